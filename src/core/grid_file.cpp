@@ -1,0 +1,251 @@
+#include "core/grid_file.h"
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+namespace zvk {
+namespace gridfile {
+namespace {
+
+constexpr int kMaxCols = 4096;
+constexpr qint64 kMinCellBudget = 1'000'000;
+
+void appendNumberLine(QByteArray &out, qint64 v)
+{
+    out.append(QByteArray::number(v));
+    out.append("\r\n", 2);
+}
+
+void appendCellLine(QByteArray &out, const QString &cell)
+{
+    const QChar *p = cell.constData();
+    bool hasBreak = false;
+    for (qsizetype i = 0; i < cell.size(); ++i)
+        if (p[i] == u'\r' || p[i] == u'\n') {
+            hasBreak = true;
+            break;
+        }
+    if (!hasBreak) {
+        cp1252::appendEncoded(out, cell);
+    } else {
+        QString t = cell;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+        t.replace(u'\r', QStringLiteral("\\n"));
+        t.replace(u'\n', QStringLiteral("\\n"));
+        cp1252::appendEncoded(out, t);
+    }
+    out.append("\r\n", 2);
+}
+
+// Sequential reader over the decoded text, with the line rules of the format.
+class Cursor
+{
+public:
+    explicit Cursor(const QString &text) : m_p(text.constData()), m_n(text.size()) {}
+
+    bool atEnd() const { return m_i >= m_n; }
+
+    // One line up to CR or LF; the line ending is consumed. Empty at the end.
+    QString line()
+    {
+        const qsizetype start = m_i;
+        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
+            ++m_i;
+        QString s(m_p + start, m_i - start);
+        skipEnding();
+        return s;
+    }
+
+    // A number: blanks and line ends before it are skipped, up to 32 non-blank characters
+    // are read, the rest of its line is dropped. 0 at the end of the text.
+    bool number(qint64 &value)
+    {
+        while (m_i < m_n && (m_p[m_i] == u' ' || m_p[m_i] == u'\t' || m_p[m_i] == u'\r' || m_p[m_i] == u'\n'))
+            ++m_i;
+        if (m_i >= m_n) {
+            value = 0;
+            return true;
+        }
+        const qsizetype start = m_i;
+        while (m_i < m_n && m_i - start < 32 && m_p[m_i] != u' ' && m_p[m_i] != u'\t' && m_p[m_i] != u'\r'
+               && m_p[m_i] != u'\n')
+            ++m_i;
+        const QStringView tok(m_p + start, m_i - start);
+        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
+            ++m_i;
+        skipEnding();
+        bool ok = false;
+        value = tok.toLongLong(&ok);
+        return ok;
+    }
+
+    qsizetype countLines() const
+    {
+        qsizetype n = 1;
+        for (qsizetype i = 0; i < m_n; ++i)
+            if (m_p[i] == u'\n' || (m_p[i] == u'\r' && (i + 1 >= m_n || m_p[i + 1] != u'\n')))
+                ++n;
+        return n;
+    }
+
+private:
+    void skipEnding()
+    {
+        if (m_i < m_n && m_p[m_i] == u'\r')
+            ++m_i;
+        if (m_i < m_n && m_p[m_i] == u'\n')
+            ++m_i;
+    }
+
+    const QChar *m_p;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+};
+
+GridLoadResult failed(const QString &why)
+{
+    GridLoadResult r;
+    r.status = GridLoadResult::Failed;
+    r.error = why;
+    return r;
+}
+
+} // namespace
+
+QByteArray serialize(const StringGrid &grid)
+{
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    QByteArray out;
+    qsizetype estimate = 64 + qsizetype(C) * 8;
+    for (int r = 0; r < R; ++r)
+        for (const QString &s : grid.rowCells(r))
+            estimate += s.size() + 2;
+    out.reserve(estimate);
+    appendNumberLine(out, C);
+    appendNumberLine(out, R);
+    appendNumberLine(out, C - 1);
+    for (int c = 0; c < C; ++c)
+        appendNumberLine(out, grid.colWidth(c));
+    for (int c = 0; c < C; ++c)
+        for (int r = 0; r < R; ++r)
+            appendCellLine(out, grid.rowCells(r)[size_t(c)]);
+    return out;
+}
+
+GridLoadResult parse(QByteArrayView bytes, GridData &out)
+{
+    const QString text = cp1252::decodeAuto(bytes);
+    Cursor cur(text);
+    qint64 C = 0, R = 0, n = 0;
+    if (!cur.number(C))
+        return failed(QStringLiteral("el número de columnas no es un número entero"));
+    if (!cur.number(R))
+        return failed(QStringLiteral("el número de filas no es un número entero"));
+    if (C < 0 || R < 0)
+        return failed(QStringLiteral("el número de filas o de columnas es negativo"));
+    const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * qint64(cur.countLines()));
+    if (C > kMaxCols || (C > 0 && R > budget / C) || R > budget)
+        return failed(QStringLiteral("el fichero declara %1 columnas y %2 filas, más de lo que contiene").arg(C).arg(R));
+
+    GridData g;
+    g.resize(int(C), int(R), 64);
+    if (!cur.number(n))
+        return failed(QStringLiteral("una anchura de columna no es un número entero"));
+    for (qint64 c = 0; c <= n && c < C; ++c) {
+        if (cur.atEnd()) {
+            // A file that ends among its widths: the missing widths read as 0.
+            for (qint64 k = c; k <= n && k < C; ++k)
+                g.widths[size_t(k)] = 0;
+            break;
+        }
+        qint64 w = 0;
+        if (!cur.number(w))
+            return failed(QStringLiteral("una anchura de columna no es un número entero"));
+        if (c < C)
+            g.widths[size_t(c)] = int(std::clamp<qint64>(w, -1, 1'000'000));
+    }
+    // Widths listed beyond the column count are read and dropped.
+    for (qint64 c = C; c <= n && !cur.atEnd(); ++c) {
+        qint64 w = 0;
+        if (!cur.number(w))
+            return failed(QStringLiteral("una anchura de columna no es un número entero"));
+    }
+    for (int c = 0; c < int(C); ++c) {
+        for (int r = 0; r < int(R); ++r) {
+            if (cur.atEnd())
+                break;
+            g.cells[size_t(r)][size_t(c)] = StringGrid::intern(cur.line());
+        }
+        if (cur.atEnd())
+            break;
+    }
+    out = std::move(g);
+    GridLoadResult res;
+    if (C < 2 || R < 2)
+        res.status = GridLoadResult::FixedRefused;
+    return res;
+}
+
+bool save(const StringGrid &grid, const QString &path, QString *error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no hay ningún log abierto");
+        return false;
+    }
+    return textfile::writeAtomic(path, serialize(grid), error);
+}
+
+GridLoadResult load(StringGrid &grid, const QString &path)
+{
+    QString err;
+    auto bytes = textfile::readBytes(path, &err);
+    if (!bytes)
+        return failed(err);
+    GridData data;
+    GridLoadResult r = parse(*bytes, data);
+    if (!r.ok())
+        return r;
+    grid.replaceAll(std::move(data));
+    if (r.status == GridLoadResult::Ok) {
+        grid.setFixedCols(1);
+        grid.setFixedRows(1);
+    } else {
+        grid.setFixedCols(0);
+        grid.setFixedRows(0);
+    }
+    return r;
+}
+
+} // namespace gridfile
+
+void Tguardando::start(StringGrid *grid, const QString &path, ErrorHandler onError)
+{
+    // Pending saves, by grid and path: a second request before the first ran is folded in.
+    static QSet<QPair<const void *, QString>> pending;
+    const auto key = qMakePair(static_cast<const void *>(grid), path);
+    if (pending.contains(key))
+        return;
+    pending.insert(key);
+    QPointer<StringGrid> target(grid);
+    QObject *context = QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        context,
+        [target, path, onError = std::move(onError), key] {
+            pending.remove(key);
+            if (!target)
+                return;
+            QString err;
+            if (!gridfile::save(*target, path, &err) && onError)
+                onError(path, err);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace zvk

@@ -1,0 +1,64 @@
+#pragma once
+// The grid file: a string grid written as text, one item per line, CR LF endings,
+// Windows-1252 without a byte-order mark.
+//
+//   line 1        column count C
+//   line 2        row count R (title row and entry row included)
+//   line 3        C - 1
+//   next C lines  width of column 0 .. C-1 (negative: hidden)
+//   next C x R    the cells column by column: all R cells of column 0 from row 0 down,
+//                 then column 1, and so on. Nothing follows the last cell.
+//
+// A cell cannot hold a line break: a break is written as the two characters "\n".
+// Reading: a number skips blank lines before it; at the end of the file numbers read 0
+// and cells read empty, so a file that ends early loads with empty cells. A number line
+// that is not a whole number, or counts the file cannot hold, refuse the file; the grid
+// is built aside and replaces the shown one only when the whole file was read.
+#include "platform/string_grid.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace zvk {
+
+struct GridLoadResult
+{
+    enum Status {
+        Ok,
+        FixedRefused, // read, but fewer than 2 columns or rows: no fixed title row/column
+        Failed        // not read; the grid was left as it was
+    };
+    Status status = Ok;
+    QString error; // why it failed (Failed), for the message
+    bool ok() const { return status != Failed; }
+};
+
+namespace gridfile {
+
+// The message shown when a file holds fewer than 2 columns or rows.
+inline constexpr const char *kErrorsMessage = "Este log contiene errores...";
+
+QByteArray serialize(const StringGrid &grid);
+GridLoadResult parse(QByteArrayView bytes, GridData &out);
+
+// Writes the grid through a temporary file and a rename: a failure leaves the previous
+// file as it was. Returns false with the reason in `error`.
+bool save(const StringGrid &grid, const QString &path, QString *error = nullptr);
+// Reads the file into the grid; on Failed the grid is untouched. On Ok and FixedRefused
+// the grid is replaced; on Ok its first row and column become fixed.
+GridLoadResult load(StringGrid &grid, const QString &path);
+
+} // namespace gridfile
+
+// The save worker: hands one save of the grid to the user-interface thread's event
+// queue and returns at once; the grid is written as it stands when the save runs.
+// Saves asked for while one is pending are folded into that one.
+class Tguardando
+{
+public:
+    using ErrorHandler = std::function<void(const QString &path, const QString &error)>;
+    static void start(StringGrid *grid, const QString &path, ErrorHandler onError);
+};
+
+} // namespace zvk

@@ -1,0 +1,21 @@
+#pragma once
+// The system's 8-bit code page (Windows-1252), used for every file and socket text.
+//
+// Writing: a character the code page cannot hold becomes '?'.
+// Reading: a byte-order mark (UTF-8, UTF-16 LE/BE) selects that encoding and is dropped;
+// without one the bytes are Windows-1252.
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace zvk::cp1252 {
+
+QByteArray encode(QStringView text);
+// Appends the encoding of `text` to `out` (no reallocation per call when `out` has room).
+void appendEncoded(QByteArray &out, QStringView text);
+// Plain Windows-1252 decoding, no byte-order mark handling.
+QString decode(QByteArrayView bytes);
+// Decoding with byte-order mark detection, for whole files and received texts.
+QString decodeAuto(QByteArrayView bytes);
+
+} // namespace zvk::cp1252

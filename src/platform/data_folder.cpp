@@ -1,0 +1,75 @@
+#include "platform/data_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace zvk {
+
+DataFolder::DataFolder(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
+
+QString DataFolder::defaultRoot()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("ZVK Desktop"));
+}
+
+QString DataFolder::shippedDefaults()
+{
+    const QString env = qEnvironmentVariable("ZVK_DATA_DIR");
+    if (!env.isEmpty())
+        return env;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString installed = QDir(appDir).filePath(QStringLiteral("../share/zvk-desktop"));
+    if (QFileInfo::exists(installed + QStringLiteral("/dxfile.dat")))
+        return QDir::cleanPath(installed);
+#ifdef ZVK_SOURCE_DATA_DIR
+    return QStringLiteral(ZVK_SOURCE_DATA_DIR);
+#else
+    return installed;
+#endif
+}
+
+QString DataFolder::file(const QString &name) const
+{
+    return m_root + u'/' + name;
+}
+
+bool DataFolder::prepare(const QString &defaults, QString *error) const
+{
+    QDir dir;
+    for (const QString &d : {m_root, logsDir(), tmpDir()}) {
+        if (!dir.mkpath(d)) {
+            if (error)
+                *error = QStringLiteral("No se puede crear la carpeta ") + d;
+            return false;
+        }
+    }
+    if (defaults.isEmpty() || !QFileInfo(defaults).isDir())
+        return true;
+    const QDir src(defaults);
+    QDirIterator it(defaults, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString rel = src.relativeFilePath(from);
+        if (rel.startsWith(QStringLiteral("tools/")) || rel.startsWith(u'.'))
+            continue;
+        const QString to = file(rel);
+        if (QFileInfo::exists(to))
+            continue;
+        dir.mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::copy(from, to)) {
+            if (error)
+                *error = QStringLiteral("No se puede copiar ") + rel;
+            return false;
+        }
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ReadOther);
+    }
+    return true;
+}
+
+} // namespace zvk

@@ -1,0 +1,26 @@
+#pragma once
+// The one rule for "a text that reads as a number", used everywhere a setting, a file
+// field or an entry field is read as a number.
+//
+// Whole number: optional leading blanks, an optional '+' or '-', one or more decimal digits,
+// nothing after them (so "59 " and "5a" do not read, " 59" and "+5" do), within 64 bits.
+// Real number: optional blanks around, optional sign, digits with at most one '.', an
+// optional exponent; '.' is the only decimal separator.
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace zvk {
+
+std::optional<qint64> toWholeNumber(QStringView text);
+std::optional<int> toInt32(QStringView text);
+std::optional<double> toReal(QStringView text);
+
+// "General" formatting: up to 15 significant digits, '.' separator, no trailing zeros,
+// no exponent for ordinary magnitudes ("43.021", "-5.958", "0", "0.5").
+QString formatGeneral(double value);
+
+// Half-to-even rounding to a whole number.
+qint64 roundHalfEven(double value);
+
+} // namespace zvk

@@ -1,0 +1,103 @@
+#pragma once
+// The string grid: rows x columns of text cells with column widths, a fixed title row and
+// column, and a selected row. It is a plain model (QtCore only): logic reads and writes
+// it directly, and a view shows it. Cells live in one vector per row, so sorting moves
+// whole rows and a log of 100,000 contacts needs no per-cell objects beyond its texts;
+// short texts that repeat down a column ("N", "20M", "SSB") share one buffer.
+//
+// Reading a cell outside the grid gives the empty text; writing one outside is ignored.
+#include <QAbstractTableModel>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace zvk {
+
+// The plain contents of a grid, used to build a grid off-line and swap it in at once.
+struct GridData
+{
+    int cols = 0;
+    int rows = 0;
+    std::vector<int> widths;                // one per column
+    std::vector<std::vector<QString>> cells; // [row][col]
+    void resize(int c, int r, int defaultWidth);
+};
+
+class StringGrid : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit StringGrid(int cols = 5, int rows = 5, QObject *parent = nullptr);
+
+    // Shape.
+    int colCount() const { return m_cols; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    void setColCount(int c);
+    void setRowCount(int r);
+
+    // Cells.
+    const QString &cell(int c, int r) const;
+    void setCell(int c, int r, const QString &text);
+    // A whole row (empty vector outside the grid); rows keep colCount() cells.
+    const std::vector<QString> &rowCells(int r) const;
+    void setRowCells(int r, std::vector<QString> cells);
+
+    // Column widths in pixels; -1 hides a column.
+    int colWidth(int c) const;
+    void setColWidth(int c, int w);
+    int defaultColWidth() const { return m_defaultColWidth; }
+    void setDefaultColWidth(int w);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(int h);
+
+    // Fixed title rows and columns. Setting them fails (returns false, nothing changes)
+    // when the grid does not have at least one more row or column than asked for.
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+    bool setFixedRows(int n);
+    bool setFixedCols(int n);
+
+    // Selected row (the grid's current row).
+    int row() const { return m_row; }
+    void setRow(int r);
+
+    // Whole-grid operations.
+    GridData snapshot() const;
+    void replaceAll(GridData data);
+    void deleteRow(int r);
+    void insertRow(int r);
+    // Sorts rows [first, last] (inclusive) with a strict weak ordering over whole rows.
+    void sortRows(int first, int last,
+                  const std::function<bool(const std::vector<QString> &, const std::vector<QString> &)> &less,
+                  bool stable = true);
+    // Empties every cell of column c.
+    void clearColumn(int c);
+
+    // Model interface for views.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Shares buffers of short repeated texts.
+    static QString intern(const QString &text);
+
+signals:
+    void colWidthChanged(int col);
+    void fixedChanged();
+    void rowSelected(int row);
+    void defaultSizesChanged();
+
+private:
+    void normaliseRow(std::vector<QString> &row) const;
+
+    int m_cols = 0;
+    int m_rows = 0;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    int m_row = 1;
+    int m_defaultColWidth = 64;
+    int m_defaultRowHeight = 24;
+    std::vector<int> m_widths;
+    std::vector<std::vector<QString>> m_cells;
+};
+
+} // namespace zvk

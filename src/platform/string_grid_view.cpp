@@ -1,0 +1,126 @@
+#include "platform/string_grid_view.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QStyledItemDelegate>
+#include <QPainter>
+
+namespace zvk {
+namespace {
+
+// Paints fixed rows and columns like header cells.
+class FixedCellDelegate : public QStyledItemDelegate
+{
+public:
+    FixedCellDelegate(StringGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
+    {
+        if (idx.row() < m_grid->fixedRows() || idx.column() < m_grid->fixedCols()) {
+            p->fillRect(opt.rect, opt.palette.button());
+            p->setPen(opt.palette.buttonText().color());
+            p->drawText(opt.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                        idx.data().toString());
+            return;
+        }
+        QStyledItemDelegate::paint(p, opt, idx);
+    }
+
+private:
+    StringGrid *m_grid;
+};
+
+} // namespace
+
+StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(parent), m_grid(grid)
+{
+    setModel(grid);
+    setItemDelegate(new FixedCellDelegate(grid, this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(grid->defaultRowHeight());
+    horizontalHeader()->setMinimumSectionSize(0);
+    applyWidths();
+
+    connect(grid, &StringGrid::colWidthChanged, this, &StringGridView::applyWidth);
+    connect(grid, &QAbstractItemModel::modelReset, this, &StringGridView::applyWidths);
+    connect(grid, &StringGrid::defaultSizesChanged, this, [this] {
+        verticalHeader()->setDefaultSectionSize(m_grid->defaultRowHeight());
+        applyWidths();
+    });
+    connect(grid, &StringGrid::rowSelected, this, &StringGridView::syncSelection);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
+        if (m_syncing)
+            return;
+        m_syncing = true;
+        m_grid->setColWidth(c, w);
+        m_syncing = false;
+        emit headerColumnResized(c, w);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (m_syncing || !cur.isValid())
+                    return;
+                m_syncing = true;
+                m_grid->setRow(cur.row());
+                m_syncing = false;
+            });
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { emit cellClicked(i.column(), i.row()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit cellDoubleClicked(i.column(), i.row()); });
+}
+
+void StringGridView::applyWidth(int c)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int w = m_grid->colWidth(c);
+    setColumnHidden(c, w < 0);
+    if (w >= 0)
+        setColumnWidth(c, w);
+    m_syncing = false;
+}
+
+void StringGridView::applyWidths()
+{
+    for (int c = 0; c < m_grid->colCount(); ++c)
+        applyWidth(c);
+}
+
+void StringGridView::syncSelection(int r)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (r >= 0 && r < m_grid->rowCount()) {
+        const int col = std::max(0, std::min(currentIndex().isValid() ? currentIndex().column() : m_grid->fixedCols(),
+                                              m_grid->colCount() - 1));
+        setCurrentIndex(m_grid->index(r, col));
+    }
+    m_syncing = false;
+}
+
+void StringGridView::setFontSize(int points)
+{
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+}
+
+void StringGridView::setRowHeight(int pixels)
+{
+    m_grid->setDefaultRowHeight(pixels);
+}
+
+void StringGridView::mousePressEvent(QMouseEvent *e)
+{
+    QTableView::mousePressEvent(e);
+}
+
+} // namespace zvk

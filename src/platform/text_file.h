@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file text reading and atomic writing in the system's code page.
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zvk::textfile {
+
+// Reads the whole file. On failure returns nullopt and, when given, a readable reason.
+std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr);
+
+// Reads and decodes the whole file (byte-order mark or Windows-1252).
+std::optional<QString> readText(const QString &path, QString *error = nullptr);
+
+// Splits text into lines ended by CR LF, LF or a lone CR; a last line without an ending
+// counts, a final line ending does not start an extra empty line.
+QStringList splitLines(const QString &text);
+
+// Reads a file as lines; nullopt when it cannot be read.
+std::optional<QStringList> readLines(const QString &path, QString *error = nullptr);
+
+// Encodes lines in the code page, each followed by CR LF.
+QByteArray joinCrLf(const QStringList &lines);
+
+// Writes through a temporary file in the same folder and renames it over `path`,
+// so a failure never leaves a torn or shortened file. `ownerOnly` makes the file 0600.
+bool writeAtomic(const QString &path, const QByteArray &data, QString *error = nullptr,
+                 bool ownerOnly = false);
+
+} // namespace zvk::textfile

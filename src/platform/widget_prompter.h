@@ -1,0 +1,29 @@
+#pragma once
+// The prompter of the running program: Qt message boxes and file dialogs.
+#include "platform/prompter.h"
+
+class QWidget;
+
+namespace zvk {
+
+class WidgetPrompter : public Prompter
+{
+public:
+    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void message(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    bool confirmOk(const QString &text) override;
+    std::optional<QString> inputText(const QString &title, const QString &prompt,
+                                     const QString &initial) override;
+    std::optional<QString> openFileName(const QString &title, const QString &filter,
+                                        const QString &dir) override;
+    std::optional<QString> saveFileName(const QString &title, const QString &filter,
+                                        const QString &dir) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace zvk

@@ -1,0 +1,74 @@
+#include "platform/widgets.h"
+
+#include <QComboBox>
+
+namespace zvk {
+
+void makeUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
+        const QString up = t.toUpper();
+        if (up != t && up.size() == t.size()) {
+            const int pos = edit->cursorPosition();
+            edit->setText(up);
+            edit->setCursorPosition(pos);
+            emit edit->textEdited(up);
+        }
+    });
+}
+
+void makeUpperCase(QComboBox *combo)
+{
+    if (combo->lineEdit())
+        makeUpperCase(combo->lineEdit());
+}
+
+void setRed(QWidget *w, bool red)
+{
+    w->setProperty("zvkRed", red);
+    w->setStyleSheet(red ? QStringLiteral("background-color: red;") : QString());
+}
+
+bool isRed(const QWidget *w)
+{
+    return w->property("zvkRed").toBool();
+}
+
+QLabel *plainLabel(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+PanelStatusBar::PanelStatusBar(int panels, int width, QWidget *parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    for (int i = 0; i < panels; ++i) {
+        auto *l = plainLabel(QString());
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setFixedWidth(width);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        addWidget(l);
+        m_panels.push_back(l);
+    }
+}
+
+QString PanelStatusBar::panelText(int i) const
+{
+    if (i < 0 || i >= panelCount())
+        return {};
+    return m_panels[size_t(i)]->text();
+}
+
+void PanelStatusBar::setPanelText(int i, const QString &text)
+{
+    if (i < 0 || i >= panelCount())
+        return;
+    m_panels[size_t(i)]->setText(text);
+}
+
+} // namespace zvk

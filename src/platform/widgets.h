@@ -1,0 +1,47 @@
+#pragma once
+// Small widget helpers shared by the windows.
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QString>
+#include <vector>
+
+class QComboBox;
+
+namespace zvk {
+
+// Makes a line edit turn typed letters to capitals (CharCase upper).
+void makeUpperCase(QLineEdit *edit);
+void makeUpperCase(QComboBox *combo);
+
+// Sets a widget's background to red or back to the normal window colour.
+void setRed(QWidget *w, bool red);
+bool isRed(const QWidget *w);
+
+// Creates a child widget of type T with its objectName set.
+template <typename T, typename... Args>
+T *named(const char *name, Args &&...args)
+{
+    T *w = new T(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A label that shows texts as plain text (texts come from files, peers and operators).
+QLabel *plainLabel(const QString &text, const char *name = nullptr);
+
+// A status bar of fixed-width text panels addressed by index.
+class PanelStatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    PanelStatusBar(int panels, int width, QWidget *parent = nullptr);
+    QString panelText(int i) const;
+    void setPanelText(int i, const QString &text);
+    int panelCount() const { return int(m_panels.size()); }
+
+private:
+    std::vector<QLabel *> m_panels;
+};
+
+} // namespace zvk

@@ -1,0 +1,25 @@
+#pragma once
+// Commands of the developer's driver: each source file registers its own commands with
+// ZVK_TOOL_COMMAND, so the driver's main needs no list of them.
+#include <QStringList>
+#include <functional>
+
+namespace zvktool {
+
+using CommandFn = std::function<int(const QStringList &args)>;
+
+struct Registrar
+{
+    Registrar(const char *name, const char *usage, CommandFn fn);
+};
+
+// Prints to standard output / error as UTF-8 lines.
+void out(const QString &line);
+void err(const QString &line);
+
+} // namespace zvktool
+
+#define ZVK_TOOL_CONCAT2(a, b) a##b
+#define ZVK_TOOL_CONCAT(a, b) ZVK_TOOL_CONCAT2(a, b)
+#define ZVK_TOOL_COMMAND(name, usage, fn) \
+    static const ::zvktool::Registrar ZVK_TOOL_CONCAT(zvkToolCommand_, __LINE__)(name, usage, fn)

@@ -1,0 +1,60 @@
+// zvk-tool: a developer's command-line driver over the core library, for checks and
+// benchmarks. Not installed; no feature of the program.
+#include "tool_command.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace zvktool {
+namespace {
+struct Entry
+{
+    std::string usage;
+    CommandFn fn;
+};
+std::map<std::string, Entry> &commands()
+{
+    static std::map<std::string, Entry> m;
+    return m;
+}
+} // namespace
+
+Registrar::Registrar(const char *name, const char *usage, CommandFn fn)
+{
+    commands()[name] = Entry{usage, std::move(fn)};
+}
+
+void out(const QString &line)
+{
+    const QByteArray b = line.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+void err(const QString &line)
+{
+    const QByteArray b = line.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+} // namespace zvktool
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    auto &cmds = zvktool::commands();
+    if (args.isEmpty() || !cmds.count(args.first().toStdString())) {
+        zvktool::err(QStringLiteral("usage: zvk-tool COMMAND [ARGS]"));
+        for (const auto &[name, e] : cmds)
+            zvktool::err(QStringLiteral("  %1 %2").arg(QString::fromStdString(name), QString::fromStdString(e.usage)));
+        return 2;
+    }
+    const auto &entry = cmds.at(args.first().toStdString());
+    args.removeFirst();
+    return entry.fn(args);
+}
