@@ -1,0 +1,56 @@
+#pragma once
+// The program's windows: every window class has one program-wide instance, created at
+// start-up in a fixed order and kept until the program ends (shown and hidden, never
+// created on demand). Windows reach each other through this registry; a pointer stays
+// null until its window is created (and for windows this build does not have), so
+// every caller checks it.
+#include <QString>
+
+class TForm1;  class TForm2;  class TForm3;  class TForm4;  class TForm5;  class TForm6;
+class TForm7;  class TForm8;  class TForm9;  class TForm10; class TForm11; class TForm12;
+class TForm13; class TForm14; class TForm16; class TForm17; class TForm18; class TForm19;
+class TForm21; class TForm22; class TForm24; class TForm25; class TForm26; class TForm27;
+class TForm28; class TForm29; class TForm33; class TForm34; class TForm35; class TForm36;
+class TForm37; class TForm38; class TForm39; class TForm40; class TForm42; class TForm43;
+class TForm44; class TForm45; class TForm47; class TForm48; class TForm49; class TForm50;
+class TForm52; class TForm54; class TForm55;
+
+namespace zvk {
+class ConfigStore;
+class DataFolder;
+class Prompter;
+
+struct Forms
+{
+    TForm1 *Form1 = nullptr;   TForm2 *Form2 = nullptr;   TForm3 *Form3 = nullptr;
+    TForm4 *Form4 = nullptr;   TForm5 *Form5 = nullptr;   TForm6 *Form6 = nullptr;
+    TForm7 *Form7 = nullptr;   TForm8 *Form8 = nullptr;   TForm9 *Form9 = nullptr;
+    TForm10 *Form10 = nullptr; TForm11 *Form11 = nullptr; TForm12 *Form12 = nullptr;
+    TForm13 *Form13 = nullptr; TForm14 *Form14 = nullptr; TForm16 *Form16 = nullptr;
+    TForm17 *Form17 = nullptr; TForm18 *Form18 = nullptr; TForm19 *Form19 = nullptr;
+    TForm21 *Form21 = nullptr; TForm22 *Form22 = nullptr; TForm24 *Form24 = nullptr;
+    TForm25 *Form25 = nullptr; TForm26 *Form26 = nullptr; TForm27 *Form27 = nullptr;
+    TForm28 *Form28 = nullptr; TForm29 *Form29 = nullptr; TForm33 *Form33 = nullptr;
+    TForm34 *Form34 = nullptr; TForm35 *Form35 = nullptr; TForm36 *Form36 = nullptr;
+    TForm37 *Form37 = nullptr; TForm38 *Form38 = nullptr; TForm39 *Form39 = nullptr;
+    TForm40 *Form40 = nullptr; TForm42 *Form42 = nullptr; TForm43 *Form43 = nullptr;
+    TForm44 *Form44 = nullptr; TForm45 *Form45 = nullptr; TForm47 *Form47 = nullptr;
+    TForm48 *Form48 = nullptr; TForm49 *Form49 = nullptr; TForm50 *Form50 = nullptr;
+    TForm52 *Form52 = nullptr; TForm54 *Form54 = nullptr; TForm55 *Form55 = nullptr;
+};
+
+// What every window needs: the program's folder, the prompter for messages and dialogs,
+// and the configuration store (open from the main window's creation to its close).
+struct AppContext
+{
+    DataFolder *folder = nullptr;
+    Prompter *prompter = nullptr;
+    ConfigStore *config = nullptr;
+    Forms forms;
+};
+
+// The program-wide context. Tests and the program's main install their own.
+AppContext &app();
+void setApp(AppContext *ctx);
+
+} // namespace zvk
