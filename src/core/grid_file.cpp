@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <cstring>
+#include <limits>
 
 namespace zvk {
 namespace gridfile {
@@ -21,25 +23,26 @@ void appendNumberLine(QByteArray &out, qint64 v)
     out.append("\r\n", 2);
 }
 
-void appendCellLine(QByteArray &out, const QString &cell)
+// A cell that can be written one byte per character: no line break and no surrogate pair.
+bool isPlainCell(const QString &cell)
 {
-    const QChar *p = cell.constData();
-    bool hasBreak = false;
-    for (qsizetype i = 0; i < cell.size(); ++i)
-        if (p[i] == u'\r' || p[i] == u'\n') {
-            hasBreak = true;
-            break;
-        }
-    if (!hasBreak) {
-        cp1252::appendEncoded(out, cell);
-    } else {
-        QString t = cell;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-        t.replace(u'\r', QStringLiteral("\\n"));
-        t.replace(u'\n', QStringLiteral("\\n"));
-        cp1252::appendEncoded(out, t);
+    const char16_t *p = reinterpret_cast<const char16_t *>(cell.constData());
+    for (qsizetype i = 0, n = cell.size(); i < n; ++i) {
+        const char16_t u = p[i];
+        if (u == u'\r' || u == u'\n' || (u >= 0xD800 && u < 0xE000))
+            return false;
     }
-    out.append("\r\n", 2);
+    return true;
+}
+
+// The bytes of a cell that is not plain: each line break becomes the two characters "\n".
+QByteArray encodeSpecialCell(const QString &cell)
+{
+    QString t = cell;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    t.replace(u'\r', QStringLiteral("\\n"));
+    t.replace(u'\n', QStringLiteral("\\n"));
+    return cp1252::encode(t);
 }
 
 // Sequential reader over the decoded text, with the line rules of the format.
@@ -84,6 +87,16 @@ public:
         return ok;
     }
 
+    // Skips one line (its ending included) and returns where it started.
+    qsizetype skipLine()
+    {
+        const qsizetype start = m_i;
+        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
+            ++m_i;
+        skipEnding();
+        return start;
+    }
+
     qsizetype countLines() const
     {
         qsizetype n = 1;
@@ -119,28 +132,64 @@ GridLoadResult failed(const QString &why)
 
 QByteArray serialize(const StringGrid &grid)
 {
+    // The file lists the cells column by column, but rows are stored apart: walking the
+    // grid column-wise would visit every row 30 times. Both passes walk row by row; the
+    // first sizes each column's block, the second writes each cell into its block.
     const int C = grid.colCount();
     const int R = grid.rowCount();
-    QByteArray out;
-    qsizetype estimate = 64 + qsizetype(C) * 8;
-    for (int r = 0; r < R; ++r)
-        for (const QString &s : grid.rowCells(r))
-            estimate += s.size() + 2;
-    out.reserve(estimate);
-    appendNumberLine(out, C);
-    appendNumberLine(out, R);
-    appendNumberLine(out, C - 1);
+    QByteArray header;
+    appendNumberLine(header, C);
+    appendNumberLine(header, R);
+    appendNumberLine(header, C - 1);
     for (int c = 0; c < C; ++c)
-        appendNumberLine(out, grid.colWidth(c));
-    for (int c = 0; c < C; ++c)
-        for (int r = 0; r < R; ++r)
-            appendCellLine(out, grid.rowCells(r)[size_t(c)]);
+        appendNumberLine(header, grid.colWidth(c));
+
+    std::vector<qsizetype> blockSize(size_t(C), 0);
+    for (int r = 0; r < R; ++r) {
+        const std::vector<QString> &row = grid.rowCells(r);
+        for (int c = 0; c < C; ++c) {
+            const QString &cell = row[size_t(c)];
+            blockSize[size_t(c)] += (isPlainCell(cell) ? cell.size() : encodeSpecialCell(cell).size()) + 2;
+        }
+    }
+    qsizetype total = header.size();
+    std::vector<qsizetype> cursor(size_t(C), 0);
+    for (int c = 0; c < C; ++c) {
+        cursor[size_t(c)] = total;
+        total += blockSize[size_t(c)];
+    }
+    QByteArray out(total, Qt::Uninitialized);
+    char *base = out.data();
+    std::memcpy(base, header.constData(), size_t(header.size()));
+    for (int r = 0; r < R; ++r) {
+        const std::vector<QString> &row = grid.rowCells(r);
+        for (int c = 0; c < C; ++c) {
+            const QString &cell = row[size_t(c)];
+            char *dst = base + cursor[size_t(c)];
+            if (isPlainCell(cell)) {
+                dst = cp1252::encodeUnits(dst, cell);
+            } else {
+                const QByteArray special = encodeSpecialCell(cell);
+                std::memcpy(dst, special.constData(), size_t(special.size()));
+                dst += special.size();
+            }
+            *dst++ = '\r';
+            *dst++ = '\n';
+            cursor[size_t(c)] = dst - base;
+        }
+    }
     return out;
 }
 
 GridLoadResult parse(QByteArrayView bytes, GridData &out)
 {
-    const QString text = cp1252::decodeAuto(bytes);
+    return parseText(cp1252::decodeAuto(bytes), out);
+}
+
+GridLoadResult parseText(const QString &text, GridData &out)
+{
+    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return failed(QStringLiteral("el fichero es demasiado grande"));
     Cursor cur(text);
     qint64 C = 0, R = 0, n = 0;
     if (!cur.number(C))
@@ -149,7 +198,8 @@ GridLoadResult parse(QByteArrayView bytes, GridData &out)
         return failed(QStringLiteral("el número de filas no es un número entero"));
     if (C < 0 || R < 0)
         return failed(QStringLiteral("el número de filas o de columnas es negativo"));
-    const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * qint64(cur.countLines()));
+    const qint64 lineCount = cur.countLines();
+    const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * lineCount);
     if (C > kMaxCols || (C > 0 && R > budget / C) || R > budget)
         return failed(QStringLiteral("el fichero declara %1 columnas y %2 filas, más de lo que contiene").arg(C).arg(R));
 
@@ -176,14 +226,28 @@ GridLoadResult parse(QByteArrayView bytes, GridData &out)
         if (!cur.number(w))
             return failed(QStringLiteral("una anchura de columna no es un número entero"));
     }
-    for (int c = 0; c < int(C); ++c) {
-        for (int r = 0; r < int(R); ++r) {
-            if (cur.atEnd())
-                break;
-            g.cells[size_t(r)][size_t(c)] = StringGrid::intern(cur.line());
+    // Cells come column by column; rows are stored apart. Find every cell line first,
+    // then fill the grid row by row.
+    std::vector<quint32> lines; // start of each cell line
+    const qint64 cellCount = C * R;
+    lines.reserve(size_t(std::min<qint64>(cellCount, lineCount)));
+    while (qint64(lines.size()) < cellCount && !cur.atEnd())
+        lines.push_back(quint32(cur.skipLine()));
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype textSize = text.size();
+    for (int r = 0; r < int(R); ++r) {
+        std::vector<QString> &row = g.cells[size_t(r)];
+        for (int c = 0; c < int(C); ++c) {
+            const size_t i = size_t(qint64(c) * R + r);
+            if (i >= lines.size())
+                continue;
+            const qsizetype start = lines[i];
+            qsizetype end = start;
+            while (end < textSize && chars[end] != u'\r' && chars[end] != u'\n')
+                ++end;
+            if (end > start)
+                row[size_t(c)] = StringGrid::intern(reinterpret_cast<const QChar *>(chars + start), end - start);
         }
-        if (cur.atEnd())
-            break;
     }
     out = std::move(g);
     GridLoadResult res;
@@ -204,12 +268,17 @@ bool save(const StringGrid &grid, const QString &path, QString *error)
 
 GridLoadResult load(StringGrid &grid, const QString &path)
 {
-    QString err;
-    auto bytes = textfile::readBytes(path, &err);
-    if (!bytes)
-        return failed(err);
+    QString text;
+    {
+        QString err;
+        auto bytes = textfile::readBytes(path, &err);
+        if (!bytes)
+            return failed(err);
+        text = cp1252::decodeAuto(*bytes);
+    }
     GridData data;
-    GridLoadResult r = parse(*bytes, data);
+    GridLoadResult r = parseText(text, data);
+    text.clear();
     if (!r.ok())
         return r;
     grid.replaceAll(std::move(data));

@@ -41,6 +41,7 @@ inline constexpr const char *kErrorsMessage = "Este log contiene errores...";
 
 QByteArray serialize(const StringGrid &grid);
 GridLoadResult parse(QByteArrayView bytes, GridData &out);
+GridLoadResult parseText(const QString &text, GridData &out);
 
 // Writes the grid through a temporary file and a rename: a failure leaves the previous
 // file as it was. Returns false with the reason in `error`.

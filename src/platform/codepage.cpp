@@ -47,6 +47,17 @@ void appendEncoded(QByteArray &out, QStringView text)
     out.truncate(base + w);
 }
 
+char *encodeUnits(char *dst, QStringView text)
+{
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        *dst++ = u < 0x80 ? char(u) : encodeChar(u);
+    }
+    return dst;
+}
+
 QByteArray encode(QStringView text)
 {
     QByteArray out;

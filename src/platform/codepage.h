@@ -13,6 +13,9 @@ namespace zvk::cp1252 {
 QByteArray encode(QStringView text);
 // Appends the encoding of `text` to `out` (no reallocation per call when `out` has room).
 void appendEncoded(QByteArray &out, QStringView text);
+// Writes one byte per UTF-16 unit of `text` at `dst` (for texts without surrogate
+// pairs) and returns the end; the caller has made room.
+char *encodeUnits(char *dst, QStringView text);
 // Plain Windows-1252 decoding, no byte-order mark handling.
 QString decode(QByteArrayView bytes);
 // Decoding with byte-order mark detection, for whole files and received texts.

@@ -260,13 +260,94 @@ QVariant StringGrid::data(const QModelIndex &index, int role) const
     return cell(index.column(), index.row());
 }
 
+namespace {
+
+// Short pure-ASCII texts (bands, modes, reports, flags) are keyed by their packed bytes
+// in an open-addressing table: looking one up costs no hashing of a QString.
+class AsciiInternTable
+{
+public:
+    // 0 when the text cannot be packed.
+    static quint64 pack(const QChar *chars, qsizetype n)
+    {
+        if (n == 0 || n > 7)
+            return 0;
+        const char16_t *p = reinterpret_cast<const char16_t *>(chars);
+        quint64 key = quint64(n) << 56;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] >= 0x80 || p[i] == 0)
+                return 0;
+            key |= quint64(p[i]) << (8 * i);
+        }
+        return key;
+    }
+
+    // The shared copy, or null when the table is full.
+    template <class MakeText>
+    const QString *find(quint64 key, MakeText &&makeText)
+    {
+        size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
+        for (;;) {
+            Slot &s = m_slots[i];
+            if (s.key == key)
+                return &s.text;
+            if (s.key == 0) {
+                if (m_used >= kCapacity / 2)
+                    return nullptr;
+                s.key = key;
+                s.text = makeText();
+                ++m_used;
+                return &s.text;
+            }
+            i = (i + 1) & (kCapacity - 1);
+        }
+    }
+
+private:
+    static constexpr int kBits = 17;
+    static constexpr size_t kCapacity = size_t(1) << kBits;
+    struct Slot
+    {
+        quint64 key = 0;
+        QString text;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kCapacity);
+    size_t m_used = 0;
+};
+
+} // namespace
+
+namespace {
+AsciiInternTable &asciiTable()
+{
+    thread_local AsciiInternTable table;
+    return table;
+}
+} // namespace
+
+QString StringGrid::intern(const QChar *chars, qsizetype n)
+{
+    if (n <= 0)
+        return QString();
+    if (const quint64 key = AsciiInternTable::pack(chars, n)) {
+        const QString *shared = asciiTable().find(key, [&] { return QString(chars, n); });
+        if (shared)
+            return *shared;
+    }
+    return intern(QString(chars, n));
+}
+
 QString StringGrid::intern(const QString &text)
 {
-    // Only short texts repeat often enough to be worth sharing; the table is bounded.
+    // Only short texts repeat often enough to be worth sharing; the tables are bounded.
     if (text.isEmpty())
         return QString();
-    if (text.size() > 6)
+    if (text.size() > 7)
         return text;
+    if (const quint64 key = AsciiInternTable::pack(text.constData(), text.size())) {
+        const QString *shared = asciiTable().find(key, [&] { return text; });
+        return shared ? *shared : text;
+    }
     thread_local QHash<QString, QString> table;
     auto it = table.constFind(text);
     if (it != table.constEnd())

@@ -79,6 +79,7 @@ public:
 
     // Shares buffers of short repeated texts.
     static QString intern(const QString &text);
+    static QString intern(const QChar *chars, qsizetype n);
 
 signals:
     void colWidthChanged(int col);

@@ -1,0 +1,42 @@
+// ZVK Desktop: the program's main routine.
+#include "core/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/startup_sequence.h"
+#include "platform/data_folder.h"
+#include "platform/guarded_application.h"
+#include "platform/widget_prompter.h"
+
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    zvk::GuardedApplication a(argc, argv);
+    a.setApplicationName(QStringLiteral("ZVK Desktop"));
+    a.setOrganizationName(QStringLiteral("ZVK"));
+
+    // The program's folder: $ZVK_HOME when set (a second operator profile, tests), else
+    // the per-user data folder, filled from the shipped defaults on first start.
+    const QString root = qEnvironmentVariableIsSet("ZVK_HOME") ? qEnvironmentVariable("ZVK_HOME")
+                                                               : zvk::DataFolder::defaultRoot();
+    zvk::DataFolder folder(root);
+    QString error;
+    if (!folder.prepare(zvk::DataFolder::shippedDefaults(), &error))
+        std::fprintf(stderr, "zvk-desktop: %s\n", qPrintable(error));
+    QDir::setCurrent(folder.root());
+
+    zvk::WidgetPrompter prompter;
+    zvk::AppContext ctx;
+    ctx.folder = &folder;
+    ctx.prompter = &prompter;
+    zvk::setApp(&ctx);
+
+    TForm1 *mainWindow = zvk::runStartup();
+    if (!mainWindow)
+        return 1;
+    prompter.setParent(mainWindow);
+    const int rc = a.exec();
+    delete mainWindow;
+    zvk::setApp(nullptr);
+    return rc;
+}

@@ -1,0 +1,946 @@
+#include "core/windows/main_window.h"
+
+#include "core/forms.h"
+#include "core/log_columns.h"
+#include "core/utc_clock.h"
+#include "platform/data_folder.h"
+#include "platform/guarded_application.h"
+#include "platform/numbers.h"
+#include "platform/prompter.h"
+#include "zvk_version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSslSocket>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using zvk::app;
+
+namespace {
+
+constexpr int kStatusPanels = 7;
+constexpr int kStatusPanelWidth = 175;
+const char *const kMakerSite = "https://www.zvk.es";
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QToolButton *toolButton(const char *name, const QString &text, const QString &hint)
+{
+    auto *b = zvk::named<QToolButton>(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLabel *valueLabel(const char *name)
+{
+    auto *l = zvk::plainLabel(QStringLiteral("--"), name);
+    return l;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const char *caption)
+{
+    QAction *a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QWidget *pathLine(const char *name)
+{
+    auto *w = zvk::named<QWidget>(name);
+    w->setFixedHeight(3);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+void paintPath(QWidget *w, bool active)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, active ? Qt::green : Qt::red);
+    w->setPalette(p);
+}
+
+} // namespace
+
+// ---- Creation ----------------------------------------------------------------------------
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    app().forms.Form1 = this;
+    buildLayout();
+    buildMenus();
+
+    Timer1 = new zvk::Timer(300, this);
+    Timer2 = new zvk::Timer(5000, this);
+    Timer3 = new zvk::Timer(5000, this);
+    Timer5 = new zvk::Timer(5000, this);
+    connect(Timer1, &zvk::Timer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer2, &zvk::Timer::timeout, this, [this] {
+        Label39->hide();
+        Timer2->stop();
+    });
+    connect(Timer3, &zvk::Timer::timeout, this, [this] {
+        Timer3->stop();
+        for (zvk::TrayIcon *t : {TrayIcon1, TrayIcon2, TrayIcon3, TrayIcon4})
+            t->hide();
+    });
+    TrayIcon1 = new zvk::TrayIcon(this);
+    TrayIcon2 = new zvk::TrayIcon(this);
+    TrayIcon3 = new zvk::TrayIcon(this);
+    TrayIcon4 = new zvk::TrayIcon(this);
+
+    FormCreate();
+    Timer1->start();
+}
+
+TForm1::~TForm1()
+{
+    if (app().forms.Form1 == this)
+        app().forms.Form1 = nullptr;
+    if (app().config == m_config.get())
+        app().config = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    // 1. TLS for the mail and web services.
+    if (!QSslSocket::supportsSsl() && app().prompter)
+        app().prompter->message(QStringLiteral("Error cargando OpenSSL..."));
+    // 2.
+    setWindowTitle(QStringLiteral("ZVK Desktop") + GetAppVersion() + QStringLiteral(" (Beta) Tarvo"));
+    // 3. Score grid.
+    StringGrid2->setCell(0, 0, QStringLiteral("B"));
+    StringGrid2->setCell(0, 1, QStringLiteral("P"));
+    StringGrid2->setCell(0, 2, QStringLiteral("M"));
+    StringGrid2->setCell(8, 0, QStringLiteral("T"));
+    StringGrid2->setCell(8, 1, QStringLiteral("0"));
+    StringGrid2->setCell(8, 2, QStringLiteral("0"));
+    // 4. Column titles.
+    const QStringList &titles = zvk::logcol::titles();
+    for (int c = 0; c < titles.size(); ++c)
+        StringGrid1->setCell(c, 0, titles[c]);
+    // 5.
+    StatusBar1->setPanelText(4, QStringLiteral("API Desactivado"));
+    // 6. Exceptions that reach the event loop are dropped; the program goes on.
+    zvk::GuardedApplication::setExceptionHandler([](const std::exception *) {});
+    // 7. The configuration store, held open until the window closes.
+    const QString iniPath = app().folder ? app().folder->file(QStringLiteral("config.ini"))
+                                         : QStringLiteral("config.ini");
+    m_config = std::make_unique<zvk::ConfigStore>(iniPath, app().prompter);
+    m_config->open();
+    app().config = m_config.get();
+    // 8.
+    applySettings();
+}
+
+void TForm1::applySettings()
+{
+    // Each setting is applied on its own: one that cannot be applied (not a number, a
+    // logo that cannot be read) leaves the designed state for itself only.
+    auto key = [this](const char *k) { return m_config->leekey(QString::fromLatin1(k)); };
+
+    if (const auto band = zvk::toWholeNumber(key("LastBand")); band && *band >= 0 && *band < ComboBox1->count())
+        ComboBox1->setCurrentIndex(int(*band));
+    if (const QString f = key("LastFreq"); !f.isEmpty())
+        Edit4->setText(f);
+    if (const auto size = zvk::toWholeNumber(key("TamanoGrid")); size && *size > 0 && *size < 200)
+        StringGrid1View->setFontSize(int(*size));
+    if (const auto height = zvk::toWholeNumber(key("AltoGrid")); height && *height > 0 && *height < 500)
+        StringGrid1View->setRowHeight(int(*height));
+
+    DatosdeQRZcom1->setChecked(key("VerQRZ") == QLatin1String("TRUE"));
+    DatosdeQRZcom2->setChecked(key("VerQRZ2") == QLatin1String("TRUE"));
+    DatosdeMyeQSL1->setChecked(key("VerMyeQSL") == QLatin1String("TRUE"));
+
+    // Every number is written and read with '.' as the decimal separator.
+    QLocale::setDefault(QLocale::c());
+
+    if (const QString logo = key("Logo"); !logo.isEmpty())
+        loadLogo(logo);
+
+    const QString mode = ComboBox2->currentText();
+    QString report = (mode == QLatin1String("PSK") || mode == QLatin1String("RTTY") || mode == QLatin1String("CW"))
+        ? QStringLiteral("599")
+        : QStringLiteral("59");
+    if (mode == QLatin1String("FT8") || mode == QLatin1String("FT4"))
+        report = QStringLiteral("+00");
+    Edit2->setText(report);
+    Edit3->setText(report);
+
+    if (const auto w = zvk::toWholeNumber(key("windows")))
+        maximizado = int(*w);
+    if (maximizado == 0) {
+        QRect g = geometry();
+        if (const auto h = zvk::toWholeNumber(key("Height")); h && *h > 0)
+            g.setHeight(int(*h));
+        if (const auto wd = zvk::toWholeNumber(key("Width")); wd && *wd > 0)
+            g.setWidth(int(*wd));
+        if (const auto t = zvk::toWholeNumber(key("Top")))
+            g.moveTop(int(*t));
+        if (const auto l = zvk::toWholeNumber(key("Left")))
+            g.moveLeft(int(*l));
+        setGeometry(g);
+    } else {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+
+    if (const QString c = key("Comentario"); !c.isEmpty())
+        ComentarioPermanente = c;
+    QString keep = key("Mantener");
+    if (keep.isEmpty())
+        keep = QStringLiteral("0");
+    if (keep != QLatin1String("0")) {
+        Permanente = keep;
+        StatusBar1->setPanelText(6, QStringLiteral("Comentario Activado"));
+        ActivarComentario1->setChecked(true);
+    } else {
+        Permanente = QStringLiteral("0");
+        StatusBar1->setPanelText(6, QString());
+        ActivarComentario1->setChecked(false);
+    }
+}
+
+bool TForm1::loadLogo(const QString &file)
+{
+    QPixmap pm;
+    if (!pm.load(file))
+        return false;
+    Image1->setPixmap(pm.scaled(140, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return true;
+}
+
+// ---- First show --------------------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    try {
+        FormShow();
+    } catch (...) {
+        // A failing first-show step ends that step only; the window stays usable.
+    }
+}
+
+void TForm1::FormShow()
+{
+    esmgm = 0;
+    StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
+    StatusBar1->setPanelText(1, QStringLiteral("Desconectado de HamQTH"));
+    StatusBar1->setPanelText(2, QStringLiteral("Desconectado de QRZ"));
+    conexion_qrz = 1;
+    conexion_zvk = 0;
+    MuestraConexion = 0;
+    conexion_internet = 0;
+
+    struct Callbook
+    {
+        QAction *item;
+        const char *key;
+        int panel;
+        const char *connected;
+        const char *disconnected;
+        QString failure;
+        std::function<QString()> *login;
+        QString *session;
+    };
+    const Callbook books[] = {
+        {DatosdeQRZcom1, "VerQRZ", 1, "Conectado a HamQTH", "Desconectado de HamQTH",
+         u8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."), &sesionhamqth, &idhamqth},
+        {DatosdeQRZcom2, "VerQRZ2", 2, "Conectado a QRZ", "Desconectado de QRZ",
+         u8("No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde..."), &sesionqrz, &claveqrz},
+    };
+    for (const Callbook &b : books) {
+        if (b.item->isChecked()) {
+            QApplication::processEvents();
+            *b.session = *b.login ? (*b.login)() : QString();
+            if (b.session->size() < 6) {
+                guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+                b.item->setChecked(false);
+                if (app().prompter)
+                    app().prompter->confirmOk(b.failure);
+            } else {
+                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+            }
+        } else {
+            guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+            StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+            b.item->setChecked(false);
+        }
+    }
+
+    // The last contact's frequency selects its band.
+    const int rows = StringGrid1->rowCount();
+    if (rows - 2 > 0) {
+        QString f = StringGrid1->cell(zvk::logcol::Frecuencia, rows - 2);
+        f.remove(u',');
+        Edit4->setText(f);
+        if (const auto khz = zvk::toWholeNumber(f); khz && seleccionaBandaDeFrecuencia)
+            seleccionaBandaDeFrecuencia(*khz);
+    }
+}
+
+// ---- Close -------------------------------------------------------------------------------
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    bool allow = false;
+    try {
+        allow = FormCloseQuery();
+    } catch (...) {
+        allow = false;
+    }
+    if (allow)
+        e->accept();
+    else
+        e->ignore();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    m_writeFailures = 0;
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    guarda(QStringLiteral("Height"), QString::number(g.height()));
+    guarda(QStringLiteral("Width"), QString::number(g.width()));
+    guarda(QStringLiteral("Left"), QString::number(g.left()));
+    guarda(QStringLiteral("Top"), QString::number(g.top()));
+    guarda(QStringLiteral("PWR"), nivelTransmision ? nivelTransmision() : QStringLiteral("0"));
+    for (auto &store : guardaPosiciones)
+        if (store)
+            store();
+    maximizado = isMaximized() ? 1 : 0;
+    guarda(QStringLiteral("windows"), maximizado ? QStringLiteral("1") : QStringLiteral("0"));
+
+    if (StringGrid1->rowCount() > 2 && !rutazvd.isEmpty())
+        SaveStringGrid(StringGrid1, rutazvd);
+
+    const bool yes = app().prompter ? app().prompter->askYesNo(QStringLiteral("De verdad quieres salir?")) : true;
+    if (!yes)
+        return false;
+
+    m_closing = true;
+    for (auto &stop : paradaServicios) {
+        try {
+            if (stop)
+                stop();
+        } catch (...) {
+            // A service that fails to stop does not keep the program open.
+        }
+    }
+    Timer1->stop();
+    m_config->close();
+    return true;
+}
+
+bool TForm1::guarda(const QString &key, const QString &value)
+{
+    if (m_config->grabakey(key, value))
+        return true;
+    // Reported once per operation; the operation goes on with the other settings.
+    if (m_writeFailures++ == 0 && app().prompter)
+        app().prompter->message(QStringLiteral("No se ha podido guardar la configuración (") + key
+                                + QStringLiteral("): ") + m_config->lastError());
+    return false;
+}
+
+// ---- Services ------------------------------------------------------------------------------
+
+QString TForm1::GetAppVersion()
+{
+#if defined(ZVK_VERSION_MAJOR)
+    return QStringLiteral(" %1.%2.%3.%4")
+        .arg(ZVK_VERSION_MAJOR)
+        .arg(ZVK_VERSION_MINOR)
+        .arg(ZVK_VERSION_PATCH)
+        .arg(ZVK_VERSION_TWEAK);
+#else
+    return QString();
+#endif
+}
+
+void TForm1::MensajeTray(zvk::TrayIcon *TrayIcon, const QString &titulo, const QString &mensaje)
+{
+    if (!TrayIcon)
+        return;
+    TrayIcon->setVisible(true);
+    TrayIcon->setBalloon(titulo, mensaje);
+    TrayIcon->showBalloon();
+    Timer3->start();
+}
+
+bool TForm1::SaveStringGrid(zvk::StringGrid *grid, const QString &FileName)
+{
+    QString err;
+    if (zvk::gridfile::save(*grid, FileName, &err))
+        return true;
+    avisaErrorGuardado(FileName, err);
+    return false;
+}
+
+zvk::GridLoadResult TForm1::LoadStringGrid(zvk::StringGrid *grid, const QString &FileName)
+{
+    const zvk::GridLoadResult r = zvk::gridfile::load(*grid, FileName);
+    if (r.status == zvk::GridLoadResult::FixedRefused && app().prompter)
+        app().prompter->message(QString::fromLatin1(zvk::gridfile::kErrorsMessage));
+    QApplication::processEvents();
+    return r;
+}
+
+void TForm1::guardaLogEnSegundoPlano()
+{
+    zvk::Tguardando::start(StringGrid1, rutazvd, [this](const QString &path, const QString &error) {
+        avisaErrorGuardado(path, error);
+    });
+}
+
+void TForm1::avisaErrorGuardado(const QString &path, const QString &error)
+{
+    if (app().prompter)
+        app().prompter->message(u8("No se ha podido guardar el log en ") + path
+                                + u8(". El fichero anterior se conserva.\n") + error);
+}
+
+// ---- Handlers ------------------------------------------------------------------------------
+
+void TForm1::Timer1Timer()
+{
+    const QString t = zvk::damehorautc();
+    Label33->setText(t);
+    if (CheckBox1->isChecked()) {
+        MaskEdit1->setText(t);
+        MaskEdit2->setText(zvk::damefechautc());
+    }
+}
+
+void TForm1::ActivarComentario1Click()
+{
+    const bool on = ActivarComentario1->isChecked();
+    if (on) {
+        Permanente = QStringLiteral("1");
+        StatusBar1->setPanelText(6, QStringLiteral("Comentario Activado"));
+        for (auto &f : cambioComentario)
+            if (f)
+                f(true);
+        m_writeFailures = 0;
+        guarda(QStringLiteral("Mantener"), QStringLiteral("1"));
+    } else {
+        m_writeFailures = 0;
+        guarda(QStringLiteral("Mantener"), QStringLiteral("0"));
+        Permanente = QStringLiteral("0");
+        for (auto &f : cambioComentario)
+            if (f)
+                f(false);
+        StatusBar1->setPanelText(6, QString());
+    }
+}
+
+void TForm1::Image1DblClick()
+{
+    if (!app().prompter)
+        return;
+    const auto file = app().prompter->openFileName(QStringLiteral("Logo"), QStringLiteral("Imagen PNG (*.png)|*.png"),
+                                                   QString());
+    if (!file)
+        return;
+    m_writeFailures = 0;
+    guarda(QStringLiteral("Logo"), *file);
+    loadLogo(m_config->leekey(QStringLiteral("Logo")));
+}
+
+void TForm1::General1Open()
+{
+    if (StringGrid1->rowCount() - 2 > 0 && !rutazvd.isEmpty())
+        SaveStringGrid(StringGrid1, rutazvd);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
+        Image1DblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+void TForm1::buildLayout()
+{
+    StringGrid1 = new zvk::StringGrid(zvk::logcol::kCount, 2, this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setDefaultColWidth(200);
+    for (int c = 0; c < zvk::logcol::kCount; ++c)
+        StringGrid1->setColWidth(c, 200);
+    StringGrid1->setDefaultRowHeight(15);
+    StringGrid1->setFixedCols(1);
+    StringGrid1->setFixedRows(1);
+    StringGrid2 = new zvk::StringGrid(10, 3, this);
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2->setFixedCols(0);
+    StringGrid2->setFixedRows(0);
+    StringGrid2->setDefaultColWidth(24);
+    for (int c = 0; c < 10; ++c)
+        StringGrid2->setColWidth(c, 24);
+
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    v->addWidget(buildTopBar());
+    auto *middle = new QHBoxLayout;
+    StringGrid1View = new zvk::StringGridView(StringGrid1);
+    StringGrid1View->setObjectName(QStringLiteral("StringGrid1View"));
+    middle->addWidget(StringGrid1View, 1);
+    middle->addWidget(buildRightColumn());
+    v->addLayout(middle, 1);
+    v->addWidget(buildBottomBand());
+    setCentralWidget(central);
+
+    StatusBar1 = new zvk::PanelStatusBar(kStatusPanels, kStatusPanelWidth, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+    resize(1177, 685);
+}
+
+QWidget *TForm1::buildTopBar()
+{
+    Panel1 = zvk::named<QWidget>("Panel1");
+    Panel1->setFixedHeight(41);
+    auto *h = new QHBoxLayout(Panel1);
+    h->setContentsMargins(4, 2, 4, 2);
+    SpeedButton3 = toolButton("SpeedButton3", QStringLiteral("Libros"), QStringLiteral("Seleccionar libro de guardia"));
+    SpeedButton4 = toolButton("SpeedButton4", u8("Estación"), u8("Configuración del Operador"));
+    SpeedButton5 = toolButton("SpeedButton5", QStringLiteral("Digital"), QStringLiteral("Modos Digitales"));
+    SpeedButton6 = toolButton("SpeedButton6", QStringLiteral("CAT"), QStringLiteral("Control del Transceptor"));
+    SpeedButton2 = toolButton("SpeedButton2", QStringLiteral("eQSL"), u8("Gestión del servicio eQSL"));
+    SpeedButton8 = toolButton("SpeedButton8", u8("۸ - Adicional"), QStringLiteral("Opciones"));
+    SpeedButton9 = toolButton("SpeedButton9", QStringLiteral("Etiquetas"), u8("Cola Impresión de etiquetas"));
+    SpeedButton11 = toolButton("SpeedButton11", u8("Clúster"), u8("DX Spider Clúster"));
+    SpeedButton7 = toolButton("SpeedButton7", QString(), QString());
+    SpeedButton12 = toolButton("SpeedButton12", QString(), QString());
+    Button3 = zvk::named<QPushButton>("Button3");
+    for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4),
+                       static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6),
+                       static_cast<QWidget *>(SpeedButton2), static_cast<QWidget *>(SpeedButton8),
+                       static_cast<QWidget *>(SpeedButton9), static_cast<QWidget *>(SpeedButton11)})
+        h->addWidget(w);
+    for (QWidget *w : {static_cast<QWidget *>(SpeedButton7), static_cast<QWidget *>(SpeedButton12),
+                       static_cast<QWidget *>(Button3)}) {
+        h->addWidget(w);
+        w->hide();
+    }
+    h->addStretch(1);
+    h->addWidget(zvk::plainLabel(QStringLiteral("Ordenar Log por...")));
+    ComboBox4 = zvk::named<QComboBox>("ComboBox4");
+    ComboBox4->setToolTip(QStringLiteral("Orden de los contactos en el log"));
+    ComboBox4->addItems({u8("Número de Contacto"), QStringLiteral("Fecha y Hora"), QStringLiteral("Indicativo"),
+                         QStringLiteral("Banda"), QStringLiteral("Modo"), QStringLiteral("DXCC"),
+                         QStringLiteral("Continente"), QStringLiteral("Zona CQ"), QStringLiteral("Zona ITU"),
+                         QStringLiteral("Operador"), QStringLiteral("eQSL Rc."), QStringLiteral("QSL Rc.")});
+    ComboBox5 = zvk::named<QComboBox>("ComboBox5");
+    ComboBox5->addItems({QStringLiteral("Asc."), QStringLiteral("Des.")});
+    h->addWidget(ComboBox4);
+    h->addWidget(ComboBox5);
+    h->addSpacing(12);
+    Label33 = zvk::plainLabel(QStringLiteral("00:00"), "Label33");
+    Label33->setToolTip(QStringLiteral("Hora UTC"));
+    Label33->setStyleSheet(QStringLiteral("color: white; background-color: black; font-weight: bold; padding: 2px 8px;"));
+    h->addWidget(Label33);
+    return Panel1;
+}
+
+QWidget *TForm1::buildRightColumn()
+{
+    Panel5 = zvk::named<QWidget>("Panel5");
+    Panel5->setFixedWidth(261);
+    auto *v = new QVBoxLayout(Panel5);
+    v->setContentsMargins(2, 0, 2, 0);
+
+    auto *stats = new QGroupBox(u8("Estadísticas"));
+    auto *sg = new QGridLayout(stats);
+    auto statRow = [sg](int row, int col, const QString &caption, QLabel *&label, const char *name) {
+        sg->addWidget(zvk::plainLabel(caption), row, col);
+        label = valueLabel(name);
+        sg->addWidget(label, row, col + 1);
+    };
+    statRow(0, 0, QStringLiteral("Contactos:"), Label37, "Label37");
+    statRow(1, 0, QStringLiteral("DXCCs:"), Label34, "Label34");
+    statRow(2, 0, QStringLiteral("Continentes:"), Label42, "Label42");
+    statRow(3, 0, QStringLiteral("Zonas CQ:"), Label44, "Label44");
+    statRow(4, 0, QStringLiteral("Zonas ITU:"), Label46, "Label46");
+    statRow(0, 2, QStringLiteral("Enviados:"), Label61, "Label61");
+    statRow(1, 2, QStringLiteral("Digital:"), Label64, "Label64");
+    statRow(2, 2, QStringLiteral("Tarjeta:"), Label65, "Label65");
+    statRow(3, 2, QStringLiteral("Confirmados:"), Label57, "Label57");
+    statRow(4, 2, QStringLiteral("Digital:"), Label58, "Label58");
+    statRow(5, 2, QStringLiteral("Tarjeta:"), Label59, "Label59");
+    Button1 = zvk::named<QPushButton>("Button1");
+    Button1->hide();
+    sg->addWidget(Button1, 6, 0);
+    v->addWidget(stats);
+
+    auto *contact = new QGroupBox(QStringLiteral("Contacto Actual"));
+    auto *cg = new QGridLayout(contact);
+    struct Item
+    {
+        const char *caption;
+        QLabel **label;
+        const char *name;
+    };
+    const Item items[] = {
+        {"Prefijo:", &Label1, "Label1"},       {"Entidad:", &Label2, "Label2"},
+        {"ITU:", &Label3, "Label3"},           {"CQ:", &Label4, "Label4"},
+        {"Continente:", &Label5, "Label5"},    {"Locator:", &Label6, "Label6"},
+        {"Distancia:", &Label7, "Label7"},     {"Rumbo:", &Label8, "Label8"},
+        {"DXCC:", &Label22, "Label22"},        {"Rumbo final:", &Label24, "Label24"},
+        {"Rumbo medio:", &Label26, "Label26"}, {"Hora local:", &Label28, "Label28"},
+    };
+    int row = 0;
+    for (const Item &it : items) {
+        cg->addWidget(zvk::plainLabel(u8(it.caption)), row, 0);
+        *it.label = valueLabel(it.name);
+        cg->addWidget(*it.label, row, 1);
+        ++row;
+    }
+    v->addWidget(contact);
+
+    Panel11 = zvk::named<QWidget>("Panel11");
+    auto *pv = new QVBoxLayout(Panel11);
+    pv->setContentsMargins(0, 0, 0, 0);
+    StringGrid2View = new zvk::StringGridView(StringGrid2);
+    StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
+    StringGrid2View->setFixedHeight(80);
+    pv->addWidget(StringGrid2View);
+    Label68 = zvk::plainLabel(QStringLiteral("Concurso"), "Label68");
+    pv->addWidget(Label68);
+    Panel11->hide();
+    Label68->hide();
+    v->addWidget(Panel11);
+    v->addStretch(1);
+    return Panel5;
+}
+
+QWidget *TForm1::buildBottomBand()
+{
+    Panel2 = zvk::named<QWidget>("Panel2");
+    Panel2->setFixedHeight(179);
+    auto *h = new QHBoxLayout(Panel2);
+    h->setContentsMargins(2, 2, 2, 2);
+
+    // Search panel.
+    auto *search = new QGroupBox;
+    auto *sv = new QVBoxLayout(search);
+    sv->addWidget(zvk::plainLabel(QStringLiteral("Buscar Indicativo:")));
+    Edit6 = zvk::named<QLineEdit>("Edit6");
+    zvk::makeUpperCase(Edit6);
+    sv->addWidget(Edit6);
+    ListBox1 = zvk::named<QListWidget>("ListBox1");
+    ListBox1->setFlow(QListView::TopToBottom);
+    ListBox1->setWrapping(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    sv->addWidget(ListBox1, 1);
+    search->setFixedWidth(260);
+    h->addWidget(search);
+
+    // Entry panel.
+    Panel3 = zvk::named<QWidget>("Panel3");
+    auto *g = new QGridLayout(Panel3);
+    auto caption = [](const char *t) { return zvk::plainLabel(QString::fromUtf8(t)); };
+    Edit1 = zvk::named<QLineEdit>("Edit1");
+    zvk::makeUpperCase(Edit1);
+    QFont bold = Edit1->font();
+    bold.setBold(true);
+    Edit1->setFont(bold);
+    ComboBox1 = zvk::named<QComboBox>("ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({"160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M", "11M", "10M", "6M",
+                         "4M", "2M", "70CM", "23CM", "13CM", "6CM", "3CM", "1.5CM", "6MM"});
+    ComboBox1->setCurrentIndex(3);
+    zvk::makeUpperCase(ComboBox1);
+    Edit2 = zvk::named<QLineEdit>("Edit2");
+    Edit2->setMaxLength(6);
+    Edit2->setText(QStringLiteral("59"));
+    zvk::makeUpperCase(Edit2);
+    Edit3 = zvk::named<QLineEdit>("Edit3");
+    Edit3->setMaxLength(6);
+    Edit3->setText(QStringLiteral("59"));
+    zvk::makeUpperCase(Edit3);
+    Edit4 = zvk::named<QLineEdit>("Edit4");
+    Edit4->setMaxLength(14);
+    Edit4->setText(QStringLiteral("00000"));
+    zvk::makeUpperCase(Edit4);
+    ComboBox2 = zvk::named<QComboBox>("ComboBox2");
+    ComboBox2->setEditable(true);
+    ComboBox2->addItems({"SSB", "CW", "AM", "FM", "RTTY", "PSK", "ROS", "SSTV", "FT4", "FT8", "DVOICE", "OTRO"});
+    ComboBox2->setCurrentIndex(0);
+    zvk::makeUpperCase(ComboBox2);
+    ComboBox3 = zvk::named<QComboBox>("ComboBox3");
+    ComboBox3->setEditable(true);
+    zvk::makeUpperCase(ComboBox3);
+    MaskEdit1 = zvk::named<QLineEdit>("MaskEdit1");
+    MaskEdit1->setInputMask(QStringLiteral("99:99;_"));
+    MaskEdit2 = zvk::named<QLineEdit>("MaskEdit2");
+    MaskEdit2->setInputMask(QStringLiteral("9999/99/99;_"));
+    CheckBox1 = zvk::named<QCheckBox>("CheckBox1");
+    CheckBox1->setText(QStringLiteral("En Tiempo Real"));
+    CheckBox1->setChecked(true);
+    MaskEdit1->setEnabled(false);
+    MaskEdit2->setEnabled(false);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        MaskEdit1->setEnabled(!on);
+        MaskEdit2->setEnabled(!on);
+    });
+    Edit5 = zvk::named<QLineEdit>("Edit5");
+    Edit5->setToolTip(QStringLiteral("Intercambio"));
+    Edit5->setEnabled(false);
+    zvk::makeUpperCase(Edit5);
+    CheckBox2 = zvk::named<QCheckBox>("CheckBox2");
+    SpeedButton1 = toolButton("SpeedButton1", u8("&Añadir QSO"), u8("Añadir. Usa ENTER para automatizar las entradas"));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Label39 = zvk::plainLabel(u8("QSO añadido"), "Label39");
+    Label39->hide();
+
+    g->addWidget(caption("Distintivo"), 0, 0);
+    g->addWidget(Edit1, 1, 0);
+    g->addWidget(caption("Banda"), 0, 1);
+    g->addWidget(ComboBox1, 1, 1);
+    g->addWidget(caption("RST Rec."), 0, 2);
+    g->addWidget(Edit2, 1, 2);
+    g->addWidget(caption("RST Env."), 0, 3);
+    g->addWidget(Edit3, 1, 3);
+    g->addWidget(caption("Frecuencia"), 0, 4);
+    auto *freq = new QHBoxLayout;
+    freq->addWidget(Edit4);
+    freq->addWidget(caption("KHz"));
+    g->addLayout(freq, 1, 4);
+    g->addWidget(caption("Modo"), 2, 0);
+    g->addWidget(ComboBox2, 3, 0);
+    g->addWidget(caption("Operador"), 2, 1);
+    g->addWidget(ComboBox3, 3, 1);
+    g->addWidget(caption("UTC:"), 2, 2);
+    g->addWidget(MaskEdit1, 3, 2);
+    g->addWidget(caption("Fecha:"), 2, 3);
+    g->addWidget(MaskEdit2, 3, 3);
+    g->addWidget(CheckBox1, 3, 4);
+    g->addWidget(caption("Inter."), 4, 0);
+    g->addWidget(Edit5, 5, 0);
+    g->addWidget(CheckBox2, 5, 1);
+    g->addWidget(SpeedButton1, 5, 3, 1, 2);
+    g->addWidget(Label39, 4, 3, 1, 2);
+    Shape2 = pathLine("Shape2");
+    Shape8 = pathLine("Shape8");
+    Shape9 = pathLine("Shape9");
+    Shape5 = pathLine("Shape5");
+    Shape6 = pathLine("Shape6");
+    Shape7 = pathLine("Shape7");
+    auto *paths = new QVBoxLayout;
+    auto *first = new QHBoxLayout;
+    for (QWidget *s : {Shape2, Shape8, Shape9}) {
+        first->addWidget(s);
+        paintPath(s, true);
+    }
+    auto *second = new QHBoxLayout;
+    for (QWidget *s : {Shape5, Shape6, Shape7}) {
+        second->addWidget(s);
+        paintPath(s, false);
+    }
+    paths->addLayout(first);
+    paths->addLayout(second);
+    g->addLayout(paths, 6, 0, 1, 5);
+    setTabOrder(Edit1, ComboBox1);
+    setTabOrder(ComboBox1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, ComboBox2);
+    setTabOrder(ComboBox2, ComboBox3);
+    setTabOrder(ComboBox3, MaskEdit1);
+    setTabOrder(MaskEdit1, MaskEdit2);
+    setTabOrder(MaskEdit2, CheckBox1);
+    setTabOrder(CheckBox1, Edit5);
+    setTabOrder(Edit5, CheckBox2);
+    Panel3->setEnabled(false);
+    h->addWidget(Panel3, 1);
+
+    // Log panel.
+    Panel4 = zvk::named<QWidget>("Panel4");
+    auto *lv = new QVBoxLayout(Panel4);
+    Image1 = zvk::named<QLabel>("Image1");
+    Image1->setFixedSize(145, 145);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setToolTip(QStringLiteral("Presiona dos veces para cambiar..."));
+    Image1->installEventFilter(this);
+    lv->addWidget(Image1, 0, Qt::AlignHCenter);
+    Label40 = zvk::plainLabel(QString(), "Label40");
+    Label49 = zvk::plainLabel(QString(), "Label49");
+    Label50 = zvk::plainLabel(QString(), "Label50");
+    Label67 = zvk::plainLabel(QStringLiteral("PUNTOS: 000"), "Label67");
+    Label67->hide();
+    for (QLabel *l : {Label40, Label49, Label50, Label67})
+        lv->addWidget(l);
+    Panel4->setFixedWidth(200);
+    h->addWidget(Panel4);
+    return Panel2;
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    General1 = bar->addMenu(QStringLiteral("&General"));
+    General1->setObjectName(QStringLiteral("General1"));
+    connect(General1, &QMenu::aboutToShow, this, &TForm1::General1Open);
+    Nuevo1 = menuItem(General1, "Nuevo1", "&Nuevo");
+    Abrir1 = menuItem(General1, "Abrir1", "&Abrir");
+    Guardar1 = menuItem(General1, "Guardar1", "&Guardar");
+    for (QAction *a : {Nuevo1, Abrir1, Guardar1}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    AbrirCrear1 = menuItem(General1, "AbrirCrear1", "&Abrir/Crear");
+    Estacion1 = menuItem(General1, "Estacion1", "&Estación");
+    Conexiones1 = General1->addMenu(QStringLiteral("&Conexiones"));
+    Conexiones1->setObjectName(QStringLiteral("Conexiones1"));
+    AccesoeQSL1 = menuItem(Conexiones1, "AccesoeQSL1", "Acceso eQSL");
+    AccesoZVK1 = menuItem(Conexiones1, "AccesoZVK1", "Acceso ZVK");
+    Sincronizar1 = Conexiones1->addMenu(QStringLiteral("Sincronizar"));
+    Sincronizar1->setObjectName(QStringLiteral("Sincronizar1"));
+    Master1 = menuItem(Sincronizar1, "Master1", "Master");
+    Esclavo1 = menuItem(Sincronizar1, "Esclavo1", "Esclavo");
+    Desactivado1 = menuItem(Sincronizar1, "Desactivado1", "Desactivado");
+    PermitirQSOExterno1 = menuItem(Conexiones1, "PermitirQSOExterno1", "Permitir acceso API");
+    EnviaUDP1 = menuItem(Conexiones1, "EnviaUDP1", "Envía UDP (2334)");
+    Correo1 = menuItem(General1, "Correo1", "&Correo");
+    ConfigurarCAT1 = menuItem(General1, "ConfigurarCAT1", "&Configurar CAT");
+    General1->addSeparator();
+    Salir1 = menuItem(General1, "Salir1", "&Salir");
+    connect(Salir1, &QAction::triggered, this, &QWidget::close);
+
+    ProcesarLog1 = bar->addMenu(QStringLiteral("&Procesar Log"));
+    ProcesarLog1->setObjectName(QStringLiteral("ProcesarLog1"));
+    ImportarADIF1 = menuItem(ProcesarLog1, "ImportarADIF1", "Importar &ADIF");
+    ImportarCabrillo1 = menuItem(ProcesarLog1, "ImportarCabrillo1", "I&mportar Cabrillo");
+    ExportarLog1 = menuItem(ProcesarLog1, "ExportarLog1", "&Exportar Log");
+    ImprimirLog1 = menuItem(ProcesarLog1, "ImprimirLog1", "Imprimir &Log");
+    RecalcularPuntos1 = menuItem(ProcesarLog1, "RecalcularPuntos1", "Recalcular Puntos");
+    DescargaMasivadeDB1 = menuItem(ProcesarLog1, "DescargaMasivadeDB1", "Descarga Masiva de DB");
+    Reenumerarlog1 = menuItem(ProcesarLog1, "Reenumerarlog1", "Re-Enumerar log");
+    ProcesarLog1->setEnabled(false);
+    ProcesarLog1->menuAction()->setEnabled(false);
+
+    ModosDigitales1 = bar->addMenu(QStringLiteral("&Modos Digitales"));
+    ModosDigitales1->setObjectName(QStringLiteral("ModosDigitales1"));
+    Mostrar1 = menuItem(ModosDigitales1, "Mostrar1", "&Mostrar");
+    Macros1 = menuItem(ModosDigitales1, "Macros1", "M&acros");
+    Configuracion1 = menuItem(ModosDigitales1, "Configuracion1", "&Configuración");
+
+    Herramientas1 = bar->addMenu(QStringLiteral("&Herramientas"));
+    Herramientas1->setObjectName(QStringLiteral("Herramientas1"));
+    ConfirmarPrintQSL1 = menuItem(Herramientas1, "ConfirmarPrintQSL1", "Confirmar/PrintQSL");
+    ControldeEntidadesDXCC1 = menuItem(Herramientas1, "ControldeEntidadesDXCC1", "Control de Entidades DXCC");
+    ControldeDivisionesCB1 = menuItem(Herramientas1, "ControldeDivisionesCB1", "Control de Divisiones CB");
+    CopiasdeSeguridadenlaNube1 = menuItem(Herramientas1, "CopiasdeSeguridadenlaNube1", "Copias de Seguridad en la Nube");
+    CopiadeSeguridadenDisco1 = menuItem(Herramientas1, "CopiadeSeguridadenDisco1", "Copia de Seguridad en Disco");
+    PromocinRadio1 = Herramientas1->addMenu(QStringLiteral("Zorevevir Urori"));
+    PromocinRadio1->setObjectName(QStringLiteral("PromocinRadio1"));
+    PromocinRadio1->menuAction()->setEnabled(false);
+    Control1 = menuItem(PromocinRadio1, "Control1", "&Control");
+    Pantalla1 = menuItem(PromocinRadio1, "Pantalla1", "&Pantalla");
+    UsarCodigoICAO1 = menuItem(PromocinRadio1, "UsarCodigoICAO1", "Usar Código ICAO");
+    UsarCodigoColoquial1 = menuItem(PromocinRadio1, "UsarCodigoColoquial1", "Usar Código Coloquial");
+    UsarCodigoICAO1->setCheckable(true);
+    UsarCodigoColoquial1->setCheckable(true);
+    UsarCodigoICAO1->setChecked(true);
+    connect(UsarCodigoICAO1, &QAction::triggered, this, [this] {
+        UsarCodigoICAO1->setChecked(true);
+        UsarCodigoColoquial1->setChecked(false);
+    });
+    connect(UsarCodigoColoquial1, &QAction::triggered, this, [this] {
+        UsarCodigoColoquial1->setChecked(true);
+        UsarCodigoICAO1->setChecked(false);
+    });
+    Etiquetas1 = menuItem(Herramientas1, "Etiquetas1", "&Etiquetas");
+    DXSpiderCluster1 = menuItem(Herramientas1, "DXSpiderCluster1", "DX Spider CLúster");
+    LocatorCalculator1 = menuItem(Herramientas1, "LocatorCalculator1", "Locator Calculator");
+
+    Ayuda1 = bar->addMenu(QStringLiteral("&Ayuda"));
+    Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
+    ElZVK1 = menuItem(Ayuda1, "ElZVK1", "El ZVK");
+    Acercade1 = menuItem(Ayuda1, "Acercade1", "&Acerca de...");
+    connect(ElZVK1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerSite))); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    EnviareQSL1 = menuItem(PopupMenu2, "EnviareQSL1", "Enviar &eQSL");
+    DatosdeQRZcom1 = menuItem(PopupMenu2, "DatosdeQRZcom1", "Datos de HamQTH");
+    DatosdeQRZcom2 = menuItem(PopupMenu2, "DatosdeQRZcom2", "Datos de QRZ.com");
+    DatosdeMyeQSL1 = menuItem(PopupMenu2, "DatosdeMyeQSL1", "Datos de MyeQSL");
+    ActivarComentario1 = menuItem(PopupMenu2, "ActivarComentario1", "Activar Comentario");
+    for (QAction *a : {EnviareQSL1, DatosdeQRZcom1, DatosdeQRZcom2, DatosdeMyeQSL1, ActivarComentario1})
+        a->setCheckable(true);
+    DatosdeMyeQSL1->setEnabled(false);
+    connect(ActivarComentario1, &QAction::triggered, this, &TForm1::ActivarComentario1Click);
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] { PopupMenu2->popup(QCursor::pos()); });
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    connect(SpeedButton9, &QToolButton::clicked, this, [this] {
+        if (!PopupMenu3->isEmpty())
+            PopupMenu3->popup(QCursor::pos());
+    });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    EditarQSO1 = menuItem(PopupMenu1, "EditarQSO1", "&Editar QSO");
+    EliminarQSO1 = menuItem(PopupMenu1, "EliminarQSO1", "Eli&minar QSO");
+    DescargaQRZ1 = menuItem(PopupMenu1, "DescargaQRZ1", "Descargar datos de QRZ.com");
+    DescargaHamQTH1 = menuItem(PopupMenu1, "DescargaHamQTH1", "Descargar datos de HamQTH");
+    PopupMenu1->addSeparator();
+    EnviarleeQSL1 = menuItem(PopupMenu1, "EnviarleeQSL1", "Enviarle e&QSL");
+    EnviarleMyeQSL1 = menuItem(PopupMenu1, "EnviarleMyeQSL1", "Enviarle &MyeQSL");
+    PopupMenu1->addSeparator();
+    eQSLEnviada1 = menuItem(PopupMenu1, "eQSLEnviada1", "eQSL Enviada");
+    eQSLRecibida1 = menuItem(PopupMenu1, "eQSLRecibida1", "eQSL Recibida");
+    PopupMenu1->addSeparator();
+    QSLEnviada1 = menuItem(PopupMenu1, "QSLEnviada1", "QSL Enviada");
+    QSLRecibida1 = menuItem(PopupMenu1, "QSLRecibida1", "QSL Recibida");
+    PopupMenu1->addSeparator();
+    EnviaraColadeImpresion1 = menuItem(PopupMenu1, "EnviaraColadeImpresion1", "Enviar a Cola de &Impresión");
+    ConfirmarImprimirQSL1 = menuItem(PopupMenu1, "ConfirmarImprimirQSL1", "Confirmar/Imprimir QSL");
+    PopupMenu1->addSeparator();
+    VerenQRZ1 = menuItem(PopupMenu1, "VerenQRZ1", "Ver en &QRZ.com");
+    VerenHamQTH1 = menuItem(PopupMenu1, "VerenHamQTH1", "Ver en &HamQTH");
+    VerenMyeQSL1 = menuItem(PopupMenu1, "VerenMyeQSL1", "Ver en M&yeQSL");
+    PopupMenu1->addSeparator();
+    TamanoLog1 = PopupMenu1->addMenu(u8("Tamaño Log"));
+    TamanoLog1->setObjectName(QStringLiteral("TamanoLog1"));
+    for (int size : {8, 10, 12, 14, 16, 18}) {
+        QAction *a = TamanoLog1->addAction(QStringLiteral("Fuente %1").arg(size));
+        a->setObjectName(QStringLiteral("Fuente%1").arg(size));
+        Fuentes.push_back(a);
+    }
+    VerColumnasenelLog1 = menuItem(PopupMenu1, "VerColumnasenelLog1", "Ver &Columnas en el Log");
+}

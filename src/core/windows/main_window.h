@@ -1,0 +1,228 @@
+#pragma once
+// The main window: the log grid, the entry panel, the contact, statistics and contest
+// panels, the menus, the status bar, the clock and the tray messages. Its child controls
+// and fields are public: the other windows read and write them.
+#include "core/config_store.h"
+#include "core/grid_file.h"
+#include "platform/string_grid.h"
+#include "platform/string_grid_view.h"
+#include "platform/timer.h"
+#include "platform/tray_icon.h"
+#include "platform/widgets.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Creating the window runs its creation step: titles, settings from config.ini
+    // (opened here and held until the window closes).
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // " 1.2.3.4": the program's version, each number in decimal, with a leading blank;
+    // empty when the program carries no version.
+    static QString GetAppVersion();
+
+    // Makes the tray icon visible with a balloon and starts the 5 s hide timer (a second
+    // message within those 5 s does not restart it).
+    void MensajeTray(zvk::TrayIcon *TrayIcon, const QString &titulo, const QString &mensaje);
+
+    // Writes / reads a string grid in the grid file format. A failed save leaves the
+    // previous file intact, tells the operator and returns false. A failed load leaves the
+    // grid as it was and returns Failed; the caller says what it was opening.
+    bool SaveStringGrid(zvk::StringGrid *grid, const QString &FileName);
+    zvk::GridLoadResult LoadStringGrid(zvk::StringGrid *grid, const QString &FileName);
+    // Hands a save of the log grid to `rutazvd` to the event loop (the add road, the
+    // station link and deleting a contact save this way).
+    void guardaLogEnSegundoPlano();
+    // Tells the operator that the log could not be written.
+    void avisaErrorGuardado(const QString &path, const QString &error);
+
+    // The configuration store of the running program (open from creation to close).
+    zvk::ConfigStore *config() const { return m_config.get(); }
+
+    // Stores a setting; a failed write is told to the operator once per operation.
+    bool guarda(const QString &key, const QString &value);
+
+    // ---- Layout ----------------------------------------------------------------------
+    QWidget *Panel1 = nullptr;  // top bar
+    QWidget *Panel2 = nullptr;  // bottom band
+    QWidget *Panel3 = nullptr;  // entry panel
+    QWidget *Panel4 = nullptr;  // log panel (logo, open log, score)
+    QWidget *Panel5 = nullptr;  // right column
+    QWidget *Panel11 = nullptr; // contest panel
+
+    // Log grid (model and view) and score grid.
+    zvk::StringGrid *StringGrid1 = nullptr;
+    zvk::StringGridView *StringGrid1View = nullptr;
+    zvk::StringGrid *StringGrid2 = nullptr;
+    zvk::StringGridView *StringGrid2View = nullptr;
+
+    // Top bar.
+    QLabel *Label33 = nullptr; // UTC clock
+    QComboBox *ComboBox4 = nullptr;
+    QComboBox *ComboBox5 = nullptr;
+    QToolButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr,
+                *SpeedButton5 = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr,
+                *SpeedButton8 = nullptr, *SpeedButton9 = nullptr, *SpeedButton11 = nullptr,
+                *SpeedButton12 = nullptr;
+    QPushButton *Button3 = nullptr; // hidden
+
+    // Statistics panel.
+    QLabel *Label37 = nullptr, *Label34 = nullptr, *Label42 = nullptr, *Label44 = nullptr,
+           *Label46 = nullptr, *Label61 = nullptr, *Label64 = nullptr, *Label65 = nullptr,
+           *Label57 = nullptr, *Label58 = nullptr, *Label59 = nullptr;
+    QPushButton *Button1 = nullptr; // hidden: refreshes the statistics
+
+    // Contact panel: prefix, entity, ITU, CQ, continent, locator, distance, initial
+    // bearing, DXCC number, final bearing, mean bearing, local time.
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label22 = nullptr, *Label24 = nullptr, *Label26 = nullptr, *Label28 = nullptr;
+
+    // Contest panel.
+    QLabel *Label67 = nullptr; // score
+    QLabel *Label68 = nullptr;
+
+    // Search panel.
+    QLineEdit *Edit6 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+
+    // Entry panel.
+    QLineEdit *Edit1 = nullptr; // call
+    QComboBox *ComboBox1 = nullptr; // band
+    QLineEdit *Edit2 = nullptr; // received report
+    QLineEdit *Edit3 = nullptr; // sent report
+    QLineEdit *Edit4 = nullptr; // frequency (kHz)
+    QComboBox *ComboBox2 = nullptr; // mode
+    QComboBox *ComboBox3 = nullptr; // operator
+    QLineEdit *MaskEdit1 = nullptr; // time
+    QLineEdit *MaskEdit2 = nullptr; // date
+    QCheckBox *CheckBox1 = nullptr; // "En Tiempo Real"
+    QLineEdit *Edit5 = nullptr; // received exchange
+    QCheckBox *CheckBox2 = nullptr; // Enter in the call field adds at once
+    QToolButton *SpeedButton1 = nullptr; // "&Añadir QSO"
+    QLabel *Label39 = nullptr; // added-contact notice
+    // Enter path lines: call -> reports -> add, and call -> add.
+    QWidget *Shape2 = nullptr, *Shape8 = nullptr, *Shape9 = nullptr;
+    QWidget *Shape5 = nullptr, *Shape6 = nullptr, *Shape7 = nullptr;
+
+    // Log panel.
+    QLabel *Image1 = nullptr; // logo
+    QLabel *Label40 = nullptr, *Label49 = nullptr, *Label50 = nullptr;
+
+    zvk::PanelStatusBar *StatusBar1 = nullptr;
+    zvk::Timer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr, *Timer5 = nullptr;
+    zvk::TrayIcon *TrayIcon1 = nullptr, *TrayIcon2 = nullptr, *TrayIcon3 = nullptr,
+                  *TrayIcon4 = nullptr;
+
+    // ---- Menus -----------------------------------------------------------------------
+    QMenu *General1 = nullptr, *ProcesarLog1 = nullptr, *ModosDigitales1 = nullptr,
+          *Herramientas1 = nullptr, *Ayuda1 = nullptr, *Conexiones1 = nullptr,
+          *Sincronizar1 = nullptr, *PromocinRadio1 = nullptr, *TamanoLog1 = nullptr;
+    QMenu *PopupMenu1 = nullptr; // grid context menu
+    QMenu *PopupMenu2 = nullptr; // options
+    QMenu *PopupMenu3 = nullptr; // label queue
+    // "&General"
+    QAction *Nuevo1 = nullptr, *Abrir1 = nullptr, *Guardar1 = nullptr, *AbrirCrear1 = nullptr,
+            *Estacion1 = nullptr, *AccesoeQSL1 = nullptr, *AccesoZVK1 = nullptr,
+            *Master1 = nullptr, *Esclavo1 = nullptr, *Desactivado1 = nullptr,
+            *PermitirQSOExterno1 = nullptr, *EnviaUDP1 = nullptr, *Correo1 = nullptr,
+            *ConfigurarCAT1 = nullptr, *Salir1 = nullptr;
+    // "&Procesar Log"
+    QAction *ImportarADIF1 = nullptr, *ImportarCabrillo1 = nullptr, *ExportarLog1 = nullptr,
+            *ImprimirLog1 = nullptr, *RecalcularPuntos1 = nullptr,
+            *DescargaMasivadeDB1 = nullptr, *Reenumerarlog1 = nullptr;
+    // "&Modos Digitales"
+    QAction *Mostrar1 = nullptr, *Macros1 = nullptr, *Configuracion1 = nullptr;
+    // "&Herramientas"
+    QAction *ConfirmarPrintQSL1 = nullptr, *ControldeEntidadesDXCC1 = nullptr,
+            *ControldeDivisionesCB1 = nullptr, *CopiasdeSeguridadenlaNube1 = nullptr,
+            *CopiadeSeguridadenDisco1 = nullptr, *Control1 = nullptr, *Pantalla1 = nullptr,
+            *UsarCodigoICAO1 = nullptr, *UsarCodigoColoquial1 = nullptr, *Etiquetas1 = nullptr,
+            *DXSpiderCluster1 = nullptr, *LocatorCalculator1 = nullptr;
+    // "&Ayuda"
+    QAction *ElZVK1 = nullptr, *Acercade1 = nullptr;
+    // Options menu.
+    QAction *EnviareQSL1 = nullptr, *DatosdeQRZcom1 = nullptr, *DatosdeQRZcom2 = nullptr,
+            *DatosdeMyeQSL1 = nullptr, *ActivarComentario1 = nullptr;
+    // Grid context menu.
+    QAction *EditarQSO1 = nullptr, *EliminarQSO1 = nullptr, *DescargaQRZ1 = nullptr,
+            *DescargaHamQTH1 = nullptr, *EnviarleeQSL1 = nullptr, *EnviarleMyeQSL1 = nullptr,
+            *eQSLEnviada1 = nullptr, *eQSLRecibida1 = nullptr, *QSLEnviada1 = nullptr,
+            *QSLRecibida1 = nullptr, *EnviaraColadeImpresion1 = nullptr,
+            *ConfirmarImprimirQSL1 = nullptr, *VerenQRZ1 = nullptr, *VerenHamQTH1 = nullptr,
+            *VerenMyeQSL1 = nullptr, *VerColumnasenelLog1 = nullptr;
+    std::vector<QAction *> Fuentes; // "Fuente 8" .. "Fuente 18"
+
+    // ---- Public fields -----------------------------------------------------------------
+    QString rutazvd;               // grid file of the open log book; empty when none
+    int maximizado = 0;            // 1 when the window is maximised
+    QString ComentarioPermanente;  // the kept comment
+    QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
+    int esmgm = 0;                 // 1 while the digital-modes window adds a contact
+    int conexion_qrz = 0, conexion_zvk = 0, MuestraConexion = 0, conexion_internet = 0;
+    QString idhamqth, claveqrz;    // callbook sessions
+    QString ficheroimporta;        // file chosen for a Cabrillo import
+    // One-shot fields a contact handed over by another program sets for the next add.
+    QString fechasocket, horasocket, freqsocket, gridsquare, comment;
+
+    // ---- Hooks of the services built on this window ------------------------------------
+    // Callbook log-ins at first show: each returns the session text (shorter than 6
+    // characters means the log-in failed). Unset: the log-in fails.
+    std::function<QString()> sesionhamqth, sesionqrz;
+    // The transmit level to store as PWR at close (the digital-modes window's level bar).
+    std::function<QString()> nivelTransmision;
+    // Extra positions stored at close (windows that remember their place), and the
+    // services stopped when the program ends, in order.
+    std::vector<std::function<void()>> guardaPosiciones;
+    std::vector<std::function<void()>> paradaServicios;
+    // Selects the band that holds a frequency in whole kHz (the entry panel's rule).
+    std::function<void(qint64 khz)> seleccionaBandaDeFrecuencia;
+    // Told when the kept comment is switched on or off.
+    std::vector<std::function<void(bool on)>> cambioComentario;
+
+    // The creation, first-show and close steps (also reachable from tests).
+    void FormCreate();
+    void FormShow();
+    // Runs the close steps; returns true when the program may end.
+    bool FormCloseQuery();
+    void ActivarComentario1Click();
+    void Image1DblClick();
+    void Timer1Timer();
+    void General1Open();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildMenus();
+    QWidget *buildTopBar();
+    QWidget *buildRightColumn();
+    QWidget *buildBottomBand();
+    bool loadLogo(const QString &file);
+    void applySettings();
+
+    std::unique_ptr<zvk::ConfigStore> m_config;
+    bool m_shown = false;
+    bool m_closing = false;
+    int m_writeFailures = 0;
+};

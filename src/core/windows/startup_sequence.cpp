@@ -1,0 +1,133 @@
+#include "core/windows/startup_sequence.h"
+
+#include "core/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/splash_window.h"
+
+#include <QApplication>
+#include <QThread>
+#include <functional>
+#include <map>
+
+namespace zvk {
+namespace {
+
+QStringList g_created;
+
+// How each window of the program is created; a window this build does not have is not
+// listed and its place in the sequence is skipped. Windows are children of the main
+// window (top-level, closed with it).
+const std::map<QString, std::function<void(Forms &)>> &factories()
+{
+    static const std::map<QString, std::function<void(Forms &)>> m = {
+        {QStringLiteral("TForm1"), [](Forms &f) { f.Form1 = new TForm1; }},
+    };
+    return m;
+}
+
+void create(const char *name)
+{
+    const auto &m = factories();
+    const auto it = m.find(QString::fromLatin1(name));
+    if (it == m.end())
+        return;
+    try {
+        it->second(app().forms);
+        g_created.append(QString::fromLatin1(name));
+    } catch (...) {
+        // A window whose creation step fails is created as far as it got; start-up goes on.
+    }
+}
+
+void pump()
+{
+    QApplication::processEvents();
+}
+
+} // namespace
+
+const QStringList &startupCreated()
+{
+    return g_created;
+}
+
+TForm1 *runStartup(const StartupOptions &options)
+{
+    g_created.clear();
+    QApplication::setApplicationDisplayName(QStringLiteral("ZVK Desktop"));
+    pump();
+
+    for (const char *n : {"TForm1", "TForm44", "TForm45", "TForm46", "TForm47", "TForm48", "TForm49", "TForm50",
+                          "TForm51", "TForm52", "TForm54", "TForm55"})
+        create(n);
+    auto *splash = new TForm36;
+    app().forms.Form36 = splash;
+    g_created.append(QStringLiteral("TForm36"));
+    for (const char *n : {"TForm38", "TForm39", "TForm40", "TForm41", "TForm42", "TForm43"})
+        create(n);
+
+    splash->show();
+    splash->repaint();
+
+    auto label = [splash](const char *text) { splash->setProgressText(QString::fromUtf8(text)); };
+    auto createAll = [](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            create(n);
+    };
+
+    splash->setPosition(15);
+    label("Cargando Ventanas");
+    pump();
+    createAll({"TForm2", "TForm3", "TForm4", "TForm5", "TForm6"});
+    splash->setPosition(30);
+
+    label("Cargando DX CLúster");
+    pump();
+    createAll({"TForm7", "TForm8", "TForm9", "TForm10", "TForm11"});
+
+    label("Cargando Macros");
+    splash->setPosition(37);
+    pump();
+    createAll({"TForm12", "TForm13"});
+    splash->setPosition(45);
+
+    label("Cargando Entitades y Divisones");
+    pump();
+    createAll({"TForm14", "TForm17", "TForm16", "TForm18", "TForm19", "TForm20", "TForm21", "TForm22"});
+    splash->setPosition(60);
+
+    label("Cargando Configuraciones");
+    pump();
+    createAll({"TForm25", "TForm24", "TForm26", "TForm27", "TForm28"});
+    splash->setPosition(75);
+    pump();
+    createAll({"TForm29", "TForm30", "TForm31", "TForm32"});
+
+    label("Cargando Gestores de QSL´s");
+    pump();
+    createAll({"TForm33", "TForm34"});
+    splash->setPosition(90);
+    pump();
+    createAll({"TForm35", "TForm37"});
+
+    label("Cargando Gestores de Servicios Externos");
+    splash->setPosition(100);
+    pump();
+
+    if (options.sleep)
+        options.sleep(500);
+    else
+        QThread::msleep(500);
+    if (options.beforeSplashCloses)
+        options.beforeSplashCloses(splash);
+    splash->hide();
+    app().forms.Form36 = nullptr;
+    delete splash;
+
+    TForm1 *main = app().forms.Form1;
+    if (main)
+        main->show();
+    return main;
+}
+
+} // namespace zvk

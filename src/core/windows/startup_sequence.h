@@ -1,0 +1,25 @@
+#pragma once
+// The program's start-up: creates every window in its fixed order behind the splash,
+// with the splash's progress texts and positions, and hands back the main window.
+#include <QStringList>
+#include <functional>
+
+class TForm1;
+class TForm36;
+
+namespace zvk {
+
+struct StartupOptions
+{
+    // The pause before the splash closes (a plain sleep; tests pass their own).
+    std::function<void(int ms)> sleep;
+    // Keeps the splash's history after it is closed (tests read it).
+    std::function<void(const TForm36 *splash)> beforeSplashCloses;
+};
+
+TForm1 *runStartup(const StartupOptions &options = {});
+
+// The windows the last start-up created, in the order created.
+const QStringList &startupCreated();
+
+} // namespace zvk

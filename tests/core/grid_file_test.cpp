@@ -1,0 +1,203 @@
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "platform/codepage.h"
+#include "support/temp_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+
+namespace {
+
+// The designed log grid: 30 columns of width 200, titles in row 0, an empty entry row.
+void emptyLog(StringGrid &g)
+{
+    g.setColCount(logcol::kCount);
+    g.setRowCount(2);
+    for (int c = 0; c < logcol::kCount; ++c) {
+        g.setColWidth(c, 200);
+        g.setCell(c, 0, logcol::titles()[c]);
+    }
+}
+
+QByteArray expectedEmptyFile()
+{
+    QByteArray b = "30\r\n2\r\n29\r\n";
+    for (int c = 0; c < 30; ++c)
+        b += "200\r\n";
+    for (int c = 0; c < 30; ++c)
+        b += cp1252::encode(logcol::titles()[c]) + "\r\n" + "\r\n";
+    return b;
+}
+
+void oneContact(StringGrid &g)
+{
+    emptyLog(g);
+    g.setRowCount(3);
+    const QStringList row = {"00001", "EA4ABC", "12:34", "2026/12/12", "20M", "SSB", "59", "59", "Spain",
+                             "EU", "14", "37", "EA4ABC", "1797078840", "N", "N", "BURO", "N", "N",
+                             "Begoña", "Dirección 1 €", "", "28001", "España", "IN80DK", "", "", "Hola", "", "14200"};
+    for (int c = 0; c < 30; ++c)
+        g.setCell(c, 1, row[c]);
+    g.setCell(0, 2, ">>");
+    g.setColWidth(13, 0);
+    g.setColWidth(9, -1);
+}
+
+} // namespace
+
+TEST(GridFile, EmptyLogIsWrittenExactly)
+{
+    StringGrid g;
+    emptyLog(g);
+    EXPECT_EQ(gridfile::serialize(g), expectedEmptyFile());
+    zvktest::TempFolder t;
+    ASSERT_TRUE(gridfile::save(g, t.file("log.zvd")));
+    EXPECT_EQ(t.read("log.zvd"), expectedEmptyFile());
+}
+
+TEST(GridFile, OneContactRoundTripsByteForByte)
+{
+    StringGrid g;
+    oneContact(g);
+    zvktest::TempFolder t;
+    ASSERT_TRUE(gridfile::save(g, t.file("a.zvd")));
+    const QByteArray first = t.read("a.zvd");
+    EXPECT_TRUE(first.contains("Direcci\xF3n 1 \x80\r\n"));
+    EXPECT_TRUE(first.contains("Bego\xF1" "a\r\n"));
+
+    StringGrid back(5, 5);
+    const GridLoadResult r = gridfile::load(back, t.file("a.zvd"));
+    ASSERT_EQ(r.status, GridLoadResult::Ok);
+    EXPECT_EQ(back.rowCount(), 3);
+    EXPECT_EQ(back.colCount(), 30);
+    EXPECT_EQ(back.cell(0, 2), QStringLiteral(">>"));
+    EXPECT_EQ(back.colWidth(9), -1);
+    EXPECT_EQ(back.colWidth(13), 0);
+    EXPECT_EQ(back.cell(20, 1), QStringLiteral("Dirección 1 €"));
+    EXPECT_EQ(back.fixedRows(), 1);
+    EXPECT_EQ(back.fixedCols(), 1);
+    ASSERT_TRUE(gridfile::save(back, t.file("b.zvd")));
+    EXPECT_EQ(t.read("b.zvd"), first);
+}
+
+TEST(GridFile, LineBreakInACellIsWrittenAsBackslashN)
+{
+    StringGrid g;
+    oneContact(g);
+    g.setCell(logcol::Comentarios, 1, "line one\r\nline two\nthree");
+    const QByteArray bytes = gridfile::serialize(g);
+    EXPECT_TRUE(bytes.contains("line one\\nline two\\nthree\r\n"));
+    GridData d;
+    ASSERT_TRUE(gridfile::parse(bytes, d).ok());
+    EXPECT_EQ(d.cells[1][logcol::Comentarios], QStringLiteral("line one\\nline two\\nthree"));
+    EXPECT_EQ(d.cells[1][logcol::Diplomas], QString()); // nothing shifted
+    EXPECT_EQ(d.cells[1][logcol::Frecuencia], QStringLiteral("14200"));
+}
+
+TEST(GridFile, ShortAndDamagedFiles)
+{
+    StringGrid g;
+    oneContact(g);
+    const QByteArray full = gridfile::serialize(g);
+    // Truncated right after the widths: all cells empty, no error.
+    const qsizetype widthsEnd = [&] {
+        qsizetype pos = 0;
+        for (int i = 0; i < 33; ++i)
+            pos = full.indexOf("\r\n", pos) + 2;
+        return pos;
+    }();
+    GridData d;
+    GridLoadResult r = gridfile::parse(full.left(widthsEnd), d);
+    ASSERT_EQ(r.status, GridLoadResult::Ok);
+    EXPECT_EQ(d.rows, 3);
+    EXPECT_EQ(d.widths[9], -1);
+    for (const auto &row : d.cells)
+        for (const QString &cell : row)
+            EXPECT_TRUE(cell.isEmpty());
+
+    struct Case
+    {
+        QByteArray bytes;
+        GridLoadResult::Status status;
+    };
+    const Case cases[] = {
+        {"1\r\n", GridLoadResult::FixedRefused},              // fewer than 2 columns
+        {"30\r\n1\r\n29\r\n", GridLoadResult::FixedRefused},  // fewer than 2 rows
+        {"abc\r\n2\r\n", GridLoadResult::Failed},             // not a number
+        {"30\r\n2\r\n29\r\n200\r\nwide\r\n", GridLoadResult::Failed},
+        {"30\r\n999999999\r\n29\r\n", GridLoadResult::Failed}, // more rows than the file holds
+        {"-3\r\n2\r\n", GridLoadResult::Failed},
+        {"\r\n\r\n2\r\n2\r\n1\r\n5\r\n6\r\na\r\nb\r\nc\r\nd", GridLoadResult::Ok}, // blank lines before a number
+    };
+    for (const Case &c : cases) {
+        GridData out;
+        EXPECT_EQ(gridfile::parse(c.bytes, out).status, c.status) << c.bytes.constData();
+    }
+}
+
+TEST(GridFile, FailedLoadLeavesTheGridAsItWas)
+{
+    zvktest::TempFolder t;
+    t.write("bad.zvd", "30\r\n3\r\n29\r\n200\r\nnot-a-number\r\n");
+    StringGrid g;
+    oneContact(g);
+    const QByteArray before = gridfile::serialize(g);
+    const GridLoadResult r = gridfile::load(g, t.file("bad.zvd"));
+    EXPECT_EQ(r.status, GridLoadResult::Failed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(gridfile::serialize(g), before);
+    EXPECT_EQ(gridfile::load(g, t.file("missing.zvd")).status, GridLoadResult::Failed);
+    EXPECT_EQ(gridfile::serialize(g), before);
+}
+
+TEST(GridFile, FailedSaveKeepsThePreviousFile)
+{
+    zvktest::TempFolder t;
+    StringGrid g;
+    emptyLog(g);
+    const QString path = t.file("log.zvd");
+    ASSERT_TRUE(gridfile::save(g, path));
+    const QByteArray good = t.read("log.zvd");
+    // A disk that fills up half-way through the save (a file size limit stands in for it,
+    // and holds for every user).
+    oneContact(g);
+    g.setRowCount(5000);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString err;
+    const bool saved = gridfile::save(g, path, &err);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(t.read("log.zvd"), good);
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files), QStringList{"log.zvd"}); // no temporary left
+    EXPECT_FALSE(gridfile::save(g, QString(), &err));
+}
+
+TEST(GridFile, SaveWorkerRunsOnTheEventLoopAndFoldsRepeats)
+{
+    zvktest::TempFolder t;
+    StringGrid g;
+    emptyLog(g);
+    const QString path = t.file("w.zvd");
+    int errors = 0;
+    Tguardando::start(&g, path, [&](const QString &, const QString &) { ++errors; });
+    Tguardando::start(&g, path, [&](const QString &, const QString &) { ++errors; });
+    EXPECT_FALSE(QFile::exists(path)); // nothing written before the loop runs
+    g.setCell(1, 1, "LATE");           // written as the grid stands when the save runs
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.read("w.zvd").contains("LATE\r\n"));
+    Tguardando::start(&g, t.file("no/such/dir/x.zvd"), [&](const QString &, const QString &) { ++errors; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 1);
+}

@@ -1,0 +1,275 @@
+#include "core/config_store.h"
+#include "core/grid_file.h"
+#include "core/windows/main_window.h"
+#include "core/windows/splash_window.h"
+#include "core/windows/startup_sequence.h"
+#include "platform/guarded_application.h"
+#include "platform/ini_file.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <stdexcept>
+
+using zvktest::WindowTest;
+
+namespace {
+
+QString key(const QString &ini, const char *k)
+{
+    return zvk::IniFile(ini).read(QStringLiteral("section 1"), QString::fromLatin1(k));
+}
+
+void setKey(const QString &ini, const char *k, const QString &v)
+{
+    zvk::IniFile(ini).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
+}
+
+void waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+class MainWindowTest : public WindowTest
+{
+protected:
+    QString ini() const { return temp.file("config.ini"); }
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
+{
+    TForm1 w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZVK Desktop") + TForm1::GetAppVersion() + " (Beta) Tarvo");
+    EXPECT_EQ(TForm1::GetAppVersion(), QStringLiteral(" 0.1.0.0"));
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("40M"));
+    EXPECT_EQ(w.ComboBox1->count(), 21);
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("SSB"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("00000"));
+    EXPECT_EQ(w.Edit2->text(), QStringLiteral("59"));
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("59"));
+    EXPECT_EQ(w.Permanente, QStringLiteral("0"));
+    EXPECT_EQ(w.StatusBar1->panelText(6), QString());
+    EXPECT_EQ(w.StatusBar1->panelText(4), QStringLiteral("API Desactivado"));
+    EXPECT_FALSE(w.DatosdeQRZcom1->isChecked());
+    EXPECT_FALSE(w.DatosdeQRZcom2->isChecked());
+    EXPECT_FALSE(w.ActivarComentario1->isChecked());
+    EXPECT_FALSE(w.Panel3->isEnabled());
+    EXPECT_FALSE(w.ProcesarLog1->isEnabled());
+    EXPECT_EQ(w.StringGrid1->rowCount(), 2);
+    EXPECT_EQ(w.StringGrid1->cell(29, 0), QStringLiteral("Frecuencia"));
+    EXPECT_EQ(w.StringGrid2->cell(0, 1), QStringLiteral("P"));
+    EXPECT_EQ(w.StringGrid2->cell(8, 0), QStringLiteral("T"));
+    EXPECT_EQ(w.StatusBar1->panelCount(), 7);
+
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(key(ini(), "VerQRZ"), QStringLiteral("FALSE"));
+    EXPECT_EQ(key(ini(), "VerQRZ2"), QStringLiteral("FALSE"));
+    EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Desconectado de HamQTH"));
+    EXPECT_EQ(w.conexion_qrz, 1);
+
+    prompter.yesNoAnswers = {true};
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+    for (const char *k : {"Height", "Width", "Left", "Top", "PWR"})
+        EXPECT_FALSE(key(ini(), k).isEmpty()) << k;
+    EXPECT_EQ(key(ini(), "windows"), QStringLiteral("0"));
+    EXPECT_FALSE(w.config()->isOpen());
+}
+
+TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)
+{
+    setKey(ini(), "LastBand", "abc");            // not a number: skipped alone
+    setKey(ini(), "LastFreq", "14195");
+    setKey(ini(), "Logo", temp.file("missing.png")); // cannot be read: skipped alone
+    setKey(ini(), "VerQRZ2", "TRUE");
+    setKey(ini(), "Comentario", "X");
+    setKey(ini(), "Mantener", "1");
+    setKey(ini(), "windows", "1");
+    setKey(ini(), "Height", "300");
+    TForm1 w;
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("40M"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("14195"));
+    EXPECT_TRUE(w.DatosdeQRZcom2->isChecked());
+    EXPECT_EQ(w.ComentarioPermanente, QStringLiteral("X"));
+    EXPECT_EQ(w.Permanente, QStringLiteral("1"));
+    EXPECT_EQ(w.StatusBar1->panelText(6), QStringLiteral("Comentario Activado"));
+    EXPECT_TRUE(w.ActivarComentario1->isChecked());
+    EXPECT_EQ(w.maximizado, 1);
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_NE(w.height(), 300);
+
+    // The QRZ log-in fails at first show (no session): the message, the key and the tick.
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.messages.contains(
+        QString::fromUtf8("No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde...")));
+    EXPECT_EQ(key(ini(), "VerQRZ2"), QStringLiteral("FALSE"));
+    EXPECT_FALSE(w.DatosdeQRZcom2->isChecked());
+    prompter.yesNoAnswers = {true};
+    w.close();
+}
+
+TEST_F(MainWindowTest, AnsweringNoKeepsTheProgramWithKeysAndLogWritten)
+{
+    TForm1 w;
+    w.show();
+    QApplication::processEvents();
+    const QString zvd = temp.file("logs/prueba.zvd");
+    w.rutazvd = zvd;
+    w.StringGrid1->setRowCount(3);
+    w.StringGrid1->setCell(1, 1, "EA4ABC");
+    w.StringGrid1->setCell(0, 2, ">>");
+    prompter.yesNoAnswers = {false};
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.config()->isOpen());
+    EXPECT_EQ(key(ini(), "windows"), QStringLiteral("0"));
+    EXPECT_FALSE(key(ini(), "Width").isEmpty());
+    zvk::StringGrid back;
+    ASSERT_TRUE(zvk::gridfile::load(back, zvd).ok());
+    EXPECT_EQ(back.cell(1, 1), QStringLiteral("EA4ABC"));
+
+    int stopped = 0;
+    w.paradaServicios.push_back([&] { ++stopped; });
+    w.paradaServicios.push_back([] { throw std::runtime_error("server already gone"); });
+    w.paradaServicios.push_back([&] { ++stopped; });
+    prompter.yesNoAnswers = {true};
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(stopped, 2);
+}
+
+TEST_F(MainWindowTest, ConfigWriteFailureAtCloseIsReportedAndTheCloseGoesOn)
+{
+    TForm1 w;
+    // The configuration file becomes a folder: no write can succeed.
+    QFile::remove(ini());
+    QDir(temp.path()).mkdir(QStringLiteral("config.ini"));
+    prompter.yesNoAnswers = {true};
+    EXPECT_TRUE(w.close());
+    ASSERT_GE(prompter.messages.size(), 2);
+    EXPECT_TRUE(prompter.messages[0].startsWith(QString::fromUtf8("No se ha podido guardar la configuración")));
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+}
+
+TEST_F(MainWindowTest, KeptCommentSwitch)
+{
+    TForm1 w;
+    bool told = false;
+    w.cambioComentario.push_back([&](bool on) { told = on; });
+    w.ActivarComentario1->trigger();
+    EXPECT_EQ(w.Permanente, QStringLiteral("1"));
+    EXPECT_EQ(w.StatusBar1->panelText(6), QStringLiteral("Comentario Activado"));
+    EXPECT_EQ(key(ini(), "Mantener"), QStringLiteral("1"));
+    EXPECT_TRUE(told);
+    w.ActivarComentario1->trigger();
+    EXPECT_EQ(w.Permanente, QStringLiteral("0"));
+    EXPECT_EQ(w.StatusBar1->panelText(6), QString());
+    EXPECT_EQ(key(ini(), "Mantener"), QStringLiteral("0"));
+    EXPECT_FALSE(told);
+}
+
+TEST_F(MainWindowTest, ClockFillsTimeAndDateWhileRealTimeIsTicked)
+{
+    TForm1 w;
+    w.Timer1Timer();
+    EXPECT_EQ(w.Label33->text().size(), 5);
+    EXPECT_EQ(w.MaskEdit1->text(), w.Label33->text());
+    EXPECT_EQ(w.MaskEdit2->text().size(), 10);
+    EXPECT_FALSE(w.MaskEdit1->isEnabledTo(w.Panel3));
+    w.CheckBox1->setChecked(false);
+    EXPECT_TRUE(w.MaskEdit1->isEnabledTo(w.Panel3));
+    w.MaskEdit1->setText(QStringLiteral("01:02"));
+    w.Timer1Timer();
+    EXPECT_EQ(w.MaskEdit1->text(), QStringLiteral("01:02"));
+}
+
+TEST_F(MainWindowTest, TrayMessagesHideFromTheFirstStart)
+{
+    TForm1 w;
+    w.Timer3->setInterval(600);
+    QElapsedTimer clock;
+    clock.start();
+    w.MensajeTray(w.TrayIcon1, QStringLiteral("ZVK"), QStringLiteral("uno"));
+    EXPECT_TRUE(w.TrayIcon1->isVisible());
+    EXPECT_EQ(w.TrayIcon1->balloonText(), QStringLiteral("uno"));
+    waitFor([] { return false; }, 360);
+    w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
+    waitFor([&] { return !w.TrayIcon2->isVisible(); }, 3000);
+    EXPECT_FALSE(w.TrayIcon1->isVisible());
+    EXPECT_FALSE(w.TrayIcon2->isVisible());
+    EXPECT_LT(clock.elapsed(), 900); // not 360 + 600
+    EXPECT_FALSE(w.Timer3->isActive());
+}
+
+TEST_F(MainWindowTest, GridFileErrorsAreToldToTheOperator)
+{
+    TForm1 w;
+    temp.write("one.zvd", "1\r\n");
+    const zvk::GridLoadResult r = w.LoadStringGrid(w.StringGrid1, temp.file("one.zvd"));
+    EXPECT_EQ(r.status, zvk::GridLoadResult::FixedRefused);
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("Este log contiene errores..."));
+    EXPECT_FALSE(w.SaveStringGrid(w.StringGrid1, temp.file("no/such/folder/x.zvd")));
+    EXPECT_TRUE(prompter.messages.back().startsWith(QStringLiteral("No se ha podido guardar el log")));
+}
+
+TEST_F(MainWindowTest, ExceptionsReachingTheEventLoopAreDropped)
+{
+    TForm1 w;
+    const int before = zvk::GuardedApplication::droppedExceptions();
+    QTimer::singleShot(0, &w, [] { throw std::runtime_error("boom"); });
+    bool after = false;
+    QTimer::singleShot(10, &w, [&] { after = true; });
+    waitFor([&] { return after; }, 2000);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(zvk::GuardedApplication::droppedExceptions(), before + 1);
+}
+
+TEST_F(MainWindowTest, StartupShowsTheSplashSequenceAndTheMainWindow)
+{
+    std::vector<TForm36::Step> steps;
+    QString version;
+    int slept = 0;
+    zvk::StartupOptions o;
+    o.sleep = [&](int ms) { slept = ms; };
+    o.beforeSplashCloses = [&](const TForm36 *s) {
+        steps = s->history();
+        version = s->Label2->text();
+        EXPECT_EQ(s->ProgressBar1->value(), 30);
+    };
+    TForm1 *w = zvk::runStartup(o);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(slept, 500);
+    EXPECT_EQ(version, QStringLiteral("Ver") + TForm1::GetAppVersion() + QStringLiteral(" (Beta) - Tarvo"));
+    QStringList seen;
+    for (const auto &s : steps)
+        seen << (s.label.isEmpty() ? QString::number(s.position) : s.label);
+    EXPECT_EQ(seen, (QStringList{"15", "Cargando Ventanas", "30", QString::fromUtf8("Cargando DX CLúster"),
+                                 "Cargando Macros", "37", "45", "Cargando Entitades y Divisones", "60",
+                                 "Cargando Configuraciones", "75", QString::fromUtf8("Cargando Gestores de QSL´s"),
+                                 "90", "Cargando Gestores de Servicios Externos", "100"}));
+    EXPECT_EQ(zvk::startupCreated().first(), QStringLiteral("TForm1"));
+    EXPECT_TRUE(zvk::startupCreated().contains(QStringLiteral("TForm36")));
+    EXPECT_EQ(ctx.forms.Form36, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    QApplication::processEvents();
+    prompter.yesNoAnswers = {true};
+    w->close();
+    delete w;
+    EXPECT_EQ(ctx.forms.Form1, nullptr);
+}

@@ -1,0 +1,87 @@
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+
+TEST(CodePage, EncodesWindows1252AndReplacesWhatItCannotHold)
+{
+    EXPECT_EQ(cp1252::encode(u"Dirección ñ €"), QByteArray("Direcci\xF3n \xF1 \x80"));
+    EXPECT_EQ(cp1252::encode(u"日本 ok"), QByteArray("?? ok"));
+    // Every byte decodes to one character and encodes back to itself (the 5 undefined
+    // positions included).
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(cp1252::encode(cp1252::decode(all)), all);
+}
+
+TEST(CodePage, ByteOrderMarkSelectsTheEncoding)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("\xEF\xBB\xBF" "Espa\xC3\xB1" "a"), QStringLiteral("España")},
+        {QByteArray("\xFF\xFE" "E\0s\0", 6), QStringLiteral("Es")},
+        {QByteArray("\xFE\xFF" "\0E\0s", 6), QStringLiteral("Es")},
+        {QByteArray("Espa\xF1" "a"), QStringLiteral("España")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cp1252::decodeAuto(c.bytes), c.text);
+}
+
+TEST(TextFile, AtomicWriteReplacesWholeFileAndFailsCleanly)
+{
+    zvktest::TempFolder t;
+    const QString path = t.file("a.txt");
+    ASSERT_TRUE(textfile::writeAtomic(path, "first version, longer\r\n"));
+    ASSERT_TRUE(textfile::writeAtomic(path, "second\r\n"));
+    EXPECT_EQ(t.read("a.txt"), QByteArray("second\r\n"));
+    QString err;
+    EXPECT_FALSE(textfile::writeAtomic(t.file("missing/dir/b.txt"), "x", &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\n\r\n")), (QStringList{"a", ""}));
+}
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    zvktest::TempFolder t;
+    QString path = t.file("config.ini");
+    IniFile ini{path};
+};
+
+TEST_F(IniFileTest, FirstWriteCreatesTheSectionAndFileFormatIsKept)
+{
+    EXPECT_EQ(ini.read("section 1", "Callsign"), QString());
+    ASSERT_TRUE(ini.write("section 1", "Callsign", "EA4ABC"));
+    ASSERT_TRUE(ini.write("section 1", "Name", "José"));
+    ASSERT_TRUE(ini.write("section 1", "callsign", "EA4XYZ")); // same key, other case
+    EXPECT_EQ(t.read("config.ini"), QByteArray("[section 1]\r\ncallsign=EA4XYZ\r\nName=Jos\xE9\r\n"));
+    EXPECT_EQ(ini.read("section 1", "CALLSIGN"), QStringLiteral("EA4XYZ"));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
+}
+
+TEST_F(IniFileTest, ValuesAreTrimmedUnquotedCutAndKeptOnOneLine)
+{
+    t.write("config.ini", "[other]\r\nA=no\r\n[section 1]\r\nA =  \"quoted value\"  \r\nB=x\r\n\r\n[z]\r\nC=1\r\n");
+    EXPECT_EQ(ini.read("section 1", "A"), QStringLiteral("quoted value"));
+    ASSERT_TRUE(ini.write("section 1", "New", QString(3000, u'x')));
+    EXPECT_EQ(ini.read("section 1", "New").size(), IniFile::kMaxValueLength);
+    ASSERT_TRUE(ini.write("section 1", "Multi", "one\r\ntwo"));
+    EXPECT_EQ(ini.read("section 1", "Multi"), QStringLiteral("one two"));
+    EXPECT_EQ(ini.read("z", "C"), QStringLiteral("1")); // other sections untouched
+    EXPECT_EQ(ini.read("other", "A"), QStringLiteral("no"));
+    ASSERT_TRUE(ini.write("section 1", "Empty", QString()));
+    ASSERT_TRUE(ini.find("section 1", "Empty").has_value());
+    EXPECT_EQ(ini.read("section 1", "Empty"), QString());
+}
