@@ -239,11 +239,17 @@ void TForm1::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    try {
-        FormShow();
-    } catch (...) {
-        // A failing first-show step ends that step only; the window stays usable.
-    }
+    // Runs once the window is on screen (its questions may open boxes over it).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                FormShow();
+            } catch (...) {
+                // A failing first-show step ends there; the window stays usable.
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::FormShow()
@@ -276,7 +282,6 @@ void TForm1::FormShow()
     };
     for (const Callbook &b : books) {
         if (b.item->isChecked()) {
-            QApplication::processEvents();
             *b.session = *b.login ? (*b.login)() : QString();
             if (b.session->size() < 6) {
                 guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
@@ -407,7 +412,6 @@ zvk::GridLoadResult TForm1::LoadStringGrid(zvk::StringGrid *grid, const QString 
     const zvk::GridLoadResult r = zvk::gridfile::load(*grid, FileName);
     if (r.status == zvk::GridLoadResult::FixedRefused && app().prompter)
         app().prompter->message(QString::fromLatin1(zvk::gridfile::kErrorsMessage));
-    QApplication::processEvents();
     return r;
 }
 

@@ -39,10 +39,6 @@ void create(const char *name)
     }
 }
 
-void pump()
-{
-    QApplication::processEvents();
-}
 
 } // namespace
 
@@ -55,7 +51,6 @@ TForm1 *runStartup(const StartupOptions &options)
 {
     g_created.clear();
     QApplication::setApplicationDisplayName(QStringLiteral("ZVK Desktop"));
-    pump();
 
     for (const char *n : {"TForm1", "TForm44", "TForm45", "TForm46", "TForm47", "TForm48", "TForm49", "TForm50",
                           "TForm51", "TForm52", "TForm54", "TForm55"})
@@ -69,7 +64,10 @@ TForm1 *runStartup(const StartupOptions &options)
     splash->show();
     splash->repaint();
 
+    // The splash is painted at once at each step: no events are pumped while windows are
+    // being created.
     auto label = [splash](const char *text) { splash->setProgressText(QString::fromUtf8(text)); };
+    auto pump = [splash] { splash->repaint(); };
     auto createAll = [](std::initializer_list<const char *> names) {
         for (const char *n : names)
             create(n);
