@@ -1,0 +1,163 @@
+#include "core/logbook_files.h"
+
+#include "core/grid_file.h"
+#include "platform/numbers.h"
+#include "platform/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace zvk::logbook {
+
+std::optional<QString> nameProblem(const QString &name)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    bool bad = name.contains(QStringLiteral(".."));
+    for (const QChar ch : name)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || refused.contains(ch))
+            bad = true;
+    if (!name.isEmpty() && (name.endsWith(u' ') || name.endsWith(u'.')))
+        bad = true;
+    if (!bad)
+        return std::nullopt;
+    return QStringLiteral(
+        "El nombre del log no puede contener los caracteres / \\ : * ? \" < > |, dos puntos "
+        "seguidos (..), caracteres de control ni terminar en espacio o punto...");
+}
+
+QString configPath(const QString &logsDir, const QString &name)
+{
+    if (name.isEmpty() || nameProblem(name))
+        return QString();
+    return QDir(logsDir).filePath(name + QStringLiteral(".zde"));
+}
+
+QString entryPath(const QString &logsDir, const QString &entry)
+{
+    if (!entry.endsWith(QStringLiteral(".zde")))
+        return QString();
+    const QString name = entry.left(entry.size() - 4);
+    return configPath(logsDir, name);
+}
+
+QString gridPathOf(const QString &zdePath)
+{
+    return zdePath.left(zdePath.size() - 3) + QStringLiteral("zvd");
+}
+
+QStringList listEntries(const QString &logsDir)
+{
+    return QDir(logsDir).entryList({QStringLiteral("*.zde")}, QDir::Files, QDir::Name);
+}
+
+namespace {
+
+template <typename CellAt>
+std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
+{
+    qint64 candidate = std::max(rows - 1, 1);
+    QSet<qint64> held;
+    held.reserve(std::max(rows - 2, 0));
+    for (int r = 1; r <= rows - 2; ++r) {
+        const auto n = toWholeNumber(cellAt(r));
+        if (!n) {
+            if (badRow)
+                *badRow = r;
+            return std::nullopt;
+        }
+        if (*n == candidate)
+            ++candidate;
+        held.insert(*n);
+    }
+    // A walk that ends on a number an earlier row holds would hand out that number again.
+    while (held.contains(candidate))
+        ++candidate;
+    return candidate;
+}
+
+} // namespace
+
+std::optional<qint64> nextContactNumber(const StringGrid &grid, int *badRow)
+{
+    return nextNumber(grid.rowCount(), [&](int r) -> const QString & { return grid.cell(0, r); }, badRow);
+}
+
+std::optional<qint64> nextContactNumber(const GridData &grid, int *badRow)
+{
+    static const QString empty;
+    return nextNumber(
+        grid.rows,
+        [&](int r) -> const QString & { return grid.cols > 0 ? grid.cells[size_t(r)][0] : empty; },
+        badRow);
+}
+
+LoadResult load(const QString &zdePath)
+{
+    LoadResult res;
+    QString err;
+    auto lines = LogBookConfig::read(zdePath, &err);
+    if (!lines) {
+        res.error = QStringLiteral("no se puede leer el archivo de configuración (%1)").arg(err);
+        return res;
+    }
+    LoadedLogBook log;
+    log.config.setLines(*lines);
+    log.config.setPath(zdePath);
+
+    const auto n = toInt32(log.config.line(zde::NumOperadores));
+    if (!n || *n < 0 || *n > zde::kMaxOperators) {
+        res.error = QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
+        return res;
+    }
+    for (int i = 0; i < *n; ++i)
+        log.operadores.append(log.config.line(zde::PrimerOperador + i));
+
+    auto bytes = textfile::readBytes(gridPathOf(zdePath), &err);
+    if (!bytes) {
+        res.error = QStringLiteral("no se puede leer el archivo de contactos (%1)").arg(err);
+        return res;
+    }
+    const GridLoadResult g = gridfile::parse(*bytes, log.grid);
+    if (!g.ok()) {
+        res.error = QStringLiteral("el archivo de contactos está dañado (%1)").arg(g.error);
+        return res;
+    }
+    if (g.status == GridLoadResult::FixedRefused) {
+        res.gridErrors = true;
+        res.error = QStringLiteral("el archivo de contactos no tiene filas ni columnas suficientes");
+        return res;
+    }
+    int bad = 0;
+    const auto next = nextContactNumber(log.grid, &bad);
+    if (!next) {
+        res.error = QStringLiteral("el número del contacto de la fila %1 no es un número entero").arg(bad);
+        return res;
+    }
+    log.progresivo = *next;
+    res.log = std::move(log);
+    return res;
+}
+
+QString openFailureMessage(const QString &entry, const QString &why)
+{
+    return QStringLiteral("No se ha podido abrir el log %1: %2.\rEl log que estaba abierto sigue abierto...")
+        .arg(entry, why);
+}
+
+QString defaultFrequency(const QString &band)
+{
+    static const QHash<QString, QString> f = {
+        {QStringLiteral("160M"), QStringLiteral("1870")},    {QStringLiteral("80M"), QStringLiteral("3580")},
+        {QStringLiteral("60M"), QStringLiteral("5868")},     {QStringLiteral("40M"), QStringLiteral("7042")},
+        {QStringLiteral("30M"), QStringLiteral("10140")},    {QStringLiteral("20M"), QStringLiteral("14070")},
+        {QStringLiteral("17M"), QStringLiteral("18100")},    {QStringLiteral("15M"), QStringLiteral("21070")},
+        {QStringLiteral("12M"), QStringLiteral("24910")},    {QStringLiteral("11M"), QStringLiteral("27165")},
+        {QStringLiteral("10M"), QStringLiteral("28120")},    {QStringLiteral("6M"), QStringLiteral("51000")},
+        {QStringLiteral("4M"), QStringLiteral("70150")},     {QStringLiteral("2M"), QStringLiteral("145500")},
+        {QStringLiteral("70CM"), QStringLiteral("435000")},  {QStringLiteral("23CM"), QStringLiteral("1272000")},
+        {QStringLiteral("13CM"), QStringLiteral("2320000")}};
+    return f.value(band);
+}
+
+} // namespace zvk::logbook
