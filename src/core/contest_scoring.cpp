@@ -4,8 +4,6 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zvk::scoring {
@@ -135,7 +133,8 @@ void ScoreTable::toGrid(StringGrid &g) const
 
 namespace {
 
-// Places values into the table and keeps the row sums (totals) up to date.
+// Places values into the table and keeps the row sums (totals) up to date. Values are
+// kept as numbers while scoring and written back as text by finish().
 class Placer
 {
 public:
@@ -146,61 +145,104 @@ public:
     }
 
     // Adds v to the band's column (1..9) in row r (a new band takes the first free column
-    // of 1..9, v written); then the row's total is refreshed. False when the cell to add to
-    // is not a whole number.
-    bool place(const QString &band, int r, qint64 v)
+    // of 1..9, v written); then the row's total is refreshed. False when the cell to add
+    // to is not a whole number. `column` caches the band's column between calls.
+    bool place(const QString &band, int r, qint64 v, int *column = nullptr)
     {
         // A contact without a band has no column: an empty band would take (and later
         // lose) the first free column.
         if (band.isEmpty()) {
-            m_t.setUnplaced(r, m_t.unplaced(r) + v);
-            m_sum[size_t(r)] += v;
-            refresh(r);
+            addUnplaced(r, v);
             return true;
         }
-        for (int c = 1; c < ScoreTable::kCols; ++c) {
-            if (m_t.cell(c, 0) != band)
-                continue;
-            const QString &old = m_t.cell(c, r);
+        int c = column ? *column : 0;
+        if (c == 0) {
+            for (int k = 1; k < ScoreTable::kCols; ++k)
+                if (m_t.cell(k, 0) == band) {
+                    c = k;
+                    break;
+                }
+        }
+        if (c > 0) {
+            if (column)
+                *column = c;
             qint64 base = 0;
-            if (!old.isEmpty()) {
-                const auto n = toWholeNumber(old);
-                if (!n)
-                    return false;
-                base = *n;
-            }
+            if (!value(c, r, base))
+                return false;
             write(c, r, base + v);
             refresh(r);
             return true;
         }
-        for (int c = 1; c < ScoreTable::kCols; ++c) {
-            if (!m_t.cell(c, 0).isEmpty())
+        for (int k = 1; k < ScoreTable::kCols; ++k) {
+            if (!m_t.cell(k, 0).isEmpty())
                 continue;
-            m_t.setCell(c, 0, band);
-            write(c, r, v);
+            m_t.setCell(k, 0, band);
+            if (column)
+                *column = k;
+            write(k, r, v);
             refresh(r);
             return true;
         }
         // No column left: the value still counts in the total.
-        m_t.setUnplaced(r, m_t.unplaced(r) + v);
-        m_sum[size_t(r)] += v;
-        refresh(r);
+        addUnplaced(r, v);
         return true;
     }
 
     qint64 total(int r) const { return m_sum[size_t(r)]; }
 
+    // Writes the values kept as numbers into the table's cells.
+    void finish()
+    {
+        for (int c = 1; c < ScoreTable::kCols; ++c)
+            for (int r = 1; r <= 2; ++r)
+                if (m_num[size_t(c)][size_t(r)])
+                    m_t.setCell(c, r, QString::number(*m_num[size_t(c)][size_t(r)]));
+        m_t.setUnplaced(1, m_unplaced[1] + m_t.unplaced(1));
+        m_t.setUnplaced(2, m_unplaced[2] + m_t.unplaced(2));
+        m_unplaced = {};
+    }
+
 private:
+    // The cell's value: empty reads 0; false when it is not a whole number.
+    bool value(int c, int r, qint64 &out) const
+    {
+        if (const auto &n = m_num[size_t(c)][size_t(r)]) {
+            out = *n;
+            return true;
+        }
+        const QString &t = m_t.cell(c, r);
+        if (t.isEmpty()) {
+            out = 0;
+            return true;
+        }
+        const auto n = toWholeNumber(t);
+        if (!n)
+            return false;
+        out = *n;
+        return true;
+    }
     void write(int c, int r, qint64 v)
     {
-        if (c != ScoreTable::kTotal)
-            m_sum[size_t(r)] += v - toWholeNumber(m_t.cell(c, r)).value_or(0);
-        m_t.setCell(c, r, QString::number(v));
+        if (c != ScoreTable::kTotal) {
+            qint64 old = 0;
+            if (!value(c, r, old))
+                old = 0;
+            m_sum[size_t(r)] += v - old;
+        }
+        m_num[size_t(c)][size_t(r)] = v;
     }
-    void refresh(int r) { m_t.setCell(ScoreTable::kTotal, r, QString::number(m_sum[size_t(r)])); }
+    void addUnplaced(int r, qint64 v)
+    {
+        m_unplaced[size_t(r)] += v;
+        m_sum[size_t(r)] += v;
+        refresh(r);
+    }
+    void refresh(int r) { m_num[ScoreTable::kTotal][size_t(r)] = m_sum[size_t(r)]; }
 
     ScoreTable &m_t;
     std::array<qint64, 3> m_sum{};
+    std::array<qint64, 3> m_unplaced{};
+    std::array<std::array<std::optional<qint64>, 3>, ScoreTable::kCols> m_num{};
 };
 
 struct Values
@@ -221,7 +263,7 @@ enum Later : quint8 { DxLater = 1, ProvLater = 2, PointsLater = 4, WLater = 8, V
 // Scores one contact given what later rows repeat. False when a value that is not a
 // number ended it.
 bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish, QStringView call,
-                  const QString &band, quint8 later)
+                  const QString &band, quint8 later, int *column = nullptr)
 {
     if (val.dxOn) {
         qint64 v = 0;
@@ -230,7 +272,7 @@ bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish,
                 return false;
             v = *val.multidx;
         }
-        if (!p.place(band, 2, v))
+        if (!p.place(band, 2, v, column))
             return false;
     }
     if (val.provOn) {
@@ -240,7 +282,7 @@ bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish,
                 return false;
             v = *val.multimatricula;
         }
-        if (!p.place(band, 2, v))
+        if (!p.place(band, 2, v, column))
             return false;
     }
     {
@@ -251,7 +293,7 @@ bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish,
                 return false;
             v = *pts;
         }
-        if (!p.place(band, 1, v))
+        if (!p.place(band, 1, v, column))
             return false;
     }
     if (s.distritos == 1) {
@@ -266,7 +308,7 @@ bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish,
                 return false;
             v += *val.multidx;
         }
-        if (!p.place(band, 2, v))
+        if (!p.place(band, 2, v, column))
             return false;
     }
     if (s.distritosea == 1) {
@@ -276,55 +318,148 @@ bool scoreContact(Placer &p, const Settings &s, const Values &val, bool spanish,
                 return false;
             v = *val.multiea;
         }
-        if (!p.place(band, 2, v))
+        if (!p.place(band, 2, v, column))
             return false;
     }
     return true;
 }
 
-struct PairHash
+size_t mix(quint64 k)
 {
-    size_t operator()(quint64 k) const noexcept
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return size_t(k);
+}
+
+size_t capacityFor(size_t n)
+{
+    size_t cap = 16;
+    while (cap < n + n / 2 + 16)
+        cap <<= 1;
+    return cap;
+}
+
+// A set of 64-bit keys (open addressing).
+class KeySet
+{
+public:
+    explicit KeySet(size_t n) : m_keys(capacityFor(n)), m_used(m_keys.size(), 0), m_mask(m_keys.size() - 1) {}
+    bool contains(quint64 k) const
     {
-        k ^= k >> 33;
-        k *= 0xff51afd7ed558ccdULL;
-        k ^= k >> 33;
-        return size_t(k);
+        for (size_t i = mix(k) & m_mask; m_used[i]; i = (i + 1) & m_mask)
+            if (m_keys[i] == k)
+                return true;
+        return false;
     }
+    void insert(quint64 k)
+    {
+        size_t i = mix(k) & m_mask;
+        for (; m_used[i]; i = (i + 1) & m_mask)
+            if (m_keys[i] == k)
+                return;
+        m_keys[i] = k;
+        m_used[i] = 1;
+    }
+
+private:
+    std::vector<quint64> m_keys;
+    std::vector<quint8> m_used;
+    size_t m_mask;
 };
-using KeySet = std::unordered_set<quint64, PairHash>;
+
+// Small numbers for 64-bit keys (open addressing).
+class KeyIds
+{
+public:
+    explicit KeyIds(size_t n) : m_keys(capacityFor(n)), m_ids(m_keys.size(), kNone), m_mask(m_keys.size() - 1) {}
+    static constexpr quint32 kNone = 0xffffffffu;
+    quint32 id(quint64 k)
+    {
+        size_t i = mix(k) & m_mask;
+        for (; m_ids[i] != kNone; i = (i + 1) & m_mask)
+            if (m_keys[i] == k)
+                return m_ids[i];
+        m_keys[i] = k;
+        m_ids[i] = m_next;
+        return m_next++;
+    }
+    quint32 find(quint64 k) const
+    {
+        for (size_t i = mix(k) & m_mask; m_ids[i] != kNone; i = (i + 1) & m_mask)
+            if (m_keys[i] == k)
+                return m_ids[i];
+        return kNone;
+    }
+
+private:
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_ids;
+    size_t m_mask;
+    quint32 m_next = 0;
+};
+
+// Small numbers for texts; the texts viewed must outlive the table (grid cells).
+class TextIds
+{
+public:
+    static constexpr quint32 kNone = 0xffffffffu;
+    explicit TextIds(size_t n) : m_slots(capacityFor(n)), m_mask(m_slots.size() - 1) {}
+    quint32 id(QStringView v)
+    {
+        const quint32 h = quint32(qHash(v));
+        size_t i = h & m_mask;
+        for (; m_slots[i].id != kNone; i = (i + 1) & m_mask)
+            if (m_slots[i].hash == h && m_slots[i].text == v)
+                return m_slots[i].id;
+        m_slots[i] = {v, h, m_next};
+        return m_next++;
+    }
+    quint32 find(QStringView v) const
+    {
+        const quint32 h = quint32(qHash(v));
+        for (size_t i = h & m_mask; m_slots[i].id != kNone; i = (i + 1) & m_mask)
+            if (m_slots[i].hash == h && m_slots[i].text == v)
+                return m_slots[i].id;
+        return kNone;
+    }
+    quint32 count() const { return m_next; }
+
+private:
+    struct Slot
+    {
+        QStringView text;
+        quint32 hash = 0;
+        quint32 id = kNone;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask;
+    quint32 m_next = 0;
+};
 
 quint64 key(quint32 a, quint32 b)
 {
     return (quint64(a) << 32) | b;
 }
 
-// Gives texts small numbers.
-class Ids
+QStringView matriView(QStringView dato)
 {
-public:
-    explicit Ids(int reserve) { m_ids.reserve(reserve); }
-    quint32 id(const QString &s)
-    {
-        auto it = m_ids.find(s);
-        if (it != m_ids.end())
-            return *it;
-        const quint32 n = quint32(m_ids.size());
-        m_ids.insert(s, n);
-        return n;
-    }
-    // The number of a text already seen, or nullopt.
-    std::optional<quint32> find(const QString &s) const
-    {
-        auto it = m_ids.constFind(s);
-        if (it == m_ids.cend())
-            return std::nullopt;
-        return *it;
-    }
+    const qsizetype from = toWholeNumber(dato.left(3)) ? 4 : 3;
+    return from < dato.size() ? dato.sliced(from) : QStringView();
+}
 
-private:
-    QHash<QString, quint32> m_ids;
-};
+// The district of a call-area form, for the keys: W + digit gives 0..9, VK/VE/JA + digit
+// 10..39.
+quint32 districtKey(QStringView call)
+{
+    if (isWDistrict(call))
+        return quint32(call[1].unicode() - u'0');
+    const QStringView p = call.left(2);
+    const quint32 form = p == u"VK" ? 1 : p == u"VE" ? 2 : 3;
+    return form * 10 + quint32(call[2].unicode() - u'0');
+}
 
 } // namespace
 
@@ -334,7 +469,6 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
     using namespace zvk::logcol;
     RescoreResult res;
     table.zero();
-    Placer placer(table);
     const Values val(settings);
     const int rows = log.rowCount();
     const int lastContact = rows - 2;
@@ -345,65 +479,53 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
 
     // Backward pass: for each contact, which of its items a later row repeats. Row
     // rows-1 (the entry row) is a later row of every contact.
-    const int n = rows;
-    Ids bands(64), entities(512), exchanges(512), calls(n), dates(1024);
-    std::unordered_map<quint64, quint32, PairHash> callDate;
-    callDate.reserve(size_t(n));
-    std::unordered_map<quint64, quint32, PairHash> prefix3;
-    KeySet dxSeen, provSeen, pointsSeen, wSeen, vkSeen, eaSeen;
-    dxSeen.reserve(size_t(n));
-    provSeen.reserve(size_t(n));
-    pointsSeen.reserve(size_t(n));
+    const size_t n = size_t(rows);
+    TextIds bands(64), entities(n), exchanges(n), calls(n), dates(n);
+    KeyIds callDate(n);
+    KeySet dxSeen(val.dxOn ? n : 0), provSeen(val.provOn ? n : 0), pointsSeen(n), wSeen(64), vkSeen(64),
+        eaSeen(64);
+    std::vector<quint8> later(n, 0), spanish(n, 0);
+    std::vector<quint32> bandOf(n, 0);
+    // The entity of each call, looked up once per distinct call.
+    std::vector<QString> entityOf;
+    std::vector<quint8> entityKnown;
 
-    std::vector<quint8> later(size_t(n), 0);
-    std::vector<quint8> spanish(size_t(n), 0);
-    std::vector<QString> matri(static_cast<size_t>(n));
-
-    auto prefix3Id = [&](QStringView call) {
-        const quint64 k = (quint64(call[0].unicode()) << 32) | (quint64(call[1].unicode()) << 16)
-            | call[2].unicode();
-        auto [it, inserted] = prefix3.try_emplace(k, quint32(prefix3.size()));
-        return it->second;
-    };
-    auto prefix2 = [](QStringView call) { return (quint32(call[0].unicode()) << 16) | call[1].unicode(); };
-
-    QHash<QString, QString> entityOf;
-    entityOf.reserve(n);
     for (int r = rows - 1; r >= 1; --r) {
         const QString &call = log.cell(Distintivo, r);
-        const QString &band = log.cell(Banda, r);
-        const QString &date = log.cell(Fecha, r);
-        const quint32 b = bands.id(band);
-        matri[size_t(r)] = damematri(log.cell(RstR, r));
-        const QString &m = matri[size_t(r)];
+        const quint32 b = bands.id(log.cell(Banda, r));
+        bandOf[size_t(r)] = b;
+        const quint32 c = calls.id(call);
+        const quint32 d = dates.id(log.cell(Fecha, r));
+        const QStringView m = matriView(log.cell(RstR, r));
+        const quint32 cd = callDate.id(key(c, d));
 
         if (r <= lastContact) {
-            auto known = entityOf.constFind(call);
-            if (known == entityOf.cend())
-                known = entityOf.insert(call, lookup ? lookup(call) : QString());
-            const QString &entity = *known;
+            if (c >= entityOf.size()) {
+                entityOf.resize(c + 1);
+                entityKnown.resize(c + 1, 0);
+            }
+            if (!entityKnown[c]) {
+                entityOf[c] = lookup ? lookup(call) : QString();
+                entityKnown[c] = 1;
+            }
+            const QString &entity = entityOf[c];
             spanish[size_t(r)] = isSpanish(entity);
             quint8 f = 0;
             if (val.dxOn)
-                if (auto e = entities.find(entity); e && dxSeen.count(key(*e, b)))
+                if (const quint32 e = entities.find(entity); e != TextIds::kNone && dxSeen.contains(key(e, b)))
                     f |= DxLater;
             if (val.provOn)
-                if (auto e = exchanges.find(m); e && provSeen.count(key(*e, b)))
+                if (const quint32 e = exchanges.find(m); e != TextIds::kNone && provSeen.contains(key(e, b)))
                     f |= ProvLater;
-            {
-                auto c = calls.find(call);
-                auto d = dates.find(date);
-                if (c && d) {
-                    auto it = callDate.find(key(*c, *d));
-                    if (it != callDate.end() && pointsSeen.count(key(it->second, b)))
-                        f |= PointsLater;
-                }
+            if (pointsSeen.contains(key(cd, b)))
+                f |= PointsLater;
+            if ((isWDistrict(call) || isVkDistrict(call)) && settings.distritos == 1) {
+                if (isWDistrict(call) && wSeen.contains(key(districtKey(call), b)))
+                    f |= WLater;
+                if (isVkDistrict(call) && vkSeen.contains(key(districtKey(call), b)))
+                    f |= VkLater;
             }
-            if (isWDistrict(call) && wSeen.count(key(prefix2(call), b)))
-                f |= WLater;
-            if (isVkDistrict(call) && vkSeen.count(key(prefix3Id(call), b)))
-                f |= VkLater;
-            if (isEaDistrict(call) && eaSeen.count(key(call[2].unicode(), b)))
+            if (settings.distritosea == 1 && isEaDistrict(call) && eaSeen.contains(key(call[2].unicode(), b)))
                 f |= EaLater;
             later[size_t(r)] = f;
         }
@@ -413,33 +535,32 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
             dxSeen.insert(key(entities.id(log.cell(DXCC, r)), b));
         if (val.provOn)
             provSeen.insert(key(exchanges.id(m), b));
-        {
-            const quint64 cd = key(calls.id(call), dates.id(date));
-            auto [it, inserted] = callDate.try_emplace(cd, quint32(callDate.size()));
-            pointsSeen.insert(key(it->second, b));
-        }
+        pointsSeen.insert(key(cd, b));
         if (settings.distritos == 1) {
             if (isWDistrict(call))
-                wSeen.insert(key(prefix2(call), b));
+                wSeen.insert(key(districtKey(call), b));
             if (isVkDistrict(call))
-                vkSeen.insert(key(prefix3Id(call), b));
+                vkSeen.insert(key(districtKey(call), b));
         }
         if (settings.distritosea == 1 && isEaDistrict(call))
             eaSeen.insert(key(call[2].unicode(), b));
     }
 
     // Forward pass: the values in grid order.
-    std::optional<QString> label;
+    Placer placer(table);
+    std::vector<int> columnOf(bands.count(), 0);
     qint64 lastP = 0, lastM = 0;
     bool anyDone = false;
     for (int r = 1; r <= lastContact; ++r) {
         const QString &call = log.cell(Distintivo, r);
         const QString &band = log.cell(Banda, r);
-        if (!scoreContact(placer, settings, val, spanish[size_t(r)], call, band, later[size_t(r)])) {
+        if (!scoreContact(placer, settings, val, spanish[size_t(r)], call, band, later[size_t(r)],
+                          &columnOf[bandOf[size_t(r)]])) {
             if (res.complete)
                 res.failedRow = r;
             res.complete = false;
             if (onFailure == OnFailure::Stop) {
+                placer.finish();
                 if (anyDone)
                     res.label = QStringLiteral("PUNTOS: ") + QString::number(lastP * lastM);
                 return res;
@@ -450,6 +571,7 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
         lastP = placer.total(1);
         lastM = placer.total(2);
     }
+    placer.finish();
     res.label = table.label();
     return res;
 }
@@ -489,7 +611,9 @@ bool recalcula(const StringGrid &log, ScoreTable &table, const Settings &setting
             f |= EaLater;
     }
     Placer p(table);
-    return scoreContact(p, settings, val, isSpanish(entity), indi, banda, f);
+    const bool ok = scoreContact(p, settings, val, isSpanish(entity), indi, banda, f);
+    p.finish();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -504,6 +628,25 @@ bool PrefixTable::load(const QString &path, QString *error)
         addLine(l);
     return true;
 }
+
+namespace {
+// Up to 5 characters below 128 packed into one number (0 when the text does not fit).
+quint64 packPrefix(QStringView t)
+{
+    if (t.isEmpty() || t.size() > 5)
+        return 0;
+    quint64 k = 0;
+    for (const QChar c : t) {
+        char16_t u = c.unicode();
+        if (u == 0 || u >= 128)
+            return 0;
+        if (u >= u'a' && u <= u'z')
+            u = char16_t(u - 32);
+        k = k * 128 + u;
+    }
+    return k;
+}
+} // namespace
 
 void PrefixTable::addLine(const QString &line)
 {
@@ -525,21 +668,34 @@ void PrefixTable::addLine(const QString &line)
     dxcc.remove(u' ');
     if (prefix.isEmpty())
         return;
-    const QString k = prefix.toUpper();
-    if (!m_dxcc.contains(k))
-        m_dxcc.insert(k, dxcc);
+    if (const quint64 k = packPrefix(prefix)) {
+        m_packed.try_emplace(k, dxcc);
+        return;
+    }
+    const QString up = prefix.toUpper();
+    if (!m_dxcc.contains(up))
+        m_dxcc.insert(up, dxcc);
 }
 
 QString PrefixTable::dxcc(const QString &call) const
 {
-    QString up = call;
-    for (QChar &c : up)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
     for (int len = 5; len >= 1; --len) {
-        const auto it = m_dxcc.constFind(up.left(len));
-        if (it != m_dxcc.cend())
-            return *it;
+        if (len > call.size())
+            continue;
+        const QStringView cand = QStringView(call).left(len);
+        if (const quint64 k = packPrefix(cand)) {
+            const auto it = m_packed.find(k);
+            if (it != m_packed.end())
+                return it->second;
+        } else if (!m_dxcc.isEmpty()) {
+            QString up = cand.toString();
+            for (QChar &c : up)
+                if (c >= u'a' && c <= u'z')
+                    c = QChar(c.unicode() - 32);
+            const auto it = m_dxcc.constFind(up);
+            if (it != m_dxcc.cend())
+                return *it;
+        }
     }
     return QString();
 }

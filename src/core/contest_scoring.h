@@ -32,6 +32,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace zvk::scoring {
 
@@ -129,10 +130,11 @@ public:
     bool load(const QString &path, QString *error = nullptr);
     void addLine(const QString &line);
     QString dxcc(const QString &call) const;
-    bool isEmpty() const { return m_dxcc.isEmpty(); }
+    bool isEmpty() const { return m_dxcc.isEmpty() && m_packed.empty(); }
 
 private:
-    QHash<QString, QString> m_dxcc; // upper-case prefix -> dxcc of its first line
+    std::unordered_map<quint64, QString> m_packed; // short ASCII prefixes, packed
+    QHash<QString, QString> m_dxcc;                 // any other, upper-cased
 };
 
 } // namespace zvk::scoring

@@ -139,6 +139,18 @@ LoadResult load(const QString &zdePath)
     return res;
 }
 
+void restoreScoreTable(const LogBookConfig &config, StringGrid &table)
+{
+    config.loadScoreTable(table);
+    for (int c = 1; c <= 8; ++c)
+        if (table.cell(c, 0) == QLatin1String(zde::kEmpty))
+            for (int r = 0; r < 3; ++r)
+                table.setCell(c, r, QString());
+    for (int r = 1; r <= 2; ++r)
+        if (table.cell(8, r) == QLatin1String(zde::kEmpty))
+            table.setCell(8, r, QStringLiteral("0"));
+}
+
 QString openFailureMessage(const QString &entry, const QString &why)
 {
     return QStringLiteral("No se ha podido abrir el log %1: %2.\rEl log que estaba abierto sigue abierto...")

@@ -54,6 +54,11 @@ struct LoadResult
 // contact number is not a whole number.
 LoadResult load(const QString &zdePath);
 
+// The score table of a contest log being opened: the stored lines 26..50 into the score
+// grid (3 x 10), then every column whose band line is "--" emptied and a total of "--"
+// made "0".
+void restoreScoreTable(const LogBookConfig &config, StringGrid &table);
+
 // The message shown when a log cannot be opened: names the log and says that the log
 // that was open stays open.
 QString openFailureMessage(const QString &entry, const QString &why);
