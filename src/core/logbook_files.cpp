@@ -142,6 +142,14 @@ LoadResult load(const QString &zdePath)
 void restoreScoreTable(const LogBookConfig &config, StringGrid &table)
 {
     config.loadScoreTable(table);
+    tidyScoreTable(table);
+    // Column 9 is not stored: what it shows belongs to the log that was open before.
+    for (int r = 0; r < 3; ++r)
+        table.setCell(9, r, QString());
+}
+
+void tidyScoreTable(StringGrid &table)
+{
     for (int c = 1; c <= 8; ++c)
         if (table.cell(c, 0) == QLatin1String(zde::kEmpty))
             for (int r = 0; r < 3; ++r)

@@ -56,8 +56,10 @@ LoadResult load(const QString &zdePath);
 
 // The score table of a contest log being opened: the stored lines 26..50 into the score
 // grid (3 x 10), then every column whose band line is "--" emptied and a total of "--"
-// made "0".
+// made "0"; column 9 (not stored) emptied.
 void restoreScoreTable(const LogBookConfig &config, StringGrid &table);
+// Every score column 1..8 whose band is "--" emptied; a total of "--" made "0".
+void tidyScoreTable(StringGrid &table);
 
 // The message shown when a log cannot be opened: names the log and says that the log
 // that was open stays open.

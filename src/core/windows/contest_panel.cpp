@@ -1,0 +1,94 @@
+#include "core/windows/contest_panel.h"
+
+#include "core/forms.h"
+#include "core/windows/logbook_link.h"
+#include "platform/data_folder.h"
+#include "platform/string_grid.h"
+#include "platform/string_grid_view.h"
+#include "platform/widgets.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zvk::contestpanel {
+
+Widgets build(StringGrid *scoreGrid, QWidget *parent)
+{
+    Widgets w;
+    scoreGrid->setColCount(scoring::ScoreTable::kCols);
+    scoreGrid->setRowCount(3);
+    scoring::ScoreTable().toGrid(*scoreGrid);
+    scoreGrid->setFixedRows(0);
+    scoreGrid->setFixedCols(1);
+    scoreGrid->setDefaultColWidth(44);
+    w.Panel11 = named<QWidget>("Panel11", parent);
+    auto *lay = new QVBoxLayout(w.Panel11);
+    lay->setContentsMargins(2, 2, 2, 2);
+    w.view = named<StringGridView>("StringGrid2", scoreGrid, w.Panel11);
+    w.view->setMaximumHeight(90);
+    lay->addWidget(w.view);
+    w.Label67 = plainLabel(QString::fromLatin1(kStartLabel), "Label67");
+    w.Label68 = plainLabel(QString(), "Label68");
+    lay->addWidget(w.Label67);
+    lay->addWidget(w.Label68);
+    w.Panel11->hide();
+    return w;
+}
+
+void resetScores()
+{
+    StringGrid *g = mainLink().StringGrid2;
+    if (!g)
+        return;
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 9})
+        for (int r = 0; r < 3; ++r)
+            g->setCell(c, r, QString());
+    g->setCell(8, 1, QStringLiteral("0"));
+    g->setCell(8, 2, QStringLiteral("0"));
+}
+
+void showContest(bool contest)
+{
+    MainWindowLink &m = mainLink();
+    for (QWidget *w : {m.Panel11, static_cast<QWidget *>(m.Label67), static_cast<QWidget *>(m.Label68)})
+        if (w)
+            w->setVisible(contest);
+    if (m.RecalcularPuntos1)
+        m.RecalcularPuntos1->setEnabled(contest);
+}
+
+bool isShown()
+{
+    return mainLink().Panel11 && !mainLink().Panel11->isHidden();
+}
+
+QString dxccOf(const QString &call)
+{
+    if (mainLink().dxccOf)
+        return mainLink().dxccOf(call);
+    static QString loadedFrom;
+    static scoring::PrefixTable table;
+    const QString path = app().folder ? app().folder->file(QStringLiteral("dxfile.dat")) : QString();
+    if (path != loadedFrom) {
+        table = scoring::PrefixTable();
+        table.load(path);
+        loadedFrom = path;
+    }
+    return table.dxcc(call);
+}
+
+scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)
+{
+    MainWindowLink &m = mainLink();
+    if (!isShown() || !m.StringGrid1 || !m.StringGrid2)
+        return {};
+    const scoring::Settings s = m.contest ? scoring::Settings::from(*m.contest) : scoring::Settings();
+    const scoring::RescoreResult r =
+        scoring::rescore(*m.StringGrid1, *m.StringGrid2, s, [](const QString &c) { return dxccOf(c); }, onFailure);
+    if (r.label && m.Label67)
+        m.Label67->setText(*r.label);
+    return r;
+}
+
+} // namespace zvk::contestpanel

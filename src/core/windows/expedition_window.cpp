@@ -1,0 +1,540 @@
+#include "core/windows/expedition_window.h"
+
+#include "core/config_store.h"
+#include "core/contest_definition.h"
+#include "core/forms.h"
+#include "core/grid_file.h"
+#include "core/logbook_files.h"
+#include "core/windows/contest_panel.h"
+#include "core/windows/contest_pickers.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/logbook_link.h"
+#include "platform/data_folder.h"
+#include "platform/numbers.h"
+#include "platform/prompter.h"
+#include "platform/string_grid.h"
+#include "platform/text_file.h"
+#include "platform/widgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShowEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace zvk;
+
+namespace {
+
+QComboBox *combo(const char *name, int last, const char *hint = nullptr)
+{
+    auto *c = named<QComboBox>(name);
+    c->setEditable(true);
+    for (int i = 0; i <= last; ++i)
+        c->addItem(QString::number(i));
+    if (hint)
+        c->setToolTip(QString::fromUtf8(hint));
+    return c;
+}
+
+Prompter &ask()
+{
+    static ScriptedPrompter silent;
+    return app().prompter ? *app().prompter : silent;
+}
+
+QString leekey(const char *key)
+{
+    return app().config ? app().config->leekey(QString::fromLatin1(key)) : QString();
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Configuración de la Expedición"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+
+    Edit1 = named<QLineEdit>("Edit1");
+    makeUpperCase(Edit1);
+    Edit2 = named<QLineEdit>("Edit2");
+    Edit2->setMaxLength(5);
+    Edit3 = named<QLineEdit>("Edit3");
+    makeUpperCase(Edit3);
+    Edit4 = named<QLineEdit>("Edit4");
+    Edit4->hide();
+    Edit5 = named<QLineEdit>("Edit5");
+    Edit5->setToolTip(QStringLiteral("Introduce tu intercambio si el concurso lo requiere..."));
+    ListBox1 = named<QListWidget>("ListBox1");
+    ListBox1->setSortingEnabled(true);
+    Button1 = named<QPushButton>("Button1", QStringLiteral("+"));
+    Button2 = named<QPushButton>("Button2", QStringLiteral("-"));
+
+    ComboBox1 = named<QComboBox>("ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({QStringLiteral("No"), QStringLiteral("Si")});
+    ComboBox1->setToolTip(QStringLiteral("Activa modo concurso"));
+    ComboBox2 = combo("ComboBox2", 3, "Puntos por estación EA");
+    ComboBox3 = combo("ComboBox3", 3, "Puntos por estación DX");
+    ComboBox4 = combo("ComboBox4", 4, "Multiplicadores DX incluido país propio");
+    ComboBox5 = combo("ComboBox5", 3, "Activa los multiplocadores del intercambio...");
+    ComboBox6 = combo("ComboBox6", 3);
+    ComboBox6->hide();
+    ComboBox7 = combo("ComboBox7", 3, "Activa los multiplocadores del intercambio...");
+
+    CheckBox1 = named<QCheckBox>("CheckBox1", QStringLiteral("Multi-Operador"));
+    CheckBox2 = named<QCheckBox>("CheckBox2", QStringLiteral("Multi-Banda"));
+    CheckBox3 = named<QCheckBox>("CheckBox3", QStringLiteral("Multi-Distritos"));
+    CheckBox3->setToolTip(QStringLiteral("Los distritos DX cuentan como multiplicador con el valor de \"Multip. DX\""));
+    CheckBox4 = named<QCheckBox>("CheckBox4", QStringLiteral("Multi-Distritos EA"));
+    CheckBox4->setToolTip(QStringLiteral("Los distritos EA cuentan como multiplicador con el valor de \"Multip. EA\""));
+    CheckBox5 = named<QCheckBox>("CheckBox5", QStringLiteral("Numeral"));
+    CheckBox5->setToolTip(QStringLiteral("Selecciona si el intercambio es el número de orden del QSO"));
+
+    SpeedButton1 = named<QPushButton>("SpeedButton1", QStringLiteral("C&rear"));
+    SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Cancelar"));
+    SpeedButton4 = named<QPushButton>("SpeedButton4", QStringLiteral("Importar Concurso"));
+    SpeedButton5 = named<QPushButton>("SpeedButton5", QStringLiteral("Exportar Concurso"));
+    SpeedButton5->setEnabled(false);
+    Label6 = plainLabel(QString::fromLatin1(LogBookConfig::kNoPath), "Label6");
+    Label6->hide();
+
+    auto *form = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const char *caption, QWidget *w) {
+        form->addWidget(plainLabel(QString::fromUtf8(caption)), row, 0);
+        form->addWidget(w, row++, 1);
+    };
+    addRow("Nombre del Log o del concurso", Edit1);
+    addRow("Municipio", Edit2);
+    addRow("Indicativo Empleado", Edit3);
+    auto *ops = new QHBoxLayout;
+    ops->addWidget(ListBox1);
+    auto *opButtons = new QVBoxLayout;
+    opButtons->addWidget(Button1);
+    opButtons->addWidget(Button2);
+    opButtons->addStretch();
+    ops->addLayout(opButtons);
+    form->addWidget(plainLabel(QStringLiteral("Operadores")), row, 0);
+    form->addLayout(ops, row++, 1);
+
+    auto *contest = new QGroupBox(QStringLiteral("Concurso"));
+    auto *cg = new QGridLayout(contest);
+    int cr = 0;
+    auto addContest = [&](const char *caption, QWidget *w) {
+        cg->addWidget(plainLabel(QString::fromUtf8(caption)), cr, 0);
+        cg->addWidget(w, cr++, 1);
+    };
+    addContest("Concurso", ComboBox1);
+    addContest("Puntos EA", ComboBox2);
+    addContest("Puntos DX", ComboBox3);
+    addContest("Multip. DX", ComboBox4);
+    addContest("Mu.Matrícula", ComboBox5);
+    addContest("Multip. EA", ComboBox7);
+    addContest("Intercam.", Edit5);
+    cg->addWidget(CheckBox5, cr++, 1);
+    cg->addWidget(CheckBox1, cr, 0);
+    cg->addWidget(CheckBox2, cr++, 1);
+    cg->addWidget(CheckBox3, cr, 0);
+    cg->addWidget(CheckBox4, cr++, 1);
+    cg->addWidget(SpeedButton4, cr, 0);
+    cg->addWidget(SpeedButton5, cr++, 1);
+    cg->addWidget(Edit4, cr, 0);
+    cg->addWidget(ComboBox6, cr++, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addWidget(contest);
+    main->addWidget(Label6);
+    main->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(ComboBox1, &QComboBox::textActivated, this, &TForm4::ComboBox1Change);
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm4::ComboBox1Change);
+    // Ticking from code runs these handlers as a click does.
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm4::CheckBox4Click);
+    connect(CheckBox5, &QCheckBox::toggled, this, &TForm4::CheckBox5Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TForm4::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TForm4::SpeedButton2Click);
+    connect(SpeedButton4, &QPushButton::clicked, this, &TForm4::SpeedButton4Click);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TForm4::SpeedButton5Click);
+}
+
+void TForm4::setConfigPath(const QString &path)
+{
+    Memo1.setPath(path);
+    Label6->setText(Memo1.path());
+}
+
+void TForm4::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TForm4::setContestControls(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, Edit4,
+                                                       CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+        w->setEnabled(on);
+    Edit5->setEnabled(on && !CheckBox5->isChecked());
+    ComboBox7->setEnabled(on && CheckBox4->isChecked());
+    SpeedButton5->setEnabled(on);
+}
+
+void TForm4::FormShow()
+{
+    importar = 0;
+    ComboBox1->setCurrentText(QStringLiteral("No"));
+    SpeedButton5->setEnabled(false);
+    for (QComboBox *c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
+        c->setCurrentText(QStringLiteral("0"));
+    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+        c->setChecked(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, Edit4,
+                                                       Edit5, CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+        w->setEnabled(false);
+    for (QLineEdit *e : {Edit5, Edit1, Edit2, Edit3})
+        e->clear();
+    ListBox1->clear();
+}
+
+void TForm4::Button1Click()
+{
+    if (ListBox1->count() >= zde::kMaxOperators)
+        return;
+    const auto t = ask().inputText(QStringLiteral("Añadir Operador"), QStringLiteral("Escribe su indicativo o nombre"),
+                                   QString());
+    if (!t || t->size() < 4)
+        return;
+    ListBox1->addItem(t->toUpper());
+    ListBox1->sortItems();
+}
+
+void TForm4::Button2Click()
+{
+    QListWidgetItem *it = ListBox1->currentItem();
+    if (!it || !it->isSelected())
+        return;
+    if (ask().askYesNo(QStringLiteral("¿De verdad quieres borrar a ") + it->text() + QStringLiteral(" de la lista?")))
+        delete ListBox1->takeItem(ListBox1->row(it));
+}
+
+void TForm4::ComboBox1Change()
+{
+    setContestControls(ComboBox1->currentText() == QStringLiteral("Si"));
+}
+
+void TForm4::CheckBox4Click()
+{
+    ComboBox7->setEnabled(CheckBox4->isChecked());
+}
+
+void TForm4::CheckBox5Click()
+{
+    if (CheckBox5->isChecked()) {
+        Edit5->clear();
+        Edit5->setEnabled(false);
+    } else {
+        Edit5->setEnabled(true);
+    }
+}
+
+void TForm4::SpeedButton2Click()
+{
+    close();
+}
+
+void TForm4::SpeedButton5Click()
+{
+    if (Edit1->text().isEmpty() || ComboBox1->currentText() != QStringLiteral("Si")) {
+        ask().message(QStringLiteral("Falta el nombre del concurso..."));
+        return;
+    }
+    if (TForm48 *picker = app().forms.Form48)
+        picker->show();
+}
+
+ExpeditionSettings TForm4::settings() const
+{
+    ExpeditionSettings s;
+    s.nombre = Edit1->text();
+    s.municipio = Edit2->text();
+    s.indicativo = Edit3->text();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        s.operadores << ListBox1->item(i)->text();
+    s.concurso = ComboBox1->currentText();
+    s.puntosEA = ComboBox2->currentText();
+    s.puntosDX = ComboBox3->currentText();
+    s.multiDX = ComboBox4->currentText();
+    s.multiMatricula = ComboBox5->currentText();
+    s.multiEA = ComboBox7->currentText();
+    s.indicativoMulti = Edit4->text();
+    s.indicativoPuntos = ComboBox6->currentText();
+    s.intercambio = Edit5->text();
+    s.numeral = CheckBox5->isChecked();
+    s.multiOperador = CheckBox1->isChecked();
+    s.multiBanda = CheckBox2->isChecked();
+    s.distritos = CheckBox3->isChecked();
+    s.distritosEA = CheckBox4->isChecked();
+    return s;
+}
+
+void TForm4::SpeedButton1Click()
+{
+    MainWindowLink &m = mainLink();
+    const ExpeditionSettings s = settings();
+    const QString name = s.nombre;
+
+    // A log name becomes a file name in the logs folder.
+    if (const auto problem = logbook::nameProblem(name)) {
+        ask().message(*problem);
+        return;
+    }
+    if (TForm19 *browser = app().forms.Form19) {
+        for (int i = 0; i < browser->ListBox1->count(); ++i)
+            if (name + QStringLiteral(".zde") == browser->ListBox1->item(i)->text()
+                && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
+                return;
+    }
+    if (name.size() < 3) {
+        ask().message(QStringLiteral("Tienes que darle un nombre al Log o al concurso..."));
+        return;
+    }
+    if (s.indicativo.size() < 4
+        && !ask().askYesNo(QStringLiteral("No has escrito un indicativo correcto.\r¿Quieres continuar guardando sin ello?")))
+        return;
+    if (s.isContest() && s.intercambio.isEmpty() && !s.numeral
+        && ask().confirmOk(QStringLiteral("No has introducido ningún Intercambio...\rEs necesario un intercambio, "
+                                          "normalmente la matrícula de tu provincia.")))
+        return;
+    if (!toInt32(s.municipio)
+        && !ask().askYesNo(QStringLiteral("No has escrito un Municipio (DME) correcto. \r¿Quieres continuar guardando sin ello?")))
+        return;
+    if (s.operadores.isEmpty()
+        && !ask().askYesNo(QStringLiteral("No has añadido operadores.\r ¿Quieres continuar guardando sin ello?")))
+        return;
+
+    // The lists the log keeps: the defaults unless a contest definition chose them.
+    const bool keepLists = s.isContest() && importar != 0;
+    QStringList bands = defaultBands(), modes = defaultModes();
+    if (keepLists && m.ComboBox1 && m.ComboBox2) {
+        bands.clear();
+        modes.clear();
+        for (int i = 0; i < m.ComboBox1->count(); ++i)
+            bands << m.ComboBox1->itemText(i);
+        for (int i = 0; i < m.ComboBox2->count(); ++i)
+            modes << m.ComboBox2->itemText(i);
+    }
+    // A new log starts without a correction factor (the open log's factor is its own).
+    const double fc = 0.0;
+
+    // The new configuration is written first: when it cannot be, nothing has changed.
+    LogBookConfig cfg;
+    cfg.create(s, bands, modes, fc);
+    const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
+    cfg.setPath(logbook::configPath(logs, name));
+    QString error;
+    if (!cfg.save(&error)) {
+        ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
+        return;
+    }
+    Memo1 = cfg;
+    Label6->setText(Memo1.path());
+    if (m.fc)
+        *m.fc = fc;
+
+    contestpanel::showContest(s.isContest());
+    if (m.Label67)
+        m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+    if (m.contest)
+        *m.contest = ContestState::fromSettings(s);
+    contestpanel::resetScores();
+    if (m.Edit5 && (!s.isContest() || !keepLists))
+        m.Edit5->setEnabled(false);
+    if (!keepLists) {
+        setBandList(defaultBands(), QString::fromLatin1(kDefaultBand));
+        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
+    }
+
+    if (m.rutazvd)
+        *m.rutazvd = Memo1.rutazvd();
+    if (m.Panel3)
+        m.Panel3->setEnabled(true);
+    if (m.Label40)
+        m.Label40->setText(s.indicativo);
+    if (m.Label49)
+        m.Label49->setText(name);
+    if (m.Label50)
+        m.Label50->setText(QStringLiteral("DME: ") + s.municipio);
+    if (m.ComboBox3) {
+        m.ComboBox3->clear();
+        m.ComboBox3->addItems(s.operadores);
+    }
+    if (m.BorraLog)
+        m.BorraLog();
+    else if (m.StringGrid1)
+        emptyLogGrid(*m.StringGrid1);
+    if (m.StringGrid1 && !gridfile::save(*m.StringGrid1, Memo1.rutazvd(), &error))
+        ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
+
+    for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1})
+        if (a)
+            a->setEnabled(true);
+    setMainCaption(name);
+    if (s.isContest() && m.Edit5 && (!s.exchange().isEmpty()))
+        m.Edit5->setEnabled(true);
+    if (m.Edit1)
+        m.Edit1->setFocus();
+    if (m.Label67)
+        m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+    if (m.progresivo && m.StringGrid1)
+        *m.progresivo = logbook::nextContactNumber(*m.StringGrid1).value_or(1);
+
+    for (QAction *a : {m.PermitirQSOExterno1, m.Sincronizar1})
+        if (a)
+            a->setEnabled(true);
+    if (leekey("QSOExterno") == QStringLiteral("TRUE"))
+        TForm19::activaApi();
+    if (m.Master1)
+        m.Master1->setEnabled(true);
+    if (TForm19 *browser = app().forms.Form19)
+        browser->close();
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Contest definitions
+
+void TForm4::SpeedButton4Click()
+{
+    importar = 1;
+    const auto file = ask().openFileName(QStringLiteral("Importar Concurso"), QStringLiteral("Concurso (*.cso)|*.cso"),
+                                         QString());
+    if (!file)
+        return;
+    const auto lines = textfile::readLines(*file);
+    if (!lines) {
+        ask().message(QStringLiteral("No se ha podido leer el archivo %1").arg(*file));
+        return;
+    }
+    leeConcurso(*lines, false);
+}
+
+void TForm4::leeConcurso(const QStringList &lines, bool readBack)
+{
+    MainWindowLink &m = mainLink();
+    Memo2 = lines;
+    auto line = [&](int i) { return i < Memo2.size() ? Memo2.at(i) : QString(); };
+    if (readBack && !line(cso::Nombre).isEmpty())
+        Edit1->setText(line(cso::Nombre));
+    ComboBox1->setCurrentText(QStringLiteral("Si"));
+
+    if (!line(cso::Bandas).isEmpty()) {
+        const QStringList b = cso::bandsIn(line(cso::Bandas));
+        setBandList(b, b.value(0));
+    } else {
+        setBandList(defaultBands(), QString::fromLatin1(kDefaultBand));
+    }
+    if (!line(cso::Modos).isEmpty()) {
+        const QStringList md = cso::modesIn(line(cso::Modos), readBack);
+        setModeList(md, md.value(0));
+    } else {
+        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
+    }
+
+    const std::pair<int, QComboBox *> values[] = {
+        {cso::PuntosEA, ComboBox2}, {cso::PuntosDX, ComboBox3}, {cso::MultiDX, ComboBox4}, {cso::MultiMatricula, ComboBox5}};
+    for (const auto &[n, box] : values) {
+        if (line(n).isEmpty()) {
+            incompatible();
+            return;
+        }
+        if (!toInt32(line(n)))
+            return; // a value that is not a number ends the reading
+        box->setCurrentText(line(n));
+        box->setEnabled(true);
+    }
+    if (line(cso::Distritos).isEmpty()) {
+        incompatible();
+        return;
+    }
+    const auto distritos = toInt32(line(cso::Distritos));
+    if (!distritos)
+        return;
+    CheckBox3->setChecked(*distritos == 1);
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, Edit5, SpeedButton5})
+        w->setEnabled(true);
+    if (m.fc)
+        *m.fc = 0;
+
+    const QString ea = line(cso::DistritosEA);
+    if (ea.isEmpty()) {
+        CheckBox4->setChecked(false);
+        CheckBox4->setEnabled(false);
+    } else if (ea == u"0") {
+        CheckBox4->setChecked(false);
+        CheckBox4->setEnabled(false);
+        ComboBox7->setEnabled(false);
+        ComboBox7->setCurrentText(QStringLiteral("0"));
+    } else if (ea == u"1") {
+        CheckBox4->setChecked(true);
+        CheckBox4->setEnabled(true);
+        ComboBox7->setEnabled(true);
+    } else {
+        CheckBox4->setChecked(false);
+    }
+    const QString mea = line(cso::MultiEA);
+    if (!mea.isEmpty() && QString::compare(mea, QStringLiteral("0")) > 0 && CheckBox4->isEnabled())
+        ComboBox7->setCurrentText(mea);
+    else
+        ComboBox7->setCurrentText(QStringLiteral("0"));
+
+    if (line(cso::Numeral).isEmpty()) {
+        incompatible();
+        return;
+    }
+    const auto numeral = toInt32(line(cso::Numeral));
+    if (!numeral)
+        return;
+    if (*numeral == 1) {
+        CheckBox5->setChecked(true);
+        Edit5->setEnabled(false);
+    } else {
+        CheckBox5->setChecked(false);
+        Edit5->setEnabled(true);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, SpeedButton5})
+        w->setEnabled(true);
+    ask().message(line(cso::Mensaje));
+}
+
+void TForm4::incompatible()
+{
+    ask().message(QStringLiteral("El archivo no es compatible o esta corrupto..."));
+    Edit1->clear();
+    Edit5->clear();
+    ComboBox1->setCurrentText(QStringLiteral("No"));
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox7})
+        w->setEnabled(false);
+    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5}) {
+        c->setChecked(false);
+        c->setEnabled(false);
+    }
+    Edit5->setEnabled(false);
+}

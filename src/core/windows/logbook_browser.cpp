@@ -1,0 +1,402 @@
+#include "core/windows/logbook_browser.h"
+
+#include "core/config_store.h"
+#include "core/forms.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook_files.h"
+#include "core/windows/contest_panel.h"
+#include "core/windows/expedition_window.h"
+#include "core/windows/logbook_link.h"
+#include "platform/data_folder.h"
+#include "platform/prompter.h"
+#include "platform/string_grid.h"
+#include "platform/timer.h"
+#include "platform/tray_icon.h"
+#include "platform/widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace zvk;
+
+namespace {
+
+Prompter &ask()
+{
+    static ScriptedPrompter silent;
+    return app().prompter ? *app().prompter : silent;
+}
+
+QString logsDir()
+{
+    return app().folder ? app().folder->logsDir() : QStringLiteral("logs");
+}
+
+// Sets a combo's text directly (its change handlers do not run).
+void setComboText(QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    const int i = combo->findText(text);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+    else if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+} // namespace
+
+TForm19::TForm19(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form19"));
+    setWindowTitle(QStringLiteral("Abrir Libro de Guardia"));
+    Label1 = plainLabel(QStringLiteral("Selecciona el log a abrir"), "Label1");
+    ListBox1 = named<QListWidget>("ListBox1");
+    SpeedButton1 = named<QPushButton>("SpeedButton1", QStringLiteral("&Abrir Log"));
+    SpeedButton3 = named<QPushButton>("SpeedButton3", QStringLiteral("C&rear nuevo log"));
+    Button2 = named<QPushButton>("Button2", QStringLiteral("Importa Nube"));
+    Button3 = named<QPushButton>("Button3", QStringLiteral("Importa PC"));
+    Button4 = named<QPushButton>("Button4", QStringLiteral("Importa Master"));
+    Button4->setEnabled(false);
+    SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Eliminar"));
+    SpeedButton2->setStyleSheet(QStringLiteral("color: red;"));
+    TrayIcon1 = new TrayIcon(this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    Timer1 = new Timer(5000, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {SpeedButton1, SpeedButton3, Button2, Button3, Button4, SpeedButton2})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *body = new QHBoxLayout;
+    body->addWidget(ListBox1, 1);
+    body->addLayout(buttons);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(Label1);
+    main->addLayout(body);
+
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm19::ListBox1DblClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TForm19::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TForm19::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TForm19::SpeedButton3Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm19::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm19::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm19::Button4Click);
+    connect(Timer1, &Timer::timeout, this, &TForm19::Timer1Timer);
+}
+
+void TForm19::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TForm19::FormShow()
+{
+    ListBox1->clear();
+    ListBox1->addItems(logbook::listEntries(logsDir()));
+}
+
+QString TForm19::selectedEntry() const
+{
+    const QListWidgetItem *it = ListBox1->currentItem();
+    return it && it->isSelected() ? it->text() : QString();
+}
+
+void TForm19::ListBox1DblClick()
+{
+    if (!selectedEntry().isEmpty())
+        SpeedButton1Click();
+}
+
+void TForm19::SpeedButton1Click()
+{
+    MainWindowLink &m = mainLink();
+    TForm4 *f4 = app().forms.Form4;
+    const QString entry = selectedEntry();
+    if (!entry.isEmpty()) {
+        // Both files are read and checked before anything of the open log changes.
+        const QString path = logbook::entryPath(logsDir(), entry);
+        if (path.isEmpty()) {
+            ask().message(logbook::openFailureMessage(entry, QStringLiteral("el nombre del archivo no es válido")));
+            return;
+        }
+        logbook::LoadResult loaded = logbook::load(path);
+        if (!loaded.log) {
+            if (loaded.gridErrors)
+                ask().message(QString::fromLatin1(gridfile::kErrorsMessage));
+            ask().message(logbook::openFailureMessage(entry, loaded.error));
+            return;
+        }
+        logbook::LoadedLogBook &log = *loaded.log;
+        const LogBookConfig &cfg = log.config;
+        const QString qsoExterno = app().config ? app().config->leekey(QStringLiteral("QSOExterno")) : QString();
+        if (app().config)
+            app().config->grabakey(QStringLiteral("Ultimo_Log"), entry.left(entry.size() - 4));
+
+        if (f4) {
+            f4->limpio = 1;
+            f4->Memo1 = cfg;
+            f4->setConfigPath(cfg.path());
+            f4->Edit1->setText(cfg.line(zde::Nombre));
+            f4->Edit2->setText(cfg.line(zde::Municipio));
+            f4->Edit3->setText(cfg.line(zde::Indicativo));
+            QString mode = cfg.line(zde::Concurso);
+            mode.remove(u' ');
+            f4->ComboBox1->setCurrentText(mode);
+            f4->ComboBox2->setCurrentText(cfg.line(zde::PuntosEA));
+            f4->ComboBox3->setCurrentText(cfg.line(zde::PuntosDX));
+            f4->ComboBox4->setCurrentText(cfg.line(zde::MultiDX));
+            f4->ComboBox5->setCurrentText(cfg.line(zde::MultiMatricula));
+            f4->Edit4->setText(cfg.line(zde::IndicativoMulti));
+            f4->Edit5->setText(cfg.line(zde::Intercambio));
+            f4->ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
+        }
+        if (m.contest)
+            m.contest->intercambio = cfg.line(zde::Intercambio);
+        if (m.Edit5)
+            m.Edit5->setEnabled(!cfg.line(zde::Intercambio).isEmpty());
+
+        if (cfg.isContest()) {
+            contestpanel::showContest(true);
+            if (m.contest) {
+                const QString intercambio = m.contest->intercambio;
+                *m.contest = cfg.contestState();
+                m.contest->intercambio = intercambio;
+            }
+            if (m.StringGrid2)
+                logbook::restoreScoreTable(cfg, *m.StringGrid2);
+            if (m.Label67)
+                m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+        } else {
+            contestpanel::showContest(false);
+        }
+
+        const QStringList bands = cfg.bandList();
+        const QString firstBand = cfg.line(zde::PrimeraBanda);
+        const bool ownBands = !firstBand.isEmpty() && firstBand != QLatin1String(zde::kEmpty);
+        setBandList(bands, ownBands ? bands.value(0) : QString::fromLatin1(kDefaultBand));
+        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
+
+        if (f4) {
+            f4->ListBox1->clear();
+            f4->ListBox1->addItems(log.operadores);
+        }
+        if (m.rutazvd)
+            *m.rutazvd = cfg.rutazvd();
+        if (m.Panel3)
+            m.Panel3->setEnabled(true);
+        if (m.Label40)
+            m.Label40->setText(cfg.line(zde::Indicativo));
+        if (m.Label49)
+            m.Label49->setText(cfg.line(zde::Nombre));
+        if (m.ComboBox3) {
+            m.ComboBox3->clear();
+            m.ComboBox3->addItems(log.operadores);
+            m.ComboBox3->setCurrentIndex(log.operadores.isEmpty() ? -1 : 0);
+        }
+        if (m.Label50)
+            m.Label50->setText(QStringLiteral("DME: ") + cfg.line(zde::Municipio));
+
+        if (m.BorraLog)
+            m.BorraLog();
+        if (m.StringGrid1) {
+            m.StringGrid1->replaceAll(std::move(log.grid));
+            m.StringGrid1->setFixedCols(1);
+            m.StringGrid1->setFixedRows(1);
+        }
+        if (m.Button1Click)
+            m.Button1Click();
+
+        for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1, m.PermitirQSOExterno1,
+                           m.Sincronizar1})
+            if (a)
+                a->setEnabled(true);
+        setMainCaption(entry.left(entry.size() - 4));
+        if (qsoExterno == QStringLiteral("TRUE"))
+            activaApi();
+    }
+
+    // Applied to the log now open, also when nothing was selected.
+    StringGrid *g = m.StringGrid1;
+    if (!g)
+        return;
+    const int rows = g->rowCount();
+    if (rows > 2) {
+        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
+        setComboText(m.ComboBox1, g->cell(logcol::Banda, rows - 2));
+        if (m.dameconfirmados)
+            m.dameconfirmados();
+    }
+    for (QComboBox *c : {m.ComboBox4, m.ComboBox5})
+        if (c)
+            c->setEnabled(rows >= 4);
+    int bad = 0;
+    const auto next = logbook::nextContactNumber(*g, &bad);
+    if (!next) {
+        ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(bad));
+        return;
+    }
+    if (m.progresivo)
+        *m.progresivo = *next;
+    if (m.Edit4 && m.ComboBox1 && !logBookServices().catConectado()) {
+        const QString f = logbook::defaultFrequency(m.ComboBox1->currentText());
+        if (!f.isEmpty())
+            m.Edit4->setText(f);
+    }
+    if (g->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
+        g->setCell(logcol::Frecuencia, 1, QString());
+    if (g->cell(logcol::Frecuencia, 0).isEmpty())
+        g->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
+    if (m.fc)
+        *m.fc = f4 ? f4->Memo1.correctionFactor() : 0.0;
+    if (m.StringGrid2)
+        logbook::tidyScoreTable(*m.StringGrid2);
+    if (m.Master1)
+        m.Master1->setEnabled(true);
+    contestpanel::RecalcularPuntos1Click(scoring::OnFailure::SkipRow);
+
+    if (rows < 3) {
+        g->setRow(rows - 1);
+    } else {
+        g->setRow(rows - 2);
+        if (m.Edit4) {
+            QString f = g->cell(logcol::Frecuencia, rows - 2);
+            f.remove(u',');
+            m.Edit4->setText(f.left(8));
+        }
+        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
+    }
+    if (m.ComboBox3 && m.ComboBox3->currentText().isEmpty()) {
+        const QString op = g->cell(logcol::Operador, rows - 2).toUpper();
+        if (op != QStringLiteral("OPERADOR"))
+            setComboText(m.ComboBox3, op);
+    }
+    if (m.Edit1)
+        m.Edit1->setFocus();
+    close();
+}
+
+void TForm19::SpeedButton3Click()
+{
+    TForm4 *f4 = app().forms.Form4;
+    if (!f4)
+        return;
+    // The open log keeps its configuration path: creating sets the new one, and a
+    // cancelled creation leaves the open log as it was.
+    f4->limpio = 0;
+    f4->Edit1->clear();
+    f4->Edit2->clear();
+    f4->Edit3->clear();
+    f4->open();
+}
+
+void TForm19::SpeedButton2Click()
+{
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        ask().message(QStringLiteral("Antes selecciona un log..."));
+        return;
+    }
+    const QString path = logbook::entryPath(logsDir(), entry);
+    const TForm4 *f4 = app().forms.Form4;
+    const QLabel *name = mainLink().Label49;
+    const bool open = (name && name->text() + QStringLiteral(".zde") == entry)
+        || (f4 && f4->Memo1.hasPath() && f4->Memo1.path() == path);
+    if (open) {
+        ask().message(QStringLiteral("No puedes eliminar el log porque lo estas utilizando..."));
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    if (!ask().askYesNo(QStringLiteral("Estas a punto de eliminar un log, ¿seguro que deseas continuar?...")))
+        return;
+    QFile::remove(path);
+    QFile::remove(logbook::gridPathOf(path));
+    FormShow();
+}
+
+void TForm19::Button2Click()
+{
+    logBookServices().entraMiembros([](const QString &reply) {
+        if (!reply.contains(QStringLiteral("OK")))
+            return;
+        logBookServices().miembroConectado(reply);
+        if (PanelStatusBar *bar = mainLink().StatusBar1)
+            bar->setPanelText(0, QStringLiteral("Conectado al ZVK"));
+        logBookServices().descargaCopiaServidor();
+    });
+}
+
+void TForm19::Button3Click()
+{
+    if (QAction *a = mainLink().RecuperarCopiadeSeguridad1)
+        a->trigger();
+    else
+        logBookServices().recuperaCopia();
+}
+
+void TForm19::Button4Click()
+{
+    LogBookServices &s = logBookServices();
+    if (s.esclavoActivo()) {
+        s.enviaAlMaster(QStringLiteral("<NOMBRE:6>nombre"));
+        return;
+    }
+    ask().message(QStringLiteral("No se encuentra ningún Master, active el Master y vuelva a intentarlo..."));
+    s.desactivaEsclavo();
+    MainWindowLink &m = mainLink();
+    for (QAction *a : {m.Master1, m.Esclavo1, m.Sincronizar1})
+        if (a)
+            a->setChecked(false);
+    if (m.Desactivado1)
+        m.Desactivado1->setChecked(true);
+    if (m.ImportardesdeMaster1)
+        m.ImportardesdeMaster1->setEnabled(false);
+    Button4->setEnabled(false);
+}
+
+void TForm19::Timer1Timer()
+{
+    Timer1->stop();
+    TrayIcon1->hide();
+}
+
+void TForm19::activaApi()
+{
+    MainWindowLink &m = mainLink();
+    LogBookServices &s = logBookServices();
+    if (s.activaApi()) {
+        if (m.StatusBar1)
+            m.StatusBar1->setPanelText(4, QStringLiteral("API Escuchando"));
+        if (m.PermitirQSOExterno1)
+            m.PermitirQSOExterno1->setChecked(true);
+        if (TForm19 *b = app().forms.Form19) {
+            b->TrayIcon1->setBalloon(QStringLiteral("ZVKDesktop (conexiones)"),
+                                     QStringLiteral("API activado, ahora puede recibir datos desde un software externo..."));
+            b->TrayIcon1->show();
+            b->TrayIcon1->showBalloon();
+            b->Timer1->start();
+        }
+        return;
+    }
+    ask().message(QStringLiteral("No se puede activar el sistema API para interactuar con otros programas (JTDX, "
+                                 "WSJTD, etc...). Compruebe que el firewall no este bloqueando el ZVKDestop."));
+    s.desactivaApi();
+    if (m.StatusBar1)
+        m.StatusBar1->setPanelText(4, QStringLiteral("API Desactivado"));
+    if (m.PermitirQSOExterno1)
+        m.PermitirQSOExterno1->setChecked(false);
+}

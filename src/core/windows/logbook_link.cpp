@@ -1,0 +1,84 @@
+#include "core/windows/logbook_link.h"
+
+#include "core/log_columns.h"
+#include "platform/string_grid.h"
+#include "zvk_version.h"
+
+#include <QComboBox>
+#include <QWidget>
+
+namespace zvk {
+
+namespace {
+MainWindowLink g_default;
+MainWindowLink *g_link = &g_default;
+LogBookServices g_noServices;
+} // namespace
+
+MainWindowLink &mainLink()
+{
+    return *g_link;
+}
+
+void setMainLink(MainWindowLink *link)
+{
+    g_link = link ? link : &g_default;
+}
+
+LogBookServices &logBookServices()
+{
+    return g_link->services ? *g_link->services : g_noServices;
+}
+
+void emptyLogGrid(StringGrid &grid)
+{
+    grid.setColCount(logcol::kCount);
+    grid.setRowCount(2);
+    for (int c = 0; c < logcol::kCount; ++c) {
+        grid.setCell(c, 0, logcol::titles().at(c));
+        grid.setCell(c, 1, QString());
+    }
+    grid.setFixedRows(1);
+    grid.setFixedCols(1);
+    grid.setRow(1);
+}
+
+namespace {
+void fill(QComboBox *combo, const QStringList &items, const QString &selected)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    const int i = combo->findText(selected);
+    combo->setCurrentIndex(i >= 0 ? i : (items.isEmpty() ? -1 : 0));
+}
+} // namespace
+
+void setBandList(const QStringList &bands, const QString &selected)
+{
+    fill(mainLink().ComboBox1, bands, selected);
+}
+
+void setModeList(const QStringList &modes, const QString &selected)
+{
+    fill(mainLink().ComboBox2, modes, selected);
+}
+
+void setMainCaption(const QString &logName)
+{
+    MainWindowLink &m = mainLink();
+    if (!m.window)
+        return;
+    const QString version = m.GetAppVersion ? m.GetAppVersion()
+                                            : QStringLiteral(" %1.%2.%3.%4")
+                                                  .arg(ZVK_VERSION_MAJOR)
+                                                  .arg(ZVK_VERSION_MINOR)
+                                                  .arg(ZVK_VERSION_PATCH)
+                                                  .arg(ZVK_VERSION_TWEAK);
+    m.window->setWindowTitle(QStringLiteral("ZVK Desktop") + version + QStringLiteral(" (Beta) Tarvo [")
+                             + logName + QStringLiteral("]"));
+}
+
+} // namespace zvk
