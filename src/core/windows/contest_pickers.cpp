@@ -74,6 +74,12 @@ TForm48::TForm48(QWidget *parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &TForm48::Button2Click);
 }
 
+TForm48::~TForm48()
+{
+    if (app().forms.Form48 == this)
+        app().forms.Form48 = nullptr;
+}
+
 void TForm48::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
@@ -125,6 +131,12 @@ TForm49::TForm49(QWidget *parent) : QDialog(parent)
     boxes = buildPicker(this, "Selecciona los modos:", cso::pickerModes(), 5, Button1, Button2, cuantos);
     connect(Button1, &QPushButton::clicked, this, &TForm49::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm49::Button2Click);
+}
+
+TForm49::~TForm49()
+{
+    if (app().forms.Form49 == this)
+        app().forms.Form49 = nullptr;
 }
 
 void TForm49::showEvent(QShowEvent *e)

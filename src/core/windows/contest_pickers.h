@@ -13,6 +13,7 @@ class TForm48 : public QDialog
     Q_OBJECT
 public:
     explicit TForm48(QWidget *parent = nullptr);
+    ~TForm48() override;
 
     std::vector<QCheckBox *> boxes; // 160M .. 6MM, 60M last
     QPushButton *Button1;           // "Seguir >>"
@@ -32,6 +33,7 @@ class TForm49 : public QDialog
     Q_OBJECT
 public:
     explicit TForm49(QWidget *parent = nullptr);
+    ~TForm49() override;
 
     std::vector<QCheckBox *> boxes; // SSB .. OTRO
     QPushButton *Button1;           // "Aceptar"

@@ -174,6 +174,12 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm4::SpeedButton5Click);
 }
 
+TForm4::~TForm4()
+{
+    if (app().forms.Form4 == this)
+        app().forms.Form4 = nullptr;
+}
+
 void TForm4::setConfigPath(const QString &path)
 {
     Memo1.setPath(path);

@@ -20,6 +20,7 @@ class TForm4 : public QDialog
     Q_OBJECT
 public:
     explicit TForm4(QWidget *parent = nullptr);
+    ~TForm4() override;
 
     // Controls.
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;

@@ -96,6 +96,12 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
     connect(Timer1, &Timer::timeout, this, &TForm19::Timer1Timer);
 }
 
+TForm19::~TForm19()
+{
+    if (app().forms.Form19 == this)
+        app().forms.Form19 = nullptr;
+}
+
 void TForm19::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

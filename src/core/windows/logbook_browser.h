@@ -19,6 +19,7 @@ class TForm19 : public QDialog
     Q_OBJECT
 public:
     explicit TForm19(QWidget *parent = nullptr);
+    ~TForm19() override;
 
     QLabel *Label1;
     QListWidget *ListBox1;        // NAME.zde entries

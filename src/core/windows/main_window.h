@@ -4,6 +4,7 @@
 // and fields are public: the other windows read and write them.
 #include "core/config_store.h"
 #include "core/grid_file.h"
+#include "core/logbook_config.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
 #include "platform/timer.h"
@@ -25,7 +26,10 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
-class TForm1 : public QMainWindow
+// The contest state fields (puntosea, puntosdx, multidx, multimatricula, multiea,
+// indicativomulti, indicativopuntos, intercambio, multioperador, multibanda, distritos,
+// distritosea) come from zvk::ContestState.
+class TForm1 : public QMainWindow, public zvk::ContestState
 {
     Q_OBJECT
 public:
@@ -196,6 +200,25 @@ public:
     std::function<void(qint64 khz)> seleccionaBandaDeFrecuencia;
     // Told when the kept comment is switched on or off.
     std::vector<std::function<void(bool on)>> cambioComentario;
+
+    // ---- Log books and contests --------------------------------------------------------
+    double fc = 0;             // point-correction factor of the open log (0 = none)
+    qint64 progresivo = 1;     // the number the next contact takes
+    QStringList bandas, modos; // bands (tokens) and modes picked for a contest definition
+    // "Recalcular Puntos": rescores the whole log into the score grid (contest panel
+    // shown only) and sets the score label.
+    void RecalcularPuntos1Click();
+    // Scores the contact of row `inicio` into the score grid and sets the score label.
+    void recalcula(const QString &indi, const QString &banda, const QString &fecha,
+                   const QString &matricula, int inicio);
+    // The received exchange of a column-7 text.
+    static QString damematri(const QString &dato);
+    // The totals of the score grid (column 8) from the band columns.
+    void sumapuntos();
+    void sumamultiplicador();
+    // Connects the log-book windows (browser, expedition window, pickers, contest panel)
+    // to this window: done once the window exists, by the start-up sequence.
+    void conectaLibros();
 
     // The creation, first-show and close steps (also reachable from tests).
     void FormCreate();

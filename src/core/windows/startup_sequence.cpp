@@ -1,6 +1,9 @@
 #include "core/windows/startup_sequence.h"
 
 #include "core/forms.h"
+#include "core/windows/contest_pickers.h"
+#include "core/windows/expedition_window.h"
+#include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 
@@ -20,7 +23,14 @@ QStringList g_created;
 const std::map<QString, std::function<void(Forms &)>> &factories()
 {
     static const std::map<QString, std::function<void(Forms &)>> m = {
-        {QStringLiteral("TForm1"), [](Forms &f) { f.Form1 = new TForm1; }},
+        {QStringLiteral("TForm1"), [](Forms &f) {
+             f.Form1 = new TForm1;
+             f.Form1->conectaLibros();
+         }},
+        {QStringLiteral("TForm4"), [](Forms &f) { f.Form4 = new TForm4(f.Form1); }},
+        {QStringLiteral("TForm19"), [](Forms &f) { f.Form19 = new TForm19(f.Form1); }},
+        {QStringLiteral("TForm48"), [](Forms &f) { f.Form48 = new TForm48(f.Form1); }},
+        {QStringLiteral("TForm49"), [](Forms &f) { f.Form49 = new TForm49(f.Form1); }},
     };
     return m;
 }

@@ -1,0 +1,111 @@
+// The log-book windows inside the real main window: "&Abrir/Crear" and the books button
+// show the browser, creating and opening a log set the main window's panels, menus and
+// contest state, and "Recalcular Puntos" rescores.
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/windows/contest_pickers.h"
+#include "core/windows/expedition_window.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/main_window.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+
+using zvktest::WindowTest;
+
+class LogBookWiring : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        temp.write("dxfile.dat", "Spain:14:37:EU:40.4:3.7:-1:EA:EA;\r\nGermany:14:28:EU:51:-10:-1:DL:DL;\r\n");
+        w = std::make_unique<TForm1>();
+        ctx.forms.Form1 = w.get();
+        w->conectaLibros();
+        ctx.forms.Form4 = new TForm4(w.get());
+        ctx.forms.Form19 = new TForm19(w.get());
+        ctx.forms.Form48 = new TForm48(w.get());
+        ctx.forms.Form49 = new TForm49(w.get());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        WindowTest::TearDown();
+    }
+    std::unique_ptr<TForm1> w;
+};
+
+TEST_F(LogBookWiring, BrowserOpensFromTheMenuAndTheBooksButton)
+{
+    w->AbrirCrear1->trigger();
+    EXPECT_TRUE(ctx.forms.Form19->isVisible());
+    ctx.forms.Form19->close();
+    w->SpeedButton3->click();
+    EXPECT_TRUE(ctx.forms.Form19->isVisible());
+}
+
+TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
+{
+    EXPECT_FALSE(w->RecalcularPuntos1->isEnabled());
+    TForm4 *f4 = ctx.forms.Form4;
+    f4->show();
+    f4->Edit1->setText("CQWW");
+    f4->Edit2->setText("33044");
+    f4->Edit3->setText("EA1ABC");
+    f4->ListBox1->addItem("EA1ABC");
+    f4->ComboBox1->setCurrentText("Si");
+    f4->ComboBox1Change();
+    f4->ComboBox2->setCurrentText("1");
+    f4->ComboBox3->setCurrentText("3");
+    f4->ComboBox4->setCurrentText("1");
+    f4->ComboBox5->setCurrentText("1");
+    f4->Edit5->setText("MU");
+    f4->SpeedButton1Click();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+
+    EXPECT_TRUE(w->Panel3->isEnabled());
+    EXPECT_TRUE(w->ProcesarLog1->isEnabled());
+    EXPECT_TRUE(w->ProcesarLog1->menuAction()->isEnabled());
+    EXPECT_TRUE(w->RecalcularPuntos1->isEnabled());
+    EXPECT_FALSE(w->Panel11->isHidden());
+    EXPECT_EQ(w->puntosdx, "3");
+    EXPECT_EQ(w->rutazvd, temp.file("logs/CQWW.zvd"));
+    EXPECT_EQ(w->Label49->text(), "CQWW");
+    EXPECT_EQ(w->progresivo, 1);
+    EXPECT_TRUE(w->windowTitle().endsWith("[CQWW]"));
+
+    // Contacts of the worked example, saved, then the log opened again from the browser.
+    zvk::StringGrid &g = *w->StringGrid1;
+    g.setRowCount(6);
+    const char *rows[][4] = {{"EA1ABC", "40M", "59 MU", "EA"}, {"DL1XYZ", "40M", "59 12", "DL"},
+                             {"EA1ABC", "40M", "59 MU", "EA"}, {"EA1ABC", "20M", "59 MU", "EA"}};
+    for (int r = 1; r <= 4; ++r) {
+        g.setCell(zvk::logcol::Numeral, r, QString::number(r));
+        g.setCell(zvk::logcol::Distintivo, r, rows[r - 1][0]);
+        g.setCell(zvk::logcol::Fecha, r, "2026/05/01");
+        g.setCell(zvk::logcol::Banda, r, rows[r - 1][1]);
+        g.setCell(zvk::logcol::RstR, r, rows[r - 1][2]);
+        g.setCell(zvk::logcol::DXCC, r, rows[r - 1][3]);
+    }
+    g.setCell(0, 5, ">>");
+    ASSERT_TRUE(w->SaveStringGrid(&g, w->rutazvd));
+
+    TForm19 *b = ctx.forms.Form19;
+    b->open();
+    b->ListBox1->setCurrentItem(b->ListBox1->findItems("CQWW.zde", Qt::MatchExactly).first());
+    b->SpeedButton1Click();
+    EXPECT_EQ(w->Label67->text(), "PUNTOS: 25");
+    EXPECT_EQ(w->progresivo, 5);
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+
+    g.setCell(zvk::logcol::Banda, 4, "40M");
+    w->RecalcularPuntos1->trigger();
+    EXPECT_EQ(w->Label67->text(), "PUNTOS: 12");
+}
