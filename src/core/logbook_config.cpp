@@ -84,7 +84,7 @@ QString LogBookConfig::rutazvd() const
 
 QByteArray LogBookConfig::serialize() const
 {
-    QStringList out = m_lines;
+    QStringList out = m_lines.mid(0, zde::kLines);
     while (out.size() < zde::kLines)
         out.append(QString::fromLatin1(zde::kEmpty));
     return textfile::joinCrLf(out);

@@ -98,7 +98,8 @@ public:
     // The grid file's path: the .zde path without its last three characters + "zvd".
     QString rutazvd() const;
 
-    // The file's bytes: the lines padded with "--" to 101, each followed by CR LF.
+    // The file's bytes: exactly 101 lines (padded with "--"; lines a longer file had past
+    // line 100 are not written), each followed by CR LF.
     QByteArray serialize() const;
     // The one writer: saves the lines to path() atomically.
     bool save(QString *error = nullptr) const;

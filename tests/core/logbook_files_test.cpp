@@ -108,6 +108,10 @@ TEST(LogBookConfig, ShortFileIsPaddedAndNeverWrittenPastItsEnd)
     ASSERT_EQ(out.size(), 101);
     EXPECT_EQ(out.at(45), "7");
     EXPECT_EQ(out.at(100), "--");
+
+    LogBookConfig longer;
+    longer.setLines(QStringList(120, QStringLiteral("x")));
+    EXPECT_EQ(textfile::splitLines(QString::fromLatin1(longer.serialize())).size(), 101);
 }
 
 TEST(LogBookConfig, ScoreTableRoundTripsThroughLines26To50)

@@ -1,7 +1,9 @@
 #include "core/windows/contest_panel.h"
 
 #include "core/forms.h"
+#include "core/windows/expedition_window.h"
 #include "core/windows/logbook_link.h"
+#include "platform/prompter.h"
 #include "platform/data_folder.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -76,6 +78,22 @@ QString dxccOf(const QString &call)
         loadedFrom = path;
     }
     return table.dxcc(call);
+}
+
+bool guardaPuntuacion()
+{
+    TForm4 *f4 = app().forms.Form4;
+    StringGrid *g = mainLink().StringGrid2;
+    if (!f4 || !g || !f4->Memo1.hasPath())
+        return false;
+    f4->Memo1.storeScoreTable(*g);
+    QString error;
+    if (f4->Memo1.save(&error))
+        return true;
+    if (app().prompter)
+        app().prompter->message(QStringLiteral("No se ha podido guardar la configuración del log %1: %2")
+                                    .arg(f4->Memo1.path(), error));
+    return false;
 }
 
 scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)

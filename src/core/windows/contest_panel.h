@@ -36,6 +36,10 @@ bool isShown();
 // folder ("dxfile.dat").
 QString dxccOf(const QString &call);
 
+// Stores the score grid into the open log's configuration (lines 26..50) and saves it;
+// false (and a message) when it cannot be written.
+bool guardaPuntuacion();
+
 // The rescore of "Recalcular Puntos": nothing unless the panel is shown; otherwise every
 // contact scored in grid order into the score grid and the label set. Opening a log skips
 // a row whose scoring fails; the menu entry stops there.

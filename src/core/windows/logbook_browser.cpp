@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -111,6 +112,7 @@ void TForm19::showEvent(QShowEvent *e)
 
 void TForm19::FormShow()
 {
+    setBusy(false);
     ListBox1->clear();
     ListBox1->addItems(logbook::listEntries(logsDir()));
 }
@@ -127,8 +129,25 @@ void TForm19::ListBox1DblClick()
         SpeedButton1Click();
 }
 
+void TForm19::setBusy(bool busy)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{this, ListBox1, SpeedButton1}) {
+        if (busy)
+            w->setCursor(Qt::WaitCursor);
+        else
+            w->unsetCursor();
+    }
+}
+
+void TForm19::closeEvent(QCloseEvent *e)
+{
+    setBusy(false);
+    QDialog::closeEvent(e);
+}
+
 void TForm19::SpeedButton1Click()
 {
+    setBusy(true);
     MainWindowLink &m = mainLink();
     TForm4 *f4 = app().forms.Form4;
     const QString entry = selectedEntry();
@@ -136,11 +155,13 @@ void TForm19::SpeedButton1Click()
         // Both files are read and checked before anything of the open log changes.
         const QString path = logbook::entryPath(logsDir(), entry);
         if (path.isEmpty()) {
+            setBusy(false);
             ask().message(logbook::openFailureMessage(entry, QStringLiteral("el nombre del archivo no es válido")));
             return;
         }
         logbook::LoadResult loaded = logbook::load(path);
         if (!loaded.log) {
+            setBusy(false);
             if (loaded.gridErrors)
                 ask().message(QString::fromLatin1(gridfile::kErrorsMessage));
             ask().message(logbook::openFailureMessage(entry, loaded.error));
@@ -252,6 +273,7 @@ void TForm19::SpeedButton1Click()
     int bad = 0;
     const auto next = logbook::nextContactNumber(*g, &bad);
     if (!next) {
+        setBusy(false);
         ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(bad));
         return;
     }

@@ -49,7 +49,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The hourglass on the window, the list and "&Abrir Log" while a log opens.
+    void setBusy(bool busy);
     QString selectedEntry() const;
 };
