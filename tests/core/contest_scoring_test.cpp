@@ -500,6 +500,20 @@ TEST(Scoring, LinearRescoreMatchesTheLiteralRuleOnRandomLogs)
         for (int c = 1; c <= 3; ++c)
             if (rng.bounded(3) == 0)
                 start.setCell(c, 0, bands.at(rng.bounded(nb)));
+        if (n > 0) {
+            // One contact scored on its own, into the table as it stands.
+            const int row = 1 + int(rng.bounded(n));
+            ScoreTable one = start;
+            RefTable ref = refFrom(start);
+            QString refLabelText;
+            const bool ok = recalcula(g, one, s, lookup, g.cell(lc::Distintivo, row), g.cell(lc::Banda, row),
+                                      g.cell(lc::Fecha, row), damematri(g.cell(lc::RstR, row)), row);
+            const bool refOk = refRecalcula(g, ref, s, g.cell(lc::Distintivo, row), g.cell(lc::Banda, row),
+                                            g.cell(lc::Fecha, row), damematri(g.cell(lc::RstR, row)), row,
+                                            refLabelText);
+            EXPECT_EQ(ok, refOk) << "seed " << seed << " row " << row;
+            expectSame(one, ref, "seed " + std::to_string(seed) + " one row");
+        }
         for (const bool skip : {false, true}) {
             ScoreTable fast = start;
             const RescoreResult fr = rescore(g, fast, s, lookup, skip ? OnFailure::SkipRow : OnFailure::Stop);
