@@ -267,6 +267,34 @@ TEST_F(LogBookWindows, CreatingAContestLog)
     EXPECT_FALSE(f19->isVisible());
 }
 
+TEST_F(LogBookWindows, CreatingAPlainLogOverAnExistingOne)
+{
+    writeContestLog("DIARIO");
+    const QByteArray before = *textfile::readBytes(dir.file("logs/DIARIO.zvd"));
+    f19->show();
+    typeLog("DIARIO", false);
+    prompter.yesNoAnswers = {false};
+    f4->SpeedButton1Click();
+    EXPECT_TRUE(prompter.messages.last().startsWith("Ya existe un Log con este nombre"));
+    EXPECT_EQ(*textfile::readBytes(dir.file("logs/DIARIO.zvd")), before);
+    EXPECT_TRUE(f4->isVisible());
+
+    prompter.yesNoAnswers = {true};
+    f4->SpeedButton1Click();
+    StringGrid saved(1, 1);
+    ASSERT_TRUE(gridfile::load(saved, dir.file("logs/DIARIO.zvd")).ok());
+    EXPECT_EQ(saved.rowCount(), 2);
+    const auto lines = textfile::readLines(dir.file("logs/DIARIO.zde"));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->at(14), "No");
+    EXPECT_EQ(lines->at(26), "--");
+    EXPECT_TRUE(panel.Panel11->isHidden());
+    EXPECT_FALSE(link.RecalcularPuntos1->isEnabled());
+    EXPECT_FALSE(link.Edit5->isEnabled());
+    EXPECT_EQ(link.ComboBox1->count(), 21);
+    EXPECT_EQ(link.ComboBox2->currentText(), "SSB");
+}
+
 TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
 {
     const std::vector<std::pair<QString, QString>> cases = {
