@@ -1,0 +1,84 @@
+#include "core/contact_panel.h"
+
+#include "core/geodesy.h"
+#include "platform/numbers.h"
+
+namespace zvk {
+
+namespace {
+const QString kDegree = QString(QChar(0x00BA)); // "º"
+const QString kNone = QStringLiteral("--");
+} // namespace
+
+LatLong ownPositionFromSettings(const QString &latitud, const QString &longitud)
+{
+    if (longitud.isEmpty())
+        return LatLong{0, 0};
+    const auto la = toReal(latitud);
+    const auto lo = toReal(longitud);
+    if (!la || !lo)
+        return LatLong{43.021, -5.958};
+    return LatLong{*la, *lo};
+}
+
+BearingTexts bearingTexts(const LatLong &own, const LatLong &target)
+{
+    TBearing b;
+    b.Calculate(TLaLoDegPoint{own.lat, own.lon}, TLaLoDegPoint{target.lat, target.lon});
+    const qint64 ri = roundHalfEven(double(b.InitialBearing()));
+    const qint64 rf = roundHalfEven(double(b.FinalBearing()));
+    BearingTexts t;
+    t.initial = QString::number(ri) + kDegree;
+    t.final = QString::number(rf) + kDegree;
+    t.mean = formatGeneral(double(ri + rf) / 2.0) + kDegree;
+    return t;
+}
+
+void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, ContactPanelTexts &panel)
+{
+    const LatLong own = ownPositionFromSettings(in.configLatitud, in.configLongitud);
+    const datosindi d = in.banda == QLatin1String("11M") ? tables.datosdivision(in.indi)
+                                                           : tables.damedatosindi(in.indi);
+    panel.Label1 = d.prefijo;
+    panel.Label2 = d.nombre;
+    panel.Label3 = d.itu;
+    panel.Label4 = d.cq;
+    panel.Label5 = d.conti;
+    if (in.rowLocator.isEmpty())
+        panel.Label6 = d.locator;
+    panel.Label22 = d.dxcc;
+    if (!d.huso.isEmpty()) {
+        if (const auto t = damehoralocal(d.huso, in.utcNow))
+            panel.Label28 = *t;
+    }
+
+    if (!toReal(d.lati) || !toReal(d.longi)) {
+        // Nothing found (a call still being typed): bearings and distance stay. A CB
+        // division without a usable locator has no position: nothing to measure.
+        if (!d.isEmpty() && in.banda == QLatin1String("11M")) {
+            panel.Label7 = panel.Label8 = panel.Label24 = panel.Label26 = kNone;
+        }
+        return;
+    }
+
+    // Bearings to the shown locator, its position rounded as the panel shows positions.
+    const auto target = maidenhead_to_latlong(panel.Label6);
+    if (!target) {
+        panel.Label8 = panel.Label24 = panel.Label26 = kNone;
+    } else if (in.rowLocator != in.stationLocator) {
+        const BearingTexts t =
+            bearingTexts(own, LatLong{roundCoord(target->lat), roundCoord(target->lon)});
+        panel.Label8 = t.initial;
+        panel.Label24 = t.final;
+        panel.Label26 = t.mean;
+    } else {
+        panel.Label8 = panel.Label24 = panel.Label26 = kNone;
+    }
+
+    const QString &distLocator =
+        (in.rowLocator.size() == 4 || in.rowLocator.size() == 6) ? in.rowLocator : panel.Label6;
+    if (const auto km = distanciakm(distLocator, in.stationLatitud, in.stationLongitud))
+        panel.Label7 = *km;
+}
+
+} // namespace zvk

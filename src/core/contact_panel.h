@@ -1,0 +1,70 @@
+#pragma once
+// What the main window's contact panel shows for a call: entity (or CB division), zones,
+// continent, locator, distance, the three bearings and the local time.
+#include "core/geodesy.h"
+#include "core/reference_tables.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace zvk {
+
+// The panel's label texts, named after their labels. Every label shows "--" until it is
+// first written; a look-up leaves the labels it does not write as they were.
+struct ContactPanelTexts
+{
+    QString Label1 = QStringLiteral("--");  // "Prefijo:"
+    QString Label2 = QStringLiteral("--");  // "Nombre:" (entity name)
+    QString Label3 = QStringLiteral("--");  // "Zona ITU:"
+    QString Label4 = QStringLiteral("--");  // "Zona CQ:"
+    QString Label5 = QStringLiteral("--");  // "Continente:"
+    QString Label6 = QStringLiteral("--");  // "Locator:"
+    QString Label7 = QStringLiteral("--");  // "Distancia:"
+    QString Label8 = QStringLiteral("--");  // "Or. Inicial:"
+    QString Label24 = QStringLiteral("--"); // "Or. Final:"
+    QString Label26 = QStringLiteral("--"); // "Or. Media:"
+    QString Label22 = QStringLiteral("--"); // "DXCC:"
+    QString Label28 = QStringLiteral("--"); // "Hora Local:"
+    bool operator==(const ContactPanelTexts &) const = default;
+};
+
+// What the look-up reads besides the call.
+struct ContactPanelInputs
+{
+    QString indi;            // the call
+    QString banda;           // its band; "11M" looks the CB division up
+    QString rowLocator;      // locator cell (column 24) of the log grid's selected row
+    QString configLatitud;   // settings Latitud and Longitud: the own position for bearings
+    QString configLongitud;
+    QString stationLocator;  // the station window's locator field
+    QString stationLatitud;  // the station window's latitude and longitude fields: the
+    QString stationLongitud; // own position for the distance
+    QDateTime utcNow;
+};
+
+// The own position for bearings from the settings: (0, 0) while Longitud is empty;
+// 43.021, -5.958 when either text is not a number.
+LatLong ownPositionFromSettings(const QString &latitud, const QString &longitud);
+
+// Shows `in.indi` in `panel` (the main window's damedatos):
+// - prefix, name, zones, continent and DXCC number from the look-up; the locator from it
+//   too unless the selected row has a locator of its own; the local time when the entity
+//   has a UTC offset;
+// - nothing further when nothing was found (the bearings and distance keep their texts);
+// - bearings from the own position to the shown locator ("--" when the selected row's
+//   locator is the station's own, or when the shown locator names no position); the
+//   middle bearing is the mean of the two rounded bearings ("90.5º");
+// - the distance to the selected row's locator when it has 4 or 6 characters, else to the
+//   shown locator, from the station window's position ("--" when the locator names no
+//   position, unchanged when that position is not a number).
+void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in,
+               ContactPanelTexts &panel);
+
+// The three bearing texts from `own` to `target`.
+struct BearingTexts
+{
+    QString initial, final, mean;
+};
+BearingTexts bearingTexts(const LatLong &own, const LatLong &target);
+
+} // namespace zvk

@@ -1,0 +1,256 @@
+// Reference files, entity and CB division look-ups, local time.
+#include "core/reference_tables.h"
+
+#include "core/geodesy.h"
+#include "platform/numbers.h"
+
+#include "platform/codepage.h"
+#include "support/temp_folder.h"
+
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+
+namespace {
+
+const char *kSpain = "Spain:                    14:  37:  EU:   40.37:     4.88:    -1.0:  EA:  EA;";
+const char *kCanary = "Canary Islands:           33:  36:  AF:   28.32:    15.85:     0.0:  EA8: EA8;";
+
+QStringList lines(std::initializer_list<const char *> l)
+{
+    QStringList r;
+    for (const char *s : l)
+        r << QString::fromLatin1(s);
+    return r;
+}
+
+} // namespace
+
+// --- Entity look-up -------------------------------------------------------------
+
+TEST(EntityLookup, LongestPrefixWinsWhateverTheOrder)
+{
+    for (bool spainFirst : {true, false}) {
+        ReferenceTables t;
+        t.setPrefixLines(spainFirst ? lines({kSpain, kCanary}) : lines({kCanary, kSpain}));
+        struct Case { const char *call; const char *prefijo; };
+        for (const Case c : {Case{"EA8ABC", "EA8"}, Case{"EA1XYZ", "EA"}, Case{"ea8abc", "EA8"},
+                             Case{"Ea8", "EA8"}, Case{"EA", "EA"}, Case{"E7AA", ""}, Case{"", ""}}) {
+            EXPECT_EQ(t.damedatosindi(QString::fromLatin1(c.call)).prefijo, QString::fromLatin1(c.prefijo))
+                << c.call << (spainFirst ? " (Spain first)" : " (Canary first)");
+        }
+    }
+}
+
+TEST(EntityLookup, FillsTheRecordWithTurnedSigns)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({"Westland:  5: 8: NA: 10.0: 15.5: 4: WL: W1;",
+                            "Eastland:  6: 9: AS: -20.5: -120: -5.5: EL: E1;",
+                            "Zero:  1: 2: AF: 0: 0: 0: ZR: Z1;"}));
+    const datosindi w = t.damedatosindi(u"W1ABC");
+    EXPECT_EQ(w.prefijo, "W1");
+    EXPECT_EQ(w.nombre, "Westland");
+    EXPECT_EQ(w.itu, "8");
+    EXPECT_EQ(w.cq, "5");
+    EXPECT_EQ(w.conti, "NA");
+    EXPECT_EQ(w.lati, "10.0");
+    EXPECT_EQ(w.longi, "-15.5"); // west positive in the file, east positive here
+    EXPECT_EQ(w.huso, "-4");
+    EXPECT_EQ(w.dxcc, "WL");
+    EXPECT_EQ(w.locator, latlong_to_maidenhead(10.0, -15.5));
+
+    const datosindi e = t.damedatosindi(u"E1X");
+    EXPECT_EQ(e.longi, "120");
+    EXPECT_EQ(e.huso, "5.5");
+    const datosindi z = t.damedatosindi(u"Z1");
+    EXPECT_EQ(z.longi, "-0");
+    EXPECT_EQ(z.huso, "-0");
+
+    // The imports' copy: columns unchanged, no locator; the cluster copy adds the locator.
+    const datosindi raw = t.damedatosindiRaw(u"W1ABC");
+    EXPECT_EQ(raw.longi, "15.5");
+    EXPECT_EQ(raw.huso, "4");
+    EXPECT_EQ(raw.locator, "");
+    const datosindi cl = t.damedatosindiCluster(u"W1ABC");
+    EXPECT_EQ(cl.longi, "15.5");
+    EXPECT_EQ(cl.locator, w.locator);
+}
+
+TEST(EntityLookup, TopRowWinsAmongEqualPrefixes)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({"Upper:5:8:NA:40:100:5:K:K;", "Lower:4:7:NA:35:90:6:K2:k;"}));
+    EXPECT_EQ(t.damedatosindi(u"K1ABC").nombre, "Upper");
+}
+
+TEST(EntityLookup, OddLinesDoNotDisturbTheTable)
+{
+    ReferenceTables t;
+    // A line without ';' has an empty prefix; a blank line gives an empty row; a prefix
+    // longer than five characters can never match; blanks and tabs leave the prefix.
+    t.setPrefixLines(lines({"No semicolon:1:2:EU:1:1:0:NS:NS", "", "Long:1:2:EU:1:1:0:LG:ABCDEF;",
+                            "Spaced:14:37:EU:40:4:-1:SP: S\tP ; comment", kSpain}));
+    EXPECT_EQ(t.prefixes().rowCount(), 6); // one row per line and a last empty row
+    EXPECT_EQ(t.prefixes().cell(8, 0), "");
+    EXPECT_EQ(t.prefixes().cell(0, 0), "No semicolon");
+    EXPECT_EQ(t.prefixes().cell(0, 4), "Spain"); // blanks kept in the name only
+    EXPECT_EQ(t.prefixes().cell(7, 4), "EA");
+    EXPECT_TRUE(t.damedatosindi(u"").isEmpty());
+    EXPECT_TRUE(t.damedatosindi(u"NS1").isEmpty());
+    EXPECT_TRUE(t.damedatosindi(u"ABCDEFG").isEmpty());
+    EXPECT_EQ(t.damedatosindi(u"SP9X").nombre, "Spaced");
+    EXPECT_EQ(t.damedatosindi(u"EA4").nombre, "Spain");
+}
+
+TEST(EntityLookup, RowWithoutPositionHasNoLocator)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({"Nowhere:1:2:EU:x:y:0:NW:NW;"}));
+    const datosindi d = t.damedatosindi(u"NW1");
+    EXPECT_EQ(d.nombre, "Nowhere");
+    EXPECT_EQ(d.locator, "");
+}
+
+// --- Files ------------------------------------------------------------------------
+
+TEST(ReferenceFiles, ReadByteOrderMarksAndTheCodePage)
+{
+    zvktest::TempFolder dir;
+    const QString name = QString::fromUtf8("España");
+    const QString line = name + QStringLiteral(":14:37:EU:40.37:4.88:-1.0:EA:EA;");
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    struct Case { const char *file; QByteArray bytes; };
+    const Case cases[] = {
+        {"cp1252.dat", cp1252::encode(line) + "\r\n"},
+        {"utf8.dat", QByteArray("\xEF\xBB\xBF") + line.toUtf8() + "\n"},
+        {"utf16.dat", QByteArray("\xFF\xFE") + QByteArray(utf16(line + QStringLiteral("\r\n")))},
+    };
+    for (const Case &c : cases) {
+        dir.write(QString::fromLatin1(c.file), c.bytes);
+        ReferenceTables t;
+        ASSERT_TRUE(t.loadPrefixes(dir.file(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_EQ(t.prefixes().rowCount(), 2) << c.file;
+        EXPECT_EQ(t.damedatosindi(u"EA1").nombre, name) << c.file;
+    }
+}
+
+TEST(ReferenceFiles, EachFileLoadsOnItsOwn)
+{
+    zvktest::TempFolder dir;
+    dir.write(QStringLiteral("dxfile.dat"), QByteArray(kSpain) + "\r\n" + kCanary + "\r\n");
+    dir.write(QStringLiteral("dxclist.qdx"), "EA4RCH;dx.example.net;8000;\r\n");
+    ReferenceTables t;
+    const QStringList missing = t.loadFolder(dir.path());
+    EXPECT_EQ(missing, QStringList{QStringLiteral("divisiones.csv")});
+    EXPECT_EQ(t.damedatosindi(u"EA8AA").nombre, "Canary Islands");
+    EXPECT_EQ(t.clusters().rowCount(), 2);
+    EXPECT_EQ(t.clusters().cell(0, 0), "EA4RCH");
+    EXPECT_EQ(t.clusters().cell(2, 0), "8000");
+    EXPECT_EQ(t.divisions().rowCount(), 1);
+    EXPECT_EQ(t.datosdivision(u"30Z").nombre, "N/A");
+
+    // Only the prefix table missing: the other two still load.
+    QFile::remove(dir.file(QStringLiteral("dxfile.dat")));
+    dir.write(QStringLiteral("divisiones.csv"), "30,Spain,EU,IN80dk\r\n");
+    ReferenceTables u;
+    EXPECT_EQ(u.loadFolder(dir.path()), QStringList{QStringLiteral("dxfile.dat")});
+    EXPECT_EQ(u.datosdivision(u"30ABC").nombre, "Spain");
+    EXPECT_EQ(u.clusters().cell(1, 0), "dx.example.net");
+}
+
+TEST(ReferenceFiles, ShippedTablesLoad)
+{
+    ReferenceTables t;
+    EXPECT_TRUE(t.loadFolder(QString::fromLatin1(ZVK_SOURCE_DATA_DIR)).isEmpty());
+    struct Case { const char *call; const char *dxcc; const char *nombre; };
+    for (const Case c : {Case{"EA4ABC", "EA", "Spain"}, Case{"EA6XY", "EA6", "Balearic Islands"},
+                         Case{"EA8AA", "EA8", "Canary Islands"}, Case{"EA9X", "EA9", "Ceuta & Melilla"},
+                         Case{"EC1AA", "EA", "Spain"}, Case{"DL1ABC", "DL", "Fed. Rep. of Germany"},
+                         Case{"K1ABC", "K", "United States of America"}, Case{"JA1XYZ", "JA", "Japan"}}) {
+        const datosindi d = t.damedatosindi(QString::fromLatin1(c.call));
+        EXPECT_EQ(d.dxcc, QString::fromLatin1(c.dxcc)) << c.call;
+        EXPECT_EQ(d.nombre, QString::fromLatin1(c.nombre)) << c.call;
+        EXPECT_EQ(d.locator.size(), 6) << c.call;
+    }
+    EXPECT_GT(t.divisions().rowCount(), 10);
+    EXPECT_GT(t.clusters().rowCount(), 2);
+    const datosindi es = t.datosdivision(u"30AT001");
+    EXPECT_EQ(es.nombre, "Spain");
+    EXPECT_EQ(es.cq, "14");
+    EXPECT_EQ(es.huso, "1.0");
+}
+
+// --- CB divisions ---------------------------------------------------------------
+
+TEST(Division, NumberFromTheFirstThreeCharacters)
+{
+    struct Case { const char *call; int n; };
+    for (const Case c : {Case{"12Z", 12}, Case{"345Z", 345}, Case{"1ZZ", 1}, Case{"ZZ1", 0},
+                         Case{"3456AT", 345}, Case{"30AT123", 30}, Case{" 14A", 14}, Case{"", 0},
+                         Case{"-12", 0}})
+        EXPECT_EQ(damedivision(QString::fromLatin1(c.call)), c.n) << '"' << c.call << '"';
+}
+
+TEST(Division, LooksUpTheDivisionTable)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({kSpain, "United States:5:8:NA:37.53:91.67:5.0:K:K;"}));
+    t.setDivisionLines(lines({"30,Old Spain,EU,IN80aa", "30, Spain ,EU,IN80dk extra",
+                              "2,United States,NA,EM27",  "99,Atlantis,AF,", "7,Nowhere,SA,ZZ99zz"}));
+    EXPECT_EQ(t.divisions().cell(1, 0), "OldSpain"); // blanks leave every field
+    EXPECT_EQ(t.divisions().cell(3, 1), "IN80dk");
+
+    const datosindi es = t.datosdivision(u"30ZZ");
+    EXPECT_EQ(es.prefijo, "30");
+    EXPECT_EQ(es.dxcc, "30");
+    EXPECT_EQ(es.nombre, "Spain"); // the later of two rows "30"
+    EXPECT_EQ(es.conti, "EU");
+    EXPECT_EQ(es.locator, "IN80dk");
+    const auto p = maidenhead_to_latlong(u"IN80dk");
+    EXPECT_EQ(es.lati, formatGeneral(p->lat));
+    EXPECT_EQ(es.longi, formatGeneral(p->lon));
+    EXPECT_EQ(es.itu, "37");
+    EXPECT_EQ(es.cq, "14");
+    EXPECT_EQ(es.huso, "1.0");
+
+    // A name that lost its blanks still finds its entity.
+    const datosindi us = t.datosdivision(u"2AT");
+    EXPECT_EQ(us.nombre, "UnitedStates");
+    EXPECT_EQ(us.cq, "5");
+    EXPECT_EQ(us.huso, "-5.0");
+
+    // A name that is no entity: "N/A" zones, no local time; no locator, no position.
+    const datosindi at = t.datosdivision(u"99X");
+    EXPECT_EQ(at.itu, "N/A");
+    EXPECT_EQ(at.cq, "N/A");
+    EXPECT_EQ(at.huso, "");
+    EXPECT_EQ(at.lati, "");
+    EXPECT_EQ(t.datosdivision(u"7X").lati, ""); // a locator that names no position
+
+    const datosindi none = t.datosdivision(u"ABC");
+    EXPECT_EQ(none.prefijo, "0");
+    EXPECT_EQ(none.nombre, "N/A");
+    EXPECT_EQ(none.conti, "N/A");
+    EXPECT_EQ(none.locator, "");
+}
+
+// --- Local time -------------------------------------------------------------------
+
+TEST(LocalTime, WrapsAroundMidnightAndRoundsHalvesToEven)
+{
+    struct Case { const char *utc; const char *huso; const char *local; };
+    const Case cases[] = {
+        {"2026-01-01T23:50:00Z", "1", "00:50"},   {"2026-01-01T00:10:00Z", "-1", "23:10"},
+        {"2026-01-01T23:59:00Z", "0", "23:59"},   {"2026-01-01T12:34:00Z", "5.5", "18:34"},
+        {"2026-01-01T12:34:00Z", "4.5", "16:34"}, {"2026-01-01T20:05:00Z", "-0", "20:05"},
+        {"2026-01-01T03:07:00Z", "-5.5", "21:07"}, {"2026-01-01T22:00:00Z", "14", "12:00"},
+    };
+    for (const Case &c : cases) {
+        const QDateTime utc = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate);
+        EXPECT_EQ(damehoralocal(QString::fromLatin1(c.huso), utc), QString::fromLatin1(c.local))
+            << c.utc << ' ' << c.huso;
+    }
+    EXPECT_FALSE(damehoralocal(u"abc", QDateTime::currentDateTimeUtc()));
+}
