@@ -1,0 +1,28 @@
+#include "core/windows/reference_tables_window.h"
+
+#include "core/forms.h"
+#include "platform/data_folder.h"
+#include "platform/prompter.h"
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    StringGrid1 = &m_tables.prefixes();
+    StringGrid2 = &m_tables.clusters();
+    StringGrid3 = &m_tables.divisions();
+}
+
+QString TForm2::missingMessage(const QString &file)
+{
+    return QStringLiteral("No se ha podido cargar el fichero ") + file
+           + QStringLiteral(": las búsquedas que lo usan no darán resultado.");
+}
+
+void TForm2::FormCreate()
+{
+    const zvk::DataFolder *folder = zvk::app().folder;
+    m_missing = m_tables.loadFolder(folder ? folder->root() : QString());
+    if (zvk::Prompter *p = zvk::app().prompter)
+        for (const QString &f : m_missing)
+            p->message(missingMessage(f));
+}
