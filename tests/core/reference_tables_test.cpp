@@ -104,6 +104,18 @@ TEST(EntityLookup, OddLinesDoNotDisturbTheTable)
     EXPECT_EQ(t.damedatosindi(u"EA4").nombre, "Spain");
 }
 
+TEST(EntityLookup, PrefixesOfAnyCharacters)
+{
+    ReferenceTables t;
+    t.setPrefixLines({QString::fromUtf8("Wide:1:2:AS:1:1:0:WD:\u4E2D\u56FD;"),
+                      QString::fromUtf8("Narrow:1:2:AS:1:1:0:NR:\u4E2D;"),
+                      QString::fromUtf8("Cyrillic:1:2:EU:1:1:0:CY:\u0416;")});
+    EXPECT_EQ(t.damedatosindi(QString::fromUtf8("\u4E2D\u56FD1")).nombre, "Wide");
+    EXPECT_EQ(t.damedatosindi(QString::fromUtf8("\u4E2DX")).nombre, "Narrow");
+    EXPECT_EQ(t.damedatosindi(QString::fromUtf8("\u0416A")).nombre, "Cyrillic");
+    EXPECT_TRUE(t.damedatosindi(QString::fromUtf8("\u56FD")).isEmpty());
+}
+
 TEST(EntityLookup, RowWithoutPositionHasNoLocator)
 {
     ReferenceTables t;
