@@ -230,6 +230,13 @@ public:
     void Timer1Timer();
     void General1Open();
 
+    // ---- Contact panel: entity look-up, distance and bearings (main_window_contact.cpp) ----
+    // Shows a call's entity (its CB division when `banda` is "11M") in the contact panel:
+    // prefix, name, zones, continent, locator, DXCC, local time, bearings and distance.
+    void damedatos(const QString &indi, const QString &banda);
+    // Ties the call field to the contact panel: every change of a non-empty call shows it.
+    void conectaPanelContacto();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -248,4 +255,5 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     int m_writeFailures = 0;
+    bool m_panelContactoConectado = false; // contact panel
 };

@@ -7,6 +7,7 @@
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form2"));
+    setWindowFlags(Qt::Window); // a window of its own, never shown (not a child of its owner)
     StringGrid1 = &m_tables.prefixes();
     StringGrid2 = &m_tables.clusters();
     StringGrid3 = &m_tables.divisions();

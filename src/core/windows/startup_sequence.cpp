@@ -3,6 +3,7 @@
 #include "core/forms.h"
 #include "core/windows/contest_pickers.h"
 #include "core/windows/expedition_window.h"
+#include "core/windows/geo_wiring.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
@@ -16,6 +17,7 @@ namespace zvk {
 namespace {
 
 QStringList g_created;
+const StartupOptions *g_options = nullptr; // the running start-up's options
 
 // How each window of the program is created; a window this build does not have is not
 // listed and its place in the sequence is skipped. Windows are children of the main
@@ -27,10 +29,13 @@ const std::map<QString, std::function<void(Forms &)>> &factories()
              f.Form1 = new TForm1;
              f.Form1->conectaLibros();
          }},
+        {QStringLiteral("TForm2"), [](Forms &f) { creaForm2(f); }},
+        {QStringLiteral("TForm3"), [](Forms &f) { creaForm3(f, g_options ? g_options->showModal : nullptr); }},
         {QStringLiteral("TForm4"), [](Forms &f) { f.Form4 = new TForm4(f.Form1); }},
         {QStringLiteral("TForm19"), [](Forms &f) { f.Form19 = new TForm19(f.Form1); }},
         {QStringLiteral("TForm48"), [](Forms &f) { f.Form48 = new TForm48(f.Form1); }},
         {QStringLiteral("TForm49"), [](Forms &f) { f.Form49 = new TForm49(f.Form1); }},
+        {QStringLiteral("TForm54"), [](Forms &f) { creaForm54(f); }},
     };
     return m;
 }
@@ -60,6 +65,7 @@ const QStringList &startupCreated()
 TForm1 *runStartup(const StartupOptions &options)
 {
     g_created.clear();
+    g_options = &options;
     QApplication::setApplicationDisplayName(QStringLiteral("ZVK Desktop"));
 
     for (const char *n : {"TForm1", "TForm44", "TForm45", "TForm46", "TForm47", "TForm48", "TForm49", "TForm50",
@@ -132,6 +138,7 @@ TForm1 *runStartup(const StartupOptions &options)
     app().forms.Form36 = nullptr;
     delete splash;
 
+    g_options = nullptr;
     TForm1 *main = app().forms.Form1;
     if (main)
         main->show();

@@ -6,6 +6,7 @@
 
 class TForm1;
 class TForm36;
+class QDialog;
 
 namespace zvk {
 
@@ -15,6 +16,9 @@ struct StartupOptions
     std::function<void(int ms)> sleep;
     // Keeps the splash's history after it is closed (tests read it).
     std::function<void(const TForm36 *splash)> beforeSplashCloses;
+    // Shows a window modally during start-up (the station window when its data is
+    // incomplete); exec() when unset.
+    std::function<void(QDialog *)> showModal;
 };
 
 TForm1 *runStartup(const StartupOptions &options = {});

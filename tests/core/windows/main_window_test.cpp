@@ -247,6 +247,7 @@ TEST_F(MainWindowTest, StartupShowsTheSplashSequenceAndTheMainWindow)
     int slept = 0;
     zvk::StartupOptions o;
     o.sleep = [&](int ms) { slept = ms; };
+    o.showModal = [](QDialog *) {}; // the station window asks for its data: left unanswered
     o.beforeSplashCloses = [&](const TForm36 *s) {
         steps = s->history();
         version = s->Label2->text();

@@ -1,0 +1,67 @@
+#include "core/windows/geo_wiring.h"
+
+#include "core/forms.h"
+#include "core/windows/locator_calculator_window.h"
+#include "core/windows/main_window.h"
+#include "core/windows/reference_tables_window.h"
+#include "core/windows/station_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QToolButton>
+
+namespace zvk {
+
+void creaForm2(Forms &f)
+{
+    auto *w = new TForm2(f.Form1);
+    f.Form2 = w;
+    QObject::connect(w, &QObject::destroyed, [w] {
+        if (app().forms.Form2 == w)
+            app().forms.Form2 = nullptr;
+    });
+    w->FormCreate();
+    if (f.Form1)
+        f.Form1->conectaPanelContacto();
+}
+
+void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)
+{
+    auto *w = new TForm3(f.Form1);
+    f.Form3 = w;
+    QObject::connect(w, &QObject::destroyed, [w] {
+        if (app().forms.Form3 == w)
+            app().forms.Form3 = nullptr;
+    });
+    if (showModal)
+        w->showModal = [w, showModal] { showModal(w); };
+    if (TForm1 *m = f.Form1) {
+        // Saving the station sets the main window's kept comment and its switch.
+        w->onCommentSaved = [m](const QString &comment, bool keep) {
+            m->ComentarioPermanente = comment;
+            m->Permanente = keep ? QStringLiteral("1") : QStringLiteral("0");
+            m->StatusBar1->setPanelText(6, keep ? QStringLiteral("Comentario Activado") : QString());
+            m->ActivarComentario1->setChecked(keep);
+        };
+        // The main window's switch ticks the station window's box.
+        m->cambioComentario.push_back([w](bool on) { w->CheckBox1->setChecked(on); });
+        // "&Estación" and the operator button open the window (modal to the main window).
+        QObject::connect(m->Estacion1, &QAction::triggered, w, [w] { w->open(); });
+        QObject::connect(m->SpeedButton4, &QToolButton::clicked, w, [w] { w->open(); });
+    }
+    w->FormCreate();
+}
+
+void creaForm54(Forms &f)
+{
+    auto *w = new TForm54(f.Form1);
+    f.Form54 = w;
+    QObject::connect(w, &QObject::destroyed, [w] {
+        if (app().forms.Form54 == w)
+            app().forms.Form54 = nullptr;
+    });
+    if (TForm1 *m = f.Form1)
+        QObject::connect(m->LocatorCalculator1, &QAction::triggered, w, [w] { w->open(); });
+}
+
+} // namespace zvk

@@ -1,0 +1,57 @@
+// The main window's contact panel: the entity (or CB division) of a call with its zones,
+// locator, distance, bearings and local time.
+#include "core/contact_panel.h"
+#include "core/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/reference_tables_window.h"
+#include "core/windows/station_window.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+
+void TForm1::damedatos(const QString &indi, const QString &banda)
+{
+    static const zvk::ReferenceTables noTables; // before the holder exists nothing matches
+    const zvk::ReferenceTables &tables =
+        zvk::app().forms.Form2 ? zvk::app().forms.Form2->tables() : noTables;
+
+    zvk::ContactPanelInputs in;
+    in.indi = indi;
+    in.banda = banda;
+    in.rowLocator = StringGrid1->cell(24, StringGrid1->row());
+    if (zvk::ConfigStore *cfg = config()) {
+        in.configLatitud = cfg->leekey(QStringLiteral("Latitud"));
+        in.configLongitud = cfg->leekey(QStringLiteral("Longitud"));
+    }
+    if (const TForm3 *st = zvk::app().forms.Form3) {
+        in.stationLocator = st->Edit7->text();
+        in.stationLatitud = st->Edit13->text();
+        in.stationLongitud = st->Edit14->text();
+    }
+    in.utcNow = QDateTime::currentDateTimeUtc();
+
+    zvk::ContactPanelTexts p;
+    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5, Label6,
+                              Label7, Label8, Label24, Label26, Label22, Label28};
+    QString *const texts[] = {&p.Label1, &p.Label2, &p.Label3, &p.Label4, &p.Label5, &p.Label6,
+                              &p.Label7, &p.Label8, &p.Label24, &p.Label26, &p.Label22, &p.Label28};
+    for (size_t i = 0; i < std::size(labels); ++i)
+        *texts[i] = labels[i]->text();
+    zvk::damedatos(tables, in, p);
+    for (size_t i = 0; i < std::size(labels); ++i)
+        if (labels[i]->text() != *texts[i])
+            labels[i]->setText(*texts[i]);
+}
+
+void TForm1::conectaPanelContacto()
+{
+    if (m_panelContactoConectado)
+        return;
+    m_panelContactoConectado = true;
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &call) {
+        if (!call.isEmpty())
+            damedatos(call, ComboBox1->currentText());
+    });
+}
