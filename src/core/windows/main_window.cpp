@@ -617,12 +617,12 @@ QWidget *TForm1::buildRightColumn()
         const char *name;
     };
     const Item items[] = {
-        {"Prefijo:", &Label1, "Label1"},       {"Entidad:", &Label2, "Label2"},
-        {"ITU:", &Label3, "Label3"},           {"CQ:", &Label4, "Label4"},
+        {"Prefijo:", &Label1, "Label1"},       {"Nombre:", &Label2, "Label2"},
+        {"Zona ITU:", &Label3, "Label3"},      {"Zona CQ:", &Label4, "Label4"},
         {"Continente:", &Label5, "Label5"},    {"Locator:", &Label6, "Label6"},
-        {"Distancia:", &Label7, "Label7"},     {"Rumbo:", &Label8, "Label8"},
-        {"DXCC:", &Label22, "Label22"},        {"Rumbo final:", &Label24, "Label24"},
-        {"Rumbo medio:", &Label26, "Label26"}, {"Hora local:", &Label28, "Label28"},
+        {"Distancia:", &Label7, "Label7"},     {"Or. Inicial:", &Label8, "Label8"},
+        {"DXCC:", &Label22, "Label22"},        {"Or. Final:", &Label24, "Label24"},
+        {"Or. Media:", &Label26, "Label26"},   {"Hora Local:", &Label28, "Label28"},
     };
     int row = 0;
     for (const Item &it : items) {
