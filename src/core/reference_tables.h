@@ -97,6 +97,7 @@ public:
     // Row of the prefix table that a call matches, or -1.
     int findPrefixRow(QStringView call) const;
 
+    // The answers below stay valid until the table is loaded again.
     // The main window's look-up: longitude and offset with their signs turned (east and
     // ahead of UTC positive), the locator of the entity's position (empty when the row's
     // position is not a number).
