@@ -1,6 +1,7 @@
 // Log-book commands: rescoring a contest log as the contest panel shows it.
 #include "core/contest_scoring.h"
 #include "core/logbook_files.h"
+#include "core/reference_tables.h"
 #include "platform/data_folder.h"
 #include "tool_command.h"
 
@@ -40,13 +41,13 @@ int rescoreLog(const QStringList &a)
     QString label = QStringLiteral("PUNTOS: 000");
     if (log.config.isContest()) {
         zvk::logbook::restoreScoreTable(log.config, table);
-        zvk::scoring::PrefixTable prefixes;
+        zvk::ReferenceTables prefixes;
         QString why;
-        if (!prefixes.load(prefixFile(a[0]), &why))
+        if (!prefixes.loadPrefixes(prefixFile(a[0]), &why))
             err(QStringLiteral("no prefix table (%1): no contact is Spanish").arg(why));
         const auto r = zvk::scoring::rescore(
             grid, table, zvk::scoring::Settings::from(log.config.contestState()),
-            [&](const QString &call) { return prefixes.dxcc(call); }, zvk::scoring::OnFailure::SkipRow);
+            [&](const QString &call) { return prefixes.damedatosindi(call).dxcc; }, zvk::scoring::OnFailure::SkipRow);
         if (r.label)
             label = *r.label;
     } else {

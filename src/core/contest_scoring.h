@@ -121,20 +121,5 @@ bool recalcula(const StringGrid &log, ScoreTable &table, const Settings &setting
                const DxccLookup &lookup, const QString &indi, const QString &banda,
                const QString &fecha, const QString &matricula, int inicio);
 
-// The entity of a call by the longest of its first 5..1 characters that equals a prefix
-// of "dxfile.dat" (letter case ignored; among equal prefixes the upper line wins).
-class PrefixTable
-{
-public:
-    // Reads the file's lines; false when it cannot be read (the table stays empty).
-    bool load(const QString &path, QString *error = nullptr);
-    void addLine(const QString &line);
-    QString dxcc(const QString &call) const;
-    bool isEmpty() const { return m_dxcc.isEmpty() && m_packed.empty(); }
-
-private:
-    std::unordered_map<quint64, QString> m_packed; // short ASCII prefixes, packed
-    QHash<QString, QString> m_dxcc;                 // any other, upper-cased
-};
 
 } // namespace zvk::scoring

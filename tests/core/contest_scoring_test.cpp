@@ -2,6 +2,7 @@
 // example and the rules' edge cases.
 #include "core/contest_scoring.h"
 #include "core/log_columns.h"
+#include "core/reference_tables.h"
 #include "platform/numbers.h"
 
 #include <QRandomGenerator>
@@ -15,17 +16,19 @@ namespace lc = zvk::logcol;
 namespace {
 
 // A prefix table for the tests: Spanish areas, the USA, Germany, Australia, Japan.
-const PrefixTable &prefixes()
+const zvk::ReferenceTables &prefixes()
 {
-    static const PrefixTable t = [] {
-        PrefixTable p;
+    static const zvk::ReferenceTables &t = *[] {
+        auto *p = new zvk::ReferenceTables;
+        QStringList lines;
         for (const char *l : {"Spain:14:37:EU:40.4:3.7:-1:EA:EA;", "Spain:14:37:EU:40.4:3.7:-1:EA:EB;",
                               "Spain:14:37:EU:40.4:3.7:-1:EA:EC;", "Spain:14:37:EU:40.4:3.7:-1:EA:AM;",
                               "Canary:33:36:AF:28.3:15.8:0:EA8:EA8;", "USA:5:8:NA:37:91:5:K:W;",
                               "USA:5:8:NA:37:91:5:K:K;", "Germany:14:28:EU:51:-10:-1:DL:DL;",
                               "Australia:30:59:OC:-25:-135:-10:VK:VK;", "Japan:25:45:AS:36:-138:-9:JA:JA;",
                               "Canada:5:9:NA:45:75:5:VE:VE;"})
-            p.addLine(QString::fromLatin1(l));
+            lines << QString::fromLatin1(l);
+        p->setPrefixLines(lines);
         return p;
     }();
     return t;
@@ -33,7 +36,7 @@ const PrefixTable &prefixes()
 
 QString lookup(const QString &call)
 {
-    return prefixes().dxcc(call);
+    return prefixes().damedatosindi(call).dxcc;
 }
 
 // A log grid with the given contacts (call, date, band, received report+exchange) and an
@@ -314,17 +317,6 @@ TEST(Damematri, TakesTheExchangeAfterTheReport)
         {"59 ", ""},     {"599 MU 12", "MU 12"}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(damematri(in), out) << in.toStdString();
-}
-
-TEST(PrefixTable, LongestPrefixWinsAndUpperLineAmongEqual)
-{
-    PrefixTable p;
-    p.addLine(QStringLiteral("Spain:14:37:EU:40.4:3.7:-1:EA:EA;"));
-    p.addLine(QStringLiteral("Canary: 33 :36:AF:28.3:15.8:0: EA8 :EA8;rest"));
-    p.addLine(QStringLiteral("Other:1:1:EU:0:0:0:XX:EA8;"));
-    EXPECT_EQ(p.dxcc("EA8ABC"), "EA8");
-    EXPECT_EQ(p.dxcc("ea1abc"), "EA");
-    EXPECT_EQ(p.dxcc("E71A"), "");
 }
 
 TEST(Scoring, WorkedRescoreExample)

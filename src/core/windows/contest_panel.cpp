@@ -3,6 +3,8 @@
 #include "core/forms.h"
 #include "core/windows/expedition_window.h"
 #include "core/windows/logbook_link.h"
+#include "core/windows/reference_tables_window.h"
+#include "core/reference_tables.h"
 #include "platform/prompter.h"
 #include "platform/data_folder.h"
 #include "platform/string_grid.h"
@@ -69,15 +71,18 @@ QString dxccOf(const QString &call)
 {
     if (mainLink().dxccOf)
         return mainLink().dxccOf(call);
+    if (TForm2 *f2 = app().forms.Form2)
+        return f2->tables().damedatosindi(call).dxcc;
+    // Without the holder window (tests of the contest windows alone): the prefix file of
+    // the program's folder.
     static QString loadedFrom;
-    static scoring::PrefixTable table;
-    const QString path = app().folder ? app().folder->file(QStringLiteral("dxfile.dat")) : QString();
+    static ReferenceTables table;
+    const QString path = app().folder ? app().folder->file(QString::fromLatin1(ReferenceTables::kPrefixFile)) : QString();
     if (path != loadedFrom) {
-        table = scoring::PrefixTable();
-        table.load(path);
+        table.loadPrefixes(path);
         loadedFrom = path;
     }
-    return table.dxcc(call);
+    return table.damedatosindi(call).dxcc;
 }
 
 bool guardaPuntuacion()
