@@ -1,0 +1,352 @@
+#include "core/add_road.h"
+
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/log_index.h"
+#include "platform/numbers.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QTimeZone>
+#include <exception>
+
+namespace zvk {
+
+namespace {
+
+// The regional separators of the time and date fields.
+constexpr QLatin1Char kTimeSep(':');
+constexpr QLatin1Char kDateSep('/');
+
+// A part of the date or time field: only digits read.
+std::optional<int> digitsAt(const QString &text, int from, int count)
+{
+    if (text.size() < from + count)
+        return std::nullopt;
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+std::optional<QDateTime> momentOf(const QString &date, const QString &time)
+{
+    const auto y = digitsAt(date, 0, 4), mo = digitsAt(date, 5, 2), d = digitsAt(date, 8, 2);
+    const auto h = digitsAt(time, 0, 2), mi = digitsAt(time, 3, 2);
+    if (!y || !mo || !d || !h || !mi)
+        return std::nullopt;
+    const QDate qd(*y, *mo, *d);
+    const QTime qt(*h, *mi, 0);
+    if (!qd.isValid() || !qt.isValid())
+        return std::nullopt;
+    return QDateTime(qd, qt, QTimeZone::utc());
+}
+
+// An exchange of 1 or 2 digits padded to 3; any other text unchanged.
+QString paddedExchange(const QString &x)
+{
+    if (!toWholeNumber(x))
+        return x;
+    if (x.size() == 1)
+        return QStringLiteral("00") + x;
+    if (x.size() == 2)
+        return QStringLiteral("0") + x;
+    return x;
+}
+
+bool isWholeDigits(const QString &x)
+{
+    if (x.isEmpty())
+        return false;
+    for (QChar c : x)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Resets a flag when the scope ends, however it ends.
+struct RunningFlag
+{
+    bool &flag;
+    explicit RunningFlag(bool &f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+};
+
+} // namespace
+
+QString adifField(const QString &tipo, const QString &dato)
+{
+    return QLatin1Char('<') + tipo + QLatin1Char(':') + QString::number(dato.size())
+           + QLatin1Char('>') + dato + QLatin1Char(' ');
+}
+
+AddRoad::AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index, QObject *parent)
+    : QObject(parent), m_grid(grid), m_host(host), m_index(index), m_services(&m_noServices)
+{
+}
+
+void AddRoad::setServices(AddRoadServices *services)
+{
+    m_services = services ? services : &m_noServices;
+}
+
+void AddRoad::setStepFailureHandler(std::function<void(int, const QString &)> handler)
+{
+    m_onFailure = std::move(handler);
+}
+
+AddRoad::Outcome AddRoad::press()
+{
+    if (QThread::currentThread() != thread()) {
+        // Contacts handed over by a listener thread are added on the owner thread.
+        QMetaObject::invokeMethod(this, [this] { press(); }, Qt::QueuedConnection);
+        return Outcome::Queued;
+    }
+    if (m_running)
+        return Outcome::Busy;
+    RunningFlag running(m_running);
+    return run();
+}
+
+qint64 AddRoad::nextNumber() const
+{
+    if (m_index) {
+        const auto high = m_index->highestNumber();
+        return high ? *high + 1 : 1;
+    }
+    qint64 high = 0;
+    for (int r = 1; r <= m_grid->rowCount() - 2; ++r)
+        if (const auto n = toWholeNumber(m_grid->cell(logcol::Numeral, r)))
+            high = std::max(high, *n);
+    return high + 1;
+}
+
+void AddRoad::followOn(int step, const std::function<void()> &fn)
+{
+    // A failing step never stops the road: the contact is already in the grid and the
+    // steps that keep it (new entry row, save) must still run.
+    QString why;
+    try {
+        fn();
+        return;
+    } catch (const std::exception &e) {
+        why = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        why = QStringLiteral("unknown error");
+    }
+    if (m_onFailure)
+        m_onFailure(step, why);
+}
+
+AddRoad::Outcome AddRoad::run()
+{
+    EntryFields f = m_host->entryFields();
+    const AddSettings s = m_host->settings();
+
+    // Validation.
+    if (!s.intercambio.isEmpty()) {
+        if (f.exchange.trimmed().isEmpty()) {
+            m_host->markInvalid(EntryField::Exchange);
+            return Outcome::Invalid;
+        }
+        const QString padded = paddedExchange(f.exchange);
+        if (padded != f.exchange) {
+            f.exchange = padded;
+            m_host->setExchangeText(padded);
+        }
+    }
+    if (f.call.trimmed().isEmpty()) {
+        m_host->markInvalid(EntryField::Call);
+        return Outcome::Invalid;
+    }
+    if (f.call.contains(QLatin1Char(' '))) {
+        f.call.remove(QLatin1Char(' '));
+        m_host->setCallText(f.call);
+    }
+    const bool ros = f.mode == QLatin1String("ROS");
+    if (f.rstReceived.size() < 2 && !ros) {
+        m_host->markInvalid(EntryField::RstReceived);
+        return Outcome::Invalid;
+    }
+    if (f.rstSent.size() < 2 && !ros) {
+        m_host->markInvalid(EntryField::RstSent);
+        return Outcome::Invalid;
+    }
+
+    // Date, time and number.
+    const auto t = momentOf(f.date, f.time);
+    if (!t)
+        return Outcome::BadMoment;
+    const QString dateText = t->toString(QStringLiteral("yyyy'%1'MM'%1'dd").arg(kDateSep));
+    const QString timeText = t->toString(QStringLiteral("hh'%1'mm").arg(kTimeSep));
+    if (m_grid->rowCount() < 2)
+        m_grid->setRowCount(2);
+    const int e = m_grid->rowCount() - 1;
+    const qint64 number = nextNumber();
+    m_host->setProgresivo(number + 1);
+
+    // The entry row.
+    OneShotFields once = m_host->oneShotFields();
+    const DigitalModeFields dm = s.esmgm == 1 ? m_host->digitalModeFields() : DigitalModeFields{};
+    auto take = [](QString &field) {
+        QString v = field;
+        field.clear();
+        return v;
+    };
+    auto set = [this, e](int col, const QString &text) { m_grid->setCell(col, e, text); };
+    set(logcol::Numeral, formatContactNumber(number));
+    set(logcol::Distintivo, s.esmgm == 1 ? dm.call : f.call);
+    set(logcol::UTC, once.horasocket.isEmpty() ? timeText : take(once.horasocket));
+    set(logcol::Fecha, once.fechasocket.isEmpty() ? dateText : take(once.fechasocket));
+    set(logcol::Banda, f.band);
+    set(logcol::Modo, f.mode);
+    if (f.exchangeEnabled) {
+        const QString own = s.intercambio == QLatin1String("numeral") ? formatSerial(number)
+                                                                      : s.intercambio;
+        set(logcol::RstE, f.rstSent + QLatin1Char(' ') + own);
+        const QString x = (isWholeDigits(f.exchange) && f.exchange.size() <= 2)
+                              ? paddedExchange(f.exchange)
+                              : f.exchange;
+        set(logcol::RstR, f.rstReceived + QLatin1Char(' ') + x);
+    } else {
+        set(logcol::RstE, f.rstSent);
+        set(logcol::RstR, f.rstReceived);
+    }
+    set(logcol::DXCC, f.dxcc);
+    set(logcol::Cont, f.continent);
+    set(logcol::CQ, f.cqZone);
+    set(logcol::ITU, f.ituZone);
+    set(logcol::Operador, f.operatorText);
+    set(logcol::UNIX, QString::number(quint32(t->toSecsSinceEpoch())));
+    if (s.esmgm == 1) {
+        set(logcol::Nombre, dm.name);
+        set(logcol::Direccion2, dm.city);
+        set(logcol::Pais, dm.country);
+    }
+    if (!once.gridsquare.isEmpty())
+        set(logcol::Locator, take(once.gridsquare));
+    else if (s.esmgm == 1)
+        set(logcol::Locator, dm.locator);
+    QString freq;
+    if (!once.freqsocket.isEmpty()) {
+        freq = take(once.freqsocket);
+    } else {
+        freq = f.frequency;
+        freq.remove(QLatin1Char(','));
+        freq.truncate(8);
+    }
+    set(logcol::Frecuencia, freq);
+    set(logcol::Comentarios, s.permanente == QLatin1String("1") ? s.comentarioPermanente
+                                                                : once.comment);
+    once.comment.clear();
+    for (int col : {logcol::QslEnv, logcol::QslRec, logcol::EqslEn, logcol::EqslRc})
+        set(col, QStringLiteral("N"));
+    m_host->setOneShotFields(once);
+
+    // Follow-on steps.
+    const QString rstSentCell = m_grid->cell(logcol::RstE, e);
+    const QString rstRecvCell = m_grid->cell(logcol::RstR, e);
+    const bool not11m = f.band != QLatin1String("11M");
+
+    followOn(1, [&] {
+        if (!s.sincronizar)
+            return;
+        const QString record = adifField(QStringLiteral("BAND"), f.band)
+                               + adifField(QStringLiteral("CALL"), f.call)
+                               + adifField(QStringLiteral("FREQ"), freq)
+                               + adifField(QStringLiteral("MODE"), f.mode)
+                               + adifField(QStringLiteral("QSO_DATE"), f.date)
+                               + adifField(QStringLiteral("TIME_ON"), f.time)
+                               + adifField(QStringLiteral("RST_SENT"), rstSentCell)
+                               + adifField(QStringLiteral("RST_RCVD"), rstRecvCell)
+                               + adifField(QStringLiteral("OPERATOR"), f.operatorText)
+                               + QStringLiteral("<EOR>");
+        m_services->sendStationLinkRecord(QStringLiteral("<COMMAND:3>Log ")
+                                          + adifField(QStringLiteral("parameters"), record));
+    });
+    followOn(2, [&] {
+        if (!m_services->udpForwardingActive())
+            return;
+        const QString datagram =
+            adifField(QStringLiteral("BAND"), f.band) + adifField(QStringLiteral("CALL"), f.call)
+            + adifField(QStringLiteral("FREQ"), freq) + adifField(QStringLiteral("MODE"), f.mode)
+            + adifField(QStringLiteral("QSO_DATE"), t->toString(QStringLiteral("yyyyMMdd")))
+            + adifField(QStringLiteral("TIME_ON"), t->toString(QStringLiteral("hhmmss")))
+            + adifField(QStringLiteral("RST_SENT"), rstSentCell)
+            + adifField(QStringLiteral("RST_RCVD"), rstRecvCell)
+            + adifField(QStringLiteral("STATION_CALLSIGN"), f.operatorText)
+            + adifField(QStringLiteral("COMMENT"), m_grid->cell(logcol::Comentarios, e))
+            + QStringLiteral("<EOR>");
+        m_services->sendUdpDatagram(datagram);
+    });
+    followOn(3, [&] {
+        m_grid->setRowCount(e + 2);
+        m_grid->setCell(logcol::Numeral, e + 1, QStringLiteral(">>"));
+        m_grid->setRow(e);
+    });
+    if (m_grid->rowCount() != e + 2) {
+        // The new entry row is what keeps the contact from being overwritten.
+        m_grid->setRowCount(e + 2);
+        m_grid->setCell(logcol::Numeral, e + 1, QStringLiteral(">>"));
+    }
+    followOn(4, [&] { m_host->showStatistics(); });
+    followOn(5, [&] { m_host->saveLog(); });
+    followOn(6, [&] {
+        if (s.enviarEqsl && not11m)
+            m_services->uploadEqsl(e);
+    });
+    followOn(7, [&] {
+        if (m_grid->rowCount() == 3)
+            m_host->fitColumnsAfterFirstContact();
+    });
+    followOn(8, [&] {
+        if (!s.pskReporting)
+            return;
+        PskReport r;
+        r.ownCall = f.operatorText.isEmpty() ? s.ownCallsign : f.operatorText;
+        r.ownLocator = s.ownLocator;
+        r.antenna = s.antenna;
+        r.programId = QStringLiteral("ZVKDesktop");
+        r.programVersion = s.appVersion;
+        r.call = m_grid->cell(logcol::Distintivo, e);
+        r.mode = m_grid->cell(logcol::Modo, e);
+        r.frequencyHz = f.frequency + QStringLiteral("000");
+        r.locator = m_grid->cell(logcol::Locator, e);
+        r.flags = 1;
+        m_services->reportToPskReporter(r);
+    });
+    followOn(10, [&] {
+        if (s.contest)
+            m_host->storeContestScore();
+    });
+    followOn(12, [&] { m_host->setSortPickersEnabled(m_grid->rowCount() > 3); });
+    followOn(13, [&] { m_host->clearCallField(); });
+    followOn(14, [&] { m_host->showAddedNotice(); });
+    followOn(15, [&] {
+        if (!not11m)
+            return;
+        if (s.qrzData)
+            m_services->lookUpQrz(m_grid->rowCount() - 2);
+        else if (s.hamqthData)
+            m_services->lookUpHamqth(m_grid->rowCount() - 2);
+    });
+    followOn(16, [&] {
+        m_host->setAddedStatus(QStringLiteral("QSO añadido (")
+                               + m_grid->cell(logcol::Distintivo, m_grid->rowCount() - 2)
+                               + QLatin1Char(')'));
+    });
+    followOn(17, [&] {
+        if (!s.contest)
+            return;
+        if (s.esmgm == 1)
+            m_host->clearDigitalModeFields();
+        m_host->rescore();
+    });
+    return Outcome::Added;
+}
+
+} // namespace zvk

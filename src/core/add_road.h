@@ -1,0 +1,206 @@
+#pragma once
+// The add road: the one way a contact typed or received in real time enters the log.
+//
+// It validates the entry fields, numbers the contact, fills the log grid's entry row, and
+// then runs the follow-on steps in this order, each under its condition:
+//   1  station-link record            (synchronising ticked)
+//   2  UDP datagram                   (UDP forwarding active)
+//   3  new entry row, contact selected
+//   4  statistics
+//   5  save of the grid file
+//   6  eQSL upload                    (eQSL sending ticked, band not "11M")
+//   7  columns fitted                 (first contact of the log)
+//   8  PSK Reporter report            (digital-modes window showing, reporting ticked)
+//  10  contest score into the log configuration (contest log)
+//  12  sort pickers enabled           (two or more contacts)
+//  13  call field emptied and focused
+//  14  "QSO Añadido" notice
+//  15  callbook look-up               (band not "11M"; QRZ ticked, else HamQTH ticked)
+//  16  status panel 5
+//  17  digital-mode fields emptied and full rescore (contest log)
+//
+// Once the entry row is filled the contact is kept whatever a follow-on step does: every
+// step runs in its own guard, a failing step is skipped and the others (the new entry
+// row and the save among them) still run. A press while the road is running (a step that
+// lets events run) adds nothing. The road runs only on the thread that owns it (the
+// user-interface thread): a press from any other thread is queued to it.
+//
+// The window implements AddRoadHost (its fields and window-side steps); the later
+// subsystems fill AddRoadServices, whose steps do nothing by default.
+#include "platform/string_grid.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace zvk {
+
+class LogIndex;
+
+// One ADIF field: "<" + tipo + ":" + length of dato + ">" + dato + " ".
+QString adifField(const QString &tipo, const QString &dato);
+
+enum class EntryField { Call, RstReceived, RstSent, Exchange };
+
+// The entry panel as the road reads it.
+struct EntryFields
+{
+    QString call;         // Edit1
+    QString rstReceived;  // Edit2
+    QString rstSent;      // Edit3
+    QString frequency;    // Edit4 (kHz text)
+    QString exchange;     // Edit5
+    bool exchangeEnabled = false;
+    QString band;         // ComboBox1
+    QString mode;         // ComboBox2
+    QString operatorText; // ComboBox3
+    QString time;         // MaskEdit1 as shown: hh:nn
+    QString date;         // MaskEdit2 as shown: yyyy/mm/dd
+    // Contact panel of the looked-up call.
+    QString dxcc;         // Label22
+    QString continent;    // Label5
+    QString cqZone;       // Label4
+    QString ituZone;      // Label3
+};
+
+// Fields that other windows set before they press the add button; each is used once.
+struct OneShotFields
+{
+    QString fechasocket;
+    QString horasocket;
+    QString freqsocket;
+    QString gridsquare;
+    QString comment;
+};
+
+// The digital-modes window's contact fields, used while it adds the contact (esmgm = 1).
+struct DigitalModeFields
+{
+    QString call;     // Edit2
+    QString name;     // Edit3
+    QString locator;  // Edit4
+    QString city;     // Edit5
+    QString country;  // Edit6
+    QString exchange; // Edit7
+};
+
+// Switches and settings read at each add.
+struct AddSettings
+{
+    QString intercambio;          // own contest exchange: "", "numeral" or a fixed text
+    bool contest = false;         // the contest panel is visible
+    QString permanente;           // "1": the kept comment goes into every contact
+    QString comentarioPermanente;
+    qint32 esmgm = 0;             // 1 while the digital-modes window adds the contact
+    bool sincronizar = false;     // menu "Sincronizar" ticked
+    bool enviarEqsl = false;      // menu "Enviar &eQSL" ticked
+    bool pskReporting = false;    // digital-modes window showing with reporting ticked
+    bool qrzData = false;         // QRZ data item ticked
+    bool hamqthData = false;      // HamQTH data item ticked
+    QString ownCallsign;          // key Callsign
+    QString ownLocator;           // key Locator
+    QString antenna;              // key Antena
+    QString appVersion;           // GetAppVersion
+};
+
+// What the PSK Reporter report of an added contact names.
+struct PskReport
+{
+    QString ownCall;
+    QString ownLocator;
+    QString antenna;
+    QString programId;      // "ZVKDesktop"
+    QString programVersion;
+    QString call;
+    QString mode;
+    QString frequencyHz;    // the frequency field's text followed by "000"
+    QString locator;        // column 24
+    int flags = 1;
+};
+
+class AddRoadHost
+{
+public:
+    virtual ~AddRoadHost() = default;
+    virtual EntryFields entryFields() const = 0;
+    virtual AddSettings settings() const = 0;
+    virtual OneShotFields oneShotFields() const { return {}; }
+    virtual void setOneShotFields(const OneShotFields &) {}
+    virtual DigitalModeFields digitalModeFields() const { return {}; }
+
+    // Validation writes back the call without blanks and the padded exchange, and marks
+    // a failed field (red, focused).
+    virtual void setCallText(const QString &) {}
+    virtual void setExchangeText(const QString &) {}
+    virtual void markInvalid(EntryField) {}
+    virtual void setProgresivo(qint64) {}
+
+    // Window-side follow-on steps.
+    virtual void showStatistics() {}              // 4
+    virtual void saveLog() {}                     // 5
+    virtual void fitColumnsAfterFirstContact() {} // 7
+    virtual void storeContestScore() {}           // 10
+    virtual void setSortPickersEnabled(bool) {}   // 12
+    virtual void clearCallField() {}              // 13
+    virtual void showAddedNotice() {}             // 14
+    virtual void setAddedStatus(const QString &) {} // 16
+    virtual void clearDigitalModeFields() {}      // 17
+    virtual void rescore() {}                     // 17
+};
+
+// Steps of the later subsystems; each does nothing until its subsystem registers one.
+class AddRoadServices
+{
+public:
+    virtual ~AddRoadServices() = default;
+    virtual void sendStationLinkRecord(const QString &) {}
+    virtual bool udpForwardingActive() const { return false; }
+    virtual void sendUdpDatagram(const QString &) {}
+    virtual void uploadEqsl(int /*row*/) {}
+    virtual void reportToPskReporter(const PskReport &) {}
+    virtual void lookUpQrz(int /*row*/) {}
+    virtual void lookUpHamqth(int /*row*/) {}
+};
+
+class AddRoad : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Added,
+        Invalid,     // a field failed validation (marked)
+        BadMoment,   // date or time not a moment: nothing added
+        Busy,        // a press while the road runs: nothing added
+        Queued       // pressed from another thread: runs later on the owner thread
+    };
+
+    AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index = nullptr,
+            QObject *parent = nullptr);
+
+    // Later subsystems install their steps; null restores the do-nothing steps.
+    void setServices(AddRoadServices *services);
+    // Called with the step number and the reason when a follow-on step fails.
+    void setStepFailureHandler(std::function<void(int step, const QString &why)> handler);
+
+    // The add button.
+    Outcome press();
+    bool isRunning() const { return m_running; }
+
+    // The next number: one more than the highest contact number of the log.
+    qint64 nextNumber() const;
+
+private:
+    Outcome run();
+    void followOn(int step, const std::function<void()> &fn);
+
+    StringGrid *m_grid;
+    AddRoadHost *m_host;
+    LogIndex *m_index;
+    AddRoadServices m_noServices;
+    AddRoadServices *m_services;
+    std::function<void(int, const QString &)> m_onFailure;
+    bool m_running = false;
+};
+
+} // namespace zvk

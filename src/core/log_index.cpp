@@ -1,0 +1,275 @@
+#include "core/log_index.h"
+
+#include "core/log_columns.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+
+namespace zvk {
+
+namespace {
+
+constexpr std::array<int, 4> kStatColumns{logcol::DXCC, logcol::Cont, logcol::CQ, logcol::ITU};
+constexpr std::array<int, 4> kMarkColumns{logcol::QslEnv, logcol::QslRec, logcol::EqslEn,
+                                          logcol::EqslRc};
+// A change spanning more rows than this marks the index stale instead.
+constexpr int kIncrementalRows = 64;
+
+bool watched(int c)
+{
+    return c == logcol::Numeral || c == logcol::Distintivo
+           || std::find(kStatColumns.begin(), kStatColumns.end(), c) != kStatColumns.end()
+           || std::find(kMarkColumns.begin(), kMarkColumns.end(), c) != kMarkColumns.end();
+}
+
+bool lessEntry(const std::pair<QString, int> &a, const std::pair<QString, int> &b)
+{
+    const int c = QStringView(a.first).compare(QStringView(b.first));
+    return c < 0 || (c == 0 && a.second < b.second);
+}
+
+} // namespace
+
+LogIndex::LogIndex(StringGrid *grid, QObject *parent) : QObject(parent), m_grid(grid)
+{
+    connect(grid, &QAbstractItemModel::dataChanged, this, &LogIndex::onDataChanged);
+    connect(grid, &QAbstractItemModel::rowsInserted, this, &LogIndex::onRowsInserted);
+    connect(grid, &QAbstractItemModel::rowsRemoved, this, &LogIndex::onRowsRemoved);
+    connect(grid, &QAbstractItemModel::layoutChanged, this, [this] { markStale(); });
+    connect(grid, &QAbstractItemModel::modelReset, this, [this] { markStale(); });
+    connect(grid, &QAbstractItemModel::columnsInserted, this, [this] { markStale(); });
+    connect(grid, &QAbstractItemModel::columnsRemoved, this, [this] { markStale(); });
+}
+
+LogIndex::RowCache LogIndex::readRow(int r) const
+{
+    RowCache c;
+    const std::vector<QString> &cells = m_grid->rowCells(r);
+    auto at = [&cells](int col) -> const QString & {
+        static const QString empty;
+        return size_t(col) < cells.size() ? cells[size_t(col)] : empty;
+    };
+    c.call = at(logcol::Distintivo);
+    for (int i = 0; i < kStatCols; ++i)
+        c.stat[size_t(i)] = StringGrid::intern(at(kStatColumns[size_t(i)]).toUpper());
+    c.number = toWholeNumber(at(logcol::Numeral));
+    for (int i = 0; i < kMarkCols; ++i)
+        c.marks[size_t(i)] = at(kMarkColumns[size_t(i)]) == QLatin1String("Y");
+    return c;
+}
+
+void LogIndex::count(const RowCache &c, int sign) const
+{
+    for (int i = 0; i < kStatCols; ++i) {
+        auto &h = m_statCounts[size_t(i)];
+        auto it = h.find(c.stat[size_t(i)]);
+        if (it == h.end())
+            it = h.insert(c.stat[size_t(i)], 0);
+        *it += sign;
+        if (*it <= 0)
+            h.erase(it);
+    }
+    for (int i = 0; i < kMarkCols; ++i)
+        if (c.marks[size_t(i)])
+            m_markCounts[size_t(i)] += sign;
+    if (c.number) {
+        int &n = m_numbers[*c.number];
+        n += sign;
+        if (n <= 0)
+            m_numbers.erase(*c.number);
+    }
+}
+
+void LogIndex::rebuild() const
+{
+    m_rows.clear();
+    m_calls.clear();
+    for (auto &h : m_statCounts)
+        h.clear();
+    m_markCounts.fill(0);
+    m_numbers.clear();
+    m_stale = false;
+    if (!m_grid)
+        return;
+    const int n = m_grid->rowCount();
+    m_rows.resize(size_t(std::max(0, n)));
+    m_calls.reserve(size_t(std::max(0, n)));
+    for (int r = 1; r < n; ++r) {
+        m_rows[size_t(r)] = readRow(r);
+        count(m_rows[size_t(r)], +1);
+        if (!m_rows[size_t(r)].call.isEmpty())
+            m_calls.emplace_back(m_rows[size_t(r)].call, r);
+    }
+    std::sort(m_calls.begin(), m_calls.end(), lessEntry);
+}
+
+void LogIndex::ensure() const
+{
+    if (m_stale || !m_grid || int(m_rows.size()) != m_grid->rowCount())
+        rebuild();
+}
+
+void LogIndex::refreshRow(int r)
+{
+    if (r < 1 || size_t(r) >= m_rows.size())
+        return;
+    RowCache &old = m_rows[size_t(r)];
+    RowCache now = readRow(r);
+    count(old, -1);
+    count(now, +1);
+    if (old.call != now.call) {
+        if (!old.call.isEmpty()) {
+            const CallEntry key{old.call, r};
+            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
+            if (it != m_calls.end() && it->second == r && it->first == old.call)
+                m_calls.erase(it);
+        }
+        if (!now.call.isEmpty()) {
+            CallEntry key{now.call, r};
+            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
+            m_calls.insert(it, std::move(key));
+        }
+    }
+    old = std::move(now);
+}
+
+void LogIndex::onDataChanged(const QModelIndex &tl, const QModelIndex &br)
+{
+    if (m_stale)
+        return;
+    if (!tl.isValid() || !br.isValid() || br.row() - tl.row() >= kIncrementalRows
+        || size_t(m_grid->rowCount()) != m_rows.size()) {
+        markStale();
+        return;
+    }
+    bool any = false;
+    for (int c = tl.column(); c <= br.column() && !any; ++c)
+        any = watched(c);
+    if (!any)
+        return;
+    for (int r = tl.row(); r <= br.row(); ++r)
+        refreshRow(r);
+}
+
+void LogIndex::onRowsInserted(const QModelIndex &, int first, int last)
+{
+    if (m_stale)
+        return;
+    if (size_t(first) != m_rows.size()) {
+        markStale();
+        return;
+    }
+    m_rows.resize(size_t(last) + 1);
+    for (int r = std::max(1, first); r <= last; ++r) {
+        m_rows[size_t(r)] = readRow(r);
+        count(m_rows[size_t(r)], +1);
+        if (!m_rows[size_t(r)].call.isEmpty()) {
+            CallEntry key{m_rows[size_t(r)].call, r};
+            m_calls.insert(std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry),
+                           std::move(key));
+        }
+    }
+}
+
+void LogIndex::onRowsRemoved(const QModelIndex &, int first, int last)
+{
+    if (m_stale)
+        return;
+    const int oldCount = int(m_rows.size());
+    const bool atEnd = last == oldCount - 1;
+    if (last >= oldCount || (!atEnd && first != last)) {
+        markStale();
+        return;
+    }
+    const int removed = last - first + 1;
+    for (int r = std::max(1, first); r <= last; ++r)
+        count(m_rows[size_t(r)], -1);
+    // Drop the removed rows' calls and shift the rows below them up.
+    std::erase_if(m_calls, [first, last](const CallEntry &e) {
+        return e.second >= first && e.second <= last;
+    });
+    if (!atEnd)
+        for (CallEntry &e : m_calls)
+            if (e.second > last)
+                e.second -= removed;
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+}
+
+bool LogIndex::entryRowCounts(int &entry) const
+{
+    entry = int(m_rows.size()) - 1;
+    return entry >= 1;
+}
+
+std::vector<int> LogIndex::rowsWithCallPrefix(QStringView prefix) const
+{
+    ensure();
+    std::vector<int> rows;
+    const CallEntry key{prefix.toString(), -1};
+    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
+         it != m_calls.end() && QStringView(it->first).startsWith(prefix); ++it)
+        rows.push_back(it->second);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> LogIndex::rowsWithCall(QStringView call) const
+{
+    ensure();
+    std::vector<int> rows;
+    const CallEntry key{call.toString(), -1};
+    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
+         it != m_calls.end() && QStringView(it->first) == call; ++it)
+        rows.push_back(it->second); // equal calls are kept in row order
+    return rows;
+}
+
+LogStatistics LogIndex::statistics() const
+{
+    ensure();
+    LogStatistics s;
+    std::array<qint32, kStatCols> d{};
+    int entry = 0;
+    const bool hasEntry = entryRowCounts(entry);
+    for (int i = 0; i < kStatCols; ++i) {
+        const auto &h = m_statCounts[size_t(i)];
+        d[size_t(i)] = qint32(h.size());
+        if (hasEntry && h.value(m_rows[size_t(entry)].stat[size_t(i)]) == 1)
+            --d[size_t(i)]; // only the entry row holds that text
+    }
+    s.dxcc = d[0];
+    s.continents = d[1];
+    s.cqZones = d[2];
+    s.ituZones = d[3];
+    s.contacts = m_grid ? qint32(std::max(0, m_grid->rowCount() - 2)) : 0;
+    return s;
+}
+
+LogConfirmations LogIndex::confirmations() const
+{
+    ensure();
+    std::array<qint32, kMarkCols> m{};
+    int entry = 0;
+    const bool hasEntry = entryRowCounts(entry);
+    for (int i = 0; i < kMarkCols; ++i)
+        m[size_t(i)] = m_markCounts[size_t(i)]
+                       - ((hasEntry && m_rows[size_t(entry)].marks[size_t(i)]) ? 1 : 0);
+    return {m[0], m[1], m[2], m[3]};
+}
+
+std::optional<qint64> LogIndex::highestNumber() const
+{
+    ensure();
+    int entry = 0;
+    const bool hasEntry = entryRowCounts(entry);
+    const bool entryNumbered = hasEntry && m_rows[size_t(entry)].number.has_value();
+    const qint64 entryNumber = entryNumbered ? m_rows[size_t(entry)].number.value() : 0;
+    for (auto it = m_numbers.rbegin(); it != m_numbers.rend(); ++it) {
+        if (entryNumbered && it->first == entryNumber && it->second == 1)
+            continue; // held only by the entry row
+        return it->first;
+    }
+    return std::nullopt;
+}
+
+} // namespace zvk

@@ -1,0 +1,380 @@
+#include "core/add_road.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/log_index.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <stdexcept>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace zvk;
+
+namespace {
+
+// A host that records every step the road asks of the window.
+struct FakeHost : AddRoadHost
+{
+    EntryFields fields;
+    AddSettings set;
+    OneShotFields once;
+    DigitalModeFields digital;
+    QStringList log;
+    std::vector<EntryField> invalid;
+    qint64 progresivo = 0;
+    QString status;
+    std::function<void()> onSave;
+    std::function<void()> onStatistics;
+
+    EntryFields entryFields() const override { return fields; }
+    AddSettings settings() const override { return set; }
+    OneShotFields oneShotFields() const override { return once; }
+    void setOneShotFields(const OneShotFields &o) override { once = o; }
+    DigitalModeFields digitalModeFields() const override { return digital; }
+    void setCallText(const QString &t) override { fields.call = t; }
+    void setExchangeText(const QString &t) override { fields.exchange = t; }
+    void markInvalid(EntryField f) override { invalid.push_back(f); }
+    void setProgresivo(qint64 p) override { progresivo = p; }
+    void showStatistics() override
+    {
+        log << "statistics";
+        if (onStatistics)
+            onStatistics();
+    }
+    void saveLog() override
+    {
+        log << "save";
+        if (onSave)
+            onSave();
+    }
+    void fitColumnsAfterFirstContact() override { log << "fit"; }
+    void storeContestScore() override { log << "contestScore"; }
+    void setSortPickersEnabled(bool on) override { log << (on ? "pickersOn" : "pickersOff"); }
+    void clearCallField() override
+    {
+        log << "clearCall";
+        fields.call.clear();
+    }
+    void showAddedNotice() override { log << "notice"; }
+    void setAddedStatus(const QString &t) override
+    {
+        log << "status";
+        status = t;
+    }
+    void clearDigitalModeFields() override { log << "clearDigital"; }
+    void rescore() override { log << "rescore"; }
+};
+
+// Later-subsystem steps that record what they were handed.
+struct FakeServices : AddRoadServices
+{
+    QStringList *log = nullptr;
+    bool udp = false;
+    QString linkRecord, datagram;
+    PskReport psk;
+    int eqslRow = -1, lookUpRow = -1;
+    bool failUdp = false;
+
+    void sendStationLinkRecord(const QString &r) override
+    {
+        *log << "stationLink";
+        linkRecord = r;
+    }
+    bool udpForwardingActive() const override { return udp; }
+    void sendUdpDatagram(const QString &d) override
+    {
+        *log << "udp";
+        datagram = d;
+        if (failUdp)
+            throw std::runtime_error("network down");
+    }
+    void uploadEqsl(int row) override
+    {
+        *log << "eqsl";
+        eqslRow = row;
+    }
+    void reportToPskReporter(const PskReport &r) override
+    {
+        *log << "psk";
+        psk = r;
+    }
+    void lookUpQrz(int row) override
+    {
+        *log << "qrz";
+        lookUpRow = row;
+    }
+    void lookUpHamqth(int row) override
+    {
+        *log << "hamqth";
+        lookUpRow = row;
+    }
+};
+
+struct AddRoadTest : ::testing::Test
+{
+    StringGrid grid{logcol::kCount, 2};
+    LogIndex index{&grid};
+    FakeHost host;
+    FakeServices services;
+    AddRoad road{&grid, &host, &index};
+
+    AddRoadTest()
+    {
+        for (int c = 0; c < logcol::kCount; ++c)
+            grid.setCell(c, 0, logcol::titles()[c]);
+        services.log = &host.log;
+        road.setServices(&services);
+        host.fields = {"EA4ABC", "59", "57", "14070,5", "", false, "20M", "SSB", "EA4ZZ",
+                       "14:07", "2024/03/05", "EA", "EU", "14", "37"};
+    }
+    int entryRow() const { return grid.rowCount() - 1; }
+};
+
+} // namespace
+
+TEST_F(AddRoadTest, FirstContactFillsRowAndRunsStepsInOrder)
+{
+    host.set.sincronizar = true;
+    host.set.enviarEqsl = true;
+    host.set.pskReporting = true;
+    host.set.qrzData = true;
+    host.set.hamqthData = true;
+    host.set.contest = true;
+    host.set.ownCallsign = "EA1OWN";
+    services.udp = true;
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+
+    EXPECT_EQ(host.log, QStringList({"stationLink", "udp", "statistics", "save", "eqsl", "fit",
+                                     "psk", "contestScore", "pickersOff", "clearCall", "notice",
+                                     "qrz", "status", "rescore"}));
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(grid.cell(0, 2), ">>");
+    for (int c = 1; c < logcol::kCount; ++c)
+        EXPECT_TRUE(grid.cell(c, 2).isEmpty());
+    const QStringList expected = {"00001", "EA4ABC", "14:07", "2024/03/05", "20M", "SSB", "57", "59",
+                                  "EA", "EU", "14", "37", "EA4ZZ", "1709647620", "N", "N", "", "N",
+                                  "N", "", "", "", "", "", "", "", "", "", "", "140705"};
+    for (int c = 0; c < logcol::kCount; ++c)
+        EXPECT_EQ(grid.cell(c, 1), expected[c]) << "column " << c;
+    EXPECT_EQ(host.progresivo, 2);
+    EXPECT_EQ(host.status, "QSO añadido (EA4ABC)");
+    EXPECT_EQ(services.eqslRow, 1);
+    EXPECT_EQ(services.lookUpRow, 1);
+    EXPECT_EQ(services.linkRecord,
+              "<COMMAND:3>Log <parameters:148><BAND:3>20M <CALL:6>EA4ABC <FREQ:6>140705 "
+              "<MODE:3>SSB <QSO_DATE:10>2024/03/05 <TIME_ON:5>14:07 <RST_SENT:2>57 "
+              "<RST_RCVD:2>59 <OPERATOR:5>EA4ZZ <EOR> ");
+    EXPECT_EQ(services.datagram,
+              "<BAND:3>20M <CALL:6>EA4ABC <FREQ:6>140705 <MODE:3>SSB <QSO_DATE:8>20240305 "
+              "<TIME_ON:6>140700 <RST_SENT:2>57 <RST_RCVD:2>59 <STATION_CALLSIGN:5>EA4ZZ "
+              "<COMMENT:0> <EOR>");
+    EXPECT_EQ(services.psk.ownCall, "EA4ZZ");
+    EXPECT_EQ(services.psk.frequencyHz, "14070,5000");
+    EXPECT_EQ(services.psk.programId, "ZVKDesktop");
+}
+
+TEST_F(AddRoadTest, ConditionsOfTheFollowOnSteps)
+{
+    // Nothing ticked, band 11M: only the window steps.
+    host.fields.band = "11M";
+    host.set.enviarEqsl = true;
+    host.set.qrzData = true;
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(host.log, QStringList({"statistics", "save", "fit", "pickersOff", "clearCall",
+                                     "notice", "status"}));
+    // Second contact: no fit, pickers on; HamQTH alone looks up.
+    host.log.clear();
+    host.fields.band = "40M";
+    host.fields.call = "DL1XX";
+    host.set = {};
+    host.set.hamqthData = true;
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(host.log, QStringList({"statistics", "save", "pickersOn", "clearCall", "notice",
+                                     "hamqth", "status"}));
+    EXPECT_EQ(services.lookUpRow, 2);
+    EXPECT_EQ(grid.cell(0, 2), "00002");
+}
+
+TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeHost &)> setup;
+        std::optional<EntryField> marked;
+    };
+    const Case cases[] = {
+        {"empty call", [](FakeHost &h) { h.fields.call = "  "; }, EntryField::Call},
+        {"short received report", [](FakeHost &h) { h.fields.rstReceived = "5"; }, EntryField::RstReceived},
+        {"short sent report", [](FakeHost &h) { h.fields.rstSent = ""; }, EntryField::RstSent},
+        {"empty exchange in contest",
+         [](FakeHost &h) { h.set.intercambio = "numeral"; h.fields.exchange = " "; }, EntryField::Exchange},
+        {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, std::nullopt},
+        {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, std::nullopt},
+        {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        FakeHost h;
+        h.fields = host.fields;
+        c.setup(h);
+        AddRoad r(&grid, &h, &index);
+        const auto outcome = r.press();
+        EXPECT_NE(outcome, AddRoad::Outcome::Added) << c.name;
+        EXPECT_EQ(grid.rowCount(), 2) << c.name;
+        EXPECT_TRUE(grid.cell(0, 1).isEmpty()) << c.name;
+        EXPECT_TRUE(h.log.isEmpty()) << c.name;
+        if (c.marked)
+            EXPECT_EQ(h.invalid, std::vector<EntryField>{*c.marked}) << c.name;
+        else
+            EXPECT_TRUE(h.invalid.empty()) << c.name;
+    }
+}
+
+TEST_F(AddRoadTest, RosAllowsEmptyReportsAndBlanksLeaveTheCall)
+{
+    host.fields.mode = "ROS";
+    host.fields.rstReceived.clear();
+    host.fields.rstSent.clear();
+    host.fields.call = "EA4 ABC";
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(logcol::Distintivo, 1), "EA4ABC");
+    EXPECT_TRUE(grid.cell(logcol::RstE, 1).isEmpty());
+    EXPECT_TRUE(grid.cell(logcol::RstR, 1).isEmpty());
+}
+
+TEST_F(AddRoadTest, ContestExchanges)
+{
+    struct Case { const char *intercambio; const char *typed; const char *col6; const char *col7; const char *field; };
+    const Case cases[] = {
+        {"numeral", "7", "57 001", "59 007", "007"},
+        {"X", "7", "57 X", "59 007", "007"},
+        {"X", "42", "57 X", "59 042", "042"},
+        {"X", "ABC", "57 X", "59 ABC", "ABC"},
+        {"X", "1234", "57 X", "59 1234", "1234"},
+    };
+    for (const Case &c : cases) {
+        StringGrid g(logcol::kCount, 2);
+        FakeHost h;
+        h.fields = host.fields;
+        h.fields.exchangeEnabled = true;
+        h.fields.exchange = c.typed;
+        h.set.intercambio = c.intercambio;
+        AddRoad r(&g, &h);
+        ASSERT_EQ(r.press(), AddRoad::Outcome::Added) << c.typed;
+        EXPECT_EQ(g.cell(logcol::RstE, 1), c.col6) << c.typed;
+        EXPECT_EQ(g.cell(logcol::RstR, 1), c.col7) << c.typed;
+        EXPECT_EQ(h.fields.exchange, c.field) << c.typed;
+    }
+}
+
+TEST_F(AddRoadTest, OneShotFieldsAreUsedOnceAndKeptCommentWins)
+{
+    host.once = {"20240101", "0930", "7042.1", "IN80", "hello"};
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(logcol::Fecha, 1), "20240101");
+    EXPECT_EQ(grid.cell(logcol::UTC, 1), "0930");
+    EXPECT_EQ(grid.cell(logcol::Frecuencia, 1), "7042.1");
+    EXPECT_EQ(grid.cell(logcol::Locator, 1), "IN80");
+    EXPECT_EQ(grid.cell(logcol::Comentarios, 1), "hello");
+    EXPECT_EQ(grid.cell(logcol::UNIX, 1), "1709647620"); // from the entry fields
+    EXPECT_TRUE(host.once.fechasocket.isEmpty() && host.once.horasocket.isEmpty()
+                && host.once.freqsocket.isEmpty() && host.once.gridsquare.isEmpty()
+                && host.once.comment.isEmpty());
+
+    host.once.comment = "dropped";
+    host.set.permanente = "1";
+    host.set.comentarioPermanente = "kept";
+    host.fields.call = "K1AB";
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(logcol::Comentarios, 2), "kept");
+    EXPECT_TRUE(host.once.comment.isEmpty());
+}
+
+TEST_F(AddRoadTest, DigitalModesWindowFields)
+{
+    host.set.esmgm = 1;
+    host.set.contest = true;
+    host.digital = {"F4XYZ", "JEAN", "JN18", "PARIS", "FRANCE", "12"};
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(logcol::Distintivo, 1), "F4XYZ");
+    EXPECT_EQ(grid.cell(logcol::Nombre, 1), "JEAN");
+    EXPECT_EQ(grid.cell(logcol::Direccion2, 1), "PARIS");
+    EXPECT_EQ(grid.cell(logcol::Pais, 1), "FRANCE");
+    EXPECT_EQ(grid.cell(logcol::Locator, 1), "JN18");
+    EXPECT_EQ(host.log.mid(host.log.size() - 2), QStringList({"clearDigital", "rescore"}));
+}
+
+TEST_F(AddRoadTest, NumberingFollowsHighestNumberEvenAfterASort)
+{
+    const QStringList calls = {"K1AB", "DL1XX", "EA4ABC"};
+    for (const QString &c : calls) {
+        host.fields.call = c;
+        ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    }
+    // Sorted by call, the last contact row is 00001 (K1AB): the next number is still 4,
+    // not one more than the previous row's.
+    logsort::sortLog(grid, 2, true);
+    EXPECT_EQ(grid.cell(0, 3), "00001"); // K1AB last
+    host.fields.call = "F4AAA";
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(0, 4), "00004");
+    EXPECT_EQ(host.progresivo, 5);
+
+    // 99999 is followed by 100000.
+    grid.setCell(0, 2, "99999");
+    host.fields.call = "G0AAA";
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(0, 5), "100000");
+}
+
+TEST_F(AddRoadTest, FailingFollowOnStepStillKeepsAndSavesTheContact)
+{
+    services.udp = true;
+    services.failUdp = true;
+    QList<int> failed;
+    road.setStepFailureHandler([&](int step, const QString &) { failed << step; });
+    host.onStatistics = [] { throw std::runtime_error("statistics failed"); };
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(failed, QList<int>({2, 4}));
+    EXPECT_TRUE(host.log.contains("save"));
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.cell(0, 2), ">>");
+    // The next add does not overwrite it.
+    host.fields.call = "K1AB";
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(1, 1), "EA4ABC");
+    EXPECT_EQ(grid.cell(1, 2), "K1AB");
+}
+
+TEST_F(AddRoadTest, SecondPressWhileRunningAddsNothing)
+{
+    AddRoad::Outcome inner = AddRoad::Outcome::Added;
+    host.onSave = [&] { inner = road.press(); };
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(inner, AddRoad::Outcome::Busy);
+    EXPECT_EQ(grid.rowCount(), 3);
+    // The road is free again afterwards.
+    host.onSave = nullptr;
+    host.fields.call = "K1AB";
+    EXPECT_EQ(road.press(), AddRoad::Outcome::Added);
+}
+
+TEST_F(AddRoadTest, PressFromAnotherThreadRunsOnTheOwnerThread)
+{
+    AddRoad::Outcome outcome = AddRoad::Outcome::Added;
+    QThread *saveThread = nullptr;
+    host.onSave = [&] { saveThread = QThread::currentThread(); };
+    std::unique_ptr<QThread> t(QThread::create([&] { outcome = road.press(); }));
+    t->start();
+    t->wait();
+    EXPECT_EQ(outcome, AddRoad::Outcome::Queued);
+    EXPECT_EQ(grid.rowCount(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(saveThread, QThread::currentThread());
+}

@@ -1,0 +1,184 @@
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace zvk;
+
+namespace {
+
+// A log grid with `n` contacts whose cells are "<col>-<id>" and the given calls/dates.
+std::unique_ptr<StringGrid> makeLog(int n)
+{
+    auto g = std::make_unique<StringGrid>(logcol::kCount, n + 2);
+    for (int c = 0; c < logcol::kCount; ++c)
+        g->setCell(c, 0, logcol::titles()[c]);
+    QRandomGenerator rng(7);
+    const QStringList bands = {"20M", "40M", "10M", "160M"};
+    const QStringList calls = {"EA4ABC", "ea4abc", "DL1XX", "K1AB", "EA8ZZ", "9A1A", "10Z"};
+    for (int r = 1; r <= n; ++r) {
+        for (int c = 0; c < logcol::kCount; ++c)
+            g->setCell(c, r, QStringLiteral("%1-%2").arg(c).arg(rng.bounded(50)));
+        g->setCell(logcol::Numeral, r, formatContactNumber(r));
+        g->setCell(logcol::Distintivo, r, calls[int(rng.bounded(calls.size()))]);
+        g->setCell(logcol::Banda, r, bands[int(rng.bounded(bands.size()))]);
+        g->setCell(logcol::Fecha, r, QStringLiteral("20%1/%2/%3").arg(20 + rng.bounded(5))
+                                          .arg(1 + rng.bounded(12), 2, 10, QLatin1Char('0'))
+                                          .arg(1 + rng.bounded(28), 2, 10, QLatin1Char('0')));
+        g->setCell(logcol::UTC, r, QStringLiteral("%1:%2").arg(rng.bounded(24), 2, 10, QLatin1Char('0'))
+                                        .arg(rng.bounded(60), 2, 10, QLatin1Char('0')));
+        g->setCell(logcol::QslRec, r, rng.bounded(2) ? "Y" : "N");
+        // A row id kept in an unsorted column so we can check rows move whole.
+        g->setCell(logcol::Diplomas, r, QString::number(r));
+    }
+    g->setCell(logcol::Numeral, n + 1, ">>");
+    return g;
+}
+
+QString rowSignature(const StringGrid &g, int r)
+{
+    QStringList s;
+    for (int c = 0; c < g.colCount(); ++c)
+        s << g.cell(c, r);
+    return s.join('|');
+}
+
+} // namespace
+
+TEST(ContactNumbers, Formats)
+{
+    EXPECT_EQ(formatContactNumber(1), "00001");
+    EXPECT_EQ(formatContactNumber(100), "00100");
+    EXPECT_EQ(formatContactNumber(100000), "100000");
+    EXPECT_EQ(formatSerial(1), "001");
+    EXPECT_EQ(formatSerial(1234), "1234");
+}
+
+TEST(LogSort, EveryItemBothDirectionsOrdersRowsWholeAndKeepsEntryRowLast)
+{
+    auto g = makeLog(300);
+    QMap<QString, QString> byId; // row id -> whole row
+    for (int r = 1; r <= 300; ++r)
+        byId[g->cell(logcol::Diplomas, r)] = rowSignature(*g, r);
+    for (int item = 0; item < logsort::itemTexts().size(); ++item) {
+        for (bool asc : {true, false}) {
+            ASSERT_TRUE(logsort::sortLog(*g, item, asc));
+            const int col = logsort::columnOf(item);
+            const bool effAsc = asc || logsort::ascendingOnly(item);
+            EXPECT_EQ(g->rowCount(), 302);
+            EXPECT_EQ(g->cell(0, 301), ">>") << item;
+            EXPECT_EQ(rowSignature(*g, 301), QString(">>") + QString("|").repeated(29));
+            EXPECT_EQ(g->cell(0, 0), "Numeral");
+            for (int r = 1; r <= 300; ++r)
+                EXPECT_EQ(rowSignature(*g, r), byId[g->cell(logcol::Diplomas, r)]);
+            for (int r = 1; r < 300; ++r) {
+                const int cmp = compareSortKeys(g->rowCells(r), g->rowCells(r + 1), col);
+                EXPECT_TRUE(effAsc ? cmp <= 0 : cmp >= 0) << "item " << item << " row " << r;
+            }
+        }
+    }
+}
+
+TEST(LogSort, DateKeyAndCaseAndDigits)
+{
+    StringGrid g(logcol::kCount, 5);
+    auto put = [&](int r, const char *date, const char *time, const char *call) {
+        g.setCell(logcol::Fecha, r, date);
+        g.setCell(logcol::UTC, r, time);
+        g.setCell(logcol::Distintivo, r, call);
+    };
+    put(1, "2024/01/01", "00:00", "ea1a");
+    put(2, "2023/12/31", "23:59", "10A");
+    put(3, "2024/01/01", "00:01", "EA1A");
+    g.setCell(0, 4, ">>");
+    logsort::sortLog(g, 1, true);
+    EXPECT_EQ(g.cell(logcol::Fecha, 1), "2023/12/31");
+    EXPECT_EQ(g.cell(logcol::UTC, 3), "00:01");
+    logsort::sortLog(g, 2, true);
+    EXPECT_EQ(g.cell(logcol::Distintivo, 1), "10A");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 2).toUpper(), "EA1A");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 3).toUpper(), "EA1A");
+    // Digits compare as characters.
+    g.setCell(logcol::Distintivo, 1, "9");
+    g.setCell(logcol::Distintivo, 2, "10");
+    logsort::sortLog(g, 2, true);
+    EXPECT_EQ(g.cell(logcol::Distintivo, 1), "10");
+    EXPECT_EQ(g.cell(0, 4), ">>");
+}
+
+TEST(LogSort, EmptyLogChangesNothing)
+{
+    StringGrid g(logcol::kCount, 2);
+    g.setCell(1, 1, "X");
+    for (int item = 0; item < 12; ++item)
+        for (bool asc : {true, false}) {
+            logsort::sortLog(g, item, asc);
+            EXPECT_EQ(g.rowCount(), 2);
+            EXPECT_EQ(g.cell(1, 1), "X");
+        }
+    EXPECT_FALSE(logsort::sortLog(g, 12, true));
+}
+
+TEST(LogOps, RenumberOnlyFromContactRow)
+{
+    auto g = makeLog(3);
+    logsort::sortLog(*g, 2, false);
+    g->setRow(4); // entry row
+    EXPECT_FALSE(renumberLog(*g));
+    g->setRow(0);
+    EXPECT_FALSE(renumberLog(*g));
+    g->setRow(2);
+    EXPECT_TRUE(renumberLog(*g));
+    EXPECT_EQ(g->cell(0, 1), "00001");
+    EXPECT_EQ(g->cell(0, 3), "00003");
+    EXPECT_EQ(g->cell(0, 4), ">>");
+}
+
+TEST(LogOps, RenumberLargeLogWritesSixDigits)
+{
+    StringGrid g(logcol::kCount, 100002);
+    g.setRow(5);
+    ASSERT_TRUE(renumberLog(g));
+    EXPECT_EQ(g.cell(0, 100000), "100000");
+    EXPECT_EQ(g.cell(0, 99999), "99999");
+}
+
+TEST(LogOps, DeleteContact)
+{
+    auto g = makeLog(3);
+    const QString third = rowSignature(*g, 3);
+    EXPECT_FALSE(deleteContact(*g, 0));
+    EXPECT_FALSE(deleteContact(*g, 4));
+    EXPECT_TRUE(deleteContact(*g, 2));
+    EXPECT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(rowSignature(*g, 2), third);
+    EXPECT_EQ(g->row(), 2);
+    EXPECT_TRUE(deleteContact(*g, 1));
+    EXPECT_TRUE(deleteContact(*g, 1));
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->cell(0, 1), ">>");
+}
+
+TEST(LogOps, EmptyLogAndMarks)
+{
+    auto g = makeLog(5);
+    emptyLog(*g);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->colCount(), logcol::kCount);
+    EXPECT_EQ(g->cell(0, 0), "Numeral");
+    EXPECT_EQ(g->cell(29, 0), "Frecuencia");
+    for (int c = 0; c < logcol::kCount; ++c)
+        EXPECT_TRUE(g->cell(c, 1).isEmpty());
+
+    auto h = makeLog(2);
+    EXPECT_TRUE(setQslMark(*h, 1, logcol::EqslRc));
+    EXPECT_TRUE(setQslMark(*h, 1, logcol::EqslRc));
+    EXPECT_EQ(h->cell(logcol::EqslRc, 1), "Y");
+    EXPECT_FALSE(setQslMark(*h, 3, logcol::QslEnv)); // entry row
+    EXPECT_FALSE(setQslMark(*h, 1, logcol::Nombre));
+}

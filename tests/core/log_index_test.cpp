@@ -1,0 +1,167 @@
+#include "core/entry_search.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/log_index.h"
+#include "platform/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSet>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace zvk;
+
+namespace {
+
+void putContact(StringGrid &g, int r, const QString &call, const QString &band,
+                const QString &mode, qint64 number = 0)
+{
+    g.setCell(logcol::Numeral, r, formatContactNumber(number ? number : r));
+    g.setCell(logcol::Distintivo, r, call);
+    g.setCell(logcol::Banda, r, band);
+    g.setCell(logcol::Modo, r, mode);
+}
+
+// The answers the index must give, worked out by scanning the grid.
+struct Scan
+{
+    static std::vector<int> prefix(const StringGrid &g, const QString &p)
+    {
+        std::vector<int> rows;
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (!g.cell(1, r).isEmpty() && g.cell(1, r).startsWith(p))
+                rows.push_back(r);
+        return rows;
+    }
+    static LogStatistics stats(const StringGrid &g)
+    {
+        QSet<QString> s[4];
+        for (int r = 1; r <= g.rowCount() - 2; ++r)
+            for (int i = 0; i < 4; ++i)
+                s[i].insert(g.cell(8 + i, r).toUpper());
+        return {qint32(s[0].size()), qint32(s[1].size()), qint32(s[2].size()),
+                qint32(s[3].size()), qint32(std::max(0, g.rowCount() - 2))};
+    }
+    static LogConfirmations marks(const StringGrid &g)
+    {
+        LogConfirmations m;
+        for (int r = 1; r <= g.rowCount() - 2; ++r) {
+            m.qslSent += g.cell(14, r) == "Y";
+            m.qslRecv += g.cell(15, r) == "Y";
+            m.eqslSent += g.cell(17, r) == "Y";
+            m.eqslRecv += g.cell(18, r) == "Y";
+        }
+        return m;
+    }
+    static std::optional<qint64> highest(const StringGrid &g)
+    {
+        std::optional<qint64> h;
+        for (int r = 1; r <= g.rowCount() - 2; ++r)
+            if (auto n = toWholeNumber(g.cell(0, r)))
+                h = std::max(h.value_or(*n), *n);
+        return h;
+    }
+};
+
+} // namespace
+
+TEST(LogIndex, FollowsEveryKindOfGridChange)
+{
+    StringGrid g(logcol::kCount, 2);
+    LogIndex index(&g);
+    QRandomGenerator rng(11);
+    const QStringList calls = {"EA4ABC", "EA4AB", "EA4", "DL1XX", "ea4abc", "K1AB", ""};
+    const QStringList texts = {"EA", "ea", "DL", "", "14", "Y", "y", "N"};
+    auto pick = [&](const QStringList &l) { return l[int(rng.bounded(l.size()))]; };
+    int done[10] = {};
+    int maxRows = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int op = int(rng.bounded(10));
+        maxRows = std::max(maxRows, g.rowCount());
+        ++done[op];
+        const int rows = g.rowCount();
+        if (op <= 3 && rows > 1) { // edit a cell of a watched column
+            static const int cols[] = {0, 1, 8, 9, 10, 11, 14, 15, 17, 18};
+            const int c = cols[rng.bounded(10)];
+            const int r = 1 + int(rng.bounded(rows - 1));
+            g.setCell(c, r, c == 0 ? QString::number(rng.bounded(40)) : c == 1 ? pick(calls) : pick(texts));
+        } else if (op == 4 || (op == 9 && rows < 6)) { // append a row as the add road does
+            g.setRowCount(rows + 1);
+            g.setCell(0, rows, ">>");
+        } else if (op == 5 && rows > 3) {
+            g.deleteRow(1 + int(rng.bounded(rows - 2)));
+        } else if (op == 6 && rows > 3) {
+            logsort::sortLog(g, int(rng.bounded(12)), rng.bounded(2));
+        } else if (op == 7 && rows > 3) {
+            g.setRowCount(rows - 1);
+        } else if (op == 8 && rows > 1) {
+            std::vector<QString> cells(logcol::kCount);
+            cells[1] = pick(calls);
+            cells[8] = pick(texts);
+            cells[15] = "Y";
+            g.setRowCells(1 + int(rng.bounded(rows - 1)), cells);
+        } else if (op == 9 && rng.bounded(30) == 0) {
+            emptyLog(g);
+        }
+        for (const QString p : {"EA", "EA4A", "DL", "X", "EA4ABC"})
+            ASSERT_EQ(index.rowsWithCallPrefix(p), Scan::prefix(g, p)) << "step " << step << " " << p.toStdString();
+        ASSERT_EQ(index.statistics(), Scan::stats(g)) << "step " << step;
+        ASSERT_EQ(index.confirmations(), Scan::marks(g)) << "step " << step;
+        ASSERT_EQ(index.highestNumber(), Scan::highest(g)) << "step " << step;
+    }
+    EXPECT_GT(maxRows, 8);
+    for (int op = 0; op < 10; ++op)
+        EXPECT_GT(done[op], 50) << op;
+}
+
+TEST(DupCheck, ListsByPrefixAndFlagsSameBandAndMode)
+{
+    StringGrid g(logcol::kCount, 6);
+    putContact(g, 1, "EA4ABC", "20M", "SSB");
+    putContact(g, 2, "DL1XX", "20M", "SSB");
+    putContact(g, 3, "EA4ABC", "40M", "CW");
+    putContact(g, 4, "EA4XY", "40M", "SSB");
+    g.setCell(0, 5, ">>");
+    LogIndex index(&g);
+
+    // One character: nothing.
+    auto r = compruebapartereves(index, g, "E", "20M", "SSB");
+    EXPECT_TRUE(r.calls.isEmpty());
+    EXPECT_FALSE(r.dupe);
+    // Two characters: every call beginning with them, in log order, once per contact.
+    r = compruebapartereves(index, g, "EA", "20M", "SSB");
+    EXPECT_EQ(r.calls, QStringList({"EA4ABC", "EA4ABC", "EA4XY"}));
+    EXPECT_TRUE(r.dupe);
+    // A blank inside is removed; the flag needs band and mode both.
+    r = compruebapartereves(index, g, "EA4 X", "40M", "CW");
+    EXPECT_EQ(r.calls, QStringList({"EA4XY"}));
+    EXPECT_FALSE(r.dupe);
+    r = compruebapartereves(index, g, "EA4A", "40M", "CW");
+    EXPECT_TRUE(r.dupe);
+    // Exact comparison: lower case does not match.
+    EXPECT_TRUE(compruebapartereves(index, g, "ea", "20M", "SSB").calls.isEmpty());
+    EXPECT_EQ(compruebabuscar(index, g, "DL"), QStringList({"DL1XX"}));
+    EXPECT_TRUE(compruebabuscar(index, g, "D").isEmpty());
+
+    // The list follows edits and sorts.
+    g.setCell(1, 2, "EA1ZZ");
+    EXPECT_EQ(compruebabuscar(index, g, "EA"), QStringList({"EA4ABC", "EA1ZZ", "EA4ABC", "EA4XY"}));
+    logsort::sortLog(g, 2, true);
+    EXPECT_EQ(compruebabuscar(index, g, "EA"), QStringList({"EA1ZZ", "EA4ABC", "EA4ABC", "EA4XY"}));
+}
+
+TEST(DupCheck, EarlierContactsOfACall)
+{
+    StringGrid g(logcol::kCount, 6);
+    putContact(g, 1, "EA4ABC", "20M", "SSB");
+    putContact(g, 2, "ea4abc", "20M", "SSB");
+    putContact(g, 3, "EA4ABC", "40M", "CW");
+    putContact(g, 4, "EA4ABC", "10M", "FM");
+    LogIndex index(&g);
+    EXPECT_EQ(earlierContactRows(index, g, "EA4ABC"), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(firstRowOfCall(g, "EA4abc"), 1);
+    EXPECT_EQ(firstRowOfCall(g, "K1AB"), -1);
+}
