@@ -4,40 +4,25 @@
 
 namespace zvk {
 
-namespace {
+DupCheckResult compruebapartereves(const LogIndex &index, const StringGrid &, QString indi,
+                                   const QString &band, const QString &mode)
+{
+    DupCheckResult r;
+    indi.remove(QLatin1Char(' '));
+    if (indi.size() < 2)
+        return r;
+    LogIndex::PrefixMatches m = index.callPrefixMatches(indi, band, mode);
+    r.calls = std::move(m.calls);
+    r.dupe = m.sameBandAndMode;
+    return r;
+}
 
-std::vector<int> matchingRows(const LogIndex &index, QString &indi)
+QStringList compruebabuscar(const LogIndex &index, const StringGrid &, QString indi)
 {
     indi.remove(QLatin1Char(' '));
     if (indi.size() < 2)
         return {};
-    return index.rowsWithCallPrefix(indi);
-}
-
-} // namespace
-
-DupCheckResult compruebapartereves(const LogIndex &index, const StringGrid &grid, QString indi,
-                                   const QString &band, const QString &mode)
-{
-    DupCheckResult r;
-    const std::vector<int> rows = matchingRows(index, indi);
-    r.calls.reserve(qsizetype(rows.size()));
-    for (int row : rows) {
-        r.calls.append(grid.cell(logcol::Distintivo, row));
-        if (!r.dupe && grid.cell(logcol::Banda, row) == band && grid.cell(logcol::Modo, row) == mode)
-            r.dupe = true;
-    }
-    return r;
-}
-
-QStringList compruebabuscar(const LogIndex &index, const StringGrid &grid, QString indi)
-{
-    QStringList calls;
-    const std::vector<int> rows = matchingRows(index, indi);
-    calls.reserve(qsizetype(rows.size()));
-    for (int row : rows)
-        calls.append(grid.cell(logcol::Distintivo, row));
-    return calls;
+    return index.callPrefixMatches(indi, QString(), QString()).calls;
 }
 
 std::vector<int> earlierContactRows(const LogIndex &index, const StringGrid &grid,

@@ -24,87 +24,51 @@ const QString &cellOf(const std::vector<QString> &row, int col)
     return (col >= 0 && size_t(col) < row.size()) ? row[size_t(col)] : empty;
 }
 
-// Walks the date-and-time key of a row without building it: the date cell without '/',
-// then the time cell without ':'.
-class DateKeyCursor
+// The sort key of a row: letter case folded away; for column 3 the date without '/'
+// followed by the time without ':'.
+QString sortKey(const std::vector<QString> &row, int col)
 {
-public:
-    explicit DateKeyCursor(const std::vector<QString> &row)
-        : m_date(cellOf(row, logcol::Fecha)), m_time(cellOf(row, logcol::UTC))
-    {
-        skip();
-    }
-    bool atEnd() const { return m_part == 2; }
-    QChar current() const { return m_part == 0 ? m_date[m_pos] : m_time[m_pos]; }
-    void next()
-    {
-        ++m_pos;
-        skip();
-    }
-
-private:
-    void skip()
-    {
-        for (;;) {
-            const QString &s = m_part == 0 ? m_date : m_time;
-            if (m_part == 2)
-                return;
-            if (m_pos >= s.size()) {
-                ++m_part;
-                m_pos = 0;
-                continue;
-            }
-            const QChar c = s[m_pos];
-            if ((m_part == 0 && c == QLatin1Char('/')) || (m_part == 1 && c == QLatin1Char(':'))) {
-                ++m_pos;
-                continue;
-            }
-            return;
-        }
-    }
-    const QString &m_date;
-    const QString &m_time;
-    int m_part = 0;
-    qsizetype m_pos = 0;
-};
-
-int compareDateKeys(const std::vector<QString> &a, const std::vector<QString> &b)
-{
-    DateKeyCursor x(a), y(b);
-    while (!x.atEnd() && !y.atEnd()) {
-        const char32_t cx = x.current().toCaseFolded().unicode();
-        const char32_t cy = y.current().toCaseFolded().unicode();
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
-        x.next();
-        y.next();
-    }
-    if (x.atEnd() && y.atEnd())
-        return 0;
-    return x.atEnd() ? -1 : 1;
+    if (col != logcol::Fecha)
+        return cellOf(row, col).toUpper();
+    QString date = cellOf(row, logcol::Fecha);
+    QString time = cellOf(row, logcol::UTC);
+    date.remove(QLatin1Char('/'));
+    time.remove(QLatin1Char(':'));
+    return (date + time).toUpper();
 }
 
 void sortRange(StringGrid &grid, int col, int first, int last, bool ascending)
 {
-    if (last <= first)
+    if (last <= first || grid.colCount() == 0)
         return;
+    // Keys are built once per row and the order worked out on them; then the rows are
+    // moved into that order in one pass.
+    const int n = last - first + 1;
+    std::vector<QString> keys(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        keys[size_t(i)] = sortKey(grid.rowCells(first + i), col);
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    auto keyLess = [&keys](int a, int b) {
+        const int c = QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
+        return c < 0 || (c == 0 && a < b);
+    };
     if (ascending)
-        grid.sortRows(first, last, [col](const std::vector<QString> &a, const std::vector<QString> &b) {
-            return compareSortKeys(a, b, col) < 0;
-        });
+        std::sort(order.begin(), order.end(), keyLess);
     else
-        grid.sortRows(first, last, [col](const std::vector<QString> &a, const std::vector<QString> &b) {
-            return compareSortKeys(a, b, col) > 0;
+        std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+            const int c = QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
+            return c > 0 || (c == 0 && a < b);
         });
+    grid.permuteRows(first, order);
 }
 
 } // namespace
 
 int compareSortKeys(const std::vector<QString> &a, const std::vector<QString> &b, int col)
 {
-    if (col == logcol::Fecha)
-        return compareDateKeys(a, b);
-    return QString::compare(cellOf(a, col), cellOf(b, col), Qt::CaseInsensitive);
+    return QStringView(sortKey(a, col)).compare(QStringView(sortKey(b, col)));
 }
 
 void Sortgrid(StringGrid &grid, int sortCol, quint8 by)

@@ -17,15 +17,38 @@ constexpr int kIncrementalRows = 64;
 
 bool watched(int c)
 {
-    return c == logcol::Numeral || c == logcol::Distintivo
+    return c == logcol::Numeral || c == logcol::Distintivo || c == logcol::Banda
+           || c == logcol::Modo
            || std::find(kStatColumns.begin(), kStatColumns.end(), c) != kStatColumns.end()
            || std::find(kMarkColumns.begin(), kMarkColumns.end(), c) != kMarkColumns.end();
 }
 
-bool lessEntry(const std::pair<QString, int> &a, const std::pair<QString, int> &b)
+template <class Entry>
+bool lessEntry(const Entry &a, const Entry &b)
 {
-    const int c = QStringView(a.first).compare(QStringView(b.first));
-    return c < 0 || (c == 0 && a.second < b.second);
+    const int c = QStringView(a.call).compare(QStringView(b.call));
+    return c < 0 || (c == 0 && a.row < b.row);
+}
+
+// Sorts (row, payload) pairs by row: three counting passes of 11 bits.
+template <class T>
+void sortByRow(std::vector<std::pair<int, T>> &v)
+{
+    if (v.size() < 64) {
+        std::sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::pair<int, T>> tmp(v.size());
+    for (int shift = 0; shift < 33; shift += 11) {
+        std::array<size_t, 2049> count{};
+        for (const auto &e : v)
+            ++count[((unsigned(e.first) >> shift) & 2047u) + 1];
+        for (size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (auto &e : v)
+            tmp[count[(unsigned(e.first) >> shift) & 2047u]++] = std::move(e);
+        v.swap(tmp);
+    }
 }
 
 } // namespace
@@ -50,6 +73,8 @@ LogIndex::RowCache LogIndex::readRow(int r) const
         return size_t(col) < cells.size() ? cells[size_t(col)] : empty;
     };
     c.call = at(logcol::Distintivo);
+    c.band = at(logcol::Banda);
+    c.mode = at(logcol::Modo);
     for (int i = 0; i < kStatCols; ++i)
         c.stat[size_t(i)] = StringGrid::intern(at(kStatColumns[size_t(i)]).toUpper());
     c.number = toWholeNumber(at(logcol::Numeral));
@@ -98,9 +123,10 @@ void LogIndex::rebuild() const
         m_rows[size_t(r)] = readRow(r);
         count(m_rows[size_t(r)], +1);
         if (!m_rows[size_t(r)].call.isEmpty())
-            m_calls.emplace_back(m_rows[size_t(r)].call, r);
+            m_calls.push_back({m_rows[size_t(r)].call, r, m_rows[size_t(r)].band,
+                               m_rows[size_t(r)].mode});
     }
-    std::sort(m_calls.begin(), m_calls.end(), lessEntry);
+    std::sort(m_calls.begin(), m_calls.end(), lessEntry<CallEntry>);
 }
 
 void LogIndex::ensure() const
@@ -119,15 +145,22 @@ void LogIndex::refreshRow(int r)
     count(now, +1);
     if (old.call != now.call) {
         if (!old.call.isEmpty()) {
-            const CallEntry key{old.call, r};
-            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
-            if (it != m_calls.end() && it->second == r && it->first == old.call)
+            const CallEntry key{old.call, r, {}, {}};
+            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
+            if (it != m_calls.end() && it->row == r && it->call == old.call)
                 m_calls.erase(it);
         }
         if (!now.call.isEmpty()) {
-            CallEntry key{now.call, r};
-            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
+            CallEntry key{now.call, r, now.band, now.mode};
+            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
             m_calls.insert(it, std::move(key));
+        }
+    } else if (!now.call.isEmpty() && (old.band != now.band || old.mode != now.mode)) {
+        const CallEntry key{now.call, r, {}, {}};
+        auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
+        if (it != m_calls.end() && it->row == r && it->call == now.call) {
+            it->band = now.band;
+            it->mode = now.mode;
         }
     }
     old = std::move(now);
@@ -164,8 +197,8 @@ void LogIndex::onRowsInserted(const QModelIndex &, int first, int last)
         m_rows[size_t(r)] = readRow(r);
         count(m_rows[size_t(r)], +1);
         if (!m_rows[size_t(r)].call.isEmpty()) {
-            CallEntry key{m_rows[size_t(r)].call, r};
-            m_calls.insert(std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry),
+            CallEntry key{m_rows[size_t(r)].call, r, m_rows[size_t(r)].band, m_rows[size_t(r)].mode};
+            m_calls.insert(std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>),
                            std::move(key));
         }
     }
@@ -186,12 +219,12 @@ void LogIndex::onRowsRemoved(const QModelIndex &, int first, int last)
         count(m_rows[size_t(r)], -1);
     // Drop the removed rows' calls and shift the rows below them up.
     std::erase_if(m_calls, [first, last](const CallEntry &e) {
-        return e.second >= first && e.second <= last;
+        return e.row >= first && e.row <= last;
     });
     if (!atEnd)
         for (CallEntry &e : m_calls)
-            if (e.second > last)
-                e.second -= removed;
+            if (e.row > last)
+                e.row -= removed;
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
 }
 
@@ -203,24 +236,40 @@ bool LogIndex::entryRowCounts(int &entry) const
 
 std::vector<int> LogIndex::rowsWithCallPrefix(QStringView prefix) const
 {
+    return callPrefixMatches(prefix, QString(), QString()).rows;
+}
+
+LogIndex::PrefixMatches LogIndex::callPrefixMatches(QStringView prefix, const QString &band,
+                                                    const QString &mode) const
+{
     ensure();
-    std::vector<int> rows;
-    const CallEntry key{prefix.toString(), -1};
-    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
-         it != m_calls.end() && QStringView(it->first).startsWith(prefix); ++it)
-        rows.push_back(it->second);
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    PrefixMatches m;
+    const CallEntry key{prefix.toString(), -1, {}, {}};
+    std::vector<std::pair<int, const QString *>> found;
+    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
+         it != m_calls.end() && QStringView(it->call).startsWith(prefix); ++it) {
+        found.emplace_back(it->row, &it->call);
+        if (!m.sameBandAndMode && it->band == band && it->mode == mode)
+            m.sameBandAndMode = true;
+    }
+    sortByRow(found);
+    m.rows.reserve(found.size());
+    m.calls.reserve(qsizetype(found.size()));
+    for (const auto &f : found) {
+        m.rows.push_back(f.first);
+        m.calls.append(*f.second);
+    }
+    return m;
 }
 
 std::vector<int> LogIndex::rowsWithCall(QStringView call) const
 {
     ensure();
     std::vector<int> rows;
-    const CallEntry key{call.toString(), -1};
-    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry);
-         it != m_calls.end() && QStringView(it->first) == call; ++it)
-        rows.push_back(it->second); // equal calls are kept in row order
+    const CallEntry key{call.toString(), -1, {}, {}};
+    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
+         it != m_calls.end() && QStringView(it->call) == call; ++it)
+        rows.push_back(it->row); // equal calls are kept in row order
     return rows;
 }
 

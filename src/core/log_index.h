@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <map>
 #include <optional>
@@ -53,6 +54,16 @@ public:
 
     // Rows whose call (column 1) begins with `prefix` (exact comparison), in grid order.
     std::vector<int> rowsWithCallPrefix(QStringView prefix) const;
+    // The same rows with their calls, and whether one of them has exactly `band` (column 4)
+    // and `mode` (column 5).
+    struct PrefixMatches
+    {
+        std::vector<int> rows;
+        QStringList calls;
+        bool sameBandAndMode = false;
+    };
+    PrefixMatches callPrefixMatches(QStringView prefix, const QString &band,
+                                    const QString &mode) const;
     // Rows whose call is exactly `call`, in grid order.
     std::vector<int> rowsWithCall(QStringView call) const;
     LogStatistics statistics() const;
@@ -69,11 +80,19 @@ private:
     struct RowCache
     {
         QString call;
+        QString band;
+        QString mode;
         std::array<QString, kStatCols> stat; // upper-cased
         std::optional<qint64> number;
         std::array<bool, kMarkCols> marks{};
     };
-    using CallEntry = std::pair<QString, int>;
+    struct CallEntry
+    {
+        QString call;
+        int row = 0;
+        QString band;
+        QString mode;
+    };
 
     RowCache readRow(int r) const;
     void count(const RowCache &c, int sign) const;

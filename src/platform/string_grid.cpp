@@ -243,6 +243,26 @@ void StringGrid::sortRows(int first, int last,
     emit layoutChanged();
 }
 
+void StringGrid::permuteRows(int first, const std::vector<int> &order)
+{
+    const size_t n = order.size();
+    if (first < 0 || n < 2 || size_t(first) + n > m_cells.size())
+        return;
+    std::vector<bool> seen(n, false);
+    for (int k : order) {
+        if (k < 0 || size_t(k) >= n || seen[size_t(k)])
+            return;
+        seen[size_t(k)] = true;
+    }
+    emit layoutAboutToBeChanged();
+    std::vector<std::vector<QString>> moved(n);
+    for (size_t i = 0; i < n; ++i)
+        moved[i] = std::move(m_cells[size_t(first) + size_t(order[i])]);
+    for (size_t i = 0; i < n; ++i)
+        m_cells[size_t(first) + i] = std::move(moved[i]);
+    emit layoutChanged();
+}
+
 void StringGrid::clearColumn(int c)
 {
     if (c < 0 || c >= m_cols)

@@ -71,6 +71,10 @@ public:
     void sortRows(int first, int last,
                   const std::function<bool(const std::vector<QString> &, const std::vector<QString> &)> &less,
                   bool stable = true);
+    // Puts rows [first, first + order.size()) in the given order: the row at position i
+    // becomes the one that was at first + order[i]. `order` must be a permutation of
+    // 0..order.size()-1; anything else is ignored. Rows move whole, in one pass.
+    void permuteRows(int first, const std::vector<int> &order);
     // Empties every cell of column c.
     void clearColumn(int c);
 
