@@ -112,6 +112,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     TrayIcon4 = new zvk::TrayIcon(this);
 
     FormCreate();
+    conectaEntrada();
     Timer1->start();
 }
 

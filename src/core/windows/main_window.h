@@ -2,9 +2,11 @@
 // The main window: the log grid, the entry panel, the contact, statistics and contest
 // panels, the menus, the status bar, the clock and the tray messages. Its child controls
 // and fields are public: the other windows read and write them.
+#include "core/add_road.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/logbook_config.h"
+#include "core/log_index.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
 #include "platform/timer.h"
@@ -236,6 +238,84 @@ public:
     void damedatos(const QString &indi, const QString &banda);
     // Ties the call field to the contact panel: every change of a non-empty call shows it.
     void conectaPanelContacto();
+
+    // ---- Contact entry, the add road and the log grid operations ---------------------
+    // (defined in entry_panel.cpp)
+    // Connects the entry panel, the search list, the grid's clicks and menus, the sort
+    // pickers and the font entries to their handlers; run once at creation.
+    void conectaEntrada();
+    // Entry panel.
+    void compruebapartereves(const QString &indi);
+    void compruebabuscar(const QString &indi);
+    void Edit1Change();
+    void Edit1Enter();
+    void Edit1KeyPress(); // Enter
+    void Edit2KeyPress(); // Enter
+    void Edit3KeyPress(); // Enter
+    void Edit5KeyPress(); // Enter
+    void Edit2Change();
+    void Edit3Change();
+    void Edit4Change();
+    void Edit4Exit();
+    bool Edit4KeyPress(QChar key); // false: the character is dropped
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void CheckBox2MouseUp();
+    void Edit6Change();
+    void Edit6Enter();
+    void ListBox1DblClick();
+    // The add button.
+    void SpeedButton1Click();
+    // Log grid operations.
+    void ComboBox4Change();
+    void ComboBox5Change();
+    void Reenumerarlog1Click();
+    void ImportarCabrillo1Click(); // context entry "Eli&minar QSO"
+    void ImportarADIF1Click();     // context entry "&Editar QSO"
+    void eQSLEnviada1Click();
+    void eQSLRecibida1Click();
+    void QSLEnviada1Click();
+    void QSLRecibida1Click();
+    void FuenteClick(int size); // "Fuente 8" .. "Fuente 18"
+    void StringGrid1Click();
+    void StringGrid1DblClick();
+    void StringGrid1MouseUp(Qt::MouseButton button, int col, int row, const QPoint &globalPos);
+    void StringGrid1DrawCell();
+    void Button1Click();
+    void dameconfirmados();
+    zvk::LogStatistics dameestadisticas() const;
+    void BorraLog();
+    void AutoSizeCol(zvk::StringGrid *grid, int column);
+    void VerColumnasenelLog1Click();
+
+    zvk::LogIndex *logIndex() const { return m_logIndex; }
+    zvk::AddRoad *addRoad() const { return m_addRoad; }
+
+    // What the entry panel and the add road ask of other parts of the program; each is
+    // optional and does nothing (or answers "no") until its part sets it.
+    struct EntradaHooks
+    {
+        std::function<void(const QString &call, const QString &band)> damedatos;
+        std::function<QString(const QString &locator)> distanciaKm; // empty on failure
+        std::function<void(int row)> abreEditor;
+        std::function<bool()> catConectado;
+        std::function<QString()> intercambio;          // own contest exchange
+        std::function<bool()> sincronizando;           // "Sincronizar" ticked
+        std::function<bool()> informePsk;              // digital window showing, reporting ticked
+        std::function<zvk::DigitalModeFields()> camposDigitales;
+        std::function<void()> vaciaCamposDigitales;
+        std::function<void()> guardaPuntuacion;        // score table into the log configuration
+    } entrada;
+
+private:
+    zvk::LogIndex *m_logIndex = nullptr;
+    zvk::AddRoad *m_addRoad = nullptr;
+    std::shared_ptr<zvk::AddRoadHost> m_addHost;
+    QObject *m_entryEvents = nullptr;
+    void marcaQsl(int col);
+    // ---- end of contact entry ----------------------------------------------------------
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,7 +1,10 @@
 #include "core/windows/startup_sequence.h"
 
 #include "core/forms.h"
+#include "core/windows/about_window.h"
+#include "core/windows/column_chooser_window.h"
 #include "core/windows/contest_pickers.h"
+#include "core/windows/earlier_contacts_window.h"
 #include "core/windows/expedition_window.h"
 #include "core/windows/geo_wiring.h"
 #include "core/windows/logbook_browser.h"
@@ -36,6 +39,9 @@ const std::map<QString, std::function<void(Forms &)>> &factories()
         {QStringLiteral("TForm48"), [](Forms &f) { f.Form48 = new TForm48(f.Form1); }},
         {QStringLiteral("TForm49"), [](Forms &f) { f.Form49 = new TForm49(f.Form1); }},
         {QStringLiteral("TForm54"), [](Forms &f) { creaForm54(f); }},
+        {QStringLiteral("TForm16"), [](Forms &f) { f.Form16 = new TForm16(f.Form1); }},
+        {QStringLiteral("TForm17"), [](Forms &f) { f.Form17 = new TForm17(f.Form1); }},
+        {QStringLiteral("TForm37"), [](Forms &f) { f.Form37 = new TForm37(f.Form1); }},
     };
     return m;
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The column chooser: which of the log grid's 30 columns are shown. The choice is kept
+// under the keys ColCheck1..ColCheck30 ("TRUE"/"FALSE") and applied to the log grid by
+// colocacolumnas: every column fitted to its widest text, the unchecked ones hidden.
+#include "platform/string_grid.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QFont;
+class QPushButton;
+class QWidget;
+
+namespace zvk {
+// Fits one column of a grid to its widest text in `font` (title and entry rows
+// included): that width plus the grid line width plus 15 pixels.
+void AutoSizeCol(StringGrid &grid, const QFont &font, int column);
+} // namespace zvk
+
+class TForm37 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm37(QWidget *parent = nullptr);
+    ~TForm37() override;
+
+    // Box i (1..30) stands for log column i-1: CheckBox(i).
+    QCheckBox *CheckBox(int i) const { return m_boxes[size_t(i - 1)]; }
+    QPushButton *SpeedButton1 = nullptr; // "&Guardar"
+    QPushButton *SpeedButton2 = nullptr; // "&Cancelar"
+
+    // Reads the stored choice (the default set when ColCheck1 is empty) and applies it.
+    void FormCreate();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // Applies the boxes to the log grid (the main window's unless another was set).
+    void colocacolumnas();
+    void setTarget(zvk::StringGrid *grid, QWidget *fontSource);
+
+    // The captions of the 30 boxes.
+    static const std::array<const char *, 30> &captions();
+
+private:
+    std::array<QCheckBox *, 30> m_boxes{};
+    zvk::StringGrid *m_grid = nullptr;
+    QWidget *m_fontSource = nullptr;
+};

@@ -1,0 +1,73 @@
+#include "core/windows/earlier_contacts_window.h"
+
+#include "core/forms.h"
+#include "core/log_columns.h"
+#include "core/windows/main_window.h"
+#include "platform/numbers.h"
+
+#include <QVBoxLayout>
+
+TForm17::TForm17(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form17"));
+    zvk::app().forms.Form17 = this;
+    StringGrid1 = new zvk::StringGrid(6, 1, this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setFixedRows(0);
+    StringGrid1->setFixedCols(0);
+    const int widths[] = {93, 79, 64, 64, 60, 1};
+    for (int c = 0; c < 6; ++c)
+        StringGrid1->setColWidth(c, widths[c]);
+    StringGrid1View = new zvk::StringGridView(StringGrid1, this);
+    StringGrid1View->setObjectName(QStringLiteral("StringGrid1View"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(StringGrid1View);
+    connect(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, this,
+            [this](int, int row) { StringGrid1DblClick(row); });
+    resize(380, 180);
+}
+
+TForm17::~TForm17()
+{
+    if (zvk::app().forms.Form17 == this)
+        zvk::app().forms.Form17 = nullptr;
+}
+
+void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
+                               const std::vector<int> &rows)
+{
+    namespace col = zvk::logcol;
+    setWindowTitle(QStringLiteral("QSO`s con: ") + call);
+    show();
+    for (int c = 0; c <= 4; ++c)
+        StringGrid1->clearColumn(c);
+    StringGrid1->setRowCount(1);
+    StringGrid1->setColWidth(5, 1);
+    for (int i : rows) {
+        const int last = StringGrid1->rowCount() - 1;
+        StringGrid1->setCell(0, last, call);
+        StringGrid1->setCell(1, last, log.cell(col::Fecha, i));
+        StringGrid1->setCell(2, last, log.cell(col::UTC, i));
+        StringGrid1->setCell(3, last, log.cell(col::Banda, i));
+        StringGrid1->setCell(4, last, log.cell(col::Modo, i));
+        StringGrid1->setCell(5, last, QString::number(i));
+        StringGrid1->setRowCount(last + 2);
+    }
+}
+
+void TForm17::StringGrid1DblClick(int row)
+{
+    const QString text = StringGrid1->cell(5, row);
+    if (text.isEmpty())
+        return;
+    const auto n = zvk::toInt32(text);
+    if (!n)
+        return;
+    if (seleccionaFilaLog) {
+        seleccionaFilaLog(*n);
+        return;
+    }
+    if (TForm1 *f = zvk::app().forms.Form1)
+        f->StringGrid1->setRow(*n);
+}

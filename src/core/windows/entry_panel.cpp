@@ -1,0 +1,661 @@
+// The main window's contact entry: the entry panel and search list, the add road, and
+// the operations on the log grid (sorting, renumbering, deleting, marks, statistics,
+// fonts, clicks and the context menu).
+#include "core/windows/main_window.h"
+
+#include "core/band_plan.h"
+#include "core/entry_search.h"
+#include "core/forms.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/windows/column_chooser_window.h"
+#include "core/windows/earlier_contacts_window.h"
+#include "platform/prompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+using zvk::app;
+namespace col = zvk::logcol;
+
+namespace {
+
+const char *const kAddCaption = "&Añadir QSO";
+
+void paintPath(QWidget *w, bool active)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, active ? Qt::green : Qt::red);
+    w->setPalette(p);
+}
+
+// Runs a handler at an event boundary: an exception ends the handler and goes no further.
+template <class Fn>
+void guarded(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+// Focus, key and mouse events of the entry panel's fields.
+class EntryEvents : public QObject
+{
+public:
+    EntryEvents(TForm1 *f) : QObject(f), m_f(f) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        TForm1 *f = m_f;
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (o == f->Edit1)
+                guarded([f] { f->Edit1Enter(); });
+            else if (o == f->Edit6)
+                guarded([f] { f->Edit6Enter(); });
+            break;
+        case QEvent::FocusOut:
+            if (o == f->Edit4)
+                guarded([f] { f->Edit4Exit(); });
+            break;
+        case QEvent::KeyPress:
+            if (o == f->Edit4) {
+                const QString t = static_cast<QKeyEvent *>(e)->text();
+                if (t.size() == 1 && t[0].isPrint() && !f->Edit4KeyPress(t[0]))
+                    return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (o == f->CheckBox2 && me->button() == Qt::LeftButton) {
+                // After the box has taken the click.
+                QMetaObject::invokeMethod(f, [f] { f->CheckBox2MouseUp(); }, Qt::QueuedConnection);
+            } else if (o == f->StringGrid1View->viewport()) {
+                const QModelIndex i = f->StringGrid1View->indexAt(me->pos());
+                if (i.isValid() && me->button() == Qt::RightButton) {
+                    const QPoint global = me->globalPosition().toPoint();
+                    guarded([&] { f->StringGrid1MouseUp(me->button(), i.column(), i.row(), global); });
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TForm1 *m_f;
+};
+
+// The add road's view of the main window.
+class MainWindowAddHost : public zvk::AddRoadHost
+{
+public:
+    explicit MainWindowAddHost(TForm1 *f) : m_f(f) {}
+
+    zvk::EntryFields entryFields() const override
+    {
+        zvk::EntryFields e;
+        e.call = m_f->Edit1->text();
+        e.rstReceived = m_f->Edit2->text();
+        e.rstSent = m_f->Edit3->text();
+        e.frequency = m_f->Edit4->text();
+        e.exchange = m_f->Edit5->text();
+        e.exchangeEnabled = m_f->Edit5->isEnabled();
+        e.band = m_f->ComboBox1->currentText();
+        e.mode = m_f->ComboBox2->currentText();
+        e.operatorText = m_f->ComboBox3->currentText();
+        // The masked fields as shown: an unfilled place shows as '_' and reads as no digit.
+        e.time = m_f->MaskEdit1->displayText();
+        e.date = m_f->MaskEdit2->displayText();
+        e.dxcc = m_f->Label22->text();
+        e.continent = m_f->Label5->text();
+        e.cqZone = m_f->Label4->text();
+        e.ituZone = m_f->Label3->text();
+        return e;
+    }
+    zvk::AddSettings settings() const override
+    {
+        zvk::AddSettings s;
+        const auto &h = m_f->entrada;
+        s.intercambio = h.intercambio ? h.intercambio() : QString();
+        s.contest = !m_f->Panel11->isHidden();
+        s.permanente = m_f->Permanente;
+        s.comentarioPermanente = m_f->ComentarioPermanente;
+        s.esmgm = m_f->esmgm;
+        s.sincronizar = h.sincronizando && h.sincronizando();
+        s.enviarEqsl = m_f->EnviareQSL1 && m_f->EnviareQSL1->isChecked();
+        s.pskReporting = h.informePsk && h.informePsk();
+        s.qrzData = m_f->DatosdeQRZcom2->isChecked();
+        s.hamqthData = m_f->DatosdeQRZcom1->isChecked();
+        if (s.pskReporting && m_f->config()) {
+            s.ownCallsign = m_f->config()->leekey(QStringLiteral("Callsign"));
+            s.ownLocator = m_f->config()->leekey(QStringLiteral("Locator"));
+            s.antenna = m_f->config()->leekey(QStringLiteral("Antena"));
+        }
+        s.appVersion = TForm1::GetAppVersion();
+        return s;
+    }
+    zvk::OneShotFields oneShotFields() const override
+    {
+        return {m_f->fechasocket, m_f->horasocket, m_f->freqsocket, m_f->gridsquare, m_f->comment};
+    }
+    void setOneShotFields(const zvk::OneShotFields &o) override
+    {
+        m_f->fechasocket = o.fechasocket;
+        m_f->horasocket = o.horasocket;
+        m_f->freqsocket = o.freqsocket;
+        m_f->gridsquare = o.gridsquare;
+        m_f->comment = o.comment;
+    }
+    zvk::DigitalModeFields digitalModeFields() const override
+    {
+        return m_f->entrada.camposDigitales ? m_f->entrada.camposDigitales() : zvk::DigitalModeFields{};
+    }
+    void setCallText(const QString &t) override { m_f->Edit1->setText(t); }
+    void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
+    void markInvalid(zvk::EntryField field) override
+    {
+        QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
+                       : field == zvk::EntryField::RstReceived ? m_f->Edit2
+                       : field == zvk::EntryField::RstSent     ? m_f->Edit3
+                                                               : m_f->Edit5;
+        zvk::setRed(e, true);
+        e->setFocus();
+    }
+    void setProgresivo(qint64 p) override { m_f->progresivo = p; }
+    void showStatistics() override { m_f->Button1Click(); }
+    void saveLog() override { m_f->guardaLogEnSegundoPlano(); }
+    void fitColumnsAfterFirstContact() override
+    {
+        for (int c = 0; c < m_f->StringGrid1->colCount(); ++c)
+            m_f->AutoSizeCol(m_f->StringGrid1, c);
+        m_f->StringGrid1->setColWidth(col::UNIX, 0);
+    }
+    void storeContestScore() override
+    {
+        m_f->Edit5->clear();
+        if (m_f->entrada.intercambio && !m_f->entrada.intercambio().isEmpty())
+            zvk::setRed(m_f->Edit5, false);
+        if (m_f->entrada.guardaPuntuacion)
+            m_f->entrada.guardaPuntuacion();
+    }
+    void setSortPickersEnabled(bool on) override
+    {
+        m_f->ComboBox4->setEnabled(on);
+        m_f->ComboBox5->setEnabled(on);
+    }
+    void clearCallField() override
+    {
+        m_f->Edit1->clear();
+        m_f->Edit1->setFocus();
+    }
+    void showAddedNotice() override
+    {
+        m_f->Label39->setText(QString::fromUtf8("QSO Añadido"));
+        QPalette p = m_f->Label39->palette();
+        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
+        m_f->Label39->setPalette(p);
+        m_f->Label39->show();
+        m_f->Timer2->start();
+    }
+    void setAddedStatus(const QString &t) override { m_f->StatusBar1->setPanelText(5, t); }
+    void clearDigitalModeFields() override
+    {
+        if (m_f->entrada.vaciaCamposDigitales)
+            m_f->entrada.vaciaCamposDigitales();
+    }
+    void rescore() override { m_f->RecalcularPuntos1->trigger(); }
+
+private:
+    TForm1 *m_f;
+};
+
+} // namespace
+
+// ---- Wiring ------------------------------------------------------------------------------
+
+void TForm1::conectaEntrada()
+{
+    m_logIndex = new zvk::LogIndex(StringGrid1, this);
+    m_addHost = std::make_shared<MainWindowAddHost>(this);
+    m_addRoad = new zvk::AddRoad(StringGrid1, m_addHost.get(), m_logIndex, this);
+    m_addRoad->setStepFailureHandler([](int step, const QString &why) {
+        qWarning("add road: step %d failed: %s", step, qPrintable(why));
+    });
+
+    auto *events = new EntryEvents(this);
+    m_entryEvents = events;
+    for (QObject *o : {static_cast<QObject *>(Edit1), static_cast<QObject *>(Edit4),
+                       static_cast<QObject *>(Edit6), static_cast<QObject *>(CheckBox2),
+                       static_cast<QObject *>(StringGrid1View->viewport())})
+        o->installEventFilter(events);
+
+    auto on = [this](auto *sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+    on(Edit1, &QLineEdit::returnPressed, &TForm1::Edit1KeyPress);
+    on(Edit2, &QLineEdit::returnPressed, &TForm1::Edit2KeyPress);
+    on(Edit3, &QLineEdit::returnPressed, &TForm1::Edit3KeyPress);
+    on(Edit5, &QLineEdit::returnPressed, &TForm1::Edit5KeyPress);
+    on(Edit4, &QLineEdit::returnPressed, &TForm1::Edit2KeyPress); // Enter: to the sent report
+    on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
+    on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
+    on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
+    on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
+    on(ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
+    if (ComboBox1->lineEdit())
+        on(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox1Change);
+    if (ComboBox2->lineEdit())
+        on(ComboBox2->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox2Change);
+    on(CheckBox2, &QCheckBox::toggled, &TForm1::CheckBox2Click);
+    on(Edit6, &QLineEdit::textChanged, &TForm1::Edit6Change);
+    on(ListBox1, &QListWidget::itemDoubleClicked, &TForm1::ListBox1DblClick);
+    on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+
+    on(ComboBox4, &QComboBox::activated, &TForm1::ComboBox4Change);
+    on(ComboBox5, &QComboBox::activated, &TForm1::ComboBox5Change);
+    on(Reenumerarlog1, &QAction::triggered, &TForm1::Reenumerarlog1Click);
+    on(EliminarQSO1, &QAction::triggered, &TForm1::ImportarCabrillo1Click);
+    on(EditarQSO1, &QAction::triggered, &TForm1::ImportarADIF1Click);
+    on(eQSLEnviada1, &QAction::triggered, &TForm1::eQSLEnviada1Click);
+    on(eQSLRecibida1, &QAction::triggered, &TForm1::eQSLRecibida1Click);
+    on(QSLEnviada1, &QAction::triggered, &TForm1::QSLEnviada1Click);
+    on(QSLRecibida1, &QAction::triggered, &TForm1::QSLRecibida1Click);
+    on(VerColumnasenelLog1, &QAction::triggered, &TForm1::VerColumnasenelLog1Click);
+    on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    on(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, &TForm1::StringGrid1DblClick);
+    connect(StringGrid1View, &zvk::StringGridView::cellClicked, this, [this](int, int row) {
+        StringGrid1->setRow(row);
+        guarded([this] { StringGrid1Click(); });
+    });
+    connect(StringGrid1, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl) {
+        if (tl.row() == 0 && tl.column() == 0)
+            StringGrid1DrawCell();
+    });
+    for (QAction *a : Fuentes) {
+        const int size = a->objectName().mid(6).toInt();
+        connect(a, &QAction::triggered, this, [this, size] { guarded([&] { FuenteClick(size); }); });
+    }
+    seleccionaBandaDeFrecuencia = [this](qint64 khz) {
+        const QString band = zvk::bandplan::bandForKhz(khz);
+        if (!band.isEmpty())
+            ComboBox1->setCurrentText(band);
+    };
+}
+
+// ---- Entry panel --------------------------------------------------------------------------
+
+void TForm1::compruebapartereves(const QString &indi)
+{
+    SpeedButton1->setText(QString::fromUtf8(kAddCaption));
+    QFont bold = SpeedButton1->font();
+    bold.setBold(true);
+    SpeedButton1->setFont(bold);
+    SpeedButton1->setPalette(QPalette());
+    ListBox1->clear();
+    const zvk::DupCheckResult r = zvk::compruebapartereves(
+        *m_logIndex, *StringGrid1, indi, ComboBox1->currentText(), ComboBox2->currentText());
+    if (r.dupe) {
+        SpeedButton1->setText(QStringLiteral("DUPE!"));
+        QPalette p = SpeedButton1->palette();
+        p.setColor(QPalette::ButtonText, Qt::red);
+        SpeedButton1->setPalette(p);
+    }
+    ListBox1->addItems(r.calls);
+}
+
+void TForm1::compruebabuscar(const QString &indi)
+{
+    ListBox1->clear();
+    ListBox1->addItems(zvk::compruebabuscar(*m_logIndex, *StringGrid1, indi));
+}
+
+void TForm1::Edit1Change()
+{
+    const QString call = Edit1->text();
+    if (call.isEmpty()) {
+        ListBox1->clear();
+    } else {
+        if (entrada.damedatos)
+            guarded([&] { entrada.damedatos(call, ComboBox1->currentText()); });
+        compruebapartereves(call);
+    }
+    zvk::setRed(Edit1, false);
+}
+
+void TForm1::Edit1Enter()
+{
+    Edit6->clear();
+    const zvk::bandplan::Reports r = zvk::bandplan::reportsOnCallEnter(
+        ComboBox2->currentText(), ComboBox2->findText(ComboBox2->currentText(), Qt::MatchExactly),
+        {Edit2->text(), Edit3->text()});
+    Edit2->setText(r.received);
+    Edit3->setText(r.sent);
+}
+
+void TForm1::Edit1KeyPress()
+{
+    if (CheckBox2->isChecked())
+        SpeedButton1->click();
+    else if (Edit5->isEnabled())
+        Edit5->setFocus();
+    else
+        Edit2->setFocus();
+}
+
+void TForm1::Edit2KeyPress()
+{
+    Edit3->setFocus();
+}
+
+void TForm1::Edit3KeyPress()
+{
+    SpeedButton1->click();
+}
+
+void TForm1::Edit5KeyPress()
+{
+    SpeedButton1->click();
+}
+
+void TForm1::Edit2Change()
+{
+    zvk::setRed(Edit2, false);
+}
+
+void TForm1::Edit3Change()
+{
+    zvk::setRed(Edit3, false);
+}
+
+void TForm1::Edit4Change()
+{
+    if (config() && config()->isOpen())
+        guarda(QStringLiteral("LastFreq"), Edit4->text());
+}
+
+void TForm1::Edit4Exit()
+{
+    if (const auto band = zvk::bandplan::bandForFieldText(Edit4->text()))
+        ComboBox1->setCurrentText(*band);
+}
+
+bool TForm1::Edit4KeyPress(QChar key)
+{
+    return zvk::bandplan::frequencyKeyAccepted(key);
+}
+
+void TForm1::ComboBox1Change()
+{
+    compruebapartereves(Edit1->text());
+    if (config() && config()->isOpen())
+        guarda(QStringLiteral("LastBand"), QString::number(ComboBox1->currentIndex()));
+    const bool cat = entrada.catConectado && entrada.catConectado();
+    if (!cat)
+        if (const auto f = zvk::bandplan::defaultFrequency(ComboBox1->currentText()))
+            Edit4->setText(*f);
+}
+
+void TForm1::ComboBox2Change()
+{
+    compruebapartereves(Edit1->text());
+    const QString mode = ComboBox2->currentText();
+    const zvk::bandplan::Reports r = zvk::bandplan::reportsOnModeChange(
+        mode, ComboBox2->findText(mode, Qt::MatchExactly));
+    Edit2->setText(r.received);
+    Edit3->setText(r.sent);
+}
+
+void TForm1::CheckBox1Click()
+{
+    MaskEdit1->setEnabled(!CheckBox1->isChecked());
+    MaskEdit2->setEnabled(!CheckBox1->isChecked());
+}
+
+void TForm1::CheckBox2Click()
+{
+    const bool direct = CheckBox2->isChecked();
+    for (QWidget *s : {Shape2, Shape8, Shape9})
+        paintPath(s, !direct);
+    for (QWidget *s : {Shape5, Shape6, Shape7})
+        paintPath(s, direct);
+}
+
+void TForm1::CheckBox2MouseUp()
+{
+    Edit1->setFocus();
+}
+
+void TForm1::Edit6Change()
+{
+    compruebabuscar(Edit6->text());
+}
+
+void TForm1::Edit6Enter()
+{
+    Edit6->clear();
+}
+
+void TForm1::ListBox1DblClick()
+{
+    const QListWidgetItem *item = ListBox1->currentItem();
+    if (!item)
+        return;
+    const QString c = item->text();
+    const int first = zvk::firstRowOfCall(*StringGrid1, c);
+    if (first >= 0)
+        StringGrid1->setRow(first);
+    if (TForm17 *w = app().forms.Form17)
+        w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(*m_logIndex, *StringGrid1, c));
+}
+
+void TForm1::SpeedButton1Click()
+{
+    // From any other thread the road queues itself to this window's thread.
+    m_addRoad->press();
+}
+
+// ---- Log grid operations -----------------------------------------------------------------
+
+void TForm1::ComboBox4Change()
+{
+    const int item = ComboBox4->currentIndex();
+    const bool ascending = ComboBox5->currentIndex() != 1;
+    zvk::logsort::sortLog(*StringGrid1, item, ascending);
+    ComboBox5->setEnabled(!zvk::logsort::ascendingOnly(item));
+    StringGrid1View->setFocus();
+}
+
+void TForm1::ComboBox5Change()
+{
+    ComboBox4Change();
+}
+
+void TForm1::Reenumerarlog1Click()
+{
+    zvk::renumberLog(*StringGrid1);
+}
+
+void TForm1::ImportarCabrillo1Click()
+{
+    const int row = StringGrid1->row();
+    if (!zvk::isContactRow(*StringGrid1, row))
+        return;
+    if (!app().prompter
+        || !app().prompter->askYesNo(QString::fromUtf8("¿De verdad quieres borrar este contacto?")))
+        return;
+    zvk::deleteContact(*StringGrid1, row);
+    Button1Click();
+    dameconfirmados();
+    guardaLogEnSegundoPlano();
+    if (!Panel11->isHidden()) {
+        RecalcularPuntos1->trigger();
+        if (entrada.guardaPuntuacion)
+            entrada.guardaPuntuacion();
+    }
+}
+
+void TForm1::ImportarADIF1Click()
+{
+    StringGrid1DblClick();
+}
+
+void TForm1::marcaQsl(int column)
+{
+    if (!zvk::setQslMark(*StringGrid1, StringGrid1->row(), column))
+        return;
+    dameconfirmados();
+    SaveStringGrid(StringGrid1, rutazvd);
+}
+
+void TForm1::eQSLEnviada1Click()
+{
+    marcaQsl(col::EqslEn);
+}
+
+void TForm1::eQSLRecibida1Click()
+{
+    marcaQsl(col::EqslRc);
+}
+
+void TForm1::QSLEnviada1Click()
+{
+    marcaQsl(col::QslEnv);
+}
+
+void TForm1::QSLRecibida1Click()
+{
+    marcaQsl(col::QslRec);
+}
+
+void TForm1::FuenteClick(int size)
+{
+    const int height = size + 7;
+    StringGrid1View->setFontSize(size);
+    StringGrid1View->setRowHeight(height);
+    if (TForm37 *c = app().forms.Form37)
+        c->colocacolumnas();
+    guarda(QStringLiteral("TamanoGrid"), QString::number(size));
+    guarda(QStringLiteral("AltoGrid"), QString::number(height));
+}
+
+void TForm1::StringGrid1Click()
+{
+    const int row = StringGrid1->row();
+    if (!zvk::isContactRow(*StringGrid1, row))
+        return;
+    const QString locator = StringGrid1->cell(col::Locator, row);
+    if (!locator.isEmpty())
+        Label6->setText(locator);
+    if (entrada.damedatos)
+        guarded([&] {
+            entrada.damedatos(StringGrid1->cell(col::Distintivo, row), StringGrid1->cell(col::Banda, row));
+        });
+    const qsizetype n = Label6->text().size();
+    if (n == 4 || n == 6) {
+        Label7->clear();
+        if (entrada.distanciaKm)
+            guarded([&] { Label7->setText(entrada.distanciaKm(Label6->text())); });
+    }
+}
+
+void TForm1::StringGrid1DblClick()
+{
+    const int row = StringGrid1->row();
+    if (zvk::isContactRow(*StringGrid1, row) && entrada.abreEditor)
+        entrada.abreEditor(row);
+}
+
+void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoint &globalPos)
+{
+    if (button != Qt::RightButton || row <= 0)
+        return;
+    StringGrid1->setRow(row);
+    if (row >= StringGrid1->rowCount() - 1)
+        return; // the entry row: selected, no menu
+    if (entrada.damedatos)
+        guarded([&] {
+            entrada.damedatos(StringGrid1->cell(col::Distintivo, row), StringGrid1->cell(col::Banda, row));
+        });
+    const bool cb = StringGrid1->cell(col::Banda, row) == QLatin1String("11M");
+    EnviarleMyeQSL1->setEnabled(cb);
+    VerenMyeQSL1->setEnabled(cb);
+    EnviarleeQSL1->setEnabled(!cb);
+    VerenQRZ1->setEnabled(!cb);
+    VerenHamQTH1->setEnabled(!cb);
+    PopupMenu1->popup(globalPos);
+}
+
+void TForm1::StringGrid1DrawCell()
+{
+    if (StringGrid1->cell(0, 0) != QLatin1String("Numeral"))
+        StringGrid1->setCell(0, 0, QStringLiteral("Numeral"));
+}
+
+zvk::LogStatistics TForm1::dameestadisticas() const
+{
+    return m_logIndex->statistics();
+}
+
+void TForm1::Button1Click()
+{
+    const zvk::LogStatistics s = dameestadisticas();
+    Label34->setText(QString::number(s.dxcc));
+    Label42->setText(QString::number(s.continents));
+    Label37->setText(QString::number(s.contacts));
+    Label44->setText(QString::number(s.cqZones));
+    Label46->setText(QString::number(s.ituZones));
+}
+
+void TForm1::dameconfirmados()
+{
+    if (StringGrid1->rowCount() <= 2)
+        return;
+    const zvk::LogConfirmations c = m_logIndex->confirmations();
+    Label59->setText(QString::number(c.qslRecv));
+    Label58->setText(QString::number(c.eqslRecv));
+    Label57->setText(QString::number(c.qslRecv + c.eqslRecv));
+    Label65->setText(QString::number(c.qslSent));
+    Label64->setText(QString::number(c.eqslSent));
+    Label61->setText(QString::number(c.qslSent + c.eqslSent));
+}
+
+void TForm1::BorraLog()
+{
+    zvk::emptyLog(*StringGrid1);
+    if (TForm37 *c = app().forms.Form37)
+        c->colocacolumnas();
+    if (ComboBox3->count() > 0)
+        ComboBox3->setCurrentIndex(0);
+    for (QLabel *l : {Label37, Label34, Label42, Label44, Label46, Label61, Label64, Label65,
+                      Label57, Label58, Label59, Label1, Label2, Label3, Label4, Label5, Label6,
+                      Label7, Label8, Label22, Label24, Label26, Label28})
+        l->setText(QStringLiteral("--"));
+}
+
+void TForm1::AutoSizeCol(zvk::StringGrid *grid, int column)
+{
+    zvk::AutoSizeCol(*grid, grid == StringGrid1 ? StringGrid1View->font() : font(), column);
+}
+
+void TForm1::VerColumnasenelLog1Click()
+{
+    if (TForm37 *c = app().forms.Form37) {
+        c->setWindowModality(Qt::ApplicationModal);
+        c->show();
+    }
+}
