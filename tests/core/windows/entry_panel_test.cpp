@@ -1,0 +1,394 @@
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/windows/about_window.h"
+#include "core/windows/column_chooser_window.h"
+#include "core/windows/earlier_contacts_window.h"
+#include "core/windows/main_window.h"
+#include "platform/ini_file.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <stdexcept>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace col = zvk::logcol;
+
+namespace {
+
+void typeText(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void pressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &press);
+}
+
+void waitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A later subsystem whose UDP step fails.
+struct FailingUdp : zvk::AddRoadServices
+{
+    bool udpForwardingActive() const override { return true; }
+    void sendUdpDatagram(const QString &) override { throw std::runtime_error("red caída"); }
+};
+
+} // namespace
+
+class EntryPanelTest : public zvktest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir().mkpath(temp.file("logs"));
+        w = std::make_unique<TForm1>();
+        chooser = std::make_unique<TForm37>(w.get());
+        earlier = std::make_unique<TForm17>(w.get());
+        w->rutazvd = zvd();
+        w->Panel3->setEnabled(true);
+        w->CheckBox1->setChecked(false);
+        w->MaskEdit1->setText("14:07");
+        w->MaskEdit2->setText("2024/03/05");
+        w->Label22->setText("EA");
+    }
+    void TearDown() override
+    {
+        earlier.reset();
+        chooser.reset();
+        w.reset();
+        WindowTest::TearDown();
+    }
+    QString zvd() const { return temp.file("logs/prueba.zvd"); }
+    // The grid file as saved on disk (empty grid when there is none).
+    std::unique_ptr<zvk::StringGrid> savedGrid() const
+    {
+        auto g = std::make_unique<zvk::StringGrid>(1, 1);
+        zvk::gridfile::load(*g, zvd());
+        return g;
+    }
+    void addContact(const QString &call)
+    {
+        typeText(w->Edit1, call);
+        pressEnter(w->Edit1); // to the received report
+        pressEnter(w->Edit2); // to the sent report
+        pressEnter(w->Edit3); // add
+    }
+
+    std::unique_ptr<TForm1> w;
+    std::unique_ptr<TForm37> chooser;
+    std::unique_ptr<TForm17> earlier;
+};
+
+TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
+{
+    addContact("ea4abc");
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "EA4ABC");
+    EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 2), ">>");
+    EXPECT_TRUE(w->Edit1->text().isEmpty());
+    EXPECT_EQ(w->StatusBar1->panelText(5), QString::fromUtf8("QSO añadido (EA4ABC)"));
+    EXPECT_EQ(w->Label37->text(), "1");
+    EXPECT_EQ(w->progresivo, 2);
+    waitFor([&] { return QFile::exists(zvd()); });
+    const auto gp = savedGrid();
+    const zvk::StringGrid &g = *gp;
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.cell(col::Numeral, 1), "00001");
+    EXPECT_EQ(g.cell(col::Distintivo, 1), "EA4ABC");
+    EXPECT_EQ(g.cell(col::Fecha, 1), "2024/03/05");
+    EXPECT_EQ(g.cell(col::UTC, 1), "14:07");
+    EXPECT_EQ(g.cell(col::Banda, 1), "40M");
+    EXPECT_EQ(g.cell(col::DXCC, 1), "EA");
+    // The first contact fits the columns and hides the UNIX column.
+    EXPECT_EQ(w->StringGrid1->colWidth(col::UNIX), 0);
+
+    // The next call on the same band and mode is flagged while typing; the list shows it.
+    typeText(w->Edit1, "EA4");
+    EXPECT_EQ(w->SpeedButton1->text(), "DUPE!");
+    ASSERT_EQ(w->ListBox1->count(), 1);
+    EXPECT_EQ(w->ListBox1->item(0)->text(), "EA4ABC");
+    // Another mode clears the flag.
+    w->ComboBox2->setCurrentText("CW");
+    w->ComboBox2Change();
+    EXPECT_EQ(w->SpeedButton1->text(), QString::fromUtf8("&Añadir QSO"));
+    EXPECT_EQ(w->Edit2->text(), "599");
+}
+
+TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
+{
+    typeText(w->Edit1, "EA4ABC");
+    w->Edit2->setText("5");
+    w->SpeedButton1->click();
+    EXPECT_TRUE(zvk::isRed(w->Edit2));
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+
+    w->Edit2->setText("59");
+    EXPECT_FALSE(zvk::isRed(w->Edit2)); // a change clears it
+    w->Edit1->clear();
+    w->SpeedButton1->click();
+    EXPECT_TRUE(zvk::isRed(w->Edit1));
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+
+    // An incomplete date adds nothing and says nothing.
+    typeText(w->Edit1, "EA4ABC");
+    EXPECT_FALSE(zvk::isRed(w->Edit1));
+    w->MaskEdit2->setText("2024/0");
+    w->SpeedButton1->click();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(zvd()));
+}
+
+TEST_F(EntryPanelTest, FailingFollowOnStepStillSavesTheContact)
+{
+    FailingUdp udp;
+    w->addRoad()->setServices(&udp);
+    addContact("EA4ABC");
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 2), ">>");
+    waitFor([&] { return QFile::exists(zvd()); });
+    EXPECT_EQ(savedGrid()->cell(col::Distintivo, 1), "EA4ABC");
+    w->addRoad()->setServices(nullptr);
+}
+
+TEST_F(EntryPanelTest, DoublePressAddsOnce)
+{
+    // A press while the first is still running (a step that lets a press through).
+    int inner = 0;
+    w->entrada.sincronizando = [&] {
+        ++inner;
+        w->SpeedButton1->click();
+        return false;
+    };
+    typeText(w->Edit1, "EA4ABC");
+    w->SpeedButton1->click();
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    // A second press right after: the call field is empty, nothing more is added.
+    w->entrada.sincronizando = nullptr;
+    w->SpeedButton1->click();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_TRUE(zvk::isRed(w->Edit1));
+}
+
+TEST_F(EntryPanelTest, PressFromAnotherThreadAddsOnTheWindowThread)
+{
+    w->Edit1->setText("EA4ABC");
+    std::unique_ptr<QThread> t(QThread::create([&] { w->SpeedButton1Click(); }));
+    t->start();
+    t->wait();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    waitFor([&] { return w->StringGrid1->rowCount() == 3; });
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "EA4ABC");
+}
+
+TEST_F(EntryPanelTest, SortingEveryItemBothWaysKeepsTheEntryRowLast)
+{
+    for (const char *c : {"K1AB", "ea1a", "DL1XX", "EA1A", "9A1A"})
+        addContact(c);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 7);
+    EXPECT_TRUE(w->ComboBox4->isEnabled());
+    for (int item = 0; item < w->ComboBox4->count(); ++item)
+        for (int dir : {0, 1}) {
+            w->ComboBox5->setCurrentIndex(dir);
+            w->ComboBox4->setCurrentIndex(item);
+            w->ComboBox4Change();
+            EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 6), ">>") << item;
+            EXPECT_EQ(w->StringGrid1->rowCount(), 7);
+            EXPECT_EQ(w->ComboBox5->isEnabled(), item < 10) << item;
+        }
+    // By call, descending.
+    w->ComboBox5->setCurrentIndex(1);
+    w->ComboBox4->setCurrentIndex(2);
+    w->ComboBox4Change();
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "K1AB");
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 5), "9A1A");
+    // The next contact after the sort still gets a new number.
+    addContact("F4AAA");
+    EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 6), "00006");
+}
+
+TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
+{
+    for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC", "EA4ABC"})
+        addContact(c);
+    typeText(w->Edit6, "EA4");
+    ASSERT_EQ(w->ListBox1->count(), 3);
+    w->ListBox1->setCurrentRow(0);
+    w->ListBox1DblClick();
+    EXPECT_EQ(earlier->windowTitle(), "QSO`s con: EA4ABC");
+    ASSERT_EQ(earlier->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(earlier->StringGrid1->cell(5, 1), "3");
+    EXPECT_TRUE(earlier->StringGrid1->cell(0, 3).isEmpty());
+    EXPECT_EQ(w->StringGrid1->row(), 1);
+    earlier->StringGrid1DblClick(2);
+    EXPECT_EQ(w->StringGrid1->row(), 4);
+    // Entering the search field empties it.
+    w->Edit6Enter();
+    EXPECT_TRUE(w->Edit6->text().isEmpty());
+}
+
+TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)
+{
+    for (const char *c : {"EA4ABC", "DL1XX"})
+        addContact(c);
+    w->StringGrid1->setRow(1);
+    w->QSLRecibida1Click();
+    w->QSLRecibida1Click();
+    w->eQSLRecibida1Click();
+    w->StringGrid1->setRow(2);
+    w->QSLEnviada1Click();
+    EXPECT_EQ(w->Label59->text(), "1");
+    EXPECT_EQ(w->Label58->text(), "1");
+    EXPECT_EQ(w->Label57->text(), "2");
+    EXPECT_EQ(w->Label65->text(), "1");
+    EXPECT_EQ(w->Label61->text(), "1");
+    EXPECT_EQ(savedGrid()->cell(col::QslRec, 1), "Y");
+    // The entry row is never marked.
+    w->StringGrid1->setRow(3);
+    w->QSLEnviada1Click();
+    EXPECT_TRUE(w->StringGrid1->cell(col::QslEnv, 3).isEmpty());
+
+    // Delete asks; No keeps the contact.
+    w->StringGrid1->setRow(1);
+    prompter.yesNoAnswers = {false};
+    w->ImportarCabrillo1Click();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 4);
+    prompter.yesNoAnswers = {true, true};
+    w->ImportarCabrillo1Click();
+    EXPECT_EQ(prompter.messages.back(), QString::fromUtf8("¿De verdad quieres borrar este contacto?"));
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->Label37->text(), "1");
+    w->StringGrid1->setRow(1);
+    w->ImportarCabrillo1Click();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    EXPECT_EQ(w->Label37->text(), "0");
+    EXPECT_EQ(w->Label59->text(), "0"); // counters keep what they showed
+    waitFor([&] { return savedGrid()->rowCount() == 2; });
+    EXPECT_EQ(savedGrid()->rowCount(), 2);
+}
+
+TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
+{
+    w->Edit4->setText("14.200");
+    w->Edit4Exit();
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    w->Edit4->setText("1800");
+    w->Edit4Exit();
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    EXPECT_EQ(zvk::IniFile(temp.file("config.ini")).read("section 1", "LastFreq"), "1800");
+    // Letters are dropped by the frequency field.
+    typeText(w->Edit4, "a1");
+    EXPECT_EQ(w->Edit4->text(), "18001");
+    // Choosing a band without a rig link proposes its frequency; 6CM has none.
+    w->ComboBox1->setCurrentText("2M");
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "145500");
+    w->ComboBox1->setCurrentText("6CM");
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "145500");
+    // Enter in the call field adds at once when the path box is ticked.
+    w->CheckBox2->setChecked(true);
+    EXPECT_EQ(w->Shape5->palette().color(QPalette::Window), QColor(Qt::green));
+    EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(Qt::red));
+    typeText(w->Edit1, "EA4ABC");
+    pressEnter(w->Edit1);
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
+TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
+{
+    // First run: 17 columns shown.
+    int shown = 0;
+    for (int c = 0; c < 30; ++c)
+        shown += w->StringGrid1->colWidth(c) >= 0;
+    EXPECT_EQ(shown, 17);
+    EXPECT_LT(w->StringGrid1->colWidth(col::UNIX), 0);
+    chooser->SpeedButton1Click();
+    zvk::IniFile ini(temp.file("config.ini"));
+    int stored = 0;
+    for (int i = 1; i <= 30; ++i)
+        stored += ini.read("section 1", QStringLiteral("ColCheck%1").arg(i)) == "TRUE";
+    EXPECT_EQ(stored, 17);
+
+    // Only ColCheck1 decides between the default set and the stored choice; only "TRUE"
+    // shows a column.
+    for (int i = 1; i <= 30; ++i)
+        ini.write("section 1", QStringLiteral("ColCheck%1").arg(i), QString());
+    ini.write("section 1", "ColCheck1", "FALSE");
+    ini.write("section 1", "ColCheck5", "true");
+    ini.write("section 1", "ColCheck6", "TRUE");
+    chooser->FormCreate();
+    EXPECT_FALSE(chooser->CheckBox(5)->isChecked());
+    for (int c = 0; c < 30; ++c)
+        EXPECT_EQ(w->StringGrid1->colWidth(c) >= 0, c == 5) << c;
+    // A fitted empty column is its title's width plus 16.
+    QFontMetrics fm(w->StringGrid1View->font());
+    EXPECT_EQ(w->StringGrid1->colWidth(5), fm.horizontalAdvance("Modo") + 16);
+
+    // Cancel leaves the keys alone.
+    chooser->CheckBox(1)->setChecked(true);
+    chooser->SpeedButton2Click();
+    EXPECT_EQ(ini.read("section 1", "ColCheck1"), "FALSE");
+
+    // The empty log keeps the choice and titles.
+    w->BorraLog();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    EXPECT_EQ(w->StringGrid1->cell(29, 0), "Frecuencia");
+    EXPECT_EQ(w->Label37->text(), "--");
+    EXPECT_GE(w->StringGrid1->colWidth(0), 0);
+}
+
+TEST_F(EntryPanelTest, FontEntriesStoreSizeAndHeight)
+{
+    w->FuenteClick(14);
+    zvk::IniFile ini(temp.file("config.ini"));
+    EXPECT_EQ(ini.read("section 1", "TamanoGrid"), "14");
+    EXPECT_EQ(ini.read("section 1", "AltoGrid"), "21");
+    EXPECT_EQ(w->StringGrid1View->font().pointSize(), 14);
+    EXPECT_LT(w->StringGrid1->colWidth(col::UNIX), 0); // hidden columns stay hidden
+}
+
+TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
+{
+    TForm16 about(w.get());
+    QList<QUrl> opened;
+    about.abre = [&](const QUrl &u) { opened << u; };
+    about.FormShow();
+    EXPECT_EQ(about.Label3->text(), QString::fromUtf8("Versión") + TForm1::GetAppVersion() + " (Beta) - Tarvo");
+    about.LinkLabel1Click();
+    about.LinkLabel3Click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].scheme(), "mailto");
+    EXPECT_EQ(about.windowTitle(), "ZVK Desktop");
+}
