@@ -78,7 +78,7 @@ TForm16::TForm16(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
     v->addWidget(LinkLabel2, 0, Qt::AlignHCenter);
     v->addWidget(LinkLabel3, 0, Qt::AlignHCenter);
     v->addWidget(Button1, 0, Qt::AlignHCenter);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    connect(Button1, &QPushButton::clicked, this, &TForm16::Button1Click);
     connect(LinkLabel1, &QLabel::linkActivated, this, [this] { LinkLabel1Click(); });
     connect(LinkLabel2, &QLabel::linkActivated, this, [this] { LinkLabel2Click(); });
     connect(LinkLabel3, &QLabel::linkActivated, this, [this] { LinkLabel3Click(); });
@@ -103,6 +103,11 @@ void TForm16::FormShow()
 {
     Label3->setText(QString::fromUtf8("Versión") + TForm1::GetAppVersion()
                     + QStringLiteral(" (Beta) - Tarvo"));
+}
+
+void TForm16::Button1Click()
+{
+    close();
 }
 
 void TForm16::LinkLabel1Click()

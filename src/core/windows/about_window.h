@@ -23,6 +23,7 @@ public:
     QPushButton *Button1 = nullptr; // "OK"
 
     void FormShow();
+    void Button1Click(); // "OK" closes
     void LinkLabel1Click();
     void LinkLabel2Click();
     void LinkLabel3Click();

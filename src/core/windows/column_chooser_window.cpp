@@ -89,6 +89,13 @@ TForm37::~TForm37()
         app().forms.Form37 = nullptr;
 }
 
+void TForm37::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+}
+
 void TForm37::setTarget(zvk::StringGrid *grid, QWidget *fontSource)
 {
     m_grid = grid;

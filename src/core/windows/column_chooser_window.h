@@ -41,6 +41,9 @@ public:
     // The captions of the 30 boxes.
     static const std::array<const char *, 30> &captions();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     std::array<QCheckBox *, 30> m_boxes{};
     zvk::StringGrid *m_grid = nullptr;

@@ -8,6 +8,7 @@
 #include "core/forms.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/earlier_contacts_window.h"
 #include "platform/prompter.h"
@@ -285,6 +286,12 @@ void TForm1::conectaEntrada()
     connect(StringGrid1, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl) {
         if (tl.row() == 0 && tl.column() == 0)
             StringGrid1DrawCell();
+    });
+    connect(Acercade1, &QAction::triggered, this, [] {
+        if (TForm16 *about = app().forms.Form16) {
+            about->setWindowModality(Qt::ApplicationModal);
+            about->show();
+        }
     });
     for (QAction *a : Fuentes) {
         const int size = a->objectName().mid(6).toInt();
