@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     StringGrid grid(logcol::kCount, 2);
     fillLog(grid);
     LogIndex index(&grid);
-    index.rebuild();
+    zvkbench::report("index_rebuild_ms", zvkbench::bestMs(3, [&] { index.rebuild(); }), "ms");
 
     // Typing calls one character at a time; each keystroke runs the duplicate check and
     // builds the call list.

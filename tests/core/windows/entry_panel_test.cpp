@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QThread>
 #include <QToolButton>
@@ -391,4 +392,53 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].scheme(), "mailto");
     EXPECT_EQ(about.windowTitle(), "ZVK Desktop");
+}
+
+TEST_F(EntryPanelTest, GridClicksAndContextMenu)
+{
+    QStringList looked;
+    w->entrada.damedatos = [&](const QString &call, const QString &band) {
+        looked << call + "/" + band;
+        throw std::runtime_error("look-up failed"); // ignored
+    };
+    w->entrada.distanciaKm = [](const QString &loc) { return loc == "IN80" ? QString("123") : QString(); };
+    addContact("EA4ABC");
+    w->ComboBox1->setCurrentText("11M");
+    addContact("14AT001");
+    w->StringGrid1->setCell(col::Locator, 1, "IN80");
+    looked.clear();
+
+    w->StringGrid1->setRow(1);
+    w->StringGrid1Click();
+    EXPECT_EQ(looked, QStringList({"EA4ABC/40M"}));
+    EXPECT_EQ(w->Label6->text(), "IN80");
+    EXPECT_EQ(w->Label7->text(), "123");
+
+    // Right button over a 27 MHz contact: the MyeQSL entries on, the others off.
+    w->StringGrid1MouseUp(Qt::RightButton, 1, 2, QPoint(10, 10));
+    EXPECT_EQ(w->StringGrid1->row(), 2);
+    EXPECT_TRUE(w->EnviarleMyeQSL1->isEnabled());
+    EXPECT_FALSE(w->EnviarleeQSL1->isEnabled());
+    EXPECT_FALSE(w->VerenQRZ1->isEnabled());
+    w->PopupMenu1->hide();
+    w->StringGrid1MouseUp(Qt::RightButton, 1, 1, QPoint(10, 10));
+    EXPECT_FALSE(w->EnviarleMyeQSL1->isEnabled());
+    EXPECT_TRUE(w->EnviarleeQSL1->isEnabled());
+    w->PopupMenu1->hide();
+    // Over the entry row: selected, no menu.
+    w->StringGrid1MouseUp(Qt::RightButton, 1, 3, QPoint(10, 10));
+    EXPECT_EQ(w->StringGrid1->row(), 3);
+    EXPECT_FALSE(w->PopupMenu1->isVisible());
+
+    // The editor opens for contact rows only.
+    QList<int> edited;
+    w->entrada.abreEditor = [&](int row) { edited << row; };
+    w->StringGrid1DblClick(); // entry row
+    w->StringGrid1->setRow(2);
+    w->ImportarADIF1Click();
+    EXPECT_EQ(edited, QList<int>({2}));
+
+    // The title of column 0 always reads "Numeral".
+    w->StringGrid1->setCell(0, 0, "X");
+    EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
