@@ -134,6 +134,9 @@ int main(int argc, char **argv)
         zvkbench::report("dupcheck_keystroke_ms", total / keystrokes, "ms");
         zvkbench::report("dupcheck_keystroke_worst_ms", worst, "ms");
         zvkbench::report("dupcheck_longest_list", double(listed), "calls");
+        zvkbench::report("dupcheck_rows_only_ea_ms", zvkbench::bestMs(5, [&] {
+            (void)index.rowsWithCallPrefix(QStringLiteral("EA"));
+        }), "ms");
     }
 
     {

@@ -266,7 +266,8 @@ public:
     void Edit6Change();
     void Edit6Enter();
     void ListBox1DblClick();
-    // The add button.
+    // The add button. Callable from any thread: from another thread (the UDP listener)
+    // the add runs later on this window's thread; hand the entry fields over there too.
     void SpeedButton1Click();
     // Log grid operations.
     void ComboBox4Change();
