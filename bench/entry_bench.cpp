@@ -111,6 +111,11 @@ int main(int argc, char **argv)
     fillLog(grid);
     LogIndex index(&grid);
     zvkbench::report("index_rebuild_ms", zvkbench::bestMs(3, [&] { index.rebuild(); }), "ms");
+    if (qEnvironmentVariableIsSet("ZVK_BENCH_REBUILD_ONLY")) {
+        for (int i = 0; i < 20; ++i)
+            index.rebuild();
+        return 0;
+    }
 
     // Typing calls one character at a time; each keystroke runs the duplicate check and
     // builds the call list.
@@ -134,9 +139,6 @@ int main(int argc, char **argv)
         zvkbench::report("dupcheck_keystroke_ms", total / keystrokes, "ms");
         zvkbench::report("dupcheck_keystroke_worst_ms", worst, "ms");
         zvkbench::report("dupcheck_longest_list", double(listed), "calls");
-        zvkbench::report("dupcheck_rows_only_ea_ms", zvkbench::bestMs(5, [&] {
-            (void)index.rowsWithCallPrefix(QStringLiteral("EA"));
-        }), "ms");
     }
 
     {

@@ -1,6 +1,7 @@
 #include "core/log_grid_ops.h"
 
 #include "core/log_columns.h"
+#include "core/order_prefix.h"
 
 #include <algorithm>
 
@@ -47,18 +48,28 @@ void sortRange(StringGrid &grid, int col, int first, int last, bool ascending)
     std::vector<QString> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         keys[size_t(i)] = sortKey(grid.rowCells(first + i), col);
+    // Sorted on each key's order prefix first, the full key only where those tie.
+    std::vector<quint64> prefixes(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        prefixes[size_t(i)] = orderPrefix(keys[size_t(i)]);
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         order[size_t(i)] = i;
-    auto keyLess = [&keys](int a, int b) {
-        const int c = QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
-        return c < 0 || (c == 0 && a < b);
+    // Rows with equal keys keep their order, in both directions.
+    auto compare = [&](int a, int b) {
+        const quint64 pa = prefixes[size_t(a)], pb = prefixes[size_t(b)];
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        return QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
     };
     if (ascending)
-        std::sort(order.begin(), order.end(), keyLess);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compare(a, b);
+            return c < 0 || (c == 0 && a < b);
+        });
     else
-        std::sort(order.begin(), order.end(), [&keys](int a, int b) {
-            const int c = QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compare(a, b);
             return c > 0 || (c == 0 && a < b);
         });
     grid.permuteRows(first, order);

@@ -1,6 +1,7 @@
 #include "core/log_index.h"
 
 #include "core/log_columns.h"
+#include "core/order_prefix.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -126,7 +127,21 @@ void LogIndex::rebuild() const
             m_calls.push_back({m_rows[size_t(r)].call, r, m_rows[size_t(r)].band,
                                m_rows[size_t(r)].mode});
     }
-    std::sort(m_calls.begin(), m_calls.end(), lessEntry<CallEntry>);
+    // Sorted on each call's order prefix first, the full text only where those tie.
+    std::vector<std::pair<quint64, int>> order;
+    order.reserve(m_calls.size());
+    for (size_t i = 0; i < m_calls.size(); ++i)
+        order.emplace_back(orderPrefix(m_calls[i].call), int(i));
+    std::sort(order.begin(), order.end(), [this](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return lessEntry(m_calls[size_t(a.second)], m_calls[size_t(b.second)]);
+    });
+    std::vector<CallEntry> sorted;
+    sorted.reserve(m_calls.size());
+    for (const auto &o : order)
+        sorted.push_back(std::move(m_calls[size_t(o.second)]));
+    m_calls = std::move(sorted);
 }
 
 void LogIndex::ensure() const

@@ -1,5 +1,6 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/order_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,28 @@ TEST(LogOps, EmptyLogAndMarks)
     EXPECT_EQ(h->cell(logcol::EqslRc, 1), "Y");
     EXPECT_FALSE(setQslMark(*h, 3, logcol::QslEnv)); // entry row
     EXPECT_FALSE(setQslMark(*h, 1, logcol::Nombre));
+}
+
+TEST(OrderPrefix, NeverContradictsTheTextOrder)
+{
+    QRandomGenerator rng(3);
+    const char16_t alphabet[] = {u'A', u'B', u'0', u'/', 0xFE, 0xFF, 0x100, 0x20AC, 0};
+    std::vector<QString> texts;
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        const int n = int(rng.bounded(12));
+        for (int k = 0; k < n; ++k)
+            t += QChar(alphabet[rng.bounded(8)]);
+        texts.push_back(t);
+    }
+    for (const QString &a : texts)
+        for (const QString &b : texts) {
+            const quint64 pa = orderPrefix(a), pb = orderPrefix(b);
+            const int c = QStringView(a).compare(QStringView(b));
+            if (pa < pb) {
+                ASSERT_LT(c, 0) << a.toStdString() << " / " << b.toStdString();
+            } else if (pa > pb) {
+                ASSERT_GT(c, 0) << a.toStdString() << " / " << b.toStdString();
+            }
+        }
 }

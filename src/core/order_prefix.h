@@ -1,0 +1,35 @@
+#pragma once
+// A 64-bit number that orders texts as their UTF-16 comparison does, as far as their
+// first 8 characters go: texts with different numbers compare as their numbers, texts
+// with equal numbers need the full comparison. Sorting large lists on these numbers
+// first spares most string comparisons (and the memory reads they cost).
+//
+// Each of the first 8 characters becomes one byte (its code, or 0xFF from the first
+// character at or above 0xFF on, which keeps the order); shorter texts are padded with 0.
+#include <QStringView>
+
+namespace zvk {
+
+inline quint64 orderPrefix(QStringView s)
+{
+    quint64 key = 0;
+    bool saturated = false;
+    for (int i = 0; i < 8; ++i) {
+        unsigned b = 0;
+        if (saturated) {
+            b = 0xFF;
+        } else if (i < s.size()) {
+            const char16_t u = s[i].unicode();
+            if (u >= 0xFF) {
+                saturated = true;
+                b = 0xFF;
+            } else {
+                b = u;
+            }
+        }
+        key = (key << 8) | b;
+    }
+    return key;
+}
+
+} // namespace zvk
