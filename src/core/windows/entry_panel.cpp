@@ -10,7 +10,9 @@
 #include "core/log_grid_ops.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
+#include "core/windows/contest_panel.h"
 #include "core/windows/earlier_contacts_window.h"
+#include "core/windows/logbook_link.h"
 #include "platform/prompter.h"
 
 #include <QAction>
@@ -131,7 +133,7 @@ public:
     {
         zvk::AddSettings s;
         const auto &h = m_f->entrada;
-        s.intercambio = h.intercambio ? h.intercambio() : QString();
+        s.intercambio = m_f->intercambio;
         s.contest = !m_f->Panel11->isHidden();
         s.permanente = m_f->Permanente;
         s.comentarioPermanente = m_f->ComentarioPermanente;
@@ -188,10 +190,9 @@ public:
     void storeContestScore() override
     {
         m_f->Edit5->clear();
-        if (m_f->entrada.intercambio && !m_f->entrada.intercambio().isEmpty())
+        if (!m_f->intercambio.isEmpty())
             zvk::setRed(m_f->Edit5, false);
-        if (m_f->entrada.guardaPuntuacion)
-            m_f->entrada.guardaPuntuacion();
+        zvk::contestpanel::guardaPuntuacion();
     }
     void setSortPickersEnabled(bool on) override
     {
@@ -411,7 +412,8 @@ void TForm1::ComboBox1Change()
     compruebapartereves(Edit1->text());
     if (config() && config()->isOpen())
         guarda(QStringLiteral("LastBand"), QString::number(ComboBox1->currentIndex()));
-    const bool cat = entrada.catConectado && entrada.catConectado();
+    const bool cat = entrada.catConectado ? entrada.catConectado()
+                                          : zvk::logBookServices().catConectado();
     if (!cat)
         if (const auto f = zvk::bandplan::defaultFrequency(ComboBox1->currentText()))
             Edit4->setText(*f);
@@ -511,8 +513,7 @@ void TForm1::ImportarCabrillo1Click()
     guardaLogEnSegundoPlano();
     if (!Panel11->isHidden()) {
         RecalcularPuntos1->trigger();
-        if (entrada.guardaPuntuacion)
-            entrada.guardaPuntuacion();
+        zvk::contestpanel::guardaPuntuacion();
     }
 }
 

@@ -301,13 +301,11 @@ public:
         std::function<void(const QString &call, const QString &band)> damedatos;
         std::function<QString(const QString &locator)> distanciaKm; // empty on failure
         std::function<void(int row)> abreEditor;
-        std::function<bool()> catConectado;
-        std::function<QString()> intercambio;          // own contest exchange
+        std::function<bool()> catConectado;            // unset: the log-book services' answer
         std::function<bool()> sincronizando;           // "Sincronizar" ticked
         std::function<bool()> informePsk;              // digital window showing, reporting ticked
         std::function<zvk::DigitalModeFields()> camposDigitales;
         std::function<void()> vaciaCamposDigitales;
-        std::function<void()> guardaPuntuacion;        // score table into the log configuration
     } entrada;
 
 private:

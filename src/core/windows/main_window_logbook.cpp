@@ -85,6 +85,8 @@ void TForm1::conectaLibros()
     link.bandas = &bandas;
     link.modos = &modos;
     link.Button1Click = [this] { Button1->click(); };
+    link.BorraLog = [this] { BorraLog(); };
+    link.dameconfirmados = [this] { dameconfirmados(); };
     link.GetAppVersion = [] { return TForm1::GetAppVersion(); };
     setMainLink(&link);
     QWidget *self = this;
