@@ -442,3 +442,21 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     w->StringGrid1->setCell(0, 0, "X");
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
+
+TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
+{
+    w->intercambio = "numeral";
+    w->Edit5->setEnabled(true);
+    w->Panel11->show();
+    typeText(w->Edit1, "EA4ABC");
+    w->SpeedButton1->click();
+    EXPECT_TRUE(zvk::isRed(w->Edit5)); // the exchange is missing
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    typeText(w->Edit5, "7");
+    pressEnter(w->Edit5);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001");
+    EXPECT_EQ(w->StringGrid1->cell(col::RstR, 1), "59 007");
+    EXPECT_TRUE(w->Edit5->text().isEmpty());
+    EXPECT_FALSE(zvk::isRed(w->Edit5));
+}
