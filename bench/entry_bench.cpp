@@ -87,7 +87,11 @@ struct BenchHost : AddRoadHost
                        "14:07", "2024/03/05", "EA", "EU", "14", "37"};
     EntryFields entryFields() const override { return fields; }
     AddSettings settings() const override { return {}; }
-    void saveLog() override { gridfile::save(*grid, path); }
+    void saveLog() override
+    {
+        if (!path.isEmpty())
+            gridfile::save(*grid, path);
+    }
     void showStatistics() override { stats = index->statistics(); }
     void clearCallField() override {}
     LogIndex *index = nullptr;
@@ -165,6 +169,13 @@ int main(int argc, char **argv)
             total += zvkbench::bestMs(1, [&] { road.press(); });
         }
         zvkbench::report("add_and_save_ms", total / adds, "ms");
+        host.path.clear();
+        total = 0;
+        for (int i = 0; i < adds; ++i) {
+            host.fields.call = QStringLiteral("EA4B%1").arg(QChar(u'A' + i));
+            total += zvkbench::bestMs(1, [&] { road.press(); });
+        }
+        zvkbench::report("add_without_save_ms", total / adds, "ms");
     }
 
     // Every sort item in both directions, each from the generated order.
