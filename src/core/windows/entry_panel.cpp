@@ -7,12 +7,14 @@
 #include "core/entry_search.h"
 #include "core/forms.h"
 #include "core/log_columns.h"
+#include "core/geodesy.h"
 #include "core/log_grid_ops.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/earlier_contacts_window.h"
 #include "core/windows/logbook_link.h"
+#include "core/windows/station_window.h"
 #include "platform/prompter.h"
 
 #include <QAction>
@@ -338,6 +340,8 @@ void TForm1::Edit1Change()
     if (call.isEmpty()) {
         ListBox1->clear();
     } else {
+        // The contact panel follows the call field through its own connection
+        // (conectaPanelContacto); a look-up hook, when set, runs here as well.
         if (entrada.damedatos)
             guarded([&] { entrada.damedatos(call, ComboBox1->currentText()); });
         compruebapartereves(call);
@@ -561,6 +565,18 @@ void TForm1::FuenteClick(int size)
     guarda(QStringLiteral("AltoGrid"), QString::number(height));
 }
 
+void TForm1::muestraDatosDeFila(int row)
+{
+    const QString call = StringGrid1->cell(col::Distintivo, row);
+    const QString band = StringGrid1->cell(col::Banda, row);
+    guarded([&] {
+        if (entrada.damedatos)
+            entrada.damedatos(call, band);
+        else
+            damedatos(call, band);
+    });
+}
+
 void TForm1::StringGrid1Click()
 {
     const int row = StringGrid1->row();
@@ -569,15 +585,18 @@ void TForm1::StringGrid1Click()
     const QString locator = StringGrid1->cell(col::Locator, row);
     if (!locator.isEmpty())
         Label6->setText(locator);
-    if (entrada.damedatos)
-        guarded([&] {
-            entrada.damedatos(StringGrid1->cell(col::Distintivo, row), StringGrid1->cell(col::Banda, row));
-        });
+    muestraDatosDeFila(row);
     const qsizetype n = Label6->text().size();
     if (n == 4 || n == 6) {
         Label7->clear();
-        if (entrada.distanciaKm)
-            guarded([&] { Label7->setText(entrada.distanciaKm(Label6->text())); });
+        guarded([&] {
+            if (entrada.distanciaKm) {
+                Label7->setText(entrada.distanciaKm(Label6->text()));
+            } else if (const TForm3 *st = app().forms.Form3) {
+                if (const auto d = zvk::distanciakm(Label6->text(), st->Edit13->text(), st->Edit14->text()))
+                    Label7->setText(*d);
+            }
+        });
     }
 }
 
@@ -595,10 +614,7 @@ void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoi
     StringGrid1->setRow(row);
     if (row >= StringGrid1->rowCount() - 1)
         return; // the entry row: selected, no menu
-    if (entrada.damedatos)
-        guarded([&] {
-            entrada.damedatos(StringGrid1->cell(col::Distintivo, row), StringGrid1->cell(col::Banda, row));
-        });
+    muestraDatosDeFila(row);
     const bool cb = StringGrid1->cell(col::Banda, row) == QLatin1String("11M");
     EnviarleMyeQSL1->setEnabled(cb);
     VerenMyeQSL1->setEnabled(cb);

@@ -298,6 +298,7 @@ public:
     // optional and does nothing (or answers "no") until its part sets it.
     struct EntradaHooks
     {
+        // Unset: the main window's own look-up and the station's position.
         std::function<void(const QString &call, const QString &band)> damedatos;
         std::function<QString(const QString &locator)> distanciaKm; // empty on failure
         std::function<void(int row)> abreEditor;
@@ -314,6 +315,7 @@ private:
     std::shared_ptr<zvk::AddRoadHost> m_addHost;
     QObject *m_entryEvents = nullptr;
     void marcaQsl(int col);
+    void muestraDatosDeFila(int row); // the contact panel for a grid row, failures ignored
     // ---- end of contact entry ----------------------------------------------------------
 
 protected:
