@@ -63,6 +63,23 @@ LogIndex::LogIndex(StringGrid *grid, QObject *parent) : QObject(parent), m_grid(
     connect(grid, &QAbstractItemModel::modelReset, this, [this] { markStale(); });
     connect(grid, &QAbstractItemModel::columnsInserted, this, [this] { markStale(); });
     connect(grid, &QAbstractItemModel::columnsRemoved, this, [this] { markStale(); });
+    markStale();
+}
+
+void LogIndex::markStale()
+{
+    m_stale = true;
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildQueued = false;
+            if (m_stale)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 LogIndex::RowCache LogIndex::readRow(int r) const

@@ -5,8 +5,9 @@
 //
 // The index follows the grid through its model signals: a changed cell or row updates it
 // in place, rows appended or removed at the end are added or dropped, a removed row in
-// the middle shifts it; a sort, a reset or a change of many rows marks it stale, and the
-// next question rebuilds it once (one pass plus one sort of the calls).
+// the middle shifts it; a sort, a reset or a change of many rows marks it stale: it is
+// rebuilt once (one pass plus one sort of the calls) as soon as the event loop is idle,
+// or at the next question if that comes first.
 //
 // Rows counted: the call search covers rows 1 to RowCount - 1 (the entry row is empty in
 // normal use); the statistics, marks and numbers cover the contact rows 1 to RowCount - 2.
@@ -97,7 +98,7 @@ private:
     RowCache readRow(int r) const;
     void count(const RowCache &c, int sign) const;
     void refreshRow(int r);
-    void markStale() { m_stale = true; }
+    void markStale();
     void ensure() const;
     bool entryRowCounts(int &entry) const;
 
@@ -107,6 +108,7 @@ private:
 
     QPointer<StringGrid> m_grid;
     mutable bool m_stale = true;
+    bool m_rebuildQueued = false;
     mutable std::vector<RowCache> m_rows;          // index = grid row
     mutable std::vector<CallEntry> m_calls;        // sorted by (call, row); non-empty calls
     mutable std::array<QHash<QString, int>, kStatCols> m_statCounts;
