@@ -43,6 +43,17 @@ void paintPath(QWidget *w, bool active)
     w->setPalette(p);
 }
 
+// Shows a band in the band list from code (the band handler does not run): its list entry
+// when it has one, else the typed text.
+void selectBand(QComboBox *combo, const QString &band)
+{
+    const int i = combo->findText(band, Qt::MatchExactly);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+    else
+        combo->setCurrentText(band);
+}
+
 // Runs a handler at an event boundary: an exception ends the handler and goes no further.
 template <class Fn>
 void guarded(Fn &&fn)
@@ -303,7 +314,7 @@ void TForm1::conectaEntrada()
     seleccionaBandaDeFrecuencia = [this](qint64 khz) {
         const QString band = zvk::bandplan::bandForKhz(khz);
         if (!band.isEmpty())
-            ComboBox1->setCurrentText(band);
+            selectBand(ComboBox1, band);
     };
 }
 
@@ -403,7 +414,7 @@ void TForm1::Edit4Change()
 void TForm1::Edit4Exit()
 {
     if (const auto band = zvk::bandplan::bandForFieldText(Edit4->text()))
-        ComboBox1->setCurrentText(*band);
+        selectBand(ComboBox1, *band);
 }
 
 bool TForm1::Edit4KeyPress(QChar key)

@@ -304,6 +304,7 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     w->Edit4->setText("14.200");
     w->Edit4Exit();
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    EXPECT_EQ(w->ComboBox1->currentIndex(), 5);
     w->Edit4->setText("1800");
     w->Edit4Exit();
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
