@@ -351,10 +351,12 @@ void TForm1::Edit1Change()
     if (call.isEmpty()) {
         ListBox1->clear();
     } else {
-        // The contact panel follows the call field through its own connection
-        // (conectaPanelContacto); a look-up hook, when set, runs here as well.
-        if (entrada.damedatos)
-            guarded([&] { entrada.damedatos(call, ComboBox1->currentText()); });
+        guarded([&] {
+            if (entrada.damedatos)
+                entrada.damedatos(call, ComboBox1->currentText());
+            else
+                damedatos(call, ComboBox1->currentText());
+        });
         compruebapartereves(call);
     }
     zvk::setRed(Edit1, false);

@@ -21,8 +21,6 @@ void creaForm2(Forms &f)
             app().forms.Form2 = nullptr;
     });
     w->FormCreate();
-    if (f.Form1)
-        f.Form1->conectaPanelContacto();
 }
 
 void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)

@@ -236,8 +236,6 @@ public:
     // Shows a call's entity (its CB division when `banda` is "11M") in the contact panel:
     // prefix, name, zones, continent, locator, DXCC, local time, bearings and distance.
     void damedatos(const QString &indi, const QString &banda);
-    // Ties the call field to the contact panel: every change of a non-empty call shows it.
-    void conectaPanelContacto();
 
     // ---- Contact entry, the add road and the log grid operations ---------------------
     // (defined in entry_panel.cpp)
@@ -336,5 +334,4 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     int m_writeFailures = 0;
-    bool m_panelContactoConectado = false; // contact panel
 };

@@ -44,14 +44,3 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
         if (labels[i]->text() != *texts[i])
             labels[i]->setText(*texts[i]);
 }
-
-void TForm1::conectaPanelContacto()
-{
-    if (m_panelContactoConectado)
-        return;
-    m_panelContactoConectado = true;
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &call) {
-        if (!call.isEmpty())
-            damedatos(call, ComboBox1->currentText());
-    });
-}

@@ -5,6 +5,7 @@
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/earlier_contacts_window.h"
 #include "core/windows/main_window.h"
+#include "core/windows/reference_tables_window.h"
 #include "platform/ini_file.h"
 #include "support/window_fixture.h"
 
@@ -79,10 +80,16 @@ protected:
         w->CheckBox1->setChecked(false);
         w->MaskEdit1->setText("14:07");
         w->MaskEdit2->setText("2024/03/05");
-        w->Label22->setText("EA");
+        // The shipped reference tables give the entity of each typed call.
+        folder->prepare(QString::fromUtf8(ZVK_SOURCE_DATA_DIR));
+        tables = std::make_unique<TForm2>(w.get());
+        ctx.forms.Form2 = tables.get();
+        tables->FormCreate();
     }
     void TearDown() override
     {
+        ctx.forms.Form2 = nullptr;
+        tables.reset();
         earlier.reset();
         chooser.reset();
         w.reset();
@@ -107,6 +114,7 @@ protected:
     std::unique_ptr<TForm1> w;
     std::unique_ptr<TForm37> chooser;
     std::unique_ptr<TForm17> earlier;
+    std::unique_ptr<TForm2> tables;
 };
 
 TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
