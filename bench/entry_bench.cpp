@@ -2,6 +2,7 @@
 // list per keystroke, one add including the save of the grid file, and every sort item
 // in both directions.
 #include "bench_util.h"
+#include "platform/grid_rows_model.h"
 
 #include "core/add_road.h"
 #include "core/entry_search.h"
@@ -127,15 +128,16 @@ int main(int argc, char **argv)
         const QStringList typed = {"EA4ABC", "DL1XYZ", "K2AB", "JA1QQ", "EA8ZZ", "HB9ZZZ"};
         double total = 0, worst = 0;
         int keystrokes = 0;
-        qsizetype listed = 0;
+        size_t listed = 0;
+        GridRowsModel list(&grid, logcol::Distintivo);
         for (const QString &call : typed)
             for (int n = 1; n <= call.size(); ++n) {
-                DupCheckResult r;
                 const double ms = zvkbench::bestMs(5, [&] {
-                    r = compruebapartereves(index, grid, call.left(n), QStringLiteral("20M"),
-                                            QStringLiteral("SSB"));
+                    DupCheckResult r = compruebapartereves(index, grid, call.left(n), QStringLiteral("20M"),
+                                                           QStringLiteral("SSB"));
+                    list.setRows(std::move(r.rows));
                 });
-                listed = std::max(listed, r.calls.size());
+                listed = std::max(listed, list.rows().size());
                 total += ms;
                 worst = std::max(worst, ms);
                 ++keystrokes;

@@ -12,17 +12,17 @@ DupCheckResult compruebapartereves(const LogIndex &index, const StringGrid &, QS
     if (indi.size() < 2)
         return r;
     LogIndex::PrefixMatches m = index.callPrefixMatches(indi, band, mode);
-    r.calls = std::move(m.calls);
+    r.rows = std::move(m.rows);
     r.dupe = m.sameBandAndMode;
     return r;
 }
 
-QStringList compruebabuscar(const LogIndex &index, const StringGrid &, QString indi)
+std::vector<int> compruebabuscar(const LogIndex &index, const StringGrid &, QString indi)
 {
     indi.remove(QLatin1Char(' '));
     if (indi.size() < 2)
         return {};
-    return index.callPrefixMatches(indi, QString(), QString()).calls;
+    return index.rowsWithCallPrefix(indi);
 }
 
 std::vector<int> earlierContactRows(const LogIndex &index, const StringGrid &grid,

@@ -12,8 +12,8 @@ namespace zvk {
 
 struct DupCheckResult
 {
-    QStringList calls; // calls beginning with the typed text, in log order, once per contact
-    bool dupe = false; // one of them was worked on the same band and mode
+    std::vector<int> rows; // contacts whose call begins with the typed text, in log order
+    bool dupe = false;     // one of them was worked on the same band and mode
 };
 
 // The duplicate check: blanks are removed from `indi`; fewer than 2 characters list
@@ -22,7 +22,7 @@ struct DupCheckResult
 DupCheckResult compruebapartereves(const LogIndex &index, const StringGrid &grid,
                                    QString indi, const QString &band, const QString &mode);
 // The search field: the same list without the flag.
-QStringList compruebabuscar(const LogIndex &index, const StringGrid &grid, QString indi);
+std::vector<int> compruebabuscar(const LogIndex &index, const StringGrid &grid, QString indi);
 
 // Contact rows (1 to RowCount - 2) whose call is exactly `call`, in log order.
 std::vector<int> earlierContactRows(const LogIndex &index, const StringGrid &grid,

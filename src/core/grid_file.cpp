@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <limits>
 
 namespace zvk {
@@ -21,18 +24,6 @@ void appendNumberLine(QByteArray &out, qint64 v)
 {
     out.append(QByteArray::number(v));
     out.append("\r\n", 2);
-}
-
-// A cell that can be written one byte per character: no line break and no surrogate pair.
-bool isPlainCell(const QString &cell)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(cell.constData());
-    for (qsizetype i = 0, n = cell.size(); i < n; ++i) {
-        const char16_t u = p[i];
-        if (u == u'\r' || u == u'\n' || (u >= 0xD800 && u < 0xE000))
-            return false;
-    }
-    return true;
 }
 
 // The bytes of a cell that is not plain: each line break becomes the two characters "\n".
@@ -133,8 +124,9 @@ GridLoadResult failed(const QString &why)
 QByteArray serialize(const StringGrid &grid)
 {
     // The file lists the cells column by column, but rows are stored apart: walking the
-    // grid column-wise would visit every row 30 times. Both passes walk row by row; the
-    // first sizes each column's block, the second writes each cell into its block.
+    // grid column-wise would visit every row 30 times. So the grid is walked once, row by
+    // row, each cell going to the end of its column's block; the blocks are joined at the
+    // end. A large grid is done as two halves of its columns side by side.
     const int C = grid.colCount();
     const int R = grid.rowCount();
     QByteArray header;
@@ -144,39 +136,67 @@ QByteArray serialize(const StringGrid &grid)
     for (int c = 0; c < C; ++c)
         appendNumberLine(header, grid.colWidth(c));
 
-    std::vector<qsizetype> blockSize(size_t(C), 0);
-    for (int r = 0; r < R; ++r) {
-        const std::vector<QString> &row = grid.rowCells(r);
-        for (int c = 0; c < C; ++c) {
-            const QString &cell = row[size_t(c)];
-            blockSize[size_t(c)] += (isPlainCell(cell) ? cell.size() : encodeSpecialCell(cell).size()) + 2;
-        }
-    }
-    qsizetype total = header.size();
-    std::vector<qsizetype> cursor(size_t(C), 0);
-    for (int c = 0; c < C; ++c) {
-        cursor[size_t(c)] = total;
-        total += blockSize[size_t(c)];
-    }
-    QByteArray out(total, Qt::Uninitialized);
-    char *base = out.data();
-    std::memcpy(base, header.constData(), size_t(header.size()));
-    for (int r = 0; r < R; ++r) {
-        const std::vector<QString> &row = grid.rowCells(r);
-        for (int c = 0; c < C; ++c) {
-            const QString &cell = row[size_t(c)];
-            char *dst = base + cursor[size_t(c)];
-            if (isPlainCell(cell)) {
-                dst = cp1252::encodeUnits(dst, cell);
-            } else {
-                const QByteArray special = encodeSpecialCell(cell);
-                std::memcpy(dst, special.constData(), size_t(special.size()));
-                dst += special.size();
+    struct Block
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+        char *room(size_t n)
+        {
+            if (size + n > capacity) {
+                const size_t cap = std::max(capacity * 2, size + n + 4096);
+                std::unique_ptr<char[]> grown(new char[cap]);
+                if (size)
+                    std::memcpy(grown.get(), data.get(), size);
+                data = std::move(grown);
+                capacity = cap;
             }
-            *dst++ = '\r';
-            *dst++ = '\n';
-            cursor[size_t(c)] = dst - base;
+            return data.get() + size;
         }
+    };
+    std::vector<Block> blocks(size_t(std::max(C, 0)));
+    auto write = [&](int c0, int c1) {
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c) {
+                const QString &cell = row[size_t(c)];
+                Block &b = blocks[size_t(c)];
+                const size_t n = size_t(cell.size());
+                char *dst = b.room(n + 2);
+                if (cp1252::encodeUnitsChecked(dst, cell)) {
+                    b.size += n;
+                } else {
+                    const QByteArray bytes = encodeSpecialCell(cell);
+                    std::memcpy(b.room(size_t(bytes.size()) + 2), bytes.constData(), size_t(bytes.size()));
+                    b.size += size_t(bytes.size());
+                }
+                char *end = b.data.get() + b.size;
+                end[0] = '\r';
+                end[1] = '\n';
+                b.size += 2;
+            }
+        }
+    };
+    const int mid = C / 2;
+    if (qint64(R) * C < 200'000 || mid == 0) {
+        write(0, C);
+    } else {
+        std::thread other([&] { write(mid, C); });
+        write(0, mid);
+        other.join();
+    }
+
+    qsizetype total = header.size();
+    for (const Block &b : blocks)
+        total += qsizetype(b.size);
+    QByteArray out(total, Qt::Uninitialized);
+    char *dst = out.data();
+    std::memcpy(dst, header.constData(), size_t(header.size()));
+    dst += header.size();
+    for (const Block &b : blocks) {
+        if (b.size)
+            std::memcpy(dst, b.data.get(), b.size);
+        dst += b.size;
     }
     return out;
 }

@@ -276,21 +276,24 @@ LogIndex::PrefixMatches LogIndex::callPrefixMatches(QStringView prefix, const QS
 {
     ensure();
     PrefixMatches m;
+    // The matching calls are one run of the sorted list: both ends by binary search, so
+    // only the ends' texts are read; the run itself is walked for band and mode.
     const CallEntry key{prefix.toString(), -1, {}, {}};
-    std::vector<std::pair<int, const QString *>> found;
-    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-         it != m_calls.end() && QStringView(it->call).startsWith(prefix); ++it) {
-        found.emplace_back(it->row, &it->call);
+    const auto first = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
+    const auto last = std::partition_point(first, m_calls.end(), [prefix](const CallEntry &e) {
+        return QStringView(e.call).startsWith(prefix);
+    });
+    std::vector<std::pair<int, char>> found;
+    found.reserve(size_t(last - first));
+    for (auto it = first; it != last; ++it) {
+        found.emplace_back(it->row, 0);
         if (!m.sameBandAndMode && it->band == band && it->mode == mode)
             m.sameBandAndMode = true;
     }
     sortByRow(found);
     m.rows.reserve(found.size());
-    m.calls.reserve(qsizetype(found.size()));
-    for (const auto &f : found) {
+    for (const auto &f : found)
         m.rows.push_back(f.first);
-        m.calls.append(*f.second);
-    }
     return m;
 }
 

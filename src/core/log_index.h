@@ -60,7 +60,6 @@ public:
     struct PrefixMatches
     {
         std::vector<int> rows;
-        QStringList calls;
         bool sameBandAndMode = false;
     };
     PrefixMatches callPrefixMatches(QStringView prefix, const QString &band,

@@ -47,15 +47,23 @@ void appendEncoded(QByteArray &out, QStringView text)
     out.truncate(base + w);
 }
 
-char *encodeUnits(char *dst, QStringView text)
+bool encodeUnitsChecked(char *dst, QStringView text)
 {
     const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
-        *dst++ = u < 0x80 ? char(u) : encodeChar(u);
+        if (u < 0x80) {
+            if (u == u'\r' || u == u'\n')
+                return false;
+            dst[i] = char(u);
+        } else if (u >= 0xD800 && u < 0xE000) {
+            return false;
+        } else {
+            dst[i] = encodeChar(u);
+        }
     }
-    return dst;
+    return true;
 }
 
 QByteArray encode(QStringView text)

@@ -13,9 +13,10 @@ namespace zvk::cp1252 {
 QByteArray encode(QStringView text);
 // Appends the encoding of `text` to `out` (no reallocation per call when `out` has room).
 void appendEncoded(QByteArray &out, QStringView text);
-// Writes one byte per UTF-16 unit of `text` at `dst` (for texts without surrogate
-// pairs) and returns the end; the caller has made room.
-char *encodeUnits(char *dst, QStringView text);
+// Writes one byte per UTF-16 unit of `text` at `dst` (the caller has made room for
+// text.size() bytes) and returns true; returns false, the bytes written then being
+// meaningless, when the text holds a line break or a surrogate pair.
+bool encodeUnitsChecked(char *dst, QStringView text);
 // Plain Windows-1252 decoding, no byte-order mark handling.
 QString decode(QByteArrayView bytes);
 // Decoding with byte-order mark detection, for whole files and received texts.

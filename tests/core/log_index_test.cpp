@@ -1,4 +1,5 @@
 #include "core/entry_search.h"
+#include "platform/grid_rows_model.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
@@ -117,6 +118,11 @@ TEST(LogIndex, FollowsEveryKindOfGridChange)
         EXPECT_GT(done[op], 50) << op;
 }
 
+QStringList calls(const StringGrid &g, const std::vector<int> &rows)
+{
+    return columnTexts(g, logcol::Distintivo, rows);
+}
+
 TEST(DupCheck, ListsByPrefixAndFlagsSameBandAndMode)
 {
     StringGrid g(logcol::kCount, 6);
@@ -129,28 +135,28 @@ TEST(DupCheck, ListsByPrefixAndFlagsSameBandAndMode)
 
     // One character: nothing.
     auto r = compruebapartereves(index, g, "E", "20M", "SSB");
-    EXPECT_TRUE(r.calls.isEmpty());
+    EXPECT_TRUE(r.rows.empty());
     EXPECT_FALSE(r.dupe);
     // Two characters: every call beginning with them, in log order, once per contact.
     r = compruebapartereves(index, g, "EA", "20M", "SSB");
-    EXPECT_EQ(r.calls, QStringList({"EA4ABC", "EA4ABC", "EA4XY"}));
+    EXPECT_EQ(calls(g, r.rows), QStringList({"EA4ABC", "EA4ABC", "EA4XY"}));
     EXPECT_TRUE(r.dupe);
     // A blank inside is removed; the flag needs band and mode both.
     r = compruebapartereves(index, g, "EA4 X", "40M", "CW");
-    EXPECT_EQ(r.calls, QStringList({"EA4XY"}));
+    EXPECT_EQ(calls(g, r.rows), QStringList({"EA4XY"}));
     EXPECT_FALSE(r.dupe);
     r = compruebapartereves(index, g, "EA4A", "40M", "CW");
     EXPECT_TRUE(r.dupe);
     // Exact comparison: lower case does not match.
-    EXPECT_TRUE(compruebapartereves(index, g, "ea", "20M", "SSB").calls.isEmpty());
-    EXPECT_EQ(compruebabuscar(index, g, "DL"), QStringList({"DL1XX"}));
-    EXPECT_TRUE(compruebabuscar(index, g, "D").isEmpty());
+    EXPECT_TRUE(compruebapartereves(index, g, "ea", "20M", "SSB").rows.empty());
+    EXPECT_EQ(calls(g, compruebabuscar(index, g, "DL")), QStringList({"DL1XX"}));
+    EXPECT_TRUE(compruebabuscar(index, g, "D").empty());
 
     // The list follows edits and sorts.
     g.setCell(1, 2, "EA1ZZ");
-    EXPECT_EQ(compruebabuscar(index, g, "EA"), QStringList({"EA4ABC", "EA1ZZ", "EA4ABC", "EA4XY"}));
+    EXPECT_EQ(calls(g, compruebabuscar(index, g, "EA")), QStringList({"EA4ABC", "EA1ZZ", "EA4ABC", "EA4XY"}));
     logsort::sortLog(g, 2, true);
-    EXPECT_EQ(compruebabuscar(index, g, "EA"), QStringList({"EA1ZZ", "EA4ABC", "EA4ABC", "EA4XY"}));
+    EXPECT_EQ(calls(g, compruebabuscar(index, g, "EA")), QStringList({"EA1ZZ", "EA4ABC", "EA4ABC", "EA4XY"}));
 }
 
 TEST(DupCheck, EarlierContactsOfACall)

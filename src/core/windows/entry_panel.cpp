@@ -278,7 +278,7 @@ void TForm1::conectaEntrada()
         on(ComboBox2->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox2Change);
     on(CheckBox2, &QCheckBox::toggled, &TForm1::CheckBox2Click);
     on(Edit6, &QLineEdit::textChanged, &TForm1::Edit6Change);
-    on(ListBox1, &QListWidget::itemDoubleClicked, &TForm1::ListBox1DblClick);
+    on(ListBox1, &QListView::doubleClicked, &TForm1::ListBox1DblClick);
     on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
 
     on(ComboBox4, &QComboBox::activated, &TForm1::ComboBox4Change);
@@ -327,7 +327,6 @@ void TForm1::compruebapartereves(const QString &indi)
     bold.setBold(true);
     SpeedButton1->setFont(bold);
     SpeedButton1->setPalette(QPalette());
-    ListBox1->clear();
     const zvk::DupCheckResult r = zvk::compruebapartereves(
         *m_logIndex, *StringGrid1, indi, ComboBox1->currentText(), ComboBox2->currentText());
     if (r.dupe) {
@@ -336,20 +335,19 @@ void TForm1::compruebapartereves(const QString &indi)
         p.setColor(QPalette::ButtonText, Qt::red);
         SpeedButton1->setPalette(p);
     }
-    ListBox1->addItems(r.calls);
+    m_listaLlamadas->setRows(r.rows);
 }
 
 void TForm1::compruebabuscar(const QString &indi)
 {
-    ListBox1->clear();
-    ListBox1->addItems(zvk::compruebabuscar(*m_logIndex, *StringGrid1, indi));
+    m_listaLlamadas->setRows(zvk::compruebabuscar(*m_logIndex, *StringGrid1, indi));
 }
 
 void TForm1::Edit1Change()
 {
     const QString call = Edit1->text();
     if (call.isEmpty()) {
-        ListBox1->clear();
+        m_listaLlamadas->clear();
     } else {
         guarded([&] {
             if (entrada.damedatos)
@@ -478,10 +476,10 @@ void TForm1::Edit6Enter()
 
 void TForm1::ListBox1DblClick()
 {
-    const QListWidgetItem *item = ListBox1->currentItem();
-    if (!item)
+    const QModelIndex item = ListBox1->currentIndex();
+    if (!item.isValid())
         return;
-    const QString c = item->text();
+    const QString c = m_listaLlamadas->text(item.row());
     const int first = zvk::firstRowOfCall(*StringGrid1, c);
     if (first >= 0)
         StringGrid1->setRow(first);

@@ -20,7 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -664,10 +664,15 @@ QWidget *TForm1::buildBottomBand()
     Edit6 = zvk::named<QLineEdit>("Edit6");
     zvk::makeUpperCase(Edit6);
     sv->addWidget(Edit6);
-    ListBox1 = zvk::named<QListWidget>("ListBox1");
+    ListBox1 = zvk::named<QListView>("ListBox1");
     ListBox1->setFlow(QListView::TopToBottom);
     ListBox1->setWrapping(true);
     ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setLayoutMode(QListView::Batched);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listaLlamadas = new zvk::GridRowsModel(StringGrid1, zvk::logcol::Distintivo, this);
+    ListBox1->setModel(m_listaLlamadas);
     sv->addWidget(ListBox1, 1);
     search->setFixedWidth(260);
     h->addWidget(search);

@@ -7,6 +7,7 @@
 #include "core/grid_file.h"
 #include "core/logbook_config.h"
 #include "core/log_index.h"
+#include "platform/grid_rows_model.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
 #include "platform/timer.h"
@@ -23,7 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -107,7 +108,9 @@ public:
 
     // Search panel.
     QLineEdit *Edit6 = nullptr;
-    QListWidget *ListBox1 = nullptr;
+    QListView *ListBox1 = nullptr;
+    // The calls ListBox1 shows: earlier contacts by the beginning of their call.
+    zvk::GridRowsModel *listaLlamadas() const { return m_listaLlamadas; }
 
     // Entry panel.
     QLineEdit *Edit1 = nullptr; // call
@@ -322,6 +325,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    zvk::GridRowsModel *m_listaLlamadas = nullptr;
     void buildLayout();
     void buildMenus();
     QWidget *buildTopBar();

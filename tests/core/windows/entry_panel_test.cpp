@@ -19,7 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
@@ -143,8 +143,8 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     // The next call on the same band and mode is flagged while typing; the list shows it.
     typeText(w->Edit1, "EA4");
     EXPECT_EQ(w->SpeedButton1->text(), "DUPE!");
-    ASSERT_EQ(w->ListBox1->count(), 1);
-    EXPECT_EQ(w->ListBox1->item(0)->text(), "EA4ABC");
+    ASSERT_EQ(w->ListBox1->model()->rowCount(), 1);
+    EXPECT_EQ(w->ListBox1->model()->index(0, 0).data().toString(), "EA4ABC");
     // Another mode clears the flag.
     w->ComboBox2->setCurrentText("CW");
     w->ComboBox2Change();
@@ -252,8 +252,8 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
     for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC", "EA4ABC"})
         addContact(c);
     typeText(w->Edit6, "EA4");
-    ASSERT_EQ(w->ListBox1->count(), 3);
-    w->ListBox1->setCurrentRow(0);
+    ASSERT_EQ(w->ListBox1->model()->rowCount(), 3);
+    w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
     w->ListBox1DblClick();
     EXPECT_EQ(earlier->windowTitle(), "QSO`s con: EA4ABC");
     ASSERT_EQ(earlier->StringGrid1->rowCount(), 4);
