@@ -16,6 +16,8 @@ import math
 import os
 import sys
 
+from make_dxfile import records, write_lines
+
 DEFAULT_CTY = "/usr/share/hamradio-files/cty.dat"
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUT = os.path.join(os.path.dirname(HERE), "divisiones.csv")
@@ -52,13 +54,9 @@ def locator(lat, lon):
 
 def positions(text):
     pos = {}
-    for line in text.splitlines():
-        if not line.strip() or line[0].isspace():
-            continue
-        f = [x.strip() for x in line.split(":")]
-        if len(f) >= 8:
-            # latitude north positive, longitude west positive in the country file
-            pos[f[0]] = (float(f[4]), -float(f[5]))
+    for f, _ in records(text):
+        # latitude north positive, longitude west positive in the country file
+        pos[f[0]] = (float(f[4]), -float(f[5]))
     return pos
 
 
@@ -75,11 +73,7 @@ def main(argv):
         if math.isnan(lat) or math.isnan(lon):
             raise SystemExit("no position for %r" % name)
         out.append("%d,%s,%s,%s" % (number, name, cont, locator(lat, lon)))
-    data = "".join(l + "\r\n" for l in out).encode("cp1252", errors="replace")
-    tmp = dst + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, dst)
+    write_lines(dst, out)
     print("%s: %d divisions" % (dst, len(out)))
     return 0
 

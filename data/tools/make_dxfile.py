@@ -94,16 +94,21 @@ def build(text):
     return out
 
 
-def main(argv):
-    src = argv[1] if len(argv) > 1 else DEFAULT_CTY
-    dst = argv[2] if len(argv) > 2 else DEFAULT_OUT
-    with open(src, encoding="latin-1") as f:
-        lines = build(f.read())
+def write_lines(dst, lines):
+    """Writes lines with CR LF endings in Windows-1252 through a temporary file."""
     data = "".join(l + "\r\n" for l in lines).encode("cp1252", errors="replace")
     tmp = dst + ".tmp"
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, dst)
+
+
+def main(argv):
+    src = argv[1] if len(argv) > 1 else DEFAULT_CTY
+    dst = argv[2] if len(argv) > 2 else DEFAULT_OUT
+    with open(src, encoding="latin-1") as f:
+        lines = build(f.read())
+    write_lines(dst, lines)
     print("%s: %d prefixes" % (dst, len(lines)))
     return 0
 

@@ -1,5 +1,6 @@
 // Log-book files: the .zde configuration, log names as file names, opening as one step,
 // the next contact number, and the .cso contest definition.
+#include "support/logbook_fixtures.h"
 #include "core/contest_definition.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -21,18 +22,12 @@ QByteArray golden(const char *name)
     return *textfile::readBytes(QStringLiteral(ZVK_TESTS_DIR "/core/golden/") + QLatin1String(name));
 }
 
-ExpeditionSettings contestSettings()
+ExpeditionSettings fullContestSettings()
 {
-    ExpeditionSettings s;
-    s.nombre = QStringLiteral("CONCURSO AÑO");
+    ExpeditionSettings s = zvktest::contestSettings(QStringLiteral("CONCURSO AÑO"));
     s.municipio = "33044";
     s.indicativo = "EA1ABC";
     s.operadores = {"EA1ABC", "EA1XYZ"};
-    s.concurso = "Si";
-    s.puntosEA = "1";
-    s.puntosDX = "3";
-    s.multiDX = "1";
-    s.multiMatricula = "1";
     s.indicativoPuntos = "0";
     s.intercambio = "MU"; // replaced by "numeral"
     s.numeral = true;
@@ -58,7 +53,7 @@ std::unique_ptr<StringGrid> numberedLog(const QStringList &numbers)
 TEST(LogBookConfig, CreationWritesTheGoldenFile)
 {
     LogBookConfig cfg;
-    cfg.create(contestSettings(), {"40M", "20M", "15M"}, {"SSB", "CW"}, 1.5);
+    cfg.create(fullContestSettings(), {"40M", "20M", "15M"}, {"SSB", "CW"}, 1.5);
     EXPECT_EQ(cfg.serialize(), golden("contest.zde"));
 
     zvktest::TempFolder dir;

@@ -1,4 +1,5 @@
 // zvk-tool rescore: a contest log book on disk scored as the contest panel shows it.
+#include "support/logbook_fixtures.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_config.h"
@@ -16,15 +17,7 @@ TEST(RescoreTool, PrintsTheScoreGridAndTheLabel)
     QDir(dir.path()).mkdir("logs");
     dir.write("dxfile.dat", "Spain:14:37:EU:40.4:3.7:-1:EA:EA;\r\nGermany:14:28:EU:51:-10:-1:DL:DL;\r\n");
 
-    ExpeditionSettings s;
-    s.nombre = "CQ";
-    s.concurso = "Si";
-    s.puntosEA = "1";
-    s.puntosDX = "3";
-    s.multiDX = "1";
-    s.multiMatricula = "1";
-    s.multiEA = "0";
-    s.intercambio = "MU";
+    ExpeditionSettings s = zvktest::contestSettings("CQ");
     LogBookConfig cfg;
     cfg.create(s, defaultBands(), defaultModes(), 0);
     cfg.setLine(26, "20M"); // a stored table: 20M took column 1 earlier

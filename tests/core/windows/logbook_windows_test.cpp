@@ -1,6 +1,8 @@
 // The log-book windows: creating a log in the expedition window, opening, refusing a
 // damaged log and deleting in the browser, importing and exporting contest definitions,
 // and the contest panel's rescore.
+#include "support/expedition_form.h"
+#include "support/logbook_fixtures.h"
 #include "core/config_store.h"
 #include "core/contest_definition.h"
 #include "core/forms.h"
@@ -138,39 +140,15 @@ protected:
     }
 
     // Types a new log into the expedition window.
-    void typeLog(const QString &name, bool contestMode)
-    {
-        f4->show();
-        f4->Edit1->setText(name);
-        f4->Edit2->setText("33044");
-        f4->Edit3->setText("EA1ABC");
-        f4->ListBox1->addItem("EA1ABC");
-        if (contestMode) {
-            f4->ComboBox1->setCurrentText("Si");
-            f4->ComboBox1Change();
-            f4->ComboBox2->setCurrentText("1");
-            f4->ComboBox3->setCurrentText("3");
-            f4->ComboBox4->setCurrentText("1");
-            f4->ComboBox5->setCurrentText("1");
-            f4->Edit5->setText("MU");
-        }
-    }
+    void typeLog(const QString &name, bool contestMode) { zvktest::typeLogBook(f4, name, contestMode); }
 
     // A contest log on disk: the worked example's four contacts.
     void writeContestLog(const QString &name)
     {
-        ExpeditionSettings s;
-        s.nombre = name;
+        ExpeditionSettings s = zvktest::contestSettings(name);
         s.municipio = "33044";
         s.indicativo = "EA1ABC";
         s.operadores = {"EA1ABC"};
-        s.concurso = "Si";
-        s.puntosEA = "1";
-        s.puntosDX = "3";
-        s.multiDX = "1";
-        s.multiMatricula = "1";
-        s.multiEA = "0";
-        s.intercambio = "MU";
         LogBookConfig cfg;
         cfg.create(s, {"40M", "20M"}, defaultModes(), 0);
         cfg.setLine(zde::FactorCorreccion, "1.5");

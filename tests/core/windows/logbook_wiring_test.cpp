@@ -1,6 +1,7 @@
 // The log-book windows inside the real main window: "&Abrir/Crear" and the books button
 // show the browser, creating and opening a log set the main window's panels, menus and
 // contest state, and "Recalcular Puntos" rescores.
+#include "support/expedition_form.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/windows/contest_pickers.h"
@@ -55,18 +56,7 @@ TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
 {
     EXPECT_FALSE(w->RecalcularPuntos1->isEnabled());
     TForm4 *f4 = ctx.forms.Form4;
-    f4->show();
-    f4->Edit1->setText("CQWW");
-    f4->Edit2->setText("33044");
-    f4->Edit3->setText("EA1ABC");
-    f4->ListBox1->addItem("EA1ABC");
-    f4->ComboBox1->setCurrentText("Si");
-    f4->ComboBox1Change();
-    f4->ComboBox2->setCurrentText("1");
-    f4->ComboBox3->setCurrentText("3");
-    f4->ComboBox4->setCurrentText("1");
-    f4->ComboBox5->setCurrentText("1");
-    f4->Edit5->setText("MU");
+    zvktest::typeLogBook(f4, "CQWW", true);
     f4->SpeedButton1Click();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 
