@@ -619,10 +619,10 @@ QWidget *TForm1::buildRightColumn()
     };
     const Item items[] = {
         {"Prefijo:", &Label1, "Label1"},       {"Nombre:", &Label2, "Label2"},
-        {"Zona ITU:", &Label3, "Label3"},      {"Zona CQ:", &Label4, "Label4"},
-        {"Continente:", &Label5, "Label5"},    {"Locator:", &Label6, "Label6"},
-        {"Distancia:", &Label7, "Label7"},     {"Or. Inicial:", &Label8, "Label8"},
-        {"DXCC:", &Label22, "Label22"},        {"Or. Final:", &Label24, "Label24"},
+        {"DXCC:", &Label22, "Label22"},        {"Zona ITU:", &Label3, "Label3"},
+        {"Zona CQ:", &Label4, "Label4"},       {"Continente:", &Label5, "Label5"},
+        {"Locator:", &Label6, "Label6"},       {"Distancia:", &Label7, "Label7"},
+        {"Or. Inicial:", &Label8, "Label8"},   {"Or. Final:", &Label24, "Label24"},
         {"Or. Media:", &Label26, "Label26"},   {"Hora Local:", &Label28, "Label28"},
     };
     int row = 0;
