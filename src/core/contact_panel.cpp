@@ -52,14 +52,12 @@ void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, Cont
             panel.Label28 = *t;
     }
 
-    if (!toReal(d.lati) || !toReal(d.longi)) {
-        // Nothing found (a call still being typed): bearings and distance stay. A CB
-        // division without a usable locator has no position: nothing to measure.
-        if (!d.isEmpty() && in.banda == QLatin1String("11M")) {
-            panel.Label7 = panel.Label8 = panel.Label24 = panel.Label26 = kNone;
-        }
+    // Nothing found (a call still being typed): bearings and distance stay. A CB division
+    // always answers; without a usable locator of its own it is measured to the selected
+    // row's locator, and shows "--" when that names no position either.
+    const bool division = in.banda == QLatin1String("11M");
+    if (!division && (!toReal(d.lati) || !toReal(d.longi)))
         return;
-    }
 
     // Bearings to the shown locator, its position rounded as the panel shows positions.
     const auto target = maidenhead_to_latlong(panel.Label6);

@@ -50,7 +50,8 @@ LatLong ownPositionFromSettings(const QString &latitud, const QString &longitud)
 // - prefix, name, zones, continent and DXCC number from the look-up; the locator from it
 //   too unless the selected row has a locator of its own; the local time when the entity
 //   has a UTC offset;
-// - nothing further when nothing was found (the bearings and distance keep their texts);
+// - nothing further when no entity was found (the bearings and distance keep their
+//   texts); a CB division always goes on, even without a locator of its own;
 // - bearings from the own position to the shown locator ("--" when the selected row's
 //   locator is the station's own, or when the shown locator names no position); the
 //   middle bearing is the mean of the two rounded bearings ("90.5º");

@@ -155,6 +155,24 @@ TEST_F(PanelFixture, CbDivisionIsMeasuredFromItsLocator)
     EXPECT_EQ(panel.Label8, ib);
 }
 
+TEST_F(PanelFixture, CbDivisionWithoutLocatorIsMeasuredToTheSelectedRow)
+{
+    // The selected row (the last contact) has a locator: the division look-up keeps it
+    // and the bearings and distance go to it, as for any other call.
+    in.banda = QStringLiteral("11M");
+    in.indi = QStringLiteral("99AT1");
+    in.rowLocator = QStringLiteral("JN11ck");
+    panel.Label6 = QStringLiteral("JN11ck");
+    damedatos(tables, in, panel);
+    EXPECT_EQ(panel.Label2, "Atlantis");
+    EXPECT_EQ(panel.Label6, "JN11ck");
+    QString ib, fb, km;
+    expected(QStringLiteral("JN11ck"), ib, fb, km);
+    EXPECT_EQ(panel.Label7, "696 Km");
+    EXPECT_EQ(panel.Label8, ib);
+    EXPECT_EQ(panel.Label24, fb);
+}
+
 TEST_F(PanelFixture, StationPositionThatIsNoNumberKeepsTheDistance)
 {
     in.indi = QStringLiteral("JA1XYZ");
