@@ -185,6 +185,10 @@ void TForm3::BitBtn1Click()
     zvk::ConfigStore *cfg = zvk::app().config;
     if (!cfg)
         return;
+    // The position stored goes with the locator stored: Enter presses the save button
+    // without leaving the locator field, so its position may not have been worked out yet.
+    if (zvk::maidenhead_to_latlong(Edit7->text()))
+        Edit7Exit();
     const std::pair<const char *, QLineEdit *> keys[] = {
         {"Callsign", Edit2},   {"Name", Edit1},       {"Address", Edit3}, {"ZIP", Edit4},
         {"State", Edit5},      {"Country", Edit6},    {"Locator", Edit7}, {"Email", Edit8},

@@ -244,6 +244,31 @@ TEST_F(StationWindow, LocatorWithoutPositionIsStoredButTheWindowStays)
     }
 }
 
+TEST_F(StationWindow, SavedPositionIsTheSavedLocators)
+{
+    // Saved with Enter straight from the locator field: the field was never left, so the
+    // position fields still show nothing or an earlier locator's position.
+    struct Case { const char *shownLat, *shownLon, *locator, *lat, *lon; };
+    for (const Case c : {Case{"", "", "JN11ck", "41.438", "2.208"},
+                         Case{"43.021", "-5.958", "JN11ck", "41.438", "2.208"},
+                         Case{"41.438", "2.208", "IN73", "43.021", "-5.958"}}) {
+        TForm3 w;
+        w.showModal = [] {};
+        w.FormCreate();
+        w.show();
+        w.Edit2->setText(QStringLiteral("EA1ABC"));
+        w.Edit1->setText(QStringLiteral("Pepe"));
+        w.Edit13->setText(QString::fromLatin1(c.shownLat));
+        w.Edit14->setText(QString::fromLatin1(c.shownLon));
+        w.Edit7->setText(QString::fromLatin1(c.locator));
+        w.BitBtn1->click();
+        EXPECT_EQ(key("Locator"), QString::fromLatin1(c.locator));
+        EXPECT_EQ(key("Latitud"), QString::fromLatin1(c.lat)) << c.locator << " after " << c.shownLat;
+        EXPECT_EQ(key("Longitud"), QString::fromLatin1(c.lon)) << c.locator << " after " << c.shownLon;
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
 TEST_F(StationWindow, KeptCommentSwitch)
 {
     TForm3 w;
