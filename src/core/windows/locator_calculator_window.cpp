@@ -8,11 +8,13 @@
 #include "platform/widgets.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +98,13 @@ void TForm54::showEvent(QShowEvent *e)
 {
     FormShow();
     QDialog::showEvent(e);
+    // Centred on the screen, not on the main window.
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TForm54::FormShow()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -141,6 +142,18 @@ TEST_F(LocatorCalculator, ShowingEmptiesTheFieldsAndTypingIsLimited)
     EXPECT_EQ(w.Edit3->text(), "IN73aa");
     w.Edit2->setText(QStringLiteral("-122.460")); // texts set by the window stay whole
     EXPECT_EQ(w.Edit2->text(), "-122.460");
+}
+
+TEST_F(LocatorCalculator, OpensCentredOnTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(10, 10, 120, 90);
+    owner.show();
+    TForm54 w(&owner);
+    w.show();
+    const QPoint centre = w.screen()->availableGeometry().center();
+    EXPECT_LE((w.frameGeometry().center() - centre).manhattanLength(), 1)
+        << w.frameGeometry().center().x() << ',' << w.frameGeometry().center().y();
 }
 
 // --- Station window ------------------------------------------------------------------
