@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,12 +76,16 @@ public:
         TForm1 *f = m_f;
         switch (e->type()) {
         case QEvent::FocusIn:
+            if (!betweenControls(e))
+                break;
             if (o == f->Edit1)
                 guarded([f] { f->Edit1Enter(); });
             else if (o == f->Edit6)
                 guarded([f] { f->Edit6Enter(); });
             break;
         case QEvent::FocusOut:
+            if (!betweenControls(e))
+                break;
             if (o == f->Edit4)
                 guarded([f] { f->Edit4Exit(); });
             break;
@@ -112,6 +117,15 @@ public:
     }
 
 private:
+    // A field is entered or left when the focus moves between the window's controls, not
+    // when the whole window is left or taken up again, nor when a menu or popup opens
+    // over it and closes.
+    static bool betweenControls(QEvent *e)
+    {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        return why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+    }
+
     TForm1 *m_f;
 };
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,6 +335,44 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     typeText(w->Edit1, "EA4ABC");
     pressEnter(w->Edit1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
+TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
+{
+    // Leaving the window or opening a menu over it neither enters the call field (which
+    // would empty the search field and propose reports) nor leaves the frequency field
+    // (which would set the band).
+    struct Case
+    {
+        Qt::FocusReason reason;
+        bool handled;
+    };
+    const Case cases[] = {
+        {Qt::ActiveWindowFocusReason, false},
+        {Qt::PopupFocusReason, false},
+        {Qt::TabFocusReason, true},
+        {Qt::MouseFocusReason, true},
+        {Qt::OtherFocusReason, true},
+    };
+    const int cw = w->ComboBox2->findText("CW");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        w->ComboBox2->setCurrentIndex(cw);
+        w->Edit2->setText("579");
+        w->Edit3->setText("579");
+        w->Edit6->setText("EA");
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(w->Edit1, &in);
+        EXPECT_EQ(w->Edit2->text(), c.handled ? "599" : "579");
+        EXPECT_EQ(w->Edit3->text(), c.handled ? "599" : "579");
+        EXPECT_EQ(w->Edit6->text(), c.handled ? "" : "EA");
+
+        w->ComboBox1->setCurrentText("40M");
+        w->Edit4->setText("14200");
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(w->Edit4, &out);
+        EXPECT_EQ(w->ComboBox1->currentText(), c.handled ? "20M" : "40M");
+    }
 }
 
 TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
