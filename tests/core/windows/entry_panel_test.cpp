@@ -375,6 +375,28 @@ TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
     }
 }
 
+TEST_F(EntryPanelTest, TypedTextDoesNotJoinTheLists)
+{
+    // Enter after typing into a list field keeps the typed text as the field's text; the
+    // list keeps its entries (a typed band would otherwise end up in a new log's bands).
+    struct Case
+    {
+        QComboBox *combo;
+        QString typed;
+    };
+    const Case cases[] = {{w->ComboBox1, "5CM"}, {w->ComboBox2, "JT65"}, {w->ComboBox3, "EA9ZZ"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.combo->objectName().toStdString());
+        const int before = c.combo->count();
+        c.combo->lineEdit()->clear();
+        typeText(c.combo->lineEdit(), c.typed);
+        pressEnter(c.combo->lineEdit());
+        EXPECT_EQ(c.combo->currentText(), c.typed);
+        EXPECT_EQ(c.combo->count(), before);
+        EXPECT_EQ(c.combo->findText(c.typed), -1);
+    }
+}
+
 TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
 {
     // First run: 17 columns shown.
