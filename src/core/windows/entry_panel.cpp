@@ -315,6 +315,8 @@ void TForm1::conectaEntrada()
         if (tl.row() == 0 && tl.column() == 0)
             StringGrid1DrawCell();
     });
+    // A grid replaced as a whole (a log opened or emptied) is drawn anew as well.
+    connect(StringGrid1, &QAbstractItemModel::modelReset, this, [this] { StringGrid1DrawCell(); });
     connect(Acercade1, &QAction::triggered, this, [] {
         if (TForm16 *about = app().forms.Form16) {
             about->setWindowModality(Qt::ApplicationModal);

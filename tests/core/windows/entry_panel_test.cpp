@@ -508,8 +508,12 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     w->ImportarADIF1Click();
     EXPECT_EQ(edited, QList<int>({2}));
 
-    // The title of column 0 always reads "Numeral".
+    // The title of column 0 always reads "Numeral", also in a grid loaded as a whole.
     w->StringGrid1->setCell(0, 0, "X");
+    EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
+    zvk::GridData loaded = w->StringGrid1->snapshot();
+    loaded.cells[0][0] = "Numero";
+    w->StringGrid1->replaceAll(std::move(loaded));
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
 
