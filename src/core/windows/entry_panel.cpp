@@ -75,17 +75,27 @@ public:
     {
         TForm1 *f = m_f;
         switch (e->type()) {
-        case QEvent::FocusIn:
-            if (!betweenControls(e))
+        case QEvent::FocusIn: {
+            // Taking the window up again (or closing a menu over it) enters no field,
+            // unless the focus was moved to another field while the window was left.
+            if (!betweenControls(e) && o == m_entered)
                 break;
+            QObject *left = m_entered;
+            m_entered = o;
+            if (left == f->Edit4 && o != f->Edit4)
+                guarded([f] { f->Edit4Exit(); });
             if (o == f->Edit1)
                 guarded([f] { f->Edit1Enter(); });
             else if (o == f->Edit6)
                 guarded([f] { f->Edit6Enter(); });
             break;
+        }
         case QEvent::FocusOut:
+            // Leaving the window (or opening a menu over it) leaves no field.
             if (!betweenControls(e))
                 break;
+            if (o == m_entered)
+                m_entered = nullptr;
             if (o == f->Edit4)
                 guarded([f] { f->Edit4Exit(); });
             break;
@@ -127,6 +137,7 @@ private:
     }
 
     TForm1 *m_f;
+    QObject *m_entered = nullptr; // the watched field that holds the window's focus
 };
 
 // The add road's view of the main window.

@@ -339,39 +339,58 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
 
 TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
 {
-    // Leaving the window or opening a menu over it neither enters the call field (which
-    // would empty the search field and propose reports) nor leaves the frequency field
-    // (which would set the band).
-    struct Case
-    {
-        Qt::FocusReason reason;
-        bool handled;
+    // Leaving the window or opening a menu over it neither leaves the frequency field
+    // (which sets the band) nor, on coming back, enters the call field again (which
+    // empties the search field and proposes reports); moving between fields does.
+    auto focus = [](QWidget *field, QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent e(type, reason);
+        QApplication::sendEvent(field, &e);
     };
-    const Case cases[] = {
-        {Qt::ActiveWindowFocusReason, false},
-        {Qt::PopupFocusReason, false},
-        {Qt::TabFocusReason, true},
-        {Qt::MouseFocusReason, true},
-        {Qt::OtherFocusReason, true},
-    };
-    const int cw = w->ComboBox2->findText("CW");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(int(c.reason));
-        w->ComboBox2->setCurrentIndex(cw);
+    auto prepare = [&] {
+        w->ComboBox2->setCurrentIndex(w->ComboBox2->findText("CW"));
         w->Edit2->setText("579");
         w->Edit3->setText("579");
         w->Edit6->setText("EA");
-        QFocusEvent in(QEvent::FocusIn, c.reason);
-        QApplication::sendEvent(w->Edit1, &in);
-        EXPECT_EQ(w->Edit2->text(), c.handled ? "599" : "579");
-        EXPECT_EQ(w->Edit3->text(), c.handled ? "599" : "579");
-        EXPECT_EQ(w->Edit6->text(), c.handled ? "" : "EA");
-
         w->ComboBox1->setCurrentText("40M");
         w->Edit4->setText("14200");
-        QFocusEvent out(QEvent::FocusOut, c.reason);
-        QApplication::sendEvent(w->Edit4, &out);
-        EXPECT_EQ(w->ComboBox1->currentText(), c.handled ? "20M" : "40M");
+    };
+    auto entered = [&] { return w->Edit2->text() == "599" && w->Edit3->text() == "599" && w->Edit6->text().isEmpty(); };
+    auto left = [&] { return w->ComboBox1->currentText() == "20M"; };
+
+    for (const Qt::FocusReason away : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        SCOPED_TRACE(int(away));
+        // Into the call field between controls: entered.
+        prepare();
+        focus(w->Edit1, QEvent::FocusIn, Qt::TabFocusReason);
+        EXPECT_TRUE(entered());
+        // The window left and taken up again: nothing.
+        prepare();
+        focus(w->Edit1, QEvent::FocusOut, away);
+        focus(w->Edit1, QEvent::FocusIn, away);
+        EXPECT_FALSE(entered());
+        EXPECT_FALSE(left());
+
+        // Out of the frequency field between controls: left.
+        focus(w->Edit4, QEvent::FocusIn, Qt::MouseFocusReason);
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, Qt::TabFocusReason);
+        EXPECT_TRUE(left());
+        // The window left from the frequency field and taken up again there: nothing.
+        focus(w->Edit4, QEvent::FocusIn, Qt::MouseFocusReason);
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, away);
+        focus(w->Edit4, QEvent::FocusIn, away);
+        EXPECT_FALSE(left());
+        // The window left from the frequency field and taken up again in the call field
+        // (focused from code meanwhile): the frequency field is left and the call field
+        // entered.
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, away);
+        EXPECT_FALSE(left());
+        focus(w->Edit1, QEvent::FocusIn, away);
+        EXPECT_TRUE(left());
+        EXPECT_TRUE(entered());
+        focus(w->Edit1, QEvent::FocusOut, Qt::TabFocusReason);
     }
 }
 
