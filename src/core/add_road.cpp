@@ -147,8 +147,10 @@ AddRoad::Outcome AddRoad::run()
     EntryFields f = m_host->entryFields();
     const AddSettings s = m_host->settings();
 
-    // Validation.
-    if (!s.intercambio.isEmpty()) {
+    // Validation. The exchange is asked for only when its field can be typed into: a log
+    // whose own exchange was typed while contest mode was on, and then turned off, keeps
+    // the exchange with the field disabled, and could otherwise never add a contact.
+    if (!s.intercambio.isEmpty() && f.exchangeEnabled) {
         if (f.exchange.trimmed().isEmpty()) {
             m_host->markInvalid(EntryField::Exchange);
             return Outcome::Invalid;

@@ -213,7 +213,12 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         {"short received report", [](FakeHost &h) { h.fields.rstReceived = "5"; }, EntryField::RstReceived},
         {"short sent report", [](FakeHost &h) { h.fields.rstSent = ""; }, EntryField::RstSent},
         {"empty exchange in contest",
-         [](FakeHost &h) { h.set.intercambio = "numeral"; h.fields.exchange = " "; }, EntryField::Exchange},
+         [](FakeHost &h) {
+             h.set.intercambio = "numeral";
+             h.fields.exchangeEnabled = true;
+             h.fields.exchange = " ";
+         },
+         EntryField::Exchange},
         {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, std::nullopt},
         {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, std::nullopt},
         {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, std::nullopt},
@@ -269,6 +274,37 @@ TEST_F(AddRoadTest, ContestExchanges)
         EXPECT_EQ(g.cell(logcol::RstE, 1), c.col6) << c.typed;
         EXPECT_EQ(g.cell(logcol::RstR, 1), c.col7) << c.typed;
         EXPECT_EQ(h.fields.exchange, c.field) << c.typed;
+    }
+}
+
+TEST_F(AddRoadTest, ExchangeIsAskedForOnlyWhileItsFieldCanBeTyped)
+{
+    struct Case { bool enabled; const char *typed; AddRoad::Outcome outcome; const char *col7; const char *field; };
+    const Case cases[] = {
+        {true, "", AddRoad::Outcome::Invalid, "", ""},
+        {true, "  ", AddRoad::Outcome::Invalid, "", "  "},
+        {true, "7", AddRoad::Outcome::Added, "59 007", "007"},
+        // An own exchange kept by a log whose exchange field is disabled.
+        {false, "", AddRoad::Outcome::Added, "59", ""},
+        {false, "7", AddRoad::Outcome::Added, "59", "7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.enabled ? "enabled " : "disabled ") + c.typed);
+        StringGrid g(logcol::kCount, 2);
+        FakeHost h;
+        h.fields = host.fields;
+        h.fields.exchangeEnabled = c.enabled;
+        h.fields.exchange = c.typed;
+        h.set.intercambio = "MU";
+        AddRoad r(&g, &h);
+        EXPECT_EQ(r.press(), c.outcome);
+        const bool added = c.outcome == AddRoad::Outcome::Added;
+        EXPECT_EQ(g.rowCount(), added ? 3 : 2);
+        EXPECT_EQ(h.invalid.size(), added ? 0u : 1u);
+        if (added) {
+            EXPECT_EQ(g.cell(logcol::RstR, 1), c.col7);
+        }
+        EXPECT_EQ(h.fields.exchange, c.field);
     }
 }
 

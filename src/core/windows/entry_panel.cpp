@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,13 +75,27 @@ public:
     {
         TForm1 *f = m_f;
         switch (e->type()) {
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
+            // Taking the window up again (or closing a menu over it) enters no field,
+            // unless the focus was moved to another field while the window was left.
+            if (!betweenControls(e) && o == m_entered)
+                break;
+            QObject *left = m_entered;
+            m_entered = o;
+            if (left == f->Edit4 && o != f->Edit4)
+                guarded([f] { f->Edit4Exit(); });
             if (o == f->Edit1)
                 guarded([f] { f->Edit1Enter(); });
             else if (o == f->Edit6)
                 guarded([f] { f->Edit6Enter(); });
             break;
+        }
         case QEvent::FocusOut:
+            // Leaving the window (or opening a menu over it) leaves no field.
+            if (!betweenControls(e))
+                break;
+            if (o == m_entered)
+                m_entered = nullptr;
             if (o == f->Edit4)
                 guarded([f] { f->Edit4Exit(); });
             break;
@@ -112,7 +127,17 @@ public:
     }
 
 private:
+    // A field is entered or left when the focus moves between the window's controls, not
+    // when the whole window is left or taken up again, nor when a menu or popup opens
+    // over it and closes.
+    static bool betweenControls(QEvent *e)
+    {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        return why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+    }
+
     TForm1 *m_f;
+    QObject *m_entered = nullptr; // the watched field that holds the window's focus
 };
 
 // The add road's view of the main window.
@@ -301,6 +326,8 @@ void TForm1::conectaEntrada()
         if (tl.row() == 0 && tl.column() == 0)
             StringGrid1DrawCell();
     });
+    // A grid replaced as a whole (a log opened or emptied) is drawn anew as well.
+    connect(StringGrid1, &QAbstractItemModel::modelReset, this, [this] { StringGrid1DrawCell(); });
     connect(Acercade1, &QAction::triggered, this, [] {
         if (TForm16 *about = app().forms.Form16) {
             about->setWindowModality(Qt::ApplicationModal);

@@ -37,6 +37,7 @@ QComboBox *combo(const char *name, int last, const char *hint = nullptr)
 {
     auto *c = named<QComboBox>(name);
     c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert); // typed text is the box's, not the list's
     for (int i = 0; i <= last; ++i)
         c->addItem(QString::number(i));
     if (hint)
@@ -80,6 +81,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
 
     ComboBox1 = named<QComboBox>("ComboBox1");
     ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({QStringLiteral("No"), QStringLiteral("Si")});
     ComboBox1->setToolTip(QStringLiteral("Activa modo concurso"));
     ComboBox2 = combo("ComboBox2", 3, "Puntos por estación EA");

@@ -688,6 +688,7 @@ QWidget *TForm1::buildBottomBand()
     Edit1->setFont(bold);
     ComboBox1 = zvk::named<QComboBox>("ComboBox1");
     ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert); // typed text is the field's, not the list's
     ComboBox1->addItems({"160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M", "11M", "10M", "6M",
                          "4M", "2M", "70CM", "23CM", "13CM", "6CM", "3CM", "1.5CM", "6MM"});
     ComboBox1->setCurrentIndex(3);
@@ -706,11 +707,13 @@ QWidget *TForm1::buildBottomBand()
     zvk::makeUpperCase(Edit4);
     ComboBox2 = zvk::named<QComboBox>("ComboBox2");
     ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert); // typed text is the field's, not the list's
     ComboBox2->addItems({"SSB", "CW", "AM", "FM", "RTTY", "PSK", "ROS", "SSTV", "FT4", "FT8", "DVOICE", "OTRO"});
     ComboBox2->setCurrentIndex(0);
     zvk::makeUpperCase(ComboBox2);
     ComboBox3 = zvk::named<QComboBox>("ComboBox3");
     ComboBox3->setEditable(true);
+    ComboBox3->setInsertPolicy(QComboBox::NoInsert); // typed text is the field's, not the list's
     zvk::makeUpperCase(ComboBox3);
     MaskEdit1 = zvk::named<QLineEdit>("MaskEdit1");
     MaskEdit1->setInputMask(QStringLiteral("99:99;_"));

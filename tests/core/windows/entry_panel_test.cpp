@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,85 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
 }
 
+TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
+{
+    // Leaving the window or opening a menu over it neither leaves the frequency field
+    // (which sets the band) nor, on coming back, enters the call field again (which
+    // empties the search field and proposes reports); moving between fields does.
+    auto focus = [](QWidget *field, QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent e(type, reason);
+        QApplication::sendEvent(field, &e);
+    };
+    auto prepare = [&] {
+        w->ComboBox2->setCurrentIndex(w->ComboBox2->findText("CW"));
+        w->Edit2->setText("579");
+        w->Edit3->setText("579");
+        w->Edit6->setText("EA");
+        w->ComboBox1->setCurrentText("40M");
+        w->Edit4->setText("14200");
+    };
+    auto entered = [&] { return w->Edit2->text() == "599" && w->Edit3->text() == "599" && w->Edit6->text().isEmpty(); };
+    auto left = [&] { return w->ComboBox1->currentText() == "20M"; };
+
+    for (const Qt::FocusReason away : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        SCOPED_TRACE(int(away));
+        // Into the call field between controls: entered.
+        prepare();
+        focus(w->Edit1, QEvent::FocusIn, Qt::TabFocusReason);
+        EXPECT_TRUE(entered());
+        // The window left and taken up again: nothing.
+        prepare();
+        focus(w->Edit1, QEvent::FocusOut, away);
+        focus(w->Edit1, QEvent::FocusIn, away);
+        EXPECT_FALSE(entered());
+        EXPECT_FALSE(left());
+
+        // Out of the frequency field between controls: left.
+        focus(w->Edit4, QEvent::FocusIn, Qt::MouseFocusReason);
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, Qt::TabFocusReason);
+        EXPECT_TRUE(left());
+        // The window left from the frequency field and taken up again there: nothing.
+        focus(w->Edit4, QEvent::FocusIn, Qt::MouseFocusReason);
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, away);
+        focus(w->Edit4, QEvent::FocusIn, away);
+        EXPECT_FALSE(left());
+        // The window left from the frequency field and taken up again in the call field
+        // (focused from code meanwhile): the frequency field is left and the call field
+        // entered.
+        prepare();
+        focus(w->Edit4, QEvent::FocusOut, away);
+        EXPECT_FALSE(left());
+        focus(w->Edit1, QEvent::FocusIn, away);
+        EXPECT_TRUE(left());
+        EXPECT_TRUE(entered());
+        focus(w->Edit1, QEvent::FocusOut, Qt::TabFocusReason);
+    }
+}
+
+TEST_F(EntryPanelTest, TypedTextDoesNotJoinTheLists)
+{
+    // Enter after typing into a list field keeps the typed text as the field's text; the
+    // list keeps its entries (a typed band would otherwise end up in a new log's bands).
+    struct Case
+    {
+        QComboBox *combo;
+        QString typed;
+    };
+    const Case cases[] = {{w->ComboBox1, "5CM"}, {w->ComboBox2, "JT65"}, {w->ComboBox3, "EA9ZZ"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.combo->objectName().toStdString());
+        const int before = c.combo->count();
+        c.combo->lineEdit()->clear();
+        typeText(c.combo->lineEdit(), c.typed);
+        pressEnter(c.combo->lineEdit());
+        EXPECT_EQ(c.combo->currentText(), c.typed);
+        EXPECT_EQ(c.combo->count(), before);
+        EXPECT_EQ(c.combo->findText(c.typed), -1);
+    }
+}
+
 TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
 {
     // First run: 17 columns shown.
@@ -447,8 +527,12 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     w->ImportarADIF1Click();
     EXPECT_EQ(edited, QList<int>({2}));
 
-    // The title of column 0 always reads "Numeral".
+    // The title of column 0 always reads "Numeral", also in a grid loaded as a whole.
     w->StringGrid1->setCell(0, 0, "X");
+    EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
+    zvk::GridData loaded = w->StringGrid1->snapshot();
+    loaded.cells[0][0] = "Numero";
+    w->StringGrid1->replaceAll(std::move(loaded));
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
 

@@ -23,9 +23,11 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,6 +273,31 @@ TEST_F(LogBookWindows, CreatingAPlainLogOverAnExistingOne)
     EXPECT_FALSE(link.Edit5->isEnabled());
     EXPECT_EQ(link.ComboBox1->count(), 21);
     EXPECT_EQ(link.ComboBox2->currentText(), "SSB");
+}
+
+TEST_F(LogBookWindows, TypedContestValuesAreStoredWithoutJoiningTheLists)
+{
+    typeLog("TECLEADO", true);
+    // Typed into the boxes and confirmed with Enter.
+    const std::pair<QComboBox *, QString> typed[] = {{f4->ComboBox2, "5"}, {f4->ComboBox4, "7"}};
+    for (const auto &[box, text] : typed) {
+        box->lineEdit()->clear();
+        for (QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box->lineEdit(), &key);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(box->lineEdit(), &enter);
+        EXPECT_EQ(box->currentText(), text);
+        EXPECT_EQ(box->findText(text), -1) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(f4->ComboBox2->count(), 4);
+    EXPECT_EQ(f4->ComboBox4->count(), 5);
+    f4->SpeedButton1Click();
+    const auto lines = textfile::readLines(dir.file("logs/TECLEADO.zde"));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->at(15), "5");
+    EXPECT_EQ(lines->at(17), "7");
 }
 
 TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
