@@ -74,17 +74,27 @@ TEST_F(PanelFixture, TypedCallFillsThePanel)
 
 TEST_F(PanelFixture, SelectedRowLocatorIsKeptAndMeasured)
 {
-    in.indi = QStringLiteral("EA4ABC");
-    in.rowLocator = QStringLiteral("JN11ck");
-    panel.Label6 = QStringLiteral("JN11ck"); // the grid click showed the row's locator
-    damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label2, "Spain");
-    EXPECT_EQ(panel.Label6, "JN11ck");
-    QString ib, fb, km;
-    expected(QStringLiteral("JN11ck"), ib, fb, km);
-    EXPECT_EQ(panel.Label7, "696 Km");
-    EXPECT_EQ(panel.Label8, ib);
-    EXPECT_EQ(panel.Label24, fb);
+    // The grid click showed the row's locator: the look-up keeps it and the bearings and
+    // distance go to it, also for a CB division that has no locator of its own.
+    struct Case
+    {
+        const char *band, *call, *name;
+    };
+    for (const Case c : {Case{"20M", "EA4ABC", "Spain"}, Case{"11M", "99AT1", "Atlantis"}}) {
+        ContactPanelTexts p;
+        in.banda = QString::fromLatin1(c.band);
+        in.indi = QString::fromLatin1(c.call);
+        in.rowLocator = QStringLiteral("JN11ck");
+        p.Label6 = QStringLiteral("JN11ck");
+        damedatos(tables, in, p);
+        EXPECT_EQ(p.Label2, QString::fromLatin1(c.name)) << c.call;
+        EXPECT_EQ(p.Label6, "JN11ck") << c.call;
+        QString ib, fb, km;
+        expected(QStringLiteral("JN11ck"), ib, fb, km);
+        EXPECT_EQ(p.Label7, "696 Km") << c.call;
+        EXPECT_EQ(p.Label8, ib) << c.call;
+        EXPECT_EQ(p.Label24, fb) << c.call;
+    }
 }
 
 TEST_F(PanelFixture, OwnLocatorOnTheRowShowsNoBearings)
@@ -153,24 +163,6 @@ TEST_F(PanelFixture, CbDivisionIsMeasuredFromItsLocator)
     expected(QStringLiteral("IN80dk"), ib, fb, km);
     EXPECT_EQ(panel.Label7, km);
     EXPECT_EQ(panel.Label8, ib);
-}
-
-TEST_F(PanelFixture, CbDivisionWithoutLocatorIsMeasuredToTheSelectedRow)
-{
-    // The selected row (the last contact) has a locator: the division look-up keeps it
-    // and the bearings and distance go to it, as for any other call.
-    in.banda = QStringLiteral("11M");
-    in.indi = QStringLiteral("99AT1");
-    in.rowLocator = QStringLiteral("JN11ck");
-    panel.Label6 = QStringLiteral("JN11ck");
-    damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label2, "Atlantis");
-    EXPECT_EQ(panel.Label6, "JN11ck");
-    QString ib, fb, km;
-    expected(QStringLiteral("JN11ck"), ib, fb, km);
-    EXPECT_EQ(panel.Label7, "696 Km");
-    EXPECT_EQ(panel.Label8, ib);
-    EXPECT_EQ(panel.Label24, fb);
 }
 
 TEST_F(PanelFixture, StationPositionThatIsNoNumberKeepsTheDistance)

@@ -51,6 +51,17 @@ protected:
         delete w;
     }
 
+    // Starts with the station data complete (no station window at start).
+    TForm1 *startWithStation()
+    {
+        setKey("Callsign", "EA1ABC");
+        setKey("Name", "Pepe");
+        setKey("Locator", "IN73aa");
+        setKey("Latitud", "43.021");
+        setKey("Longitud", "-5.958");
+        return start();
+    }
+
     std::vector<QDialog *> modal;
 };
 
@@ -58,12 +69,7 @@ protected:
 
 TEST_F(ContactPanelWindowTest, TypingACallFillsTheContactPanel)
 {
-    setKey("Callsign", "EA1ABC");
-    setKey("Name", "Pepe");
-    setKey("Locator", "IN73aa");
-    setKey("Latitud", "43.021");
-    setKey("Longitud", "-5.958");
-    TForm1 *w = start();
+    TForm1 *w = startWithStation();
     ASSERT_NE(w, nullptr);
     ASSERT_NE(ctx.forms.Form2, nullptr);
     ASSERT_NE(ctx.forms.Form3, nullptr);
@@ -115,12 +121,7 @@ TEST_F(ContactPanelWindowTest, StationWindowOpensAtStartUntilItsDataIsComplete)
 
 TEST_F(ContactPanelWindowTest, SavingTheStationSetsTheKeptComment)
 {
-    setKey("Callsign", "EA1ABC");
-    setKey("Name", "Pepe");
-    setKey("Locator", "IN73aa");
-    setKey("Latitud", "43.021");
-    setKey("Longitud", "-5.958");
-    TForm1 *w = start();
+    TForm1 *w = startWithStation();
     ASSERT_NE(w, nullptr);
     TForm3 *st = ctx.forms.Form3;
     st->Edit15->setText(QStringLiteral("73"));
