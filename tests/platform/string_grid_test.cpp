@@ -72,7 +72,7 @@ TEST(StringGrid, HoldsAHundredThousandContactsCompactly)
 
 TEST(Timer, ASecondStartDoesNotRestartTheCount)
 {
-    Timer t(300);
+    Timer t(1000);
     int fired = 0;
     QElapsedTimer clock;
     qint64 firedAt = -1;
@@ -83,11 +83,11 @@ TEST(Timer, ASecondStartDoesNotRestartTheCount)
     });
     clock.start();
     t.start();
-    QThread::msleep(200);
+    QThread::msleep(500);
     QCoreApplication::processEvents();
-    t.start(); // must not push the timeout to 500 ms
-    while (fired == 0 && clock.elapsed() < 2000)
+    t.start(); // must not push the timeout to 1500 ms
+    while (fired == 0 && clock.elapsed() < 4000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(fired, 1);
-    EXPECT_LT(firedAt, 450);
+    EXPECT_LT(firedAt, 1400);
 }

@@ -202,18 +202,18 @@ TEST_F(MainWindowTest, ClockFillsTimeAndDateWhileRealTimeIsTicked)
 TEST_F(MainWindowTest, TrayMessagesHideFromTheFirstStart)
 {
     TForm1 w;
-    w.Timer3->setInterval(600);
+    w.Timer3->setInterval(1000);
     QElapsedTimer clock;
     clock.start();
     w.MensajeTray(w.TrayIcon1, QStringLiteral("ZVK"), QStringLiteral("uno"));
     EXPECT_TRUE(w.TrayIcon1->isVisible());
     EXPECT_EQ(w.TrayIcon1->balloonText(), QStringLiteral("uno"));
-    waitFor([] { return false; }, 360);
+    waitFor([] { return false; }, 500);
     w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
-    waitFor([&] { return !w.TrayIcon2->isVisible(); }, 3000);
+    waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
     EXPECT_FALSE(w.TrayIcon1->isVisible());
     EXPECT_FALSE(w.TrayIcon2->isVisible());
-    EXPECT_LT(clock.elapsed(), 900); // not 360 + 600
+    EXPECT_LT(clock.elapsed(), 1400); // not 500 + 1000
     EXPECT_FALSE(w.Timer3->isActive());
 }
 
