@@ -5,24 +5,56 @@ namespace zvk {
 GridRowsModel::GridRowsModel(StringGrid *grid, int column, QObject *parent)
     : QAbstractListModel(parent), m_grid(grid), m_column(column)
 {
+    if (!grid)
+        return;
+    connect(grid, &QAbstractItemModel::layoutAboutToBeChanged, this, &GridRowsModel::freeze);
+    connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, &GridRowsModel::freeze);
+    connect(grid, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GridRowsModel::freeze);
+    connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int) {
+                // Rows added after the last listed one move nothing.
+                for (int r : m_rows)
+                    if (r >= first) {
+                        freeze();
+                        return;
+                    }
+            });
+}
+
+void GridRowsModel::freeze()
+{
+    if (m_rows.empty())
+        return;
+    m_frozen = texts();
+    m_rows.clear();
 }
 
 void GridRowsModel::setRows(std::vector<int> rows)
 {
     beginResetModel();
+    m_frozen.clear();
     m_rows = std::move(rows);
     endResetModel();
 }
 
+int GridRowsModel::count() const
+{
+    return m_frozen.isEmpty() ? int(m_rows.size()) : int(m_frozen.size());
+}
+
 QString GridRowsModel::text(int i) const
 {
-    if (!m_grid || i < 0 || i >= count())
+    if (i < 0 || i >= count())
         return QString();
-    return m_grid->cell(m_column, m_rows[size_t(i)]);
+    if (!m_frozen.isEmpty())
+        return m_frozen.at(i);
+    return m_grid ? m_grid->cell(m_column, m_rows[size_t(i)]) : QString();
 }
 
 QStringList GridRowsModel::texts() const
 {
+    if (!m_frozen.isEmpty())
+        return m_frozen;
     return m_grid ? columnTexts(*m_grid, m_column, m_rows) : QStringList();
 }
 
