@@ -44,17 +44,6 @@ public:
 
     bool atEnd() const { return m_i >= m_n; }
 
-    // One line up to CR or LF; the line ending is consumed. Empty at the end.
-    QString line()
-    {
-        const qsizetype start = m_i;
-        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
-            ++m_i;
-        QString s(m_p + start, m_i - start);
-        skipEnding();
-        return s;
-    }
-
     // A number: blanks and line ends before it are skipped, up to 32 non-blank characters
     // are read, the rest of its line is dropped. 0 at the end of the text.
     bool number(qint64 &value)
