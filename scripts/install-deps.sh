@@ -2,7 +2,7 @@
 # Installs what building, running and testing ZVK Desktop needs on Debian 12.
 # Only packages that are missing are installed; needs root (or sudo) when one is.
 set -eu
-PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
+PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
  xvfb xauth python3 curl"
 missing=""
