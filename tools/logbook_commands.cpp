@@ -46,7 +46,7 @@ int rescoreLog(const QStringList &a)
         if (!prefixes.loadPrefixes(prefixFile(a[0]), &why))
             err(QStringLiteral("no prefix table (%1): no contact is Spanish").arg(why));
         const auto r = zvk::scoring::rescore(
-            grid, table, zvk::scoring::Settings::from(log.config.contestState()),
+            grid, table, log.config.contestState(),
             [&](const QString &call) { return prefixes.damedatosindi(call).dxcc; }, zvk::scoring::OnFailure::SkipRow);
         if (r.label)
             label = *r.label;

@@ -47,19 +47,6 @@ bool isEaDistrict(QStringView call)
         || p == u"AO" || p == u"AM";
 }
 
-Settings Settings::from(const ContestState &s)
-{
-    Settings o;
-    o.puntosea = s.puntosea;
-    o.puntosdx = s.puntosdx;
-    o.multidx = s.multidx;
-    o.multimatricula = s.multimatricula;
-    o.multiea = s.multiea;
-    o.distritos = s.distritos;
-    o.distritosea = s.distritosea;
-    return o;
-}
-
 // ---------------------------------------------------------------------------------------
 // Score table
 

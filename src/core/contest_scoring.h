@@ -51,15 +51,8 @@ bool isEaDistrict(QStringView call);  // EA EB EC EH EG ED AO AM + digit 1-9
 // The entity (dxcc value) of a call.
 using DxccLookup = std::function<QString(const QString &call)>;
 
-// The scoring settings of the contest state.
-struct Settings
-{
-    QString puntosea = QStringLiteral("0"), puntosdx = QStringLiteral("0"),
-            multidx = QStringLiteral("0"), multimatricula = QStringLiteral("0"),
-            multiea = QStringLiteral("0");
-    int distritos = 0, distritosea = 0;
-    static Settings from(const ContestState &s);
-};
+// The scoring reads the contest state of the open log.
+using Settings = ContestState;
 
 // The score table as text cells, plus the amounts of bands that found no column.
 class ScoreTable

@@ -106,7 +106,7 @@ scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)
     MainWindowLink &m = mainLink();
     if (!isShown() || !m.StringGrid1 || !m.StringGrid2)
         return {};
-    const scoring::Settings s = m.contest ? scoring::Settings::from(*m.contest) : scoring::Settings();
+    const scoring::Settings s = m.contest ? *m.contest : scoring::Settings();
     const scoring::RescoreResult r =
         scoring::rescore(*m.StringGrid1, *m.StringGrid2, s, [](const QString &c) { return dxccOf(c); }, onFailure);
     if (r.label && m.Label67)

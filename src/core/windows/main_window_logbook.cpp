@@ -23,7 +23,7 @@ void TForm1::recalcula(const QString &indi, const QString &banda, const QString 
                        int inicio)
 {
     scoring::ScoreTable t = scoring::ScoreTable::fromGrid(*StringGrid2);
-    const bool ok = scoring::recalcula(*StringGrid1, t, scoring::Settings::from(*this),
+    const bool ok = scoring::recalcula(*StringGrid1, t, static_cast<const zvk::ContestState &>(*this),
                                        [](const QString &c) { return contestpanel::dxccOf(c); }, indi, banda,
                                        fecha, matricula, inicio);
     t.toGrid(*StringGrid2);
