@@ -53,4 +53,14 @@ struct AppContext
 AppContext &app();
 void setApp(AppContext *ctx);
 
+// Empties a window's place in the registry when it still names that window: every
+// window's destructor calls it, so nobody is left holding a freed window.
+template <class T>
+void forgetForm(T *Forms::*slot, const T *window)
+{
+    Forms &f = app().forms;
+    if (f.*slot == window)
+        f.*slot = nullptr;
+}
+
 } // namespace zvk

@@ -87,8 +87,7 @@ TForm16::TForm16(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
 
 TForm16::~TForm16()
 {
-    if (zvk::app().forms.Form16 == this)
-        zvk::app().forms.Form16 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form16, this);
 }
 
 void TForm16::showEvent(QShowEvent *e)

@@ -85,8 +85,7 @@ TForm37::TForm37(QWidget *parent) : QDialog(parent, Qt::Tool)
 
 TForm37::~TForm37()
 {
-    if (app().forms.Form37 == this)
-        app().forms.Form37 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form37, this);
 }
 
 void TForm37::showEvent(QShowEvent *e)

@@ -76,8 +76,7 @@ TForm48::TForm48(QWidget *parent) : QDialog(parent)
 
 TForm48::~TForm48()
 {
-    if (app().forms.Form48 == this)
-        app().forms.Form48 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form48, this);
 }
 
 void TForm48::showEvent(QShowEvent *e)
@@ -135,8 +134,7 @@ TForm49::TForm49(QWidget *parent) : QDialog(parent)
 
 TForm49::~TForm49()
 {
-    if (app().forms.Form49 == this)
-        app().forms.Form49 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form49, this);
 }
 
 void TForm49::showEvent(QShowEvent *e)

@@ -30,8 +30,7 @@ TForm17::TForm17(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
 
 TForm17::~TForm17()
 {
-    if (zvk::app().forms.Form17 == this)
-        zvk::app().forms.Form17 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form17, this);
 }
 
 void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,

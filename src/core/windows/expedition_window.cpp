@@ -178,8 +178,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
 
 TForm4::~TForm4()
 {
-    if (app().forms.Form4 == this)
-        app().forms.Form4 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form4, this);
 }
 
 void TForm4::setConfigPath(const QString &path)

@@ -16,10 +16,6 @@ void creaForm2(Forms &f)
 {
     auto *w = new TForm2(f.Form1);
     f.Form2 = w;
-    QObject::connect(w, &QObject::destroyed, [w] {
-        if (app().forms.Form2 == w)
-            app().forms.Form2 = nullptr;
-    });
     w->FormCreate();
 }
 
@@ -27,10 +23,6 @@ void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)
 {
     auto *w = new TForm3(f.Form1);
     f.Form3 = w;
-    QObject::connect(w, &QObject::destroyed, [w] {
-        if (app().forms.Form3 == w)
-            app().forms.Form3 = nullptr;
-    });
     if (showModal)
         w->showModal = [w, showModal] { showModal(w); };
     if (TForm1 *m = f.Form1) {
@@ -54,10 +46,6 @@ void creaForm54(Forms &f)
 {
     auto *w = new TForm54(f.Form1);
     f.Form54 = w;
-    QObject::connect(w, &QObject::destroyed, [w] {
-        if (app().forms.Form54 == w)
-            app().forms.Form54 = nullptr;
-    });
     if (TForm1 *m = f.Form1)
         QObject::connect(m->LocatorCalculator1, &QAction::triggered, w, [w] { w->open(); });
 }

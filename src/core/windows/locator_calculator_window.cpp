@@ -31,6 +31,11 @@ void tell(const char *text)
 
 } // namespace
 
+TForm54::~TForm54()
+{
+    zvk::forgetForm(&zvk::Forms::Form54, this);
+}
+
 TForm54::TForm54(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form54"));

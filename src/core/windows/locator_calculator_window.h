@@ -13,6 +13,7 @@ class TForm54 : public QDialog
     Q_OBJECT
 public:
     explicit TForm54(QWidget *parent = nullptr);
+    ~TForm54() override;
 
     // Point 1.
     QLineEdit *Edit1; // "Latitud 1:"

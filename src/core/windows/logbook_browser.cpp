@@ -99,8 +99,7 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
 
 TForm19::~TForm19()
 {
-    if (app().forms.Form19 == this)
-        app().forms.Form19 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form19, this);
 }
 
 void TForm19::showEvent(QShowEvent *e)

@@ -118,8 +118,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    if (app().forms.Form1 == this)
-        app().forms.Form1 = nullptr;
+    zvk::forgetForm(&zvk::Forms::Form1, this);
     if (app().config == m_config.get())
         app().config = nullptr;
 }

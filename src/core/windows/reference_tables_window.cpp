@@ -4,6 +4,11 @@
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 
+TForm2::~TForm2()
+{
+    zvk::forgetForm(&zvk::Forms::Form2, this);
+}
+
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form2"));

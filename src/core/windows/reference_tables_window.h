@@ -11,6 +11,7 @@ class TForm2 : public QWidget
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
 
     zvk::StringGrid *StringGrid1; // prefix table, 9 columns
     zvk::StringGrid *StringGrid2; // DX cluster nodes, 3 columns

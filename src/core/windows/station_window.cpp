@@ -33,6 +33,11 @@ void tell(const QString &text)
 
 } // namespace
 
+TForm3::~TForm3()
+{
+    zvk::forgetForm(&zvk::Forms::Form3, this);
+}
+
 TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));

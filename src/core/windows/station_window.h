@@ -15,6 +15,7 @@ class TForm3 : public QDialog
     Q_OBJECT
 public:
     explicit TForm3(QWidget *parent = nullptr);
+    ~TForm3() override;
 
     QLineEdit *Edit2;  // "Distintivo"  Callsign (upper case)
     QLineEdit *Edit1;  // "Nombre"      Name
