@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"
+#include "radio/promotion/windows/promotion_wiring.h"
 
 #include <QDir>
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     ctx.prompter = &prompter;
     zvk::setApp(&ctx);
 
+    zvk::registraVentanasPromocion();
     TForm1 *mainWindow = zvk::runStartup();
     if (!mainWindow)
         return 1;

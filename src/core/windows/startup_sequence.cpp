@@ -46,12 +46,22 @@ const std::map<QString, std::function<void(Forms &)>> &factories()
     return m;
 }
 
+std::map<QString, std::function<void(Forms &)>> &addedFactories()
+{
+    static std::map<QString, std::function<void(Forms &)>> m;
+    return m;
+}
+
 void create(const char *name)
 {
+    const QString key = QString::fromLatin1(name);
     const auto &m = factories();
-    const auto it = m.find(QString::fromLatin1(name));
-    if (it == m.end())
-        return;
+    auto it = m.find(key);
+    if (it == m.end()) {
+        it = addedFactories().find(key);
+        if (it == addedFactories().end())
+            return;
+    }
     try {
         it->second(app().forms);
         g_created.append(QString::fromLatin1(name));
@@ -62,6 +72,11 @@ void create(const char *name)
 
 
 } // namespace
+
+void addWindowFactory(const QString &name, std::function<void(Forms &)> make)
+{
+    addedFactories()[name] = std::move(make);
+}
 
 const QStringList &startupCreated()
 {

@@ -9,6 +9,7 @@ class TForm36;
 class QDialog;
 
 namespace zvk {
+struct Forms;
 
 struct StartupOptions
 {
@@ -20,6 +21,10 @@ struct StartupOptions
     // incomplete); exec() when unset.
     std::function<void(QDialog *)> showModal;
 };
+
+// Windows of the subsystems built on the core: the program's main adds how each is created
+// (by its class name, "TForm7") before start-up runs; the sequence creates it at its place.
+void addWindowFactory(const QString &name, std::function<void(Forms &)> make);
 
 TForm1 *runStartup(const StartupOptions &options = {});
 
