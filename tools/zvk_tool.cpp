@@ -3,6 +3,8 @@
 #include "tool_command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@ struct Entry
 {
     std::string usage;
     CommandFn fn;
+    bool drawing = false;
 };
 std::map<std::string, Entry> &commands()
 {
@@ -21,9 +24,15 @@ std::map<std::string, Entry> &commands()
 }
 } // namespace
 
-Registrar::Registrar(const char *name, const char *usage, CommandFn fn)
+Registrar::Registrar(const char *name, const char *usage, CommandFn fn, bool drawing)
 {
-    commands()[name] = Entry{usage, std::move(fn)};
+    commands()[name] = Entry{usage, std::move(fn), drawing};
+}
+
+bool isDrawing(const char *name)
+{
+    const auto it = commands().find(name);
+    return it != commands().end() && it->second.drawing;
 }
 
 void out(const QString &line)
@@ -44,7 +53,16 @@ void err(const QString &line)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing commands need fonts: a GUI application, offscreen unless a platform is set.
+    std::unique_ptr<QCoreApplication> appPtr;
+    if (argc > 1 && zvktool::isDrawing(argv[1])) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        appPtr = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        appPtr = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *appPtr;
     QStringList args = app.arguments();
     args.removeFirst();
     auto &cmds = zvktool::commands();
