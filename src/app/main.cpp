@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"
+#include "printing/qsl/windows/qsl_wiring.h"
 #include "radio/promotion/windows/promotion_wiring.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     zvk::setApp(&ctx);
 
     zvk::registraVentanasPromocion();
+    zvk::registraVentanasQsl();
     TForm1 *mainWindow = zvk::runStartup();
     if (!mainWindow)
         return 1;
