@@ -2,10 +2,10 @@
 // the print path (checked with poppler's pdftotext and pdfinfo).
 #include "printing/qsl/qsl_card.h"
 
+#include "support/offscreen_gui_main.h"
 #include "support/temp_folder.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -208,10 +208,4 @@ TEST(CardPrint, PdfHoldsOnePageWithTheTextsAtTheirPlacesInMillimetres)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+ZVK_OFFSCREEN_GUI_TEST_MAIN()

@@ -3,8 +3,8 @@
 #include "printing/qsl/qsl_mail.h"
 
 #include "smtp_peer.h"
+#include "support/offscreen_gui_main.h"
 
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QTcpServer>
@@ -310,10 +310,4 @@ TEST(SmtpSend, DroppedAndSilentServersFail)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+ZVK_OFFSCREEN_GUI_TEST_MAIN()

@@ -1,6 +1,7 @@
 #include "printing/qsl/windows/qsl_canvas_window.h"
 
 #include "printing/qsl/qsl_log.h"
+#include "printing/qsl/windows/window_messages.h"
 
 #include "core/forms.h"
 #include "platform/data_folder.h"
@@ -19,21 +20,6 @@
 #include <QVBoxLayout>
 
 using namespace zvk::qsl;
-
-namespace {
-
-zvk::Prompter *prompter()
-{
-    return zvk::app().prompter;
-}
-
-void say(const QString &text)
-{
-    if (zvk::Prompter *p = prompter())
-        p->message(text);
-}
-
-} // namespace
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
 {

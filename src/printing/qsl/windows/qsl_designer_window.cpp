@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/widgets.h"
 #include "printing/qsl/qsl_log.h"
+#include "printing/qsl/windows/window_messages.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
 
 #include <QCheckBox>
@@ -29,17 +30,6 @@
 using namespace zvk::qsl;
 
 namespace {
-
-zvk::Prompter *prompter()
-{
-    return zvk::app().prompter;
-}
-
-void say(const QString &text)
-{
-    if (zvk::Prompter *p = prompter())
-        p->message(text);
-}
 
 // The edits of each row: vertical, horizontal, shown box.
 struct Row

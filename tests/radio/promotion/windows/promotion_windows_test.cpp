@@ -6,6 +6,7 @@
 #include "radio/promotion/phrase_file.h"
 #include "radio/promotion/windows/promotion_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 using namespace zvk::promotion;
+using zvktest::typeText;
 
 namespace {
 
@@ -31,16 +32,6 @@ void click(QAbstractButton *b)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Types text key by key, as the operator does (also letters outside ASCII).
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 class PromotionTest : public zvktest::WindowTest
 {
