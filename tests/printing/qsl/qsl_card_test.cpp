@@ -163,47 +163,51 @@ QString run(const QString &program, const QStringList &args)
 
 TEST(CardPrint, PdfHoldsOnePageWithTheTextsAtTheirPlacesInMillimetres)
 {
-    zvktest::TempFolder dir;
-    QslSettings s;
-    s.fixed[MiIndicativo] = FieldPlace{"20", "40", true};
-    s.fixed[Para] = FieldPlace{"200", "300", true};
-    s.fixed[Tnx] = FieldPlace{"250", "100", true};
-    s.fixed[Pse] = FieldPlace{"0", "0", false};
-    const CardLayout l = buildLayout(s, contact(), "EA1OWN", 96);
-    const QString pdf = dir.file("card.pdf");
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(150, 100), QPageSize::Millimeter), QPageLayout::Portrait,
-                                          QMarginsF(5, 5, 0, 0), QPageLayout::Millimeter));
-        QImage picture(10, 10, QImage::Format_RGB32);
-        ASSERT_TRUE(printCard(printer, l));
+    // The same card designed on a 96 and on a 144 pixels-per-inch screen prints alike.
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        zvktest::TempFolder dir;
+        const auto px = [dpi](int at96) { return QString::number(at96 * dpi / 96); };
+        QslSettings s;
+        s.fixed[MiIndicativo] = FieldPlace{px(20), px(40), true};
+        s.fixed[Para] = FieldPlace{px(200), px(300), true};
+        s.fixed[Tnx] = FieldPlace{px(250), px(100), true};
+        s.fixed[Pse] = FieldPlace{"0", "0", false};
+        const CardLayout l = buildLayout(s, contact(), "EA1OWN", dpi);
+        const QString pdf = dir.file("card.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageLayout(QPageLayout(QPageSize(QSizeF(150, 100), QPageSize::Millimeter),
+                                              QPageLayout::Portrait, QMarginsF(5, 5, 0, 0), QPageLayout::Millimeter));
+            ASSERT_TRUE(printCard(printer, l));
+        }
+        const QString info = run("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(text.contains("EA1OWN"));
+        EXPECT_TRUE(text.contains("EA4XYZ"));
+        EXPECT_TRUE(text.contains("TNX"));
+        EXPECT_FALSE(text.contains("PSE"));
+
+        // Word boxes in points: the card's 140 mm span its card pixels; plus the 5 mm margin.
+        const QString bbox = run("pdftotext", {"-bbox", pdf, "-"});
+        const auto wordAt = [&](const QString &word) -> QPointF {
+            const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
+            const auto m = re.match(bbox);
+            return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+        };
+        const double ptPerPx = 140.0 / 517 / 25.4 * 72; // at 96 pixels per inch
+        const double margin = 5 / 25.4 * 72;
+        const QPointF call = wordAt("EA4XYZ");
+        EXPECT_NEAR(call.x(), margin + 300 * ptPerPx, 3.0);
+        EXPECT_NEAR(call.y(), margin + 200 * ptPerPx, 4.0);
+        const QPointF own = wordAt("EA1OWN");
+        EXPECT_NEAR(own.x(), margin + 40 * ptPerPx, 3.0);
+        EXPECT_NEAR(own.y(), margin + 20 * ptPerPx, 4.0);
     }
-    const QString info = run("pdfinfo", {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-
-    const QString text = run("pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(text.contains("EA1OWN"));
-    EXPECT_TRUE(text.contains("EA4XYZ"));
-    EXPECT_TRUE(text.contains("TNX"));
-    EXPECT_FALSE(text.contains("PSE"));
-
-    // Word boxes in points: a card pixel is (140 mm / 517 px); plus the 5 mm margin.
-    const QString bbox = run("pdftotext", {"-bbox", pdf, "-"});
-    const auto wordAt = [&](const QString &word) -> QPointF {
-        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
-        const auto m = re.match(bbox);
-        return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
-    };
-    const double ptPerPx = 140.0 / 517 / 25.4 * 72;
-    const double margin = 5 / 25.4 * 72;
-    const QPointF call = wordAt("EA4XYZ");
-    EXPECT_NEAR(call.x(), margin + 300 * ptPerPx, 3.0);
-    EXPECT_NEAR(call.y(), margin + 200 * ptPerPx, 4.0);
-    const QPointF own = wordAt("EA1OWN");
-    EXPECT_NEAR(own.x(), margin + 40 * ptPerPx, 3.0);
-    EXPECT_NEAR(own.y(), margin + 20 * ptPerPx, 4.0);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(QslTool, CardAsMailPictureAndAsPrintedPdf)
 {
     auto r = zvktest::runTool({"qsl-card", zde(), "7", dir.file("c.jpg")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, dir.file("c.jpg") + "\n");
+    EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(QImageReader(dir.file("c.jpg")).size(), QSize(1654, 1063));
 
     r = zvktest::runTool({"qsl-card", zde(), "8", dir.file("c.pdf")});
