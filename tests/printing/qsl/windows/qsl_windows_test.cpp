@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,19 @@ TEST_F(QslWindows, DamagedSettingsFileIsNamedAndDefaultsAreUsed)
     EXPECT_TRUE(p.canvas.isVisible());
 }
 
+TEST_F(QslWindows, SettingsFileThatCannotBeWrittenIsToldAndTheDesignerStillCloses)
+{
+    QDir(temp.path()).mkdir("printqsl.prt"); // a folder where the file should be
+    Pair p;
+    p.show();
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.first().contains(prt()));
+    p.designer.close();
+    EXPECT_FALSE(p.designer.isVisible());
+    EXPECT_FALSE(p.canvas.isVisible());
+    EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("No se han podido guardar"))) << prompter.messages.last().toStdString();
+}
+
 TEST_F(QslWindows, ImportTakesTheFileButNotTheWindowState)
 {
     QslSettings s;
@@ -395,6 +409,24 @@ TEST_F(MailWindows, SettingsWindowShowsAndStoresTheKeys)
     });
     main->Correo1->trigger();
     EXPECT_EQ(key("SMTP"), "smtp.example.org");
+}
+
+TEST_F(MailWindows, OwnCallIsTheOperatorFieldElseTheConfiguredCall)
+{
+    setKey("Callsign", "EA1CFG");
+    main->ComboBox3->setCurrentText(QString());
+    canvas->aplica();
+    EXPECT_EQ(canvas->layout().element("Label1")->text, "EA1CFG");
+    main->ComboBox3->setCurrentText("EA1OPR");
+    canvas->aplica();
+    EXPECT_EQ(canvas->layout().element("Label1")->text, "EA1OPR");
+    // The entry row and the title row give no contact.
+    main->StringGrid1->setRow(3);
+    canvas->aplica();
+    EXPECT_TRUE(canvas->layout().element("Label2")->text.isEmpty());
+    prompter.messages.clear();
+    click(canvas->SpeedButton2);
+    EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
 TEST_F(MailWindows, IncompleteSettingsOpenTheSettingsWindow)
