@@ -65,6 +65,11 @@ QSize sizeAtDpi(int dpi, double widthMm, double heightMm)
     return QSize(int(roundHalfEven(dpi * widthMm / 25.4)), int(roundHalfEven(dpi * heightMm / 25.4)));
 }
 
+QSize canvasWindowSize(const QSize &cardPx)
+{
+    return QSize(std::clamp(cardPx.width(), 400, 1050), std::clamp(cardPx.height() + 2 * kCanvasButtonHeight, 300, 800));
+}
+
 QString customFieldText(const QString &text, const CardContact &c)
 {
     if (text == QStringLiteral("Dirección 2"))

@@ -81,6 +81,11 @@ struct CardLayout
     const CardElement *element(const QString &name) const;
 };
 
+// The canvas window's size for a card: the card area and two 35-pixel buttons below it,
+// kept within 400-1050 x 300-800 pixels.
+inline constexpr int kCanvasButtonHeight = 35;
+QSize canvasWindowSize(const QSize &cardPx);
+
 // The layout of the card of `contact` at `dpi`. `ownCall` is the call printed as the
 // station's own (the operator field, else the configured call). Numbers of the settings
 // that do not read leave that element where it was laid out before (at 0 for a position).

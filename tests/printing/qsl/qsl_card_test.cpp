@@ -30,6 +30,16 @@ TEST(CardSizes, MillimetresToScreenPixelsAtCommonDensities)
     for (const auto &c : cases)
         EXPECT_EQ(mmToScreenPixels(c.mm, c.dpi), c.px) << c.mm << " mm at " << c.dpi;
     EXPECT_EQ(sizeAtDpi(300, 140, 90), QSize(1654, 1063));
+
+    // The canvas window keeps within 400-1050 x 300-800.
+    const struct
+    {
+        QSize card, window;
+    } windows[] = {{{517, 332}, {517, 402}}, {{554, 369}, {554, 439}}, {{1108, 738}, {1050, 800}},
+                   {{200, 100}, {400, 300}}, {{1024, 623}, {1024, 693}}};
+    for (const auto &w : windows)
+        EXPECT_EQ(canvasWindowSize(w.card), w.window);
+    EXPECT_EQ(mmToScreenPixels(150, 192), 1108);
     EXPECT_EQ(kMailPictureSize, QSize(1654, 1063));
 }
 

@@ -111,10 +111,7 @@ void TForm45::aplica(bool recargaImagen)
     Card->layout = l;
     Card->picture = m_pictureHidden || m_picture.isNull() ? nullptr : &m_picture;
 
-    // The window: the card area and the two buttons, within 400-1050 x 300-800.
-    const int w = std::clamp(l.cardPx.width(), 400, 1050);
-    const int h = std::clamp(l.cardPx.height() + 2 * kButtonHeight, 300, 800);
-    setFixedSize(w, h);
+    setFixedSize(canvasWindowSize(l.cardPx));
     Card->update();
 }
 

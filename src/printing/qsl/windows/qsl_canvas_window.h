@@ -44,7 +44,7 @@ public:
     QPushButton *SpeedButton1 = nullptr; // "Guardar QSL Digital"
     QPushButton *SpeedButton2 = nullptr; // "Enviar y Confirmar por Email"
 
-    static constexpr int kButtonHeight = 35;
+    static constexpr int kButtonHeight = zvk::qsl::kCanvasButtonHeight;
 
     // What the canvas reads from the program (set by the start-up; unset: nothing).
     std::function<zvk::qsl::QslSettings()> ajustes;             // the designer's settings
