@@ -1,10 +1,24 @@
 #include "core/forms.h"
 
+#include "core/logbook.h"
+
 namespace zvk {
 namespace {
 AppContext g_default;
 AppContext *g_app = &g_default;
 } // namespace
+
+AppContext::AppContext() = default;
+AppContext::~AppContext() = default;
+
+LogBook &AppContext::logBook()
+{
+    if (book)
+        return *book;
+    if (!m_ownBook)
+        m_ownBook = std::make_unique<LogBook>();
+    return *m_ownBook;
+}
 
 AppContext &app()
 {

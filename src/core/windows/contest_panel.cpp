@@ -2,6 +2,7 @@
 
 #include "core/forms.h"
 #include "core/windows/expedition_window.h"
+#include "core/logbook.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/reference_tables.h"
@@ -106,7 +107,7 @@ scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)
     MainWindowLink &m = mainLink();
     if (!isShown() || !m.StringGrid1 || !m.StringGrid2)
         return {};
-    const scoring::Settings s = m.contest ? *m.contest : scoring::Settings();
+    const scoring::Settings s = app().logBook().contest;
     const scoring::RescoreResult r =
         scoring::rescore(*m.StringGrid1, *m.StringGrid2, s, [](const QString &c) { return dxccOf(c); }, onFailure);
     if (r.label && m.Label67)

@@ -4,6 +4,7 @@
 #include "core/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/expedition_window.h"
@@ -148,6 +149,7 @@ void TForm19::SpeedButton1Click()
 {
     setBusy(true);
     MainWindowLink &m = mainLink();
+    LogBook &log = app().logBook();
     TForm4 *f4 = app().forms.Form4;
     const QString entry = selectedEntry();
     if (!entry.isEmpty()) {
@@ -158,7 +160,7 @@ void TForm19::SpeedButton1Click()
             ask().message(logbook::openFailureMessage(entry, QStringLiteral("el nombre del archivo no es válido")));
             return;
         }
-        logbook::LoadResult loaded = logbook::load(path);
+        const logbook::LoadResult loaded = log.open(path);
         if (!loaded.log) {
             setBusy(false);
             if (loaded.gridErrors)
@@ -166,7 +168,6 @@ void TForm19::SpeedButton1Click()
             ask().message(logbook::openFailureMessage(entry, loaded.error));
             return;
         }
-        logbook::LoadedLogBook &log = *loaded.log;
         const LogBookConfig &cfg = log.config;
         const QString qsoExterno = app().config ? app().config->leekey(QStringLiteral("QSOExterno")) : QString();
         if (app().config)
@@ -174,7 +175,6 @@ void TForm19::SpeedButton1Click()
 
         if (f4) {
             f4->limpio = 1;
-            f4->Memo1 = cfg;
             f4->setConfigPath(cfg.path());
             f4->Edit1->setText(cfg.line(zde::Nombre));
             f4->Edit2->setText(cfg.line(zde::Municipio));
@@ -190,67 +190,29 @@ void TForm19::SpeedButton1Click()
             f4->Edit5->setText(cfg.line(zde::Intercambio));
             f4->ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
         }
-        if (m.contest)
-            m.contest->intercambio = cfg.line(zde::Intercambio);
         if (m.Edit5)
             m.Edit5->setEnabled(!cfg.line(zde::Intercambio).isEmpty());
 
         if (cfg.isContest()) {
             contestpanel::showContest(true);
-            if (m.contest) {
-                const QString intercambio = m.contest->intercambio;
-                *m.contest = cfg.contestState();
-                m.contest->intercambio = intercambio;
-            }
-            if (m.StringGrid2)
-                logbook::restoreScoreTable(cfg, *m.StringGrid2);
             if (m.Label67)
                 m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
         } else {
             contestpanel::showContest(false);
         }
 
-        const QStringList bands = cfg.bandList();
         const QString firstBand = cfg.line(zde::PrimeraBanda);
         const bool ownBands = !firstBand.isEmpty() && firstBand != QLatin1String(zde::kEmpty);
-        setBandList(bands, ownBands ? bands.value(0) : QString::fromLatin1(kDefaultBand));
-        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
+        setBandList(log.bands, ownBands ? log.bands.value(0) : QString::fromLatin1(kDefaultBand));
+        setModeList(log.modes, QString::fromLatin1(kDefaultMode));
 
         if (f4) {
             f4->ListBox1->clear();
             f4->ListBox1->addItems(log.operadores);
         }
-        if (m.rutazvd)
-            *m.rutazvd = cfg.rutazvd();
-        if (m.Panel3)
-            m.Panel3->setEnabled(true);
-        if (m.Label40)
-            m.Label40->setText(cfg.line(zde::Indicativo));
-        if (m.Label49)
-            m.Label49->setText(cfg.line(zde::Nombre));
-        if (m.ComboBox3) {
-            m.ComboBox3->clear();
-            m.ComboBox3->addItems(log.operadores);
-            m.ComboBox3->setCurrentIndex(log.operadores.isEmpty() ? -1 : 0);
-        }
-        if (m.Label50)
-            m.Label50->setText(QStringLiteral("DME: ") + cfg.line(zde::Municipio));
-
-        if (m.BorraLog)
-            m.BorraLog();
-        if (m.StringGrid1) {
-            m.StringGrid1->replaceAll(std::move(log.grid));
-            m.StringGrid1->setFixedCols(1);
-            m.StringGrid1->setFixedRows(1);
-        }
+        showOpenLog(entry.left(entry.size() - 4));
         if (m.Button1Click)
             m.Button1Click();
-
-        for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1, m.PermitirQSOExterno1,
-                           m.Sincronizar1})
-            if (a)
-                a->setEnabled(true);
-        setMainCaption(entry.left(entry.size() - 4));
         if (qsoExterno == QStringLiteral("TRUE"))
             activaApi();
     }
@@ -276,9 +238,8 @@ void TForm19::SpeedButton1Click()
         ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(bad));
         return;
     }
-    if (m.progresivo)
-        *m.progresivo = *next;
-    if (m.Edit4 && m.ComboBox1 && !logBookServices().catConectado()) {
+    log.progresivo = *next;
+    if (m.Edit4 && m.ComboBox1 && !log.rigConnected()) {
         const QString f = logbook::defaultFrequency(m.ComboBox1->currentText());
         if (!f.isEmpty())
             m.Edit4->setText(f);
@@ -287,8 +248,7 @@ void TForm19::SpeedButton1Click()
         g->setCell(logcol::Frecuencia, 1, QString());
     if (g->cell(logcol::Frecuencia, 0).isEmpty())
         g->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
-    if (m.fc)
-        *m.fc = f4 ? f4->Memo1.correctionFactor() : 0.0;
+    log.fc = log.config.correctionFactor();
     if (m.StringGrid2)
         logbook::tidyScoreTable(*m.StringGrid2);
     if (m.Master1)
@@ -338,10 +298,10 @@ void TForm19::SpeedButton2Click()
         return;
     }
     const QString path = logbook::entryPath(logsDir(), entry);
-    const TForm4 *f4 = app().forms.Form4;
     const QLabel *name = mainLink().Label49;
+    const LogBookConfig &openConfig = app().logBook().config;
     const bool open = (name && name->text() + QStringLiteral(".zde") == entry)
-        || (f4 && f4->Memo1.hasPath() && f4->Memo1.path() == path);
+        || (openConfig.hasPath() && openConfig.path() == path);
     if (open) {
         ask().message(QStringLiteral("No puedes eliminar el log porque lo estas utilizando..."));
         return;

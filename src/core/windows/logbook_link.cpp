@@ -1,10 +1,14 @@
 #include "core/windows/logbook_link.h"
 
+#include "core/forms.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "platform/string_grid.h"
 #include "zvk_version.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QWidget>
 
 namespace zvk {
@@ -58,12 +62,40 @@ void fill(QComboBox *combo, const QStringList &items, const QString &selected)
 
 void setBandList(const QStringList &bands, const QString &selected)
 {
+    app().logBook().bands = bands;
     fill(mainLink().ComboBox1, bands, selected);
 }
 
 void setModeList(const QStringList &modes, const QString &selected)
 {
+    app().logBook().modes = modes;
     fill(mainLink().ComboBox2, modes, selected);
+}
+
+void showOpenLog(const QString &logName)
+{
+    MainWindowLink &m = mainLink();
+    const LogBook &log = app().logBook();
+    if (m.Panel3)
+        m.Panel3->setEnabled(true);
+    if (m.Label40)
+        m.Label40->setText(log.config.line(zde::Indicativo));
+    if (m.Label49)
+        m.Label49->setText(logName);
+    if (m.Label50)
+        m.Label50->setText(QStringLiteral("DME: ") + log.config.line(zde::Municipio));
+    if (m.ComboBox3) {
+        m.ComboBox3->clear();
+        m.ComboBox3->addItems(log.operadores);
+        m.ComboBox3->setCurrentIndex(log.operadores.isEmpty() ? -1 : 0);
+    }
+    if (m.limpiaPaneles)
+        m.limpiaPaneles();
+    for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1, m.PermitirQSOExterno1,
+                       m.Sincronizar1})
+        if (a)
+            a->setEnabled(true);
+    setMainCaption(logName);
 }
 
 void setMainCaption(const QString &logName)

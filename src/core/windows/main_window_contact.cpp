@@ -25,11 +25,10 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
         in.configLatitud = cfg->leekey(QStringLiteral("Latitud"));
         in.configLongitud = cfg->leekey(QStringLiteral("Longitud"));
     }
-    if (const TForm3 *st = zvk::app().forms.Form3) {
-        in.stationLocator = st->Edit7->text();
-        in.stationLatitud = st->Edit13->text();
-        in.stationLongitud = st->Edit14->text();
-    }
+    const zvk::Station &st = m_log.station;
+    in.stationLocator = st.locator;
+    in.stationLatitud = st.latitudeText();
+    in.stationLongitud = st.longitudeText();
     in.utcNow = QDateTime::currentDateTimeUtc();
 
     zvk::ContactPanelTexts p;

@@ -1,5 +1,7 @@
 #include "core/windows/station_window.h"
 
+#include "core/logbook.h"
+
 #include "core/config_store.h"
 #include "core/forms.h"
 #include "core/geodesy.h"
@@ -136,6 +138,8 @@ void TForm3::BitBtn2Click()
     Edit14->setText(read("Longitud"));
     Edit15->setText(read("Comentario"));
     CheckBox1->setChecked(read("Mantener") == QLatin1String("1"));
+    if (cfg)
+        zvk::app().logBook().station.load(*cfg);
 
     // A locator that names no position (wrong length, letters or digits) is not accepted.
     if (!zvk::maidenhead_to_latlong(Edit7->text())) {
@@ -212,6 +216,7 @@ void TForm3::BitBtn1Click()
         tell(QStringLiteral("No se ha podido guardar la configuración: ") + cfg->lastError());
         return;
     }
+    zvk::app().logBook().station.load(*cfg);
     if (onCommentSaved)
         onCommentSaved(Edit15->text(), keep);
 

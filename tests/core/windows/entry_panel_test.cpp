@@ -1,6 +1,8 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/logbook.h"
+#include "core/rig_link.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/earlier_contacts_window.h"
@@ -58,10 +60,22 @@ void waitFor(const std::function<bool()> &done, int ms = 3000)
 }
 
 // A later subsystem whose UDP step fails.
-struct FailingUdp : zvk::AddRoadServices
+struct FailingUdp : zvk::UdpForwardingFollowOn
 {
-    bool udpForwardingActive() const override { return true; }
-    void sendUdpDatagram(const QString &) override { throw std::runtime_error("red caída"); }
+    bool forwarding() const override { return true; }
+    void forward(const zvk::AddedContact &) override { throw std::runtime_error("red caída"); }
+};
+
+// A station link whose question lets events run (here: a second press).
+struct PressingStationLink : zvk::StationLinkFollowOn
+{
+    std::function<void()> onAsk;
+    bool synchronising() const override
+    {
+        onAsk();
+        return false;
+    }
+    void sendContact(const zvk::AddedContact &) override {}
 };
 
 } // namespace
@@ -182,30 +196,31 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
 TEST_F(EntryPanelTest, FailingFollowOnStepStillSavesTheContact)
 {
     FailingUdp udp;
-    w->addRoad()->setServices(&udp);
+    w->logBook().followOns().setUdpForwarding(&udp);
     addContact("EA4ABC");
     ASSERT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 2), ">>");
     waitFor([&] { return QFile::exists(zvd()); });
     EXPECT_EQ(savedGrid()->cell(col::Distintivo, 1), "EA4ABC");
-    w->addRoad()->setServices(nullptr);
+    w->logBook().followOns().setUdpForwarding(nullptr);
 }
 
 TEST_F(EntryPanelTest, DoublePressAddsOnce)
 {
     // A press while the first is still running (a step that lets a press through).
     int inner = 0;
-    w->entrada.sincronizando = [&] {
+    PressingStationLink link;
+    link.onAsk = [&] {
         ++inner;
         w->SpeedButton1->click();
-        return false;
     };
+    w->logBook().followOns().setStationLink(&link);
     typeText(w->Edit1, "EA4ABC");
     w->SpeedButton1->click();
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     // A second press right after: the call field is empty, nothing more is added.
-    w->entrada.sincronizando = nullptr;
+    w->logBook().followOns().setStationLink(nullptr);
     w->SpeedButton1->click();
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_TRUE(zvk::isRed(w->Edit1));
@@ -335,6 +350,59 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     typeText(w->Edit1, "EA4ABC");
     pressEnter(w->Edit1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
+namespace {
+struct FakeRig : zvk::RigLink
+{
+    bool up = true;
+    bool connected() const override { return up; }
+};
+} // namespace
+
+TEST_F(EntryPanelTest, RigLinkSelectsTheBandAndKeepsItsFrequency)
+{
+    FakeRig rig;
+    w->logBook().setRigLink(&rig);
+    struct Case
+    {
+        qint64 hz;
+        const char *band;
+    };
+    const Case cases[] = {{7050000, "40M"}, {14200123, "20M"}, {145500000, "2M"}, {21200000, "15M"}};
+    for (const Case &c : cases) {
+        emit rig.frequencyChanged(c.hz);
+        EXPECT_EQ(w->ComboBox1->currentText(), c.band) << c.hz;
+    }
+    // A frequency outside every band leaves the band.
+    emit rig.frequencyChanged(5000);
+    EXPECT_EQ(w->ComboBox1->currentText(), "15M");
+    // While the rig is connected, choosing a band leaves the frequency to the rig.
+    w->Edit4->setText("7050");
+    w->ComboBox1->setCurrentText("2M");
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "7050");
+    rig.up = false;
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "145500");
+    w->logBook().setRigLink(nullptr);
+}
+
+TEST_F(EntryPanelTest, AddedContactIsAnnouncedOnceWithItsRow)
+{
+    QList<int> added;
+    QObject::connect(&w->logBook().events(), &zvk::LogEvents::contactAdded, w.get(), [&](int row) {
+        // Announced when every step has run: the entry row is new and the call field empty.
+        EXPECT_EQ(w->StringGrid1->cell(col::Numeral, row + 1), ">>");
+        EXPECT_TRUE(w->Edit1->text().isEmpty());
+        added << row;
+    });
+    addContact("EA4ABC");
+    addContact("DL1XX");
+    EXPECT_EQ(added, QList<int>({1, 2}));
+    // A press that adds nothing announces nothing.
+    w->SpeedButton1->click();
+    EXPECT_EQ(added.size(), 2);
 }
 
 TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
@@ -538,7 +606,7 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
 
 TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
-    w->intercambio = "numeral";
+    w->contest.intercambio = "numeral";
     w->Edit5->setEnabled(true);
     w->Panel11->show();
     typeText(w->Edit1, "EA4ABC");

@@ -8,6 +8,7 @@
 #include "core/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/logbook_config.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/contest_pickers.h"
@@ -86,6 +87,7 @@ protected:
         ctx.folder = folder.get();
         ctx.prompter = &prompter;
         ctx.config = config.get();
+        ctx.book = &log;
         setApp(&ctx);
 
         main.setObjectName("Form1");
@@ -116,12 +118,6 @@ protected:
             (*a)->setEnabled(false);
         }
         link.StatusBar1 = new PanelStatusBar(7, 80, &main);
-        link.contest = &contest;
-        link.progresivo = &progresivo;
-        link.fc = &fc;
-        link.rutazvd = &rutazvd;
-        link.bandas = &bandas;
-        link.modos = &modos;
         link.services = &services;
         setMainLink(&link);
 
@@ -193,16 +189,18 @@ protected:
     ScriptedPrompter prompter;
     AppContext ctx;
     FakeServices services;
+    // The open log book the windows work on, and its parts the tests read.
+    LogBook log;
+    StringGrid &grid1 = log.grid();
+    StringGrid &grid2 = log.scores();
+    ContestState &contest = log.contest;
+    qint64 &progresivo = log.progresivo;
+    double &fc = log.fc;
+    QString &rutazvd = log.rutazvd;
+    QStringList &bandas = log.bandas, &modos = log.modos;
     QMainWindow main;
-    StringGrid grid1{logcol::kCount, 2};
-    StringGrid grid2{10, 3};
     contestpanel::Widgets panel;
     MainWindowLink link;
-    ContestState contest;
-    qint64 progresivo = 0;
-    double fc = 0;
-    QString rutazvd;
-    QStringList bandas, modos;
     TForm4 *f4 = nullptr;
     TForm19 *f19 = nullptr;
     TForm48 *f48 = nullptr;
