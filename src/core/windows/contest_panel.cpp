@@ -1,6 +1,6 @@
 #include "core/windows/contest_panel.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/expedition_window.h"
 #include "core/logbook.h"
 #include "core/windows/logbook_link.h"

@@ -1,7 +1,7 @@
 #include "core/windows/contest_pickers.h"
 
 #include "core/contest_definition.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/expedition_window.h"
 #include "core/logbook.h"
 #include "core/windows/logbook_link.h"

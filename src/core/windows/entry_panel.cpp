@@ -5,7 +5,7 @@
 
 #include "core/band_plan.h"
 #include "core/entry_search.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/log_columns.h"
 #include "core/geodesy.h"
 #include "core/log_grid_ops.h"

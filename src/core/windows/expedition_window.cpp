@@ -4,7 +4,7 @@
 
 #include "core/config_store.h"
 #include "core/contest_definition.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/grid_file.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"

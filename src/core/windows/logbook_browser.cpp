@@ -1,7 +1,7 @@
 #include "core/windows/logbook_browser.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"

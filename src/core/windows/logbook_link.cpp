@@ -1,6 +1,6 @@
 #include "core/windows/logbook_link.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "platform/string_grid.h"

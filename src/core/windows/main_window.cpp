@@ -1,6 +1,6 @@
 #include "core/windows/main_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
 #include "platform/data_folder.h"

@@ -1,7 +1,7 @@
 // The main window's contact panel: the entity (or CB division) of a call with its zones,
 // locator, distance, bearings and local time.
 #include "core/contact_panel.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"

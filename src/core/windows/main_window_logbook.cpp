@@ -1,6 +1,6 @@
 // The main window's part in log books and contests: the contest panel's scoring and the
 // connection of the log-book windows.
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"

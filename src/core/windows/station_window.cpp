@@ -3,7 +3,7 @@
 #include "core/logbook.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/geodesy.h"
 #include "core/windows/typed_length.h"
 #include "platform/prompter.h"

@@ -1,6 +1,6 @@
 // The locator calculator, the station window and the reference-table holder.
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/locator_calculator_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"

@@ -5,7 +5,7 @@
 #include "support/logbook_fixtures.h"
 #include "core/config_store.h"
 #include "core/contest_definition.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"

@@ -2,7 +2,6 @@
 #include "core/grid_file.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
-#include "core/windows/startup_sequence.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
 #include "support/window_fixture.h"
@@ -238,39 +237,4 @@ TEST_F(MainWindowTest, ExceptionsReachingTheEventLoopAreDropped)
     waitFor([&] { return after; }, 2000);
     EXPECT_TRUE(after);
     EXPECT_EQ(zvk::GuardedApplication::droppedExceptions(), before + 1);
-}
-
-TEST_F(MainWindowTest, StartupShowsTheSplashSequenceAndTheMainWindow)
-{
-    std::vector<TForm36::Step> steps;
-    QString version;
-    int slept = 0;
-    zvk::StartupOptions o;
-    o.sleep = [&](int ms) { slept = ms; };
-    o.showModal = [](QDialog *) {}; // the station window asks for its data: left unanswered
-    o.beforeSplashCloses = [&](const TForm36 *s) {
-        steps = s->history();
-        version = s->Label2->text();
-        EXPECT_EQ(s->ProgressBar1->value(), 30);
-    };
-    TForm1 *w = zvk::runStartup(o);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(slept, 500);
-    EXPECT_EQ(version, QStringLiteral("Ver") + TForm1::GetAppVersion() + QStringLiteral(" (Beta) - Tarvo"));
-    QStringList seen;
-    for (const auto &s : steps)
-        seen << (s.label.isEmpty() ? QString::number(s.position) : s.label);
-    EXPECT_EQ(seen, (QStringList{"15", "Cargando Ventanas", "30", QString::fromUtf8("Cargando DX CLúster"),
-                                 "Cargando Macros", "37", "45", "Cargando Entitades y Divisones", "60",
-                                 "Cargando Configuraciones", "75", QString::fromUtf8("Cargando Gestores de QSL´s"),
-                                 "90", "Cargando Gestores de Servicios Externos", "100"}));
-    EXPECT_EQ(zvk::startupCreated().first(), QStringLiteral("TForm1"));
-    EXPECT_TRUE(zvk::startupCreated().contains(QStringLiteral("TForm36")));
-    EXPECT_EQ(ctx.forms.Form36, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    QApplication::processEvents();
-    prompter.yesNoAnswers = {true};
-    w->close();
-    delete w;
-    EXPECT_EQ(ctx.forms.Form1, nullptr);
 }

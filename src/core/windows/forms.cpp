@@ -1,4 +1,4 @@
-#include "core/forms.h"
+#include "core/windows/forms.h"
 
 #include "core/logbook.h"
 
