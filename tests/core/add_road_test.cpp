@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "core/add_road.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
@@ -10,8 +11,6 @@
 #include <QThread>
 #include <stdexcept>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 

@@ -1,5 +1,6 @@
 // The open log book: opening as one checked step, creating, the operations on contacts
 // and the events they announce, the rig link and the own station.
+#include "support/qt_printers.h"
 #include "support/logbook_fixtures.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 

@@ -1,9 +1,9 @@
+#include "support/qt_printers.h"
 #include "exchange/adif_writer.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 

@@ -22,13 +22,13 @@
 #include "platform/tray_icon.h"
 #include "platform/widgets.h"
 #include "support/temp_folder.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -280,12 +280,8 @@ TEST_F(LogBookWindows, TypedContestValuesAreStoredWithoutJoiningTheLists)
     const std::pair<QComboBox *, QString> typed[] = {{f4->ComboBox2, "5"}, {f4->ComboBox4, "7"}};
     for (const auto &[box, text] : typed) {
         box->lineEdit()->clear();
-        for (QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->lineEdit(), &key);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(box->lineEdit(), &enter);
+        zvktest::typeText(box->lineEdit(), text);
+        zvktest::pressEnter(box->lineEdit());
         EXPECT_EQ(box->currentText(), text);
         EXPECT_EQ(box->findText(text), -1) << box->objectName().toStdString();
     }

@@ -4,6 +4,7 @@
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -31,14 +32,6 @@ QString key(const QString &ini, const char *k)
 void setKey(const QString &ini, const char *k, const QString &v)
 {
     zvk::IniFile(ini).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
-}
-
-void waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace
@@ -207,9 +200,9 @@ TEST_F(MainWindowTest, TrayMessagesHideFromTheFirstStart)
     w.MensajeTray(w.TrayIcon1, QStringLiteral("ZVK"), QStringLiteral("uno"));
     EXPECT_TRUE(w.TrayIcon1->isVisible());
     EXPECT_EQ(w.TrayIcon1->balloonText(), QStringLiteral("uno"));
-    waitFor([] { return false; }, 500);
+    zvktest::waitFor([] { return false; }, 500);
     w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
-    waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
+    zvktest::waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
     EXPECT_FALSE(w.TrayIcon1->isVisible());
     EXPECT_FALSE(w.TrayIcon2->isVisible());
     EXPECT_LT(clock.elapsed(), 1400); // not 500 + 1000
@@ -234,7 +227,7 @@ TEST_F(MainWindowTest, ExceptionsReachingTheEventLoopAreDropped)
     QTimer::singleShot(0, &w, [] { throw std::runtime_error("boom"); });
     bool after = false;
     QTimer::singleShot(10, &w, [&] { after = true; });
-    waitFor([&] { return after; }, 2000);
+    zvktest::waitFor([&] { return after; }, 2000);
     EXPECT_TRUE(after);
     EXPECT_EQ(zvk::GuardedApplication::droppedExceptions(), before + 1);
 }
