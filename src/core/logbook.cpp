@@ -76,7 +76,8 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
     config = log.config;
     // A log that is not a contest keeps the scoring settings; the exchange is its own.
     const QString intercambio = config.line(zde::Intercambio);
-    if (config.isContest()) {
+    contestMode = config.isContest();
+    if (contestMode) {
         contest = config.contestState();
         logbook::restoreScoreTable(config, *m_scores);
     }
@@ -100,6 +101,7 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
     config = written;
     fc = 0;
     contest = ContestState::fromSettings(settings);
+    contestMode = settings.isContest();
     bands = newBands;
     modes = newModes;
     operadores = settings.operadores;

@@ -10,6 +10,7 @@
 #include "core/follow_on_services.h"
 #include "core/logbook_config.h"
 #include "core/logbook_files.h"
+#include "core/reference_tables.h"
 #include "core/rig_link.h"
 #include "platform/string_grid.h"
 
@@ -73,9 +74,15 @@ public:
     const StringGrid &grid() const { return *m_grid; }
     StringGrid &scores() { return *m_scores; }   // the contest score table (StringGrid2, 10 x 3)
     LogIndex &index() { return *m_index; }
+    // The reference tables the contacts are looked up in (prefixes, CB divisions, cluster
+    // nodes); empty until loaded (the reference-table holder TForm2 loads them).
+    ReferenceTables &tables() { return m_tables; }
+    const ReferenceTables &tables() const { return m_tables; }
+    bool tablesLoaded = false; // the tables were loaded from the program's folder
 
     LogBookConfig config;     // the .zde lines and path (the expedition window's Memo1)
     ContestState contest;     // scoring settings of a contest log
+    bool contestMode = false; // the open log is a contest log (the contest panel shows)
     QString rutazvd;          // grid file of the open log; empty when none
     qint64 progresivo = 1;    // the number the next contact takes
     double fc = 0;            // point-correction factor (0 = none)
@@ -125,6 +132,7 @@ private:
     StringGrid *m_grid;
     StringGrid *m_scores;
     LogIndex *m_index;
+    ReferenceTables m_tables;
     LogEvents m_events;
     FollowOnServices m_followOns;
     QPointer<RigLink> m_rig;

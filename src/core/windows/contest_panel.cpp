@@ -55,6 +55,7 @@ void resetScores()
 
 void showContest(bool contest)
 {
+    app().logBook().contestMode = contest;
     MainWindowLink &m = mainLink();
     for (QWidget *w : {m.Panel11, static_cast<QWidget *>(m.Label67), static_cast<QWidget *>(m.Label68)})
         if (w)
@@ -65,17 +66,18 @@ void showContest(bool contest)
 
 bool isShown()
 {
-    return mainLink().Panel11 && !mainLink().Panel11->isHidden();
+    return app().logBook().contestMode;
 }
 
 QString dxccOf(const QString &call)
 {
     if (mainLink().dxccOf)
         return mainLink().dxccOf(call);
-    if (TForm2 *f2 = app().forms.Form2)
-        return f2->tables().damedatosindi(call).dxcc;
-    // Without the holder window (tests of the contest windows alone): the prefix file of
-    // the program's folder.
+    const LogBook &log = app().logBook();
+    if (log.tablesLoaded)
+        return log.tables().damedatosindi(call).dxcc;
+    // Before the tables are loaded (tests of the contest windows alone): the prefix file
+    // of the program's folder.
     static QString loadedFrom;
     static ReferenceTables table;
     const QString path = app().folder ? app().folder->file(QString::fromLatin1(ReferenceTables::kPrefixFile)) : QString();

@@ -172,7 +172,7 @@ public:
     {
         zvk::AddSettings s;
         s.intercambio = m_f->contest.intercambio;
-        s.contest = !m_f->Panel11->isHidden();
+        s.contest = m_f->logBook().contestMode;
         s.permanente = m_f->Permanente;
         s.comentarioPermanente = m_f->ComentarioPermanente;
         s.esmgm = m_f->esmgm;
@@ -565,7 +565,7 @@ void TForm1::ImportarCabrillo1Click()
     Button1Click();
     dameconfirmados();
     guardaLogEnSegundoPlano();
-    if (!Panel11->isHidden()) {
+    if (m_log.contestMode) {
         RecalcularPuntos1->trigger();
         zvk::contestpanel::guardaPuntuacion();
     }

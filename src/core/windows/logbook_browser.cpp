@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,10 +299,9 @@ void TForm19::SpeedButton2Click()
         return;
     }
     const QString path = logbook::entryPath(logsDir(), entry);
-    const QLabel *name = mainLink().Label49;
     const LogBookConfig &openConfig = app().logBook().config;
-    const bool open = (name && name->text() + QStringLiteral(".zde") == entry)
-        || (openConfig.hasPath() && openConfig.path() == path);
+    const bool open = openConfig.hasPath()
+        && (openConfig.path() == path || QFileInfo(openConfig.path()).fileName() == entry);
     if (open) {
         ask().message(QStringLiteral("No puedes eliminar el log porque lo estas utilizando..."));
         return;

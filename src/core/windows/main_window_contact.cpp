@@ -13,9 +13,7 @@
 
 void TForm1::damedatos(const QString &indi, const QString &banda)
 {
-    static const zvk::ReferenceTables noTables; // before the holder exists nothing matches
-    const zvk::ReferenceTables &tables =
-        zvk::app().forms.Form2 ? zvk::app().forms.Form2->tables() : noTables;
+    const zvk::ReferenceTables &tables = m_log.tables();
 
     zvk::ContactPanelInputs in;
     in.indi = indi;

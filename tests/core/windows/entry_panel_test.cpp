@@ -585,6 +585,7 @@ TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
     w->contest.intercambio = "numeral";
     w->Edit5->setEnabled(true);
+    w->logBook().contestMode = true; // a contest log
     w->Panel11->show();
     zvktest::typeInto(w->Edit1, "EA4ABC");
     w->SpeedButton1->click();
