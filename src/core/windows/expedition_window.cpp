@@ -374,7 +374,6 @@ void TForm4::SpeedButton1Click()
         setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
     }
 
-    showOpenLog(name);
     if (!log.save(&error))
         ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
 

@@ -211,7 +211,6 @@ void TForm19::SpeedButton1Click()
             f4->ListBox1->clear();
             f4->ListBox1->addItems(log.operadores);
         }
-        showOpenLog(entry.left(entry.size() - 4));
         if (m.Button1Click)
             m.Button1Click();
         if (qsoExterno == QStringLiteral("TRUE"))

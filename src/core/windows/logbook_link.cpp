@@ -7,6 +7,7 @@
 #include "zvk_version.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QWidget>
@@ -17,6 +18,7 @@ namespace {
 MainWindowLink g_default;
 MainWindowLink *g_link = &g_default;
 LogBookServices g_noServices;
+QMetaObject::Connection g_followsOpenLog;
 } // namespace
 
 MainWindowLink &mainLink()
@@ -27,6 +29,13 @@ MainWindowLink &mainLink()
 void setMainLink(MainWindowLink *link)
 {
     g_link = link ? link : &g_default;
+    // The main window shows each log book opened or created.
+    QObject::disconnect(g_followsOpenLog);
+    if (link)
+        g_followsOpenLog = QObject::connect(&app().logBook().events(), &LogEvents::logOpened,
+                                            [](const QString &zdePath) {
+                                                showOpenLog(QFileInfo(zdePath).completeBaseName());
+                                            });
 }
 
 LogBookServices &logBookServices()

@@ -79,7 +79,9 @@ struct MainWindowLink
     LogBookServices *services = nullptr;
 };
 
-// The link the log-book windows use (one per program; tests install their own).
+// The link the log-book windows use (one per program; tests install their own). While a
+// link is set, every log book opened or created in the open log book (LogEvents::logOpened)
+// is shown through it (showOpenLog).
 MainWindowLink &mainLink();
 void setMainLink(MainWindowLink *link);
 LogBookServices &logBookServices();
@@ -93,7 +95,7 @@ void setModeList(const QStringList &modes, const QString &selected);
 
 // What creating and opening a log both show of the log now open: the entry panel
 // enabled, call, name and municipality labels, the operators, the menus of an open log
-// and the caption.
+// and the caption. Runs on LogEvents::logOpened.
 void showOpenLog(const QString &logName);
 // "ZVK Desktop" + version + " (Beta) Tarvo [" + NAME + "]".
 void setMainCaption(const QString &logName);
