@@ -104,8 +104,9 @@ public:
     // ---- Operations -------------------------------------------------------------------
     // Opens NAME.zde and its grid: both files are read and checked aside first, and only
     // when both are sound do they replace the open log (configuration, contacts, contest
-    // state, operators, bands and modes, rutazvd, numbering, correction factor). A failed
-    // open changes nothing. Announces logOpened.
+    // state and mode, score table, operators, bands and modes, rutazvd, numbering,
+    // correction factor). A failed open changes nothing and the result says why (its
+    // `log` unset); on success `log` is set, its grid handed over. Announces logOpened.
     logbook::LoadResult open(const QString &zdePath);
     // Makes a configuration just written the open log: an empty grid, the contest state
     // of the settings, numbering from 1. Announces logOpened.
