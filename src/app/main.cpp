@@ -1,8 +1,8 @@
 // ZVK Desktop: the program's main routine.
+#include "app/startup_sequence.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "app/startup_sequence.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"

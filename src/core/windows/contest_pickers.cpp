@@ -1,9 +1,9 @@
 #include "core/windows/contest_pickers.h"
 
 #include "core/contest_definition.h"
-#include "core/windows/forms.h"
-#include "core/windows/expedition_window.h"
 #include "core/logbook.h"
+#include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"

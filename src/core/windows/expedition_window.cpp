@@ -1,14 +1,13 @@
 #include "core/windows/expedition_window.h"
 
-#include "core/logbook.h"
-
 #include "core/config_store.h"
 #include "core/contest_definition.h"
-#include "core/windows/forms.h"
 #include "core/grid_file.h"
+#include "core/logbook.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/contest_pickers.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"

@@ -1,8 +1,8 @@
 #include "core/windows/logbook_link.h"
 
-#include "core/windows/forms.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "platform/string_grid.h"
 #include "zvk_version.h"
 

@@ -1,8 +1,8 @@
 #include "core/windows/main_window.h"
 
-#include "core/windows/forms.h"
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"

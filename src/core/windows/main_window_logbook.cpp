@@ -1,7 +1,7 @@
 // The main window's part in log books and contests: the contest panel's scoring and the
 // connection of the log-book windows.
-#include "core/windows/forms.h"
 #include "core/windows/contest_panel.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"

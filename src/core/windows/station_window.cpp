@@ -1,10 +1,9 @@
 #include "core/windows/station_window.h"
 
-#include "core/logbook.h"
-
 #include "core/config_store.h"
-#include "core/windows/forms.h"
 #include "core/geodesy.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/typed_length.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
