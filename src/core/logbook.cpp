@@ -111,6 +111,22 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
     emit m_events.logOpened(config.path());
 }
 
+std::optional<int> LogBook::settle()
+{
+    int bad = 0;
+    const auto next = logbook::nextContactNumber(*m_grid, &bad);
+    if (!next)
+        return bad;
+    progresivo = *next;
+    if (m_grid->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
+        m_grid->setCell(logcol::Frecuencia, 1, QString());
+    if (m_grid->cell(logcol::Frecuencia, 0).isEmpty())
+        m_grid->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
+    fc = config.correctionFactor();
+    logbook::tidyScoreTable(*m_scores);
+    return std::nullopt;
+}
+
 bool LogBook::deleteContact(int row)
 {
     if (!zvk::deleteContact(*m_grid, row))

@@ -112,6 +112,11 @@ public:
     // of the settings, numbering from 1. Announces logOpened.
     void create(const LogBookConfig &written, const ExpeditionSettings &settings,
                 const QStringList &bands, const QStringList &modes);
+    // Settles the log now shown (also when the browser opened nothing): the next contact
+    // number from the contacts, the frequency column's title in row 0 (not row 1), the
+    // correction factor of the configuration and the score table tidied. Returns the row
+    // whose contact number is not a whole number, and then changes nothing.
+    std::optional<int> settle();
     // Deletes contact row `row`; false for the title and entry rows.
     bool deleteContact(int row);
     // Writes "Y" into a QSL column of a contact row.

@@ -238,3 +238,27 @@ TEST_F(LogBookTest, StationIsReadFromTheConfigurationAsNumbers)
         EXPECT_EQ(log.station.latitudeText().isEmpty(), !c.latitude) << c.lat;
     }
 }
+
+TEST_F(LogBookTest, SettlingNumbersFromTheContactsAndPutsTheFrequencyTitleInRowZero)
+{
+    writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+    // A grid written by an older program: the frequency title in row 1.
+    log.grid().setCell(logcol::Frecuencia, 0, "");
+    log.grid().setCell(logcol::Frecuencia, 1, "Frecuencia");
+    log.progresivo = 99;
+    log.fc = 0;
+    EXPECT_EQ(log.settle(), std::nullopt);
+    EXPECT_EQ(log.progresivo, 3);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 1), "");
+    EXPECT_EQ(log.fc, 1.5);
+
+    // A contact number that is not a whole number: its row, and nothing changes.
+    log.grid().setCell(logcol::Numeral, 2, "dos");
+    log.progresivo = 7;
+    log.fc = 0;
+    EXPECT_EQ(log.settle(), 2);
+    EXPECT_EQ(log.progresivo, 7);
+    EXPECT_EQ(log.fc, 0.0);
+}

@@ -314,12 +314,11 @@ void TForm4::SpeedButton1Click()
         ask().message(*problem);
         return;
     }
-    if (TForm19 *browser = app().forms.Form19) {
-        for (int i = 0; i < browser->ListBox1->count(); ++i)
-            if (name + QStringLiteral(".zde") == browser->ListBox1->item(i)->text()
-                && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
-                return;
-    }
+    // The log books of the folder, as the browser lists them.
+    const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
+    if (logbook::listEntries(logs).contains(name + QStringLiteral(".zde"))
+        && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
+        return;
     if (name.size() < 3) {
         ask().message(QStringLiteral("Tienes que darle un nombre al Log o al concurso..."));
         return;
@@ -352,7 +351,6 @@ void TForm4::SpeedButton1Click()
     // The new configuration is written first: when it cannot be, nothing has changed.
     LogBookConfig cfg;
     cfg.create(s, bands, modes, fc);
-    const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
     cfg.setPath(logbook::configPath(logs, name));
     QString error;
     if (!cfg.save(&error)) {

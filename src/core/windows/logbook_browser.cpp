@@ -218,9 +218,7 @@ void TForm19::SpeedButton1Click()
     }
 
     // Applied to the log now open, also when nothing was selected.
-    StringGrid *g = m.StringGrid1;
-    if (!g)
-        return;
+    StringGrid *g = &log.grid();
     const int rows = g->rowCount();
     if (rows > 2) {
         setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
@@ -231,26 +229,16 @@ void TForm19::SpeedButton1Click()
     for (QComboBox *c : {m.ComboBox4, m.ComboBox5})
         if (c)
             c->setEnabled(rows >= 4);
-    int bad = 0;
-    const auto next = logbook::nextContactNumber(*g, &bad);
-    if (!next) {
+    if (const auto bad = log.settle()) {
         setBusy(false);
-        ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(bad));
+        ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(*bad));
         return;
     }
-    log.progresivo = *next;
     if (m.Edit4 && m.ComboBox1 && !log.rigConnected()) {
         const QString f = logbook::defaultFrequency(m.ComboBox1->currentText());
         if (!f.isEmpty())
             m.Edit4->setText(f);
     }
-    if (g->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
-        g->setCell(logcol::Frecuencia, 1, QString());
-    if (g->cell(logcol::Frecuencia, 0).isEmpty())
-        g->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
-    log.fc = log.config.correctionFactor();
-    if (m.StringGrid2)
-        logbook::tidyScoreTable(*m.StringGrid2);
     if (m.Master1)
         m.Master1->setEnabled(true);
     contestpanel::RecalcularPuntos1Click(scoring::OnFailure::SkipRow);
