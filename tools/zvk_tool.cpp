@@ -2,7 +2,10 @@
 // benchmarks. Not installed; no feature of the program.
 #include "tool_command.h"
 
+#include "platform/data_folder.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <memory>
 #include <cstdio>
@@ -33,6 +36,16 @@ bool isDrawing(const char *name)
 {
     const auto it = commands().find(name);
     return it != commands().end() && it->second.drawing;
+}
+
+QString dataDir()
+{
+    const QString shipped = zvk::DataFolder::shippedDefaults();
+#ifdef ZVK_SOURCE_DATA_DIR
+    if (!QFileInfo::exists(shipped + QStringLiteral("/dxfile.dat")))
+        return QStringLiteral(ZVK_SOURCE_DATA_DIR);
+#endif
+    return shipped;
 }
 
 void out(const QString &line)

@@ -1,21 +1,58 @@
 #pragma once
-// Types text into a widget key by key, as the operator does; unlike QTest::keyClicks it
-// also types letters outside ASCII (ñ, ó).
+// Typing into windows and waiting for them, through the window system's own events.
 #include <QApplication>
-#include <QKeyEvent>
-#include <QString>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace zvktest {
 
+// Types text into a widget key by key (each key pressed and released), as the operator
+// does. Letters outside ASCII (ñ, ó), which QTest::keyClicks cannot type, go as key
+// events carrying their text.
 inline void typeText(QWidget *w, const QString &text)
 {
     for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::KeyAction::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::KeyAction::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
+}
+
+// Gives a widget the focus, then types into it.
+inline void typeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    typeText(w, text);
+}
+
+// Presses Enter in a widget.
+inline void pressEnter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+// Runs the event loop until done() holds or `ms` have passed.
+inline void waitFor(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the event loop for `ms`.
+inline void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace zvktest

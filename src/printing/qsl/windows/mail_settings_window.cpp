@@ -1,6 +1,6 @@
 #include "printing/qsl/windows/mail_settings_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "platform/widgets.h"
 

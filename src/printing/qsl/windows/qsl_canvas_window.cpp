@@ -3,7 +3,7 @@
 #include "printing/qsl/qsl_log.h"
 #include "printing/qsl/windows/window_messages.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/text_file.h"

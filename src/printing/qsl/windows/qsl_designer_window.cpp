@@ -1,6 +1,6 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"

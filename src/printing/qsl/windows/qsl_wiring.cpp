@@ -1,9 +1,10 @@
 #include "printing/qsl/windows/qsl_wiring.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
+#include "core/windows/window_factories.h"
 #include "platform/numbers.h"
 #include "printing/qsl/qsl_log.h"
 #include "printing/qsl/windows/mail_settings_window.h"
@@ -13,7 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 
-namespace zvk {
+namespace zvk::qsl {
 namespace {
 
 QString key(const QString &k)
@@ -52,32 +53,31 @@ void creaForm45(Forms &f)
         f.Form44->lienzo = c;
     c->ajustes = [] {
         const TForm44 *d = app().forms.Form44;
-        return d ? d->ajustes() : qsl::QslSettings();
+        return d ? d->ajustes() : QslSettings();
     };
     c->filaSeleccionada = []() -> std::vector<QString> {
-        const TForm1 *m = app().forms.Form1;
-        if (!m)
-            return {};
-        const StringGrid *g = m->StringGrid1;
-        const int row = g->row();
-        if (row < 1 || row > g->rowCount() - 2)
+        const StringGrid &g = app().logBook().grid();
+        const int row = g.row();
+        if (row < 1 || row > g.rowCount() - 2)
             return {}; // title row or entry row
-        return g->rowCells(row);
+        return g.rowCells(row);
     };
     c->llamadaPropia = [] {
         const TForm1 *m = app().forms.Form1;
-        return qsl::ownCall(m ? m->ComboBox3->currentText() : QString(), key(QStringLiteral("Callsign")));
+        return ownCall(m ? m->ComboBox3->currentText() : QString(), key(QStringLiteral("Callsign")));
     };
     c->leekey = key;
     c->correoEnviado = [](const QString &numero) {
-        TForm1 *m = app().forms.Form1;
+        LogBook &book = app().logBook();
         const auto n = toWholeNumber(numero);
-        if (!m || !n)
+        if (!n)
             return;
         // The contact is found again by its number: the grid may have been sorted meanwhile.
-        if (const auto row = qsl::findContactRow(*m->StringGrid1, *n)) {
-            qsl::markMailed(*m->StringGrid1, *row);
-            m->guardaLogEnSegundoPlano();
+        if (const auto row = findContactRow(book.grid(), *n)) {
+            markMailed(book.grid(), *row);
+            emit book.events().contactChanged(*row);
+            if (TForm1 *m = app().forms.Form1)
+                m->guardaLogEnSegundoPlano();
         }
     };
     c->abreConfiguracionCorreo = [] {
@@ -104,12 +104,12 @@ void creaForm55(Forms &f)
         QObject::connect(m->Correo1, &QAction::triggered, w, [w] { w->exec(); });
 }
 
-void registraVentanasQsl()
+void registerWindows(WindowFactories &factories)
 {
-    addWindowFactory(QStringLiteral("TForm44"), creaForm44);
-    addWindowFactory(QStringLiteral("TForm45"), creaForm45);
-    addWindowFactory(QStringLiteral("TForm52"), creaForm52);
-    addWindowFactory(QStringLiteral("TForm55"), creaForm55);
+    factories.add(QStringLiteral("TForm44"), [](Forms &f, const WindowCreation &) { creaForm44(f); });
+    factories.add(QStringLiteral("TForm45"), [](Forms &f, const WindowCreation &) { creaForm45(f); });
+    factories.add(QStringLiteral("TForm52"), [](Forms &f, const WindowCreation &) { creaForm52(f); });
+    factories.add(QStringLiteral("TForm55"), [](Forms &f, const WindowCreation &) { creaForm55(f); });
 }
 
-} // namespace zvk
+} // namespace zvk::qsl

@@ -4,12 +4,15 @@
 // settings TForm55 ("&Correo") and the custom-field note TForm52.
 namespace zvk {
 struct Forms;
+class WindowFactories;
 
+namespace qsl {
 void creaForm44(Forms &f);
 void creaForm45(Forms &f);
 void creaForm52(Forms &f);
 void creaForm55(Forms &f);
-// Adds the four to the start-up sequence.
-void registraVentanasQsl();
+// Adds the four to the program's windows.
+void registerWindows(WindowFactories &factories);
+} // namespace qsl
 
 } // namespace zvk

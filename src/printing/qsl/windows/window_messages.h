@@ -1,6 +1,6 @@
 #pragma once
 // Messages of the QSL card windows go through the program's prompter.
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/prompter.h"
 
 namespace zvk::qsl {

@@ -1,16 +1,16 @@
 #include "radio/promotion/windows/promotion_wiring.h"
 
-#include "core/forms.h"
-#include "core/windows/expedition_window.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
+#include "core/windows/window_factories.h"
 #include "radio/promotion/windows/promotion_windows.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace zvk {
+namespace zvk::promotion {
 namespace {
 
 void showAndRaise(QWidget *w)
@@ -38,10 +38,9 @@ void creaForm8(Forms &f)
     f.Form8 = w;
     w->pantalla = f.Form7;
     w->valores = [] {
-        promotion::PhraseValues v;
+        PhraseValues v;
         const Forms &forms = app().forms;
-        if (forms.Form4)
-            v.mycall = forms.Form4->Edit3->text();
+        v.mycall = app().logBook().config.line(zde::Indicativo); // the log's call sign
         if (forms.Form1) {
             v.call = forms.Form1->Edit1->text();
             v.operador = forms.Form1->ComboBox3->currentText();
@@ -50,17 +49,17 @@ void creaForm8(Forms &f)
     };
     w->alfabeto = [] {
         const TForm1 *m = app().forms.Form1;
-        return !m || m->UsarCodigoICAO1->isChecked() ? promotion::Alphabet::Icao
-                                                     : promotion::Alphabet::Coloquial;
+        return !m || m->UsarCodigoICAO1->isChecked() ? Alphabet::Icao
+                                                     : Alphabet::Coloquial;
     };
     if (TForm1 *m = f.Form1)
         QObject::connect(m->Control1, &QAction::triggered, w, [w] { showAndRaise(w); });
 }
 
-void registraVentanasPromocion()
+void registerWindows(WindowFactories &factories)
 {
-    addWindowFactory(QStringLiteral("TForm7"), creaForm7);
-    addWindowFactory(QStringLiteral("TForm8"), creaForm8);
+    factories.add(QStringLiteral("TForm7"), [](Forms &f, const WindowCreation &) { creaForm7(f); });
+    factories.add(QStringLiteral("TForm8"), [](Forms &f, const WindowCreation &) { creaForm8(f); });
 }
 
-} // namespace zvk
+} // namespace zvk::promotion

@@ -2,7 +2,7 @@
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "platform/text_file.h"
 #include "printing/qsl/qsl_settings.h"
 #include "printing/qsl/windows/mail_settings_window.h"
@@ -338,8 +338,8 @@ protected:
         QslWindows::SetUp();
         main = std::make_unique<TForm1>();
         ctx.forms.Form1 = main.get();
-        zvk::creaForm45(ctx.forms);
-        zvk::creaForm55(ctx.forms);
+        zvk::qsl::creaForm45(ctx.forms);
+        zvk::qsl::creaForm55(ctx.forms);
         canvas = ctx.forms.Form45;
         settings = ctx.forms.Form55;
         zvk::StringGrid *g = main->StringGrid1;
@@ -483,7 +483,6 @@ namespace {
 
 TEST_F(QslWindows, ProgramOpensTheDesignerFromBothMenuItems)
 {
-    zvk::registraVentanasQsl();
     zvk::StartupOptions o;
     o.sleep = [](int) {};
     o.showModal = [](QDialog *) {};

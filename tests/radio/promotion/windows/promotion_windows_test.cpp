@@ -1,8 +1,8 @@
 // The promotion screen and its control panel, driven through the shown windows.
-#include "core/forms.h"
-#include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
+#include "core/logbook.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "radio/promotion/phrase_file.h"
 #include "radio/promotion/windows/promotion_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
@@ -232,7 +232,6 @@ TEST_F(PromotionTest, ColourAndFontDialogsChangeTheLabelWhenConfirmed)
 
 TEST_F(PromotionTest, MenuOpensBothAndPhrasesReadTheLogAndTheEntryPanel)
 {
-    zvk::registraVentanasPromocion();
     zvk::StartupOptions o;
     o.sleep = [](int) {};
     o.showModal = [](QDialog *) {};
@@ -248,7 +247,7 @@ TEST_F(PromotionTest, MenuOpensBothAndPhrasesReadTheLogAndTheEntryPanel)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(screen->isVisible());
 
-    ctx.forms.Form4->Edit3->setText(QStringLiteral("EFJ1"));
+    ctx.logBook().config.setLine(zvk::zde::Indicativo, QStringLiteral("EFJ1")); // the log's call sign
     main->Edit1->setText(QStringLiteral("EB2A"));
     main->UsarCodigoColoquial1->trigger();
     EXPECT_FALSE(main->UsarCodigoICAO1->isChecked());

@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up: creates every window in its fixed order behind the splash,
-// with the splash's progress texts and positions, and hands back the main window.
+// with the splash's progress texts and positions, and hands back the main window. The
+// windows come from each subsystem's registerWindows(...); a new subsystem adds its call
+// to zvk::registerWindows (startup_sequence.cpp).
 #include <QStringList>
 #include <functional>
 
@@ -9,7 +11,6 @@ class TForm36;
 class QDialog;
 
 namespace zvk {
-struct Forms;
 
 struct StartupOptions
 {
@@ -22,9 +23,10 @@ struct StartupOptions
     std::function<void(QDialog *)> showModal;
 };
 
-// Windows of the subsystems built on the core: the program's main adds how each is created
-// (by its class name, "TForm7") before start-up runs; the sequence creates it at its place.
-void addWindowFactory(const QString &name, std::function<void(Forms &)> make);
+class WindowFactories;
+
+// Every subsystem's windows.
+void registerWindows(WindowFactories &factories);
 
 TForm1 *runStartup(const StartupOptions &options = {});
 
