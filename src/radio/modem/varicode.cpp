@@ -116,16 +116,15 @@ std::optional<QChar> Decoder::push(int bit)
         m_bits = (m_bits << 1) | 1;
         ++m_length;
         m_lastZero = false;
-        if (m_length > 14) {   // no code is this long: noise
-            m_bits = 0;
-            m_length = 0;
-        }
+        if (m_length > 12)   // no code is this long (a steady carrier or noise)
+            m_framed = false;
         return std::nullopt;
     }
     if (m_lastZero) {
-        // Second 0 of a gap: the code ended before the first one.
+        // Second 0 of a gap: the code ended before the first one. Only a code with a gap
+        // on both sides is a character.
         std::optional<QChar> out;
-        if (m_length > 1) {
+        if (m_framed && m_length > 1) {
             if (auto byte = decodeBits(m_bits >> 1, m_length - 1)) {
                 const char c = char(*byte);
                 out = cp1252::decode(QByteArrayView(&c, 1)).at(0);
@@ -133,6 +132,7 @@ std::optional<QChar> Decoder::push(int bit)
         }
         m_bits = 0;
         m_length = 0;
+        m_framed = true;
         return out;
     }
     m_bits <<= 1;
@@ -145,7 +145,8 @@ void Decoder::reset()
 {
     m_bits = 0;
     m_length = 0;
-    m_lastZero = true;
+    m_lastZero = false;
+    m_framed = false;
 }
 
 } // namespace zvk::modem::varicode

@@ -23,7 +23,8 @@ std::optional<Code> encode(QChar ch);
 // Byte of a received code (without its "00"), nullopt when it is no code.
 std::optional<uint8_t> decodeBits(uint32_t bits, int length);
 
-// Bit-serial decoder: feed bits, get a character whenever a gap "00" ends one.
+// Bit-serial decoder: feed bits, get a character whenever a gap "00" ends one that
+// began after a gap.
 class Decoder
 {
 public:
@@ -33,7 +34,8 @@ public:
 private:
     uint32_t m_bits = 0;
     int m_length = 0;
-    bool m_lastZero = true;
+    bool m_lastZero = false;
+    bool m_framed = false;   // a gap has been seen since the last reset or overlong code
 };
 
 } // namespace zvk::modem::varicode
