@@ -153,7 +153,7 @@ bool SpectrumAnalyzer::push(float x)
         d->fftIn[i] = d->input[(d->pos + size_t(i)) % kSize] * d->window[size_t(i)];
     fftwf_execute(d->plan);
     // Scaled so that a full-scale sine reads 0 dB in its bin.
-    const float scale = 4.f / (float(kSize) * float(kSize));
+    const float scale = 16.f / (float(kSize) * float(kSize));
     const float keep = d->frames < 4 ? 0.f : 0.6f;
     for (size_t k = 0; k < m_power.size(); ++k) {
         const float p = (d->fftOut[k][0] * d->fftOut[k][0] + d->fftOut[k][1] * d->fftOut[k][1]) * scale;
