@@ -1,5 +1,6 @@
 #include "radio/modem/dsp_modem.h"
 
+#include "platform/codepage.h"
 #include "radio/modem/varicode.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ DspModem::~DspModem() = default;
 
 bool DspModem::runnable() const
 {
-    return m_settings.active && (family() == Family::Bpsk || family() == Family::Qpsk || family() == Family::Rtty) &&
-           isSupported(m_settings.mode, m_settings.speed);
+    return m_settings.active && family() != Family::Unsupported && isSupported(m_settings.mode, m_settings.speed);
 }
 
 void DspModem::setupMode()
@@ -37,6 +37,10 @@ void DspModem::setupMode()
         m_rttyTx.configure(baud, lsb);
         m_rttyRx.configure(baud, lsb);
         break;
+    case Family::Mfsk:
+        m_mfskTx.configure(baud, lsb);
+        m_mfskRx.configure(baud, lsb);
+        break;
     default:
         break;
     }
@@ -47,12 +51,25 @@ void DspModem::setCarrier(double hz)
 {
     m_pskRx.setCarrier(hz);
     m_rttyRx.setCarrier(hz);
+    m_mfskRx.setCarrier(hz);
+}
+
+double DspModem::carrier() const
+{
+    switch (family()) {
+    case Family::Rtty:
+        return m_rttyRx.carrier();
+    case Family::Mfsk:
+        return m_mfskRx.carrier();
+    default:
+        return m_pskRx.carrier();
+    }
 }
 
 double DspModem::rxCarrier() const
 {
     std::lock_guard lock(m_mutex);
-    return family() == Family::Rtty ? m_rttyRx.carrier() : m_pskRx.carrier();
+    return carrier();
 }
 
 double DspModem::snrDb() const
@@ -74,6 +91,7 @@ void DspModem::configure(const ModemSettings &settings)
     else if (old.rxFreq != settings.rxFreq || (old.afc && !settings.afc))
         setCarrier(settings.rxFreq);
     m_pskRx.setTracking(settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange);
+    m_mfskRx.setTracking(settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange);
     if (m_first || old.notches != settings.notches) {
         m_notches.clear();
         for (int hz : settings.notches)
@@ -117,6 +135,9 @@ void DspModem::beginData()
     if (family() == Family::Rtty) {
         m_rttyTx.reset();
         m_rttyTx.preamble();
+    } else if (family() == Family::Mfsk) {
+        m_mfskTx.reset();
+        m_mfskTx.preamble();
     } else {
         m_pskTx.reset();
         m_pskTx.preamble();
@@ -205,6 +226,7 @@ void DspModem::finish()
     m_phase = TxPhase::Receive;
     m_pskRx.reset();
     m_rttyRx.reset();
+    m_mfskRx.reset();
     m_sink->ptt(false);
     m_sink->txState(TxReceive);
 }
@@ -213,19 +235,22 @@ void DspModem::feed()
 {
     if (m_phase != TxPhase::Data)
         return;
-    const bool rtty = family() == Family::Rtty;
+    const Family f = family();
     while (!m_queue.isEmpty()) {
         QChar c = m_queue.front();
         m_queue.remove(0, 1);
         bool sent = false;
-        if (rtty) {
+        if (f == Family::Rtty) {
             const auto codes = m_baudot.encode(c);
             for (uint8_t code : codes)
                 m_rttyTx.pushCode(code);
             sent = !codes.isEmpty();
             c = c.toUpper();
         } else if (auto code = varicode::encode(c)) {
-            m_pskTx.pushChar(*code);
+            if (f == Family::Mfsk)
+                m_mfskTx.pushChar(uint8_t(cp1252::encode(QString(c)).at(0)));
+            else
+                m_pskTx.pushChar(*code);
             sent = true;
         }
         if (!sent)
@@ -236,12 +261,22 @@ void DspModem::feed()
         return;
     }
     if (!m_outstanding && m_reqRx && m_answeredEmpty) {
-        rtty ? m_rttyTx.postamble() : m_pskTx.postamble();
+        if (f == Family::Rtty)
+            m_rttyTx.postamble();
+        else if (f == Family::Mfsk)
+            m_mfskTx.postamble();
+        else
+            m_pskTx.postamble();
         m_phase = TxPhase::Postamble;
         return;
     }
     requestChar();
-    rtty ? m_rttyTx.idle() : m_pskTx.idle();
+    if (f == Family::Rtty)
+        m_rttyTx.idle();
+    else if (f == Family::Mfsk)
+        m_mfskTx.idle();
+    else
+        m_pskTx.idle();
 }
 
 int DspModem::render(float *y, int n, double hz, float amplitude)
@@ -249,6 +284,8 @@ int DspModem::render(float *y, int n, double hz, float amplitude)
     const auto feeder = [this] { feed(); };
     if (family() == Family::Rtty)
         return m_rttyTx.render(y, n, hz, amplitude, feeder);
+    if (family() == Family::Mfsk)
+        return m_mfskTx.render(y, n, hz, amplitude, feeder);
     return m_pskTx.render(y, n, hz, amplitude, feeder);
 }
 
@@ -256,8 +293,7 @@ void DspModem::produceTx(float *y, int n)
 {
     std::lock_guard lock(m_mutex);
     const float amplitude = float(m_settings.modGain) / 32767.f;
-    const double hz = m_settings.net ? (family() == Family::Rtty ? m_rttyRx.carrier() : m_pskRx.carrier())
-                                     : double(m_settings.txFreq);
+    const double hz = m_settings.net ? carrier() : double(m_settings.txFreq);
     int done = 0;
     if (m_phase == TxPhase::Tone) {
         const float ramp = 1.f / (0.005f * kModemRate);
@@ -308,6 +344,8 @@ void DspModem::processRx(const float *x, int n)
     };
     if (family() == Family::Rtty)
         m_rttyRx.process(m_work.data(), n, onChar);
+    else if (family() == Family::Mfsk)
+        m_mfskRx.process(m_work.data(), n, onChar);
     else
         m_pskRx.process(m_work.data(), n, onChar);
 }
@@ -315,7 +353,7 @@ void DspModem::processRx(const float *x, int n)
 double DspModem::searchCentre(double around) const
 {
     const double baud = m_settings.speed;
-    const double w = 0.75 * baud;
+    const double w = family() == Family::Mfsk ? 8.5 * baud : 0.75 * baud;
     const bool rtty = family() == Family::Rtty;
     double best = around, bestPower = -1;
     for (double f = around - kAfcRange; f <= around + kAfcRange; f += 1.0) {
@@ -337,7 +375,7 @@ double DspModem::searchCentre(double around) const
 void DspModem::frame(float peak)
 {
     const bool rtty = family() == Family::Rtty;
-    const double carrier = rtty ? m_rttyRx.carrier() : m_pskRx.carrier();
+    const double carrier = this->carrier();
     const double bw = signalBandwidth(m_settings.mode, m_settings.speed);
     const double binHz = m_spectrum.binHz();
     const double noise = m_spectrum.noisePerBin(200, 3600);
@@ -351,14 +389,14 @@ void DspModem::frame(float peak)
     m_sink->signalToNoise(sn);
 
     if (runnable() && m_phase == TxPhase::Receive) {
-        if (m_settings.afc && m_snrDb > 3) {
+        if (m_settings.afc && m_snrDb > 3 && family() != Family::Mfsk) {
             const double centre = std::clamp(searchCentre(m_settings.rxFreq), m_settings.rxFreq - kAfcRange,
                                              m_settings.rxFreq + kAfcRange);
             const double jump = rtty ? 3.0 : 0.15 * m_settings.speed;
             if (std::abs(centre - carrier) > jump)
                 setCarrier(centre);
         }
-        const int hz = int(std::lround(rtty ? m_rttyRx.carrier() : m_pskRx.carrier()));
+        const int hz = int(std::lround(this->carrier()));
         if (m_squelchOpen && m_snrDb > 3 && hz != m_reportedCarrier) {
             m_reportedCarrier = hz;
             m_sink->rxCarrier(hz);
@@ -377,7 +415,7 @@ void DspModem::frame(float peak)
     m_sink->spectrum(f);
     if (m_settings.collectType != 0) {
         WaveFrame w;
-        const auto &sync = rtty ? m_rttyRx.sync() : m_pskRx.sync();
+        const auto &sync = rtty ? m_rttyRx.sync() : family() == Family::Mfsk ? m_mfskRx.sync() : m_pskRx.sync();
         w.samples = QVector<float>(sync.begin(), sync.end());
         m_sink->wave(w);
     }

@@ -12,6 +12,7 @@
 // found nothing, then `tail` samples of silence with the transmitter still keyed (so the
 // audio still buffered by the sound card goes out), then PTT off.
 #include "radio/modem/dsp_blocks.h"
+#include "radio/modem/mfsk.h"
 #include "radio/modem/modem_types.h"
 #include "radio/modem/psk.h"
 #include "radio/modem/rtty.h"
@@ -51,6 +52,7 @@ private:
     bool runnable() const;
     void setupMode();
     void setCarrier(double hz);
+    double carrier() const;
     void feed();
     void requestChar();
     void finish();
@@ -80,6 +82,8 @@ private:
     RttyModulator m_rttyTx;
     RttyDemodulator m_rttyRx;
     baudot::Encoder m_baudot;
+    MfskModulator m_mfskTx;
+    MfskDemodulator m_mfskRx;
 
     std::vector<dsp::Notch> m_notches;
     dsp::SpectrumAnalyzer m_spectrum{kModemRate};

@@ -72,7 +72,8 @@ TEST(ModemTool, WritesElevenKilohertzWavesThatReadBackInEveryMode)
     {
         const char *mode, *baud, *hz;
     };
-    for (const Case &c : {Case{"bpsk", "31.25", "1000"}, Case{"qpsk", "62.5", "1800"}, Case{"rtty", "75", "2125"}}) {
+    for (const Case &c : {Case{"bpsk", "31.25", "1000"}, Case{"qpsk", "62.5", "1800"}, Case{"rtty", "75", "2125"},
+                         Case{"mfsk", "15.625", "1500"}}) {
         const QString wav = t.file(QStringLiteral("%1.wav").arg(c.mode));
         ASSERT_EQ(runTool({"modem", "tx", c.mode, c.baud, c.hz, "TEST de EA4ZVK", wav}).exitCode, 0);
         const auto audio = offline::readWav(wav);

@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(EverySupportedModeAndSpeed, RoundTrip,
                                            ModeSpeed{ModeQpskUsb, 62.5}, ModeSpeed{ModeQpskUsb, 93.75},
                                            ModeSpeed{ModeQpskUsb, 125}, ModeSpeed{ModeQpskLsb, 250},
                                            ModeSpeed{ModeRttyUsb, 45.45}, ModeSpeed{ModeRttyLsb, 45.45},
-                                           ModeSpeed{ModeRttyUsb, 75}, ModeSpeed{ModeRttyUsb, 110}),
+                                           ModeSpeed{ModeRttyUsb, 75}, ModeSpeed{ModeRttyUsb, 110},
+                                           ModeSpeed{ModeMfskUsb, 15.625}, ModeSpeed{ModeMfskLsb, 15.625},
+                                           ModeSpeed{ModeMfskUsb, 31.25}, ModeSpeed{ModeMfskUsb, 62.5}),
                          [](const auto &info) { return nameOf(info.param); });
 
 TEST(PskText, LowerCaseAndTheCodePageGoOutAsTyped)
@@ -168,7 +170,8 @@ TEST(ThroughNoiseEveryMode, TextSurvivesTenDbInThreeKilohertz)
 {
     const ModeSpeed cases[] = {{ModeBpsk, 15.625}, {ModeBpsk, 62.5}, {ModeBpsk, 125}, {ModeBpsk, 250},
                                {ModeQpskUsb, 31.25}, {ModeQpskLsb, 125}, {ModeRttyUsb, 75},
-                               {ModeRttyLsb, 110}};
+                               {ModeRttyLsb, 110}, {ModeMfskUsb, 15.625}, {ModeMfskLsb, 31.25},
+                               {ModeMfskUsb, 62.5}};
     for (const auto &c : cases) {
         const auto clean = offline::transmit(c.mode, c.speed, 1200, kText);
         const auto rx = offline::receive(c.mode, c.speed, 1200, withNoise(clean, 10.0, 3, powerOf(clean)));
@@ -195,6 +198,17 @@ TEST(Afc, PullsInASignalTwentyHertzOffTheMarker)
     offline::RxOptions noAfc;
     noAfc.afc = false;
     EXPECT_GT(editDistance(kText, offline::receive(ModeBpsk, 31.25, 1500, signal, noAfc).text), 10);
+}
+
+TEST(Afc, MfskFollowsASignalWithinHalfATone)
+{
+    for (double offset : {6.0, -6.0}) {
+        const auto clean = offline::transmit(ModeMfskUsb, 15.625, 1500 + offset, kText);
+        const auto rx = offline::receive(ModeMfskUsb, 15.625, 1500, withNoise(clean, 15.0, 5, powerOf(clean)));
+        EXPECT_EQ(rx.text, kText) << offset;
+        ASSERT_FALSE(rx.carriers.isEmpty());
+        EXPECT_NEAR(rx.carriers.last(), 1500 + offset, 2);
+    }
 }
 
 TEST(Afc, StaysWithinFiftyHertzOfTheMarker)
