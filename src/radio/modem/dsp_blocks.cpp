@@ -53,6 +53,36 @@ void Decimator::reset()
     m_count = 0;
 }
 
+bool SymbolClock::push(float measure)
+{
+    if (m_clock < 0) {
+        ++m_clock;
+        return false;
+    }
+    const int n = int(m_slots.size());
+    float &slot = m_slots[size_t(m_clock)];
+    slot = 0.9f * slot + 0.1f * measure;
+    if (++m_clock < n)
+        return false;
+    m_clock = 0;
+    const int peak = int(std::max_element(m_slots.begin(), m_slots.end()) - m_slots.begin());
+    const int early = n - 1 - peak;   // samples the peak lies before now
+    if (early >= 1 && early < n / 2) {
+        m_clock = 1;   // next symbol one sample shorter
+        std::rotate(m_slots.begin(), m_slots.end() - 1, m_slots.end());
+    } else if (early >= n / 2) {
+        m_clock = -1;  // next symbol one sample longer
+        std::rotate(m_slots.begin(), m_slots.begin() + 1, m_slots.end());
+    }
+    return true;
+}
+
+void SymbolClock::reset()
+{
+    std::fill(m_slots.begin(), m_slots.end(), 0.f);
+    m_clock = 0;
+}
+
 Notch::Notch(double hz, double rate)
 {
     const double w0 = kTwoPi * hz / rate;

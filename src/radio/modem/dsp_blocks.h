@@ -80,6 +80,29 @@ private:
     cfloat m_prev = 0;
 };
 
+// Symbol timing: a measure that peaks at a symbol's centre (amplitude, strongest tone) is
+// averaged per sample position within the symbol; the symbol's sample is the last
+// position, and the clock moves one sample a symbol towards the peak.
+class SymbolClock
+{
+public:
+    explicit SymbolClock(int samplesPerSymbol) : m_slots(size_t(samplesPerSymbol), 0.f) {}
+    // Feeds one sample's measure; true when this sample is the symbol's.
+    bool push(float measure);
+    void reset();
+
+private:
+    std::vector<float> m_slots;
+    int m_clock = 0;   // -1: one extra sample to wait (the symbol made one longer)
+};
+
+// Where a demodulator may pull its carrier while tracking a signal.
+struct Tracking
+{
+    bool on = false;
+    double lo = 0, hi = 4000;
+};
+
 // Second-order notch on real samples, about 30 Hz wide.
 class Notch
 {

@@ -90,8 +90,9 @@ void DspModem::configure(const ModemSettings &settings)
         setupMode();
     else if (old.rxFreq != settings.rxFreq || (old.afc && !settings.afc))
         setCarrier(settings.rxFreq);
-    m_pskRx.setTracking(settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange);
-    m_mfskRx.setTracking(settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange);
+    const dsp::Tracking tracking{settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange};
+    m_pskRx.setTracking(tracking);
+    m_mfskRx.setTracking(tracking);
     if (m_first || old.notches != settings.notches) {
         m_notches.clear();
         for (int hz : settings.notches)
@@ -103,14 +104,7 @@ void DspModem::configure(const ModemSettings &settings)
 bool DspModem::canSend(QChar ch) const
 {
     std::lock_guard lock(m_mutex);
-    switch (family()) {
-    case Family::Rtty:
-        return baudot::canSend(ch);
-    case Family::Unsupported:
-        return false;
-    default:
-        return varicode::encode(ch).has_value();
-    }
+    return modem::canSend(m_settings.mode, ch);
 }
 
 void DspModem::setTailSamples(int samples)
@@ -129,8 +123,7 @@ bool DspModem::transmitting() const
 
 void DspModem::beginData()
 {
-    m_reqRx = false;
-    m_answeredEmpty = false;
+    m_handover.start();
     m_baudot.reset();
     if (family() == Family::Rtty) {
         m_rttyTx.reset();
@@ -157,8 +150,8 @@ void DspModem::startTx()
         beginData();
     } else if (m_phase == TxPhase::Tone) {
         beginData();
-    } else if (m_phase == TxPhase::Data && m_reqRx) {
-        m_reqRx = false;
+    } else if (m_phase == TxPhase::Data && m_handover.returnRequested()) {
+        m_handover.cancelReturn();
         m_sink->txState(TxTransmit);
     }
 }
@@ -168,9 +161,7 @@ void DspModem::requestRx()
     std::lock_guard lock(m_mutex);
     if (m_phase == TxPhase::Tone) {
         finish();
-    } else if (m_phase == TxPhase::Data && !m_reqRx) {
-        m_reqRx = true;
-        m_answeredEmpty = false;   // ask once more: text may have been added meanwhile
+    } else if (m_phase == TxPhase::Data && m_handover.requestReturn()) {
         m_sink->txState(TxReturnRequested);
     }
 }
@@ -189,7 +180,7 @@ void DspModem::sendTone()
         return;
     if (m_phase == TxPhase::Receive)
         m_sink->ptt(true);
-    m_queue.clear();
+    m_handover.stop();
     m_phase = TxPhase::Tone;
     m_toneEnvelope = 0;
     m_sink->txState(TxTone);
@@ -198,31 +189,24 @@ void DspModem::sendTone()
 void DspModem::queueText(const QString &text)
 {
     std::lock_guard lock(m_mutex);
-    m_queue += text;
-    if (!text.isEmpty())
-        m_answeredEmpty = false;
+    m_handover.add(text);
 }
 
 void DspModem::txCharAnswered()
 {
     std::lock_guard lock(m_mutex);
-    m_outstanding = false;
-    m_answeredEmpty = m_queue.isEmpty();
+    m_handover.answered();
 }
 
 void DspModem::requestChar()
 {
-    if (m_outstanding)
-        return;
-    m_outstanding = true;
-    m_sink->txCharRequest();
+    if (m_handover.ask())
+        m_sink->txCharRequest();
 }
 
 void DspModem::finish()
 {
-    m_queue.clear();
-    m_reqRx = false;
-    m_outstanding = false;
+    m_handover.stop();
     m_phase = TxPhase::Receive;
     m_pskRx.reset();
     m_rttyRx.reset();
@@ -236,9 +220,8 @@ void DspModem::feed()
     if (m_phase != TxPhase::Data)
         return;
     const Family f = family();
-    while (!m_queue.isEmpty()) {
-        QChar c = m_queue.front();
-        m_queue.remove(0, 1);
+    while (auto next = m_handover.take()) {
+        QChar c = *next;
         bool sent = false;
         if (f == Family::Rtty) {
             const auto codes = m_baudot.encode(c);
@@ -256,11 +239,11 @@ void DspModem::feed()
         if (!sent)
             continue;
         m_sink->rxChar(c);   // the echo of what goes out
-        if (m_queue.isEmpty())
+        if (m_handover.empty())
             requestChar();
         return;
     }
-    if (!m_outstanding && m_reqRx && m_answeredEmpty) {
+    if (m_handover.finished()) {
         if (f == Family::Rtty)
             m_rttyTx.postamble();
         else if (f == Family::Mfsk)

@@ -16,6 +16,7 @@
 #include "radio/modem/modem_types.h"
 #include "radio/modem/psk.h"
 #include "radio/modem/rtty.h"
+#include "radio/modem/tx_handover.h"
 
 #include <QString>
 #include <mutex>
@@ -68,10 +69,7 @@ private:
     bool m_first = true;
 
     TxPhase m_phase = TxPhase::Receive;
-    QString m_queue;
-    bool m_reqRx = false;
-    bool m_outstanding = false;
-    bool m_answeredEmpty = false;
+    TxHandover m_handover;
     int m_tail = 0;
     int m_tailLeft = 0;
     double m_tonePhase = 0;

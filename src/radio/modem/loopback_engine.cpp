@@ -1,7 +1,5 @@
 #include "radio/modem/loopback_engine.h"
 
-#include "radio/modem/baudot.h"
-#include "radio/modem/varicode.h"
 
 #include <cmath>
 
@@ -38,28 +36,29 @@ void LoopbackEngine::startTx()
 {
     if (m_state == State::Off || !m_sink)
         return;
-    m_reqRx = false;
+    if (m_state == State::Transmit) {
+        if (m_handover.returnRequested()) {
+            m_handover.cancelReturn();
+            m_sink->txState(TxTransmit);
+        }
+        return;
+    }
     if (m_state == State::Receive)
         m_sink->ptt(true);
-    if (m_state != State::Transmit) {
-        m_state = State::Transmit;
-        m_sink->txState(TxTransmit);
-        m_sink->rxCarrier(m_settings.net ? m_settings.rxFreq : m_settings.txFreq);
-    }
-    m_answeredEmpty = false;
+    m_state = State::Transmit;
+    m_handover.start();
+    m_sink->txState(TxTransmit);
+    m_sink->rxCarrier(m_settings.net ? m_settings.rxFreq : m_settings.txFreq);
     m_charTimer.start();
     requestChar();
 }
 
 void LoopbackEngine::requestRx()
 {
-    if (m_state == State::Tone) {
+    if (m_state == State::Tone)
         finish();
-    } else if (m_state == State::Transmit && !m_reqRx) {
-        m_reqRx = true;
-        m_answeredEmpty = false;   // ask once more: text may have been added meanwhile
+    else if (m_state == State::Transmit && m_handover.requestReturn())
         m_sink->txState(TxReturnRequested);
-    }
 }
 
 void LoopbackEngine::abortTx()
@@ -75,70 +74,55 @@ void LoopbackEngine::sendTone()
     if (m_state == State::Receive)
         m_sink->ptt(true);
     m_charTimer.stop();
-    m_queue.clear();
+    m_handover.stop();
     m_state = State::Tone;
     m_sink->txState(TxTone);
 }
 
 void LoopbackEngine::queueText(const QString &text)
 {
-    m_queue += text;
-    m_answeredEmpty = false;
+    m_handover.add(text);
 }
 
 void LoopbackEngine::txCharAnswered()
 {
-    m_requestOutstanding = false;
-    m_answeredEmpty = m_queue.isEmpty();
-    if (m_state == State::Transmit && m_reqRx && m_answeredEmpty)
+    m_handover.answered();
+    if (m_state == State::Transmit && m_handover.finished())
         finish();
 }
 
 bool LoopbackEngine::canSend(QChar ch) const
 {
-    switch (familyOf(m_settings.mode)) {
-    case Family::Rtty:
-        return baudot::canSend(ch);
-    case Family::Unsupported:
-        return false;
-    default:
-        return varicode::encode(ch).has_value();
-    }
+    return modem::canSend(m_settings.mode, ch);
 }
 
 void LoopbackEngine::requestChar()
 {
-    if (m_requestOutstanding)
-        return;
-    m_requestOutstanding = true;
-    m_sink->txCharRequest();
+    if (m_handover.ask())
+        m_sink->txCharRequest();
 }
 
 void LoopbackEngine::nextChar()
 {
     if (m_state != State::Transmit)
         return;
-    if (m_queue.isEmpty()) {
-        if (!m_requestOutstanding && m_reqRx && m_answeredEmpty)
+    const auto c = m_handover.take();
+    if (!c) {
+        if (m_handover.finished())
             finish();
         else
             requestChar();
         return;
     }
-    QChar c = m_queue.front();
-    m_queue.remove(0, 1);
-    if (familyOf(m_settings.mode) == Family::Rtty)
-        c = c.toUpper();
-    m_sink->rxChar(c);
-    if (m_queue.isEmpty())
+    m_sink->rxChar(familyOf(m_settings.mode) == Family::Rtty ? c->toUpper() : *c);
+    if (m_handover.empty())
         requestChar();
 }
 
 void LoopbackEngine::finish()
 {
     m_charTimer.stop();
-    m_queue.clear();
-    m_reqRx = false;
+    m_handover.stop();
     m_state = m_settings.active ? State::Receive : State::Off;
     m_sink->ptt(false);
     m_sink->txState(TxReceive);

@@ -4,6 +4,7 @@
 // push-to-talk and transmit-state events in the same order as the sound-card modem, and a
 // synthetic spectrum every 100 ms. Runs on the thread it was created on.
 #include "radio/modem/modem_types.h"
+#include "radio/modem/tx_handover.h"
 
 #include <QObject>
 #include <QTimer>
@@ -37,10 +38,7 @@ private:
     ModemEngineSink *m_sink = nullptr;
     ModemSettings m_settings;
     State m_state = State::Off;
-    QString m_queue;
-    bool m_reqRx = false;
-    bool m_requestOutstanding = false;
-    bool m_answeredEmpty = false;   // the last request was answered with nothing
+    TxHandover m_handover;
     QTimer m_charTimer;
     QTimer m_frameTimer;
     std::mt19937 m_random{1};

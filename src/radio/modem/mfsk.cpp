@@ -275,9 +275,8 @@ void MfskDemodulator::reset()
     m_decimator.reset();
     m_ring.fill(0);
     m_ringPos = 0;
-    std::fill(std::begin(m_timing), std::end(m_timing), 0.f);
     m_previous.fill(0);
-    m_clock = 0;
+    m_clock.reset();
     m_deinterleaver.reset();
     m_viterbi.reset();
     m_varicode.reset();
@@ -304,10 +303,6 @@ void MfskDemodulator::sample(dsp::cfloat v, const CharFn &onChar)
 {
     m_ring[size_t(m_ringPos)] = v;
     m_ringPos = (m_ringPos + 1) % kWindow;
-    if (m_clock < 0) {   // the extra sample of a symbol made one longer
-        ++m_clock;
-        return;
-    }
     std::array<float, 16> energy;
     std::array<dsp::cfloat, 16> bins;
     for (int k = 0; k < 16; ++k) {
@@ -319,29 +314,17 @@ void MfskDemodulator::sample(dsp::cfloat v, const CharFn &onChar)
     }
     const std::array<dsp::cfloat, 16> previous = m_previous;
     m_previous = bins;
-    // Symbol clock: the strongest tone peaks where the window holds one whole symbol.
-    float &slot = m_timing[m_clock];
-    slot = 0.9f * slot + 0.1f * *std::max_element(energy.begin(), energy.end());
-    if (++m_clock < kWindow)
+    // The strongest tone peaks where the window holds one whole symbol.
+    if (!m_clock.push(*std::max_element(energy.begin(), energy.end())))
         return;
-    m_clock = 0;
     symbol(energy, onChar);
-    if (m_track) {
+    if (m_tracking.on) {
         // The strongest bin turns by 2 pi (k + offset) / window from one sample to the next.
         const int k = int(std::max_element(energy.begin(), energy.end()) - energy.begin());
         double offset = std::arg(bins[size_t(k)] * std::conj(previous[size_t(k)])) * kWindow / dsp::kTwoPi - k;
         offset -= kWindow * std::round(offset / kWindow);
         if (std::abs(offset) < 0.5)
-            setCarrier(std::clamp(m_carrier + 0.05 * offset * m_baud, m_lo, m_hi));
-    }
-    const int peak = int(std::max_element(std::begin(m_timing), std::end(m_timing)) - std::begin(m_timing));
-    const int early = kWindow - 1 - peak;
-    if (early >= 1 && early < kWindow / 2) {
-        m_clock = 1;
-        std::rotate(std::begin(m_timing), std::end(m_timing) - 1, std::end(m_timing));
-    } else if (early >= kWindow / 2) {
-        m_clock = -1;
-        std::rotate(std::begin(m_timing), std::begin(m_timing) + 1, std::end(m_timing));
+            setCarrier(std::clamp(m_carrier + 0.05 * offset * m_baud, m_tracking.lo, m_tracking.hi));
     }
 }
 

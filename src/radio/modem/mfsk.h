@@ -93,13 +93,8 @@ public:
     void reset();
     double carrier() const { return m_carrier; }
     void setCarrier(double hz);
-    // Frequency tracking within half a tone, kept within [lo, hi].
-    void setTracking(bool on, double lo, double hi)
-    {
-        m_track = on;
-        m_lo = lo;
-        m_hi = hi;
-    }
+    // Frequency tracking within half a tone.
+    void setTracking(const dsp::Tracking &tracking) { m_tracking = tracking; }
     void process(const float *x, int n, const CharFn &onChar);
     const std::vector<float> &sync() const { return m_sync; }
 
@@ -111,16 +106,14 @@ private:
     double m_baud = 15.625;
     bool m_lsb = false;
     double m_carrier = 1500;
-    bool m_track = false;
-    double m_lo = 0, m_hi = 4000;
+    dsp::Tracking m_tracking;
     dsp::Oscillator m_osc;
     dsp::Decimator m_decimator;
     std::array<dsp::cfloat, kWindow> m_ring{};
     std::array<dsp::cfloat, 16> m_previous{};
     int m_ringPos = 0;
     std::array<dsp::cfloat, kWindow * 16> m_twiddle{};
-    float m_timing[kWindow] = {};
-    int m_clock = 0;
+    dsp::SymbolClock m_clock{kWindow};
     MfskInterleaver m_deinterleaver;
     ViterbiDecoder m_viterbi;
     mfskvaricode::Decoder m_varicode;

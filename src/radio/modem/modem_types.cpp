@@ -1,5 +1,8 @@
 #include "radio/modem/modem_types.h"
 
+#include "radio/modem/baudot.h"
+#include "radio/modem/varicode.h"
+
 #include <cmath>
 
 namespace zvk::modem {
@@ -73,6 +76,18 @@ double charactersPerSecond(int mode, double speed)
         return speed * 2.0 / 7.0;          // 4 coded bits a symbol, rate 1/2, ~7 bits a character
     default:
         return speed / 6.5;                // mean varicode length with its gap
+    }
+}
+
+bool canSend(int mode, QChar ch)
+{
+    switch (familyOf(mode)) {
+    case Family::Rtty:
+        return baudot::canSend(ch);
+    case Family::Unsupported:
+        return false;
+    default:
+        return varicode::encode(ch).has_value();
     }
 }
 

@@ -40,6 +40,8 @@ bool isSupported(int mode, double speed);
 double defaultSpeed(int mode);
 // Typical characters per second of the mode at that speed (the loopback engine's pace).
 double charactersPerSecond(int mode, double speed);
+// Whether a character can go out in the mode (ITA2 for RTTY, the code page otherwise).
+bool canSend(int mode, QChar ch);
 // Occupied bandwidth (Hz) around the carrier, for S/N, AFC and the views.
 double signalBandwidth(int mode, double speed);
 

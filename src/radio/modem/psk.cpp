@@ -153,8 +153,7 @@ void PskDemodulator::reset()
     m_rateChanger.reset();
     m_matchedBuf.assign(m_matched.size() * 2, 0);
     m_matchedPos = 0;
-    std::fill(std::begin(m_timing), std::end(m_timing), 0.f);
-    m_clock = 0;
+    m_clock.reset();
     m_last = 0;
     m_power = 0;
     m_varicode.reset();
@@ -190,28 +189,8 @@ void PskDemodulator::sample(dsp::cfloat v)
     for (size_t i = 0; i < len; ++i)
         y += w[i] * m_matched[i];
 
-    // Symbol clock: the amplitude, averaged per position within the symbol, peaks at the
-    // symbol's centre; the clock moves one sample towards that peak per symbol.
-    if (m_clock < 0) {   // the extra sample of a symbol made one longer
-        ++m_clock;
-        return;
-    }
-    float &slot = m_timing[m_clock];
-    slot = 0.9f * slot + 0.1f * std::abs(y);
-    if (++m_clock < kSamplesPerSymbol)
-        return;
-    m_clock = 0;
-    if (m_onChar)
+    if (m_clock.push(std::abs(y)) && m_onChar)
         symbol(y, *m_onChar);
-    const int peak = int(std::max_element(std::begin(m_timing), std::end(m_timing)) - std::begin(m_timing));
-    const int early = kSamplesPerSymbol - 1 - peak;   // samples the peak lies before now
-    if (early >= 1 && early < kSamplesPerSymbol / 2) {
-        m_clock = 1;   // next symbol one sample shorter
-        std::rotate(std::begin(m_timing), std::end(m_timing) - 1, std::end(m_timing));
-    } else if (early >= kSamplesPerSymbol / 2) {
-        m_clock = -1;  // next symbol one sample longer
-        std::rotate(std::begin(m_timing), std::begin(m_timing) + 1, std::end(m_timing));
-    }
 }
 
 void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
@@ -239,8 +218,8 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
         const dsp::cfloat d2 = d * d;
         error = std::arg(d2 * d2) / 4;
     }
-    if (m_track && p > 0.25f * m_power) {
-        m_carrier = std::clamp(m_carrier + 0.05 * error * m_baud / dsp::kTwoPi, m_lo, m_hi);
+    if (m_tracking.on && p > 0.25f * m_power) {
+        m_carrier = std::clamp(m_carrier + 0.05 * error * m_baud / dsp::kTwoPi, m_tracking.lo, m_tracking.hi);
         m_osc.setFrequency(m_carrier, kModemRate);
     }
     if (bit >= 0)

@@ -55,13 +55,8 @@ public:
     void reset();
     double carrier() const { return m_carrier; }
     void setCarrier(double hz);
-    // Fine frequency tracking, kept within [lo, hi].
-    void setTracking(bool on, double lo, double hi)
-    {
-        m_track = on;
-        m_lo = lo;
-        m_hi = hi;
-    }
+    // Fine frequency tracking.
+    void setTracking(const dsp::Tracking &tracking) { m_tracking = tracking; }
     void process(const float *x, int n, const CharFn &onChar);
     // Recent symbol decisions for the sync view, -1..1.
     const std::vector<float> &sync() const { return m_sync; }
@@ -74,8 +69,7 @@ private:
     bool m_qpsk = false;
     bool m_lsb = false;
     double m_carrier = 1500;
-    bool m_track = false;
-    double m_lo = 0, m_hi = 4000;
+    dsp::Tracking m_tracking;
     dsp::Oscillator m_osc;
     dsp::Decimator m_decimator;
     double m_decimatedRate = 8000;
@@ -83,8 +77,7 @@ private:
     std::vector<float> m_matched;
     std::vector<dsp::cfloat> m_matchedBuf;
     size_t m_matchedPos = 0;
-    float m_timing[16] = {};
-    int m_clock = 0;
+    dsp::SymbolClock m_clock{16};
     dsp::cfloat m_last = 0;
     float m_power = 0;
     varicode::Decoder m_varicode;

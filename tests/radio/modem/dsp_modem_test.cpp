@@ -28,6 +28,13 @@ struct Sink : ModemEngineSink
     void spectrum(const SpectrumFrame &f) override { frames << f; }
     void wave(const WaveFrame &) override {}
     void error(int) override {}
+    QStringList order() const
+    {
+        QStringList names;
+        for (const auto &e : events)
+            names << e.first;
+        return names;
+    }
     qsizetype at(const QString &event) const
     {
         for (const auto &e : events)
@@ -114,10 +121,7 @@ TEST(Keying, TheTransmitterIsKeyedForTheWholeSignalAndTheCardsBuffer)
         EXPECT_LT(std::abs(y[first]), 0.05f) << mode;
         EXPECT_LT(std::abs(y[last]), 0.05f) << mode;
         EXPECT_EQ(sink.text, "TEST") << mode;   // the echo
-        QStringList order;
-        for (const auto &e : sink.events)
-            order << e.first;
-        EXPECT_EQ(order, (QStringList{"PTT1", "STATE1", "STATE2", "PTT0", "STATE0"})) << mode;
+        EXPECT_EQ(sink.order(), (QStringList{"PTT1", "STATE1", "STATE2", "PTT0", "STATE0"})) << mode;
     }
 }
 
@@ -169,10 +173,7 @@ TEST(Tone, ACarrierAtTheTransmitFrequencyUntilReturnToReceive)
     EXPECT_NEAR(toneFrequency(y, 400, 7000), 1275, 3);
     EXPECT_NEAR(peakOf(y), 0.5f, 0.01f);
     m.requestRx();
-    QStringList order;
-    for (const auto &e : sink.events)
-        order << e.first;
-    EXPECT_EQ(order, (QStringList{"PTT1", "STATE4", "PTT0", "STATE0"}));
+    EXPECT_EQ(sink.order(), (QStringList{"PTT1", "STATE4", "PTT0", "STATE0"}));
     m.produceTx(y.data(), int(y.size()));
     EXPECT_EQ(peakOf(y), 0.f);
 }
