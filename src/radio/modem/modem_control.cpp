@@ -138,6 +138,14 @@ void ModemControl::setWTxFreq(int hz)
     apply();
 }
 
+void ModemControl::setWSoundRate(int rate)
+{
+    if (!isSupportedSoundRate(rate) || rate == m_settings.soundRate)
+        return;
+    m_settings.soundRate = rate;
+    apply();
+}
+
 void ModemControl::SendText(const QString &text)
 {
     QString sendable;

@@ -36,6 +36,7 @@ class ModemControl : public QObject, private ModemEngineSink
     Q_PROPERTY(int wSQLevel READ wSQLevel WRITE setWSQLevel)
     Q_PROPERTY(int wRxFreq READ wRxFreq WRITE setWRxFreq)
     Q_PROPERTY(int wTxFreq READ wTxFreq WRITE setWTxFreq)
+    Q_PROPERTY(int wSoundRate READ wSoundRate WRITE setWSoundRate)
     Q_PROPERTY(int wSN READ wSN)
     Q_PROPERTY(int wDefaultCharset READ wDefaultCharset)
     Q_PROPERTY(quintptr dwHandle READ dwHandle)
@@ -77,6 +78,11 @@ public:
     void setWRxFreq(int hz);
     int wTxFreq() const { return m_settings.txFreq; }
     void setWTxFreq(int hz);
+    // Sound-card sample rate: 8000, 11025, 12000 or 48000 Hz (others are not taken).
+    int wSoundRate() const { return m_settings.soundRate; }
+    void setWSoundRate(int rate);
+    // Capture and playback devices by description; empty names the system's default.
+    void setSoundDevices(const QString &input, const QString &output) { m_engine->setDevices(input, output); }
     // S/N: 26 + S/N in dB within the signal's bandwidth, kept within 0..37.
     int wSN() const { return m_sn; }
     int wDefaultCharset() const { return 0; }

@@ -139,6 +139,13 @@ public:
     virtual void txCharAnswered() = 0;
     // Whether the current mode can send this character at all.
     virtual bool canSend(QChar ch) const = 0;
+    // Sound devices by description (empty: the system's default); engines without a
+    // sound card ignore them.
+    virtual void setDevices(const QString &input, const QString &output)
+    {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+    }
 };
 
 } // namespace zvk::modem

@@ -29,7 +29,7 @@ public:
     ~SoundEngine() override;
 
     // Devices by their description; an empty name is the system's default.
-    void setDevices(const QString &input, const QString &output);
+    void setDevices(const QString &input, const QString &output) override;
     static QStringList inputDevices();
     static QStringList outputDevices();
 

@@ -163,6 +163,29 @@ TEST(ModemSpeeds, ModeChangeKeepsASpeedThatFitsAndOtherwiseFallsBack)
     }
 }
 
+TEST(ModemSettings, SoundRateTakesOnlyTheRatesTheModemRuns)
+{
+    ModemControl modem(std::make_unique<LoopbackEngine>());
+    EXPECT_EQ(modem.wSoundRate(), 11025);
+    for (int rate : {8000, 12000, 48000, 11025}) {
+        modem.setWSoundRate(rate);
+        EXPECT_EQ(modem.wSoundRate(), rate);
+    }
+    for (int rate : {44100, 0, -1, 96000}) {
+        modem.setWSoundRate(rate);
+        EXPECT_EQ(modem.wSoundRate(), 11025) << rate;
+    }
+    // Levels are kept within their ranges.
+    modem.setWModGain(40000);
+    EXPECT_EQ(modem.wModGain(), 32767);
+    modem.setWModGain(-5);
+    EXPECT_EQ(modem.wModGain(), 0);
+    modem.setWSQLevel(-100);
+    EXPECT_EQ(modem.wSQLevel(), 0);
+    modem.setWRxFreq(10);
+    EXPECT_EQ(modem.wRxFreq(), 100);
+}
+
 TEST(ModemText, CharactersTheModeCannotSendNeverReachTheEngine)
 {
     ModemControl modem(std::make_unique<LoopbackEngine>());
