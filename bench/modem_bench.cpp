@@ -77,5 +77,6 @@ int main(int argc, char **argv)
     measure("modem_rx_bpsk31_11025", ModeBpsk, 31.25);
     measure("modem_rx_qpsk31_11025", ModeQpskUsb, 31.25);
     measure("modem_rx_rtty45_11025", ModeRttyUsb, 45.45);
+    measure("modem_rx_mfsk16_11025", ModeMfskUsb, 15.625);
     return 0;
 }

@@ -54,6 +54,15 @@ void DspModem::setCarrier(double hz)
     m_mfskRx.setCarrier(hz);
 }
 
+void DspModem::updateTracking()
+{
+    // Follow a signal only while there is one: noise alone would walk the carrier away.
+    const dsp::Tracking tracking{m_settings.afc && m_snrDb > 3, m_settings.rxFreq - kAfcRange,
+                                 m_settings.rxFreq + kAfcRange};
+    m_pskRx.setTracking(tracking);
+    m_mfskRx.setTracking(tracking);
+}
+
 double DspModem::carrier() const
 {
     switch (family()) {
@@ -90,9 +99,7 @@ void DspModem::configure(const ModemSettings &settings)
         setupMode();
     else if (old.rxFreq != settings.rxFreq || (old.afc && !settings.afc))
         setCarrier(settings.rxFreq);
-    const dsp::Tracking tracking{settings.afc, settings.rxFreq - kAfcRange, settings.rxFreq + kAfcRange};
-    m_pskRx.setTracking(tracking);
-    m_mfskRx.setTracking(tracking);
+    updateTracking();
     if (m_first || old.notches != settings.notches) {
         m_notches.clear();
         for (int hz : settings.notches)
@@ -370,6 +377,7 @@ void DspModem::frame(float peak)
     const int sn = int(std::clamp(std::lround(m_snrDb), -26L, 11L)) + 26;
     m_squelchOpen = m_settings.squelch <= 0 || m_snrDb * 100 >= m_settings.squelch;
     m_sink->signalToNoise(sn);
+    updateTracking();
 
     if (runnable() && m_phase == TxPhase::Receive) {
         if (m_settings.afc && m_snrDb > 3 && family() != Family::Mfsk) {

@@ -54,6 +54,7 @@ private:
     void setupMode();
     void setCarrier(double hz);
     double carrier() const;
+    void updateTracking();
     void feed();
     void requestChar();
     void finish();

@@ -201,7 +201,7 @@ void MfskModulator::preamble()
 {
     // "110" repeated never holds a character and keeps the tones moving for the
     // receiver's clock; "00" then lets the first character start cleanly.
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         pushBit(i % 3 != 2);
     pushBit(0);
     pushBit(0);
@@ -253,9 +253,8 @@ int MfskModulator::render(float *out, int n, double hz, float amplitude, const s
 
 MfskDemodulator::MfskDemodulator() : m_deinterleaver(kBits, kDepth, false), m_viterbi(mfskCode(), 45)
 {
-    for (int k = 0; k < 16; ++k)
-        for (int i = 0; i < kWindow; ++i)
-            m_twiddle[size_t(k * kWindow + i)] = std::polar(1.f, float(-dsp::kTwoPi * k * i / kWindow));
+    for (int i = 0; i < kWindow; ++i)
+        m_twiddle[size_t(i)] = std::polar(1.f, float(-dsp::kTwoPi * i / kWindow));
     configure(15.625, false);
 }
 
@@ -277,6 +276,7 @@ void MfskDemodulator::reset()
     m_ringPos = 0;
     m_previous.fill(0);
     m_clock.reset();
+    m_mute = 0;
     m_deinterleaver.reset();
     m_viterbi.reset();
     m_varicode.reset();
@@ -303,29 +303,47 @@ void MfskDemodulator::sample(dsp::cfloat v, const CharFn &onChar)
 {
     m_ring[size_t(m_ringPos)] = v;
     m_ringPos = (m_ringPos + 1) % kWindow;
-    std::array<float, 16> energy;
-    std::array<dsp::cfloat, 16> bins;
-    for (int k = 0; k < 16; ++k) {
+    // Every bin of the window: 0..15 carry the tones, the others show a signal that lies
+    // whole tones off the carrier.
+    std::array<float, kWindow> energy;
+    std::array<dsp::cfloat, kWindow> bins;
+    for (int k = 0; k < kWindow; ++k) {
         dsp::cfloat acc = 0;
         for (int i = 0; i < kWindow; ++i)
-            acc += m_ring[size_t((m_ringPos + i) % kWindow)] * m_twiddle[size_t(k * kWindow + i)];
+            acc += m_ring[size_t((m_ringPos + i) % kWindow)] * m_twiddle[size_t((k * i) % kWindow)];
         bins[size_t(k)] = acc;
         energy[size_t(k)] = std::norm(acc);
     }
-    const std::array<dsp::cfloat, 16> previous = m_previous;
+    const std::array<dsp::cfloat, kWindow> previous = m_previous;
     m_previous = bins;
+    const int k = int(std::max_element(energy.begin(), energy.end()) - energy.begin());
     // The strongest tone peaks where the window holds one whole symbol.
-    if (!m_clock.push(*std::max_element(energy.begin(), energy.end())))
+    if (!m_clock.push(energy[size_t(k)]))
         return;
-    symbol(energy, onChar);
-    if (m_tracking.on) {
-        // The strongest bin turns by 2 pi (k + offset) / window from one sample to the next.
-        const int k = int(std::max_element(energy.begin(), energy.end()) - energy.begin());
-        double offset = std::arg(bins[size_t(k)] * std::conj(previous[size_t(k)])) * kWindow / dsp::kTwoPi - k;
-        offset -= kWindow * std::round(offset / kWindow);
-        if (std::abs(offset) < 0.5)
-            setCarrier(std::clamp(m_carrier + 0.05 * offset * m_baud, m_tracking.lo, m_tracking.hi));
+    std::array<float, kTones> tones;
+    std::copy(energy.begin(), energy.begin() + kTones, tones.begin());
+    symbol(tones, onChar);
+    ++m_sinceJump;
+    if (!m_tracking.on)
+        return;
+    const int bin = k < kWindow * 3 / 4 ? k : k - kWindow;   // -8 .. 23
+    if (bin < 0 || bin >= kTones) {
+        // A strong tone beyond the band: the carrier is whole tones off.
+        std::array<float, kWindow> sorted = energy;
+        std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
+        if (energy[size_t(k)] > 20 * sorted[kWindow / 2] && m_sinceJump >= 4) {
+            setCarrier(std::clamp(m_carrier + (bin < 0 ? -m_baud : m_baud), m_tracking.lo, m_tracking.hi));
+            m_sinceJump = 0;
+            // What is still in the deinterleaver and the decoder came from the wrong tones.
+            m_mute = kDepth * (kBits - 1) + 12;
+        }
+        return;
     }
+    // The strongest bin turns by 2 pi (bin + offset) / window from one sample to the next.
+    double offset = std::arg(bins[size_t(k)] * std::conj(previous[size_t(k)])) * kWindow / dsp::kTwoPi - bin;
+    offset -= kWindow * std::round(offset / kWindow);
+    if (std::abs(offset) < 0.5)
+        setCarrier(std::clamp(m_carrier + 0.05 * offset * m_baud, m_tracking.lo, m_tracking.hi));
 }
 
 void MfskDemodulator::symbol(const std::array<float, 16> &energy, const CharFn &onChar)
@@ -338,6 +356,8 @@ void MfskDemodulator::symbol(const std::array<float, 16> &energy, const CharFn &
         e[size_t(fromGray(tone))] = energy[size_t(t)];
         total += energy[size_t(t)];
     }
+    if (m_mute > 0)
+        --m_mute;
     const float best = *std::max_element(e.begin(), e.end());
     m_sync[m_syncPos] = total > 0 ? best / total : 0.f;
     m_syncPos = (m_syncPos + 1) % m_sync.size();
@@ -356,9 +376,13 @@ void MfskDemodulator::symbol(const std::array<float, 16> &energy, const CharFn &
         std::array<float, 4> cost;
         for (int o = 0; o < 4; ++o)
             cost[size_t(o)] = -((o & 1 ? s0 : -s0) + (o & 2 ? s1 : -s1));
-        if (auto bit = m_viterbi.push(cost))
-            if (auto c = m_varicode.push(*bit))
+        if (auto bit = m_viterbi.push(cost)) {
+            const auto c = m_varicode.push(*bit);
+            if (m_mute > 0)
+                m_varicode.reset();
+            else if (c)
                 onChar(*c);
+        }
     }
 }
 

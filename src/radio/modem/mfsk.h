@@ -93,7 +93,8 @@ public:
     void reset();
     double carrier() const { return m_carrier; }
     void setCarrier(double hz);
-    // Frequency tracking within half a tone.
+    // Frequency tracking: fine within half a tone, by whole tones when a tone shows beyond
+    // the band.
     void setTracking(const dsp::Tracking &tracking) { m_tracking = tracking; }
     void process(const float *x, int n, const CharFn &onChar);
     const std::vector<float> &sync() const { return m_sync; }
@@ -110,9 +111,11 @@ private:
     dsp::Oscillator m_osc;
     dsp::Decimator m_decimator;
     std::array<dsp::cfloat, kWindow> m_ring{};
-    std::array<dsp::cfloat, 16> m_previous{};
+    std::array<dsp::cfloat, kWindow> m_previous{};
+    int m_sinceJump = 0;   // symbols since the carrier last moved by a whole tone
+    int m_mute = 0;        // symbols whose decoded bits are not to be trusted
     int m_ringPos = 0;
-    std::array<dsp::cfloat, kWindow * 16> m_twiddle{};
+    std::array<dsp::cfloat, kWindow> m_twiddle{};
     dsp::SymbolClock m_clock{kWindow};
     MfskInterleaver m_deinterleaver;
     ViterbiDecoder m_viterbi;

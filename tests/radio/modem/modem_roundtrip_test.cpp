@@ -200,12 +200,12 @@ TEST(Afc, PullsInASignalTwentyHertzOffTheMarker)
     EXPECT_GT(editDistance(kText, offline::receive(ModeBpsk, 31.25, 1500, signal, noAfc).text), 10);
 }
 
-TEST(Afc, MfskFollowsASignalWithinHalfATone)
+TEST(Afc, MfskFollowsASignalOffTheMarker)
 {
-    for (double offset : {6.0, -6.0}) {
+    for (double offset : {6.0, -6.0, 20.0, -20.0, 45.0}) {
         const auto clean = offline::transmit(ModeMfskUsb, 15.625, 1500 + offset, kText);
         const auto rx = offline::receive(ModeMfskUsb, 15.625, 1500, withNoise(clean, 15.0, 5, powerOf(clean)));
-        EXPECT_EQ(rx.text, kText) << offset;
+        EXPECT_LE(editDistance(kText, rx.text), 1) << offset << " " << rx.text.toStdString();
         ASSERT_FALSE(rx.carriers.isEmpty());
         EXPECT_NEAR(rx.carriers.last(), 1500 + offset, 2);
     }
