@@ -233,3 +233,17 @@ TEST(Spectrum, FramesShowATonesFrequencyAndLevel)
     EXPECT_NEAR(f.level, 0.25f, 0.01f);
     EXPECT_NEAR(f.binHz * (f.db.size() - 1), kModemRate / 2.0, 1.0);
 }
+
+TEST(RttySense, MarkIsTheUpperToneOnUsbAndTheLowerOnLsb)
+{
+    // The transmission opens with steady mark.
+    struct Case
+    {
+        int mode;
+        double mark;
+    };
+    for (const Case &c : {Case{ModeRttyUsb, 1585}, Case{ModeRttyLsb, 1415}}) {
+        const auto y = offline::transmit(c.mode, 45.45, 1500, "RY");
+        EXPECT_NEAR(toneFrequency(y, 100, 1200), c.mark, 8) << c.mode;
+    }
+}
