@@ -224,7 +224,7 @@ void MfskModulator::postamble()
 
 int MfskModulator::render(float *out, int n, double hz, float amplitude, const std::function<void()> &feed)
 {
-    const int symbolLength = int(std::lround(kModemRate / m_baud));
+    const double symbolLength = kModemRate / m_baud;
     const float ramp = 1.f / (0.005f * kModemRate);
     int produced = 0;
     while (produced < n) {
@@ -238,7 +238,7 @@ int MfskModulator::render(float *out, int n, double hz, float amplitude, const s
             m_fading = t < 0;
             if (!m_fading)
                 m_tone = t;
-            m_left = symbolLength;
+            m_left += symbolLength;
         }
         const double f = hz + (m_tone - (kTones - 1) / 2.0) * m_baud;
         m_envelope = m_fading ? std::max(0.f, m_envelope - ramp) : std::min(1.f, m_envelope + ramp);
@@ -262,16 +262,20 @@ void MfskDemodulator::configure(double baud, bool lsb)
 {
     m_baud = baud;
     m_lsb = lsb;
-    const int factor = std::max(1, int(std::lround(kModemRate / (kWindow * baud))));
+    // Filtered and decimated to at least 4 times the window's rate, then brought to exactly
+    // kWindow samples a symbol (any baud, 11025-based ones included).
+    const int factor = std::max(1, int(kModemRate / (4 * kWindow * baud)));
     const double cutoff = kTones * baud;
     m_decimator = dsp::Decimator(dsp::lowPass(std::clamp(int(6.0 * kModemRate / cutoff), 31, 1023), cutoff, kModemRate),
                                  factor);
+    m_rateChanger.setRatio(kWindow * baud * factor / kModemRate);
     reset();
 }
 
 void MfskDemodulator::reset()
 {
     m_decimator.reset();
+    m_rateChanger.reset();
     m_ring.fill(0);
     m_ringPos = 0;
     m_previous.fill(0);
@@ -295,7 +299,7 @@ void MfskDemodulator::process(const float *x, int n, const CharFn &onChar)
     for (int i = 0; i < n; ++i) {
         dsp::cfloat d;
         if (m_decimator.push(x[i] * m_osc.next(), d))
-            sample(d, onChar);
+            m_rateChanger.push(d, [&](dsp::cfloat v) { sample(v, onChar); });
     }
 }
 

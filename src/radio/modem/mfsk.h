@@ -1,5 +1,6 @@
 #pragma once
-// MFSK with 16 tones (MFSK16 at 15.625 baud, and the same scheme at 31.25 and 62.5 baud):
+// MFSK with 16 tones (MFSK16 at 15.625 baud, and the same scheme at 10.767, 21.533, 31.25
+// and 62.5 baud):
 // tones one baud apart centred on the marker, phase-continuous, 4 bits a symbol. Text
 // goes out in the MFSK varicode (each character's code starts with 1 and ends with 00;
 // a character ends where the next one's first 1 follows "00"), through the K = 7 rate-1/2
@@ -78,7 +79,7 @@ private:
     int m_group = 0, m_groupBits = 0;
     std::deque<int> m_tones;   // -1 fades out
     int m_tone = 0;
-    int m_left = 0;            // samples left of the current tone
+    double m_left = 0;         // samples left of the current tone
     bool m_fading = false;
     double m_phase = 0;
     float m_envelope = 0;
@@ -110,6 +111,7 @@ private:
     dsp::Tracking m_tracking;
     dsp::Oscillator m_osc;
     dsp::Decimator m_decimator;
+    dsp::LinearRateChanger m_rateChanger;
     std::array<dsp::cfloat, kWindow> m_ring{};
     std::array<dsp::cfloat, kWindow> m_previous{};
     int m_sinceJump = 0;   // symbols since the carrier last moved by a whole tone

@@ -40,7 +40,7 @@ QVector<double> supportedSpeeds(int mode)
     case Family::Rtty:
         return {45.45, 75, 110};
     case Family::Mfsk:
-        return {15.625, 31.25, 62.5};
+        return {10.767, 15.625, 21.533, 31.25, 62.5};
     case Family::Unsupported:
         break;
     }

@@ -148,7 +148,12 @@ TEST(ModemSpeeds, ModeChangeKeepsASpeedThatFitsAndOtherwiseFallsBack)
         {"RTTY refuses 31.25", -1, 31.25, 110, true},
         {"RTTY/U keeps 110", ModeRttyUsb, 0, 110, false},
         {"MFSK falls back to 15.625", ModeMfskUsb, 0, 15.625, false},
-        {"BPSK at 15.625", ModeBpsk, 0, 15.625, false},
+        {"MFSK at 21.533", -1, 21.533, 21.533, false},
+        {"MFSK has no 32-tone members: 7.8125 refused", -1, 7.8125, 21.533, true},
+        {"nor 3.9063", -1, 3.9063, 21.533, true},
+        {"BPSK cannot run 21.533: 31.25", ModeBpsk, 0, 31.25, false},
+        {"MFSK at 15.625", ModeMfskLsb, 15.625, 15.625, false},
+        {"BPSK keeps 15.625", ModeBpsk, 0, 15.625, false},
         {"BPSK at 93.75", -1, 93.75, 93.75, false},
     };
     for (const Step &s : steps) {

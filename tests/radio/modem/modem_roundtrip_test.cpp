@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(EverySupportedModeAndSpeed, RoundTrip,
                                            ModeSpeed{ModeRttyUsb, 45.45}, ModeSpeed{ModeRttyLsb, 45.45},
                                            ModeSpeed{ModeRttyUsb, 75}, ModeSpeed{ModeRttyUsb, 110},
                                            ModeSpeed{ModeMfskUsb, 15.625}, ModeSpeed{ModeMfskLsb, 15.625},
-                                           ModeSpeed{ModeMfskUsb, 31.25}, ModeSpeed{ModeMfskUsb, 62.5}),
+                                           ModeSpeed{ModeMfskUsb, 31.25}, ModeSpeed{ModeMfskUsb, 62.5},
+                                           ModeSpeed{ModeMfskUsb, 10.767}, ModeSpeed{ModeMfskLsb, 21.533}),
                          [](const auto &info) { return nameOf(info.param); });
 
 TEST(PskText, LowerCaseAndTheCodePageGoOutAsTyped)
@@ -171,7 +172,7 @@ TEST(ThroughNoiseEveryMode, TextSurvivesTenDbInThreeKilohertz)
     const ModeSpeed cases[] = {{ModeBpsk, 15.625}, {ModeBpsk, 62.5}, {ModeBpsk, 125}, {ModeBpsk, 250},
                                {ModeQpskUsb, 31.25}, {ModeQpskLsb, 125}, {ModeRttyUsb, 75},
                                {ModeRttyLsb, 110}, {ModeMfskUsb, 15.625}, {ModeMfskLsb, 31.25},
-                               {ModeMfskUsb, 62.5}};
+                               {ModeMfskUsb, 62.5}, {ModeMfskUsb, 21.533}};
     for (const auto &c : cases) {
         const auto clean = offline::transmit(c.mode, c.speed, 1200, kText);
         const auto rx = offline::receive(c.mode, c.speed, 1200, withNoise(clean, 10.0, 3, powerOf(clean)));
