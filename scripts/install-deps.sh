@@ -8,7 +8,8 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  libcurl4-openssl-dev
  python3-aiosmtpd
  poppler-utils
- openssl"
+ openssl
+ libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
