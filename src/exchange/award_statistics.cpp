@@ -124,7 +124,7 @@ DivisionStats divisions(const StringGrid &log, const StringGrid &divisionTable)
 
 QString divisionSummary(const DivisionStats &s)
 {
-    return QString::fromUtf8("Estadísticas del log:\rEntidades Trabajadas:  %1\rEntidades Confirmadas: %2")
+    return QString::fromUtf8("Estadísticas del log:\nEntidades Trabajadas:  %1\nEntidades Confirmadas: %2")
         .arg(s.worked)
         .arg(s.confirmed);
 }

@@ -48,8 +48,8 @@ struct DivisionStats
 };
 // Every division with its state; contacts whose division is not in the table are skipped.
 DivisionStats divisions(const StringGrid &log, const StringGrid &divisionTable);
-// "Estadísticas del log:" + CR + "Entidades Trabajadas:  " + worked + CR +
-// "Entidades Confirmadas: " + confirmed.
+// "Estadísticas del log:", "Entidades Trabajadas:  " + worked and
+// "Entidades Confirmadas: " + confirmed, one per line.
 QString divisionSummary(const DivisionStats &s);
 
 } // namespace zvk::awards

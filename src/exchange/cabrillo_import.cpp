@@ -35,9 +35,9 @@ struct Parsed
 bool splitWords(const QStringList &w, Parsed &p)
 {
     // QSO: freq mode date time own <sent...> call <recv...> [transmitter]
-    if (w.size() < 8)
+    if (w.size() < 9)
         return false;
-    qsizetype rest = w.size() - 5;
+    qsizetype rest = w.size() - 6;
     if (rest % 2 == 0)
         --rest; // the last word is the transmitter number
     const qsizetype k = (rest - 1) / 2;

@@ -126,7 +126,7 @@ TEST(AdifImport, FrequencyAgainstBand)
     const Case cases[] = {
         {"40M", "7.0425", "7042.5"}, {"40M", "7042", "7042"},   {"2M", "144.300", "144300"},
         {"2M", "144300", "144300"},  {"6M", "50.313", "50313"}, {"6M", "50", "50000"},
-        {"11M", "27.555", "27555"},  {"XX", "7042", "7042000"}, // no agreeing band: MHz
+        {"11M", "27.205", "27205"},  {"XX", "7042", "7042000"}, // no agreeing band: MHz
     };
     for (const Case &c : cases) {
         const QByteArray rec = QByteArray("<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:") +
