@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <array>
+#include <cstring>
 
 namespace zvk::adifimport {
 
@@ -36,11 +37,40 @@ constexpr std::array<FieldRule, 20> kRules{{
 }};
 constexpr int kCall = 0, kMode = 1, kDate = 2, kTime = 5, kBand = 6, kVia = 10, kFreq = 19;
 
+// A field name of up to 16 characters packed upper-case into two words; names that do
+// not fit get a key no rule has.
+struct PackedName
+{
+    quint64 a = 0, b = 0;
+    bool operator==(const PackedName &) const = default;
+};
+
+PackedName pack(QByteArrayView name)
+{
+    PackedName p;
+    if (name.size() > 16 || name.isEmpty())
+        return {~0ULL, ~0ULL};
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        uchar c = uchar(name[i]);
+        if (c >= 'a' && c <= 'z')
+            c = uchar(c - 32);
+        (i < 8 ? p.a : p.b) |= quint64(c) << (8 * (i % 8));
+    }
+    return p;
+}
+
 // Which rule a field name belongs to, or -1.
 int ruleOf(QByteArrayView name)
 {
+    static const auto keys = [] {
+        std::array<PackedName, kRules.size()> k{};
+        for (size_t i = 0; i < kRules.size(); ++i)
+            k[i] = pack(QByteArrayView(kRules[i].tag, qsizetype(std::strlen(kRules[i].tag))));
+        return k;
+    }();
+    const PackedName p = pack(name);
     for (size_t i = 0; i < kRules.size(); ++i)
-        if (adif::sameName(name, kRules[i].tag))
+        if (keys[i] == p)
             return int(i);
     return -1;
 }
@@ -82,12 +112,43 @@ bool refused(const QString &v, Refuse r)
     return false;
 }
 
-bool allDigits(QStringView s)
+int digits(const QChar *p, int n)
 {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return !s.isEmpty();
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < u'0' || p[i] > u'9')
+            return -1;
+        v = v * 10 + (p[i].unicode() - '0');
+    }
+    return v;
+}
+
+// "yyyymmdd..." into "yyyy/mm/dd" when it is a real date.
+bool formatDate(QString &d)
+{
+    if (d.size() < 8)
+        return false;
+    const QChar *p = d.constData();
+    const int y = digits(p, 4), m = digits(p + 4, 2), day = digits(p + 6, 2);
+    if (y < 0 || m < 0 || day < 0 || !QDate::isValid(y, m, day))
+        return false;
+    const QChar out[10] = {p[0], p[1], p[2], p[3], u'/', p[4], p[5], u'/', p[6], p[7]};
+    d = QString(out, 10);
+    return true;
+}
+
+// "hhmm..." into "hh:nn" when it is a real time.
+bool formatTime(QString &t)
+{
+    if (t.size() < 4)
+        return false;
+    const QChar *p = t.constData();
+    const int h = digits(p, 2), m = digits(p + 2, 2);
+    if (h < 0 || m < 0 || h > 23 || m > 59)
+        return false;
+    const QChar out[5] = {p[0], p[1], u':', p[2], p[3]};
+    t = StringGrid::intern(out, 5);
+    return true;
 }
 
 QString route(const QString &v)
@@ -151,6 +212,9 @@ ReadResult read(const QByteArray &fileBytes)
     }
     const QString take = QString::fromLatin1(importmerge::kTake);
 
+    std::array<QString, kRules.size()> absent;
+    for (size_t k = 0; k < kRules.size(); ++k)
+        absent[k] = StringGrid::intern(QString::fromLatin1(kRules[k].absent));
     adif::Record rec;
     std::array<const adif::Field *, kRules.size()> found{};
     while (sc.next(rec)) {
@@ -173,7 +237,7 @@ ReadResult read(const QByteArray &fileBytes)
                 if (rule.required)
                     bad = int(k);
                 else
-                    row[size_t(rule.column)] = StringGrid::intern(QString::fromLatin1(rule.absent));
+                    row[size_t(rule.column)] = absent[k];
                 continue;
             }
             QString v = previewText(sc, found[k]->value);
@@ -185,22 +249,10 @@ ReadResult read(const QByteArray &fileBytes)
             }
             row[size_t(rule.column)] = std::move(v);
         }
-        if (bad < 0) {
-            // Date yyyymmdd and time hhmm[ss], both real.
-            const QString &d = row[2];
-            if (d.size() < 8 || !allDigits(QStringView(d).left(8))
-                || !QDate(d.left(4).toInt(), d.mid(4, 2).toInt(), d.mid(6, 2).toInt()).isValid())
-                bad = kDate;
-            else
-                row[2] = d.left(4) + u'/' + d.mid(4, 2) + u'/' + d.mid(6, 2);
-        }
-        if (bad < 0) {
-            const QString &t = row[3];
-            if (t.size() < 4 || !allDigits(QStringView(t).left(4)) || t.left(2).toInt() > 23 || t.mid(2, 2).toInt() > 59)
-                bad = kTime;
-            else
-                row[3] = StringGrid::intern(t.left(2) + u':' + t.mid(2, 2));
-        }
+        if (bad < 0 && !formatDate(row[2]))
+            bad = kDate;
+        if (bad < 0 && !formatTime(row[3]))
+            bad = kTime;
         if (bad >= 0) {
             res.rejected.push_back({rec.number, QString::fromLatin1(kRules[size_t(bad)].tag)});
             continue;

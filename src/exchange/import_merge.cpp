@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <array>
 
 namespace zvk::importmerge {
 
@@ -50,18 +52,72 @@ int digitsAt(const QString &s, int from, int n)
     return v;
 }
 
-QString dupKey(const QString &call, const QString &date, const QString &band, const QString &mode)
+// Contacts seen so far by call, date, band and mode: an open-addressing table of hashes
+// that point back at the rows, so no key text is built.
+class DupTable
 {
-    QString k;
-    k.reserve(call.size() + date.size() + band.size() + mode.size() + 3);
-    k += call;
-    k += QChar(0x1F);
-    k += date;
-    k += QChar(0x1F);
-    k += band;
-    k += QChar(0x1F);
-    k += mode;
-    return k;
+public:
+    explicit DupTable(size_t expected)
+    {
+        size_t cap = 16;
+        while (cap < expected * 2)
+            cap <<= 1;
+        m_slots.assign(cap, Slot{});
+        m_mask = cap - 1;
+    }
+    // False when a row with the same four texts is already in the table.
+    bool insert(const QString *row, const std::array<int, 4> *cols)
+    {
+        const size_t h = qHashMulti(0, row[(*cols)[0]], row[(*cols)[1]], row[(*cols)[2]], row[(*cols)[3]]) | 1;
+        for (size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            Slot &s = m_slots[i];
+            if (!s.row) {
+                s = {h, row, cols};
+                return true;
+            }
+            if (s.hash == h && same(s, row, cols))
+                return false;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        const QString *row = nullptr;
+        const std::array<int, 4> *cols = nullptr;
+    };
+    static bool same(const Slot &s, const QString *row, const std::array<int, 4> *cols)
+    {
+        for (int k = 0; k < 4; ++k)
+            if (s.row[(*s.cols)[k]] != row[(*cols)[k]])
+                return false;
+        return true;
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// "00001": at least five digits.
+QString contactNumber(qint64 n)
+{
+    if (n < 0 || n > 99999)
+        return formatContactNumber(n);
+    char16_t out[5];
+    for (int i = 4; i >= 0; --i, n /= 10)
+        out[i] = char16_t(u'0' + n % 10);
+    return QString(reinterpret_cast<const QChar *>(out), 5);
 }
 
 } // namespace
@@ -74,11 +130,9 @@ std::optional<qint64> unixTime(const QString &date, const QString &time, bool cl
         return std::nullopt;
     if (clampYear && y >= 2200)
         y = currentYear;
-    const QDate qd(y, m, d);
-    const QTime qt(h, n);
-    if (!qd.isValid() || !qt.isValid())
+    if (!QDate::isValid(y, m, d) || h > 23 || n > 59)
         return std::nullopt;
-    return QDateTime(qd, qt, Qt::UTC).toSecsSinceEpoch();
+    return daysFromCivil(y, unsigned(m), unsigned(d)) * 86400 + h * 3600 + n * 60;
 }
 
 int countTicked(const StringGrid &preview)
@@ -98,25 +152,29 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
         log.setRowCount(2);
     const int entry = log.rowCount() - 1;
 
-    QSet<QString> seen;
-    QSet<qint64> held;
     const int contacts = entry - 1;
-    if (skipDuplicates)
-        seen.reserve(contacts + preview.rowCount());
-    held.reserve(contacts);
+    static const std::array<int, 4> logKey = {col::Distintivo, col::Fecha, col::Banda, col::Modo};
+    const std::array<int, 4> previewKey = {layout.call, layout.date, layout.band, layout.mode};
+    DupTable seen(skipDuplicates ? size_t(contacts + preview.rowCount()) : 0);
+    // Numbers: the count of contacts, raised by one whenever a row met in order holds it,
+    // and then never one the log already holds.
+    std::vector<qint64> held;
+    held.reserve(size_t(contacts));
     qint64 candidate = contacts;
     for (int r = 1; r < entry; ++r) {
         const auto &row = log.rowCells(r);
         if (skipDuplicates)
-            seen.insert(dupKey(row[col::Distintivo], row[col::Fecha], row[col::Banda], row[col::Modo]));
+            seen.insert(row.data(), &logKey);
         if (const auto n = toWholeNumber(row[col::Numeral])) {
             if (*n == candidate)
                 ++candidate;
-            held.insert(*n);
+            held.push_back(*n);
         }
     }
     if (candidate < 1)
         candidate = 1;
+    std::sort(held.begin(), held.end());
+    auto heldAt = std::lower_bound(held.begin(), held.end(), candidate);
 
     const int year = nowUtc.date().year();
     std::vector<std::vector<QString>> rows;
@@ -130,19 +188,16 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
             continue;
         }
         if (skipDuplicates) {
-            QString key = dupKey(p[size_t(layout.call)], p[size_t(layout.date)], p[size_t(layout.band)],
-                                 p[size_t(layout.mode)]);
-            if (seen.contains(key)) {
+            if (!seen.insert(p.data(), &previewKey)) {
                 ++res.duplicates;
                 continue;
             }
-            seen.insert(std::move(key));
         }
-        while (held.contains(candidate))
-            ++candidate;
+        for (; heldAt != held.end() && *heldAt <= candidate; ++heldAt)
+            if (*heldAt == candidate)
+                ++candidate;
         std::vector<QString> out(col::kCount);
-        out[col::Numeral] = formatContactNumber(candidate);
-        held.insert(candidate);
+        out[col::Numeral] = contactNumber(candidate);
         ++candidate;
         for (const auto &[logCol, prevCol] : layout.toLog)
             if (size_t(prevCol) < p.size())

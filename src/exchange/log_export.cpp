@@ -35,15 +35,35 @@ Range parseRange(QString &text, const StringGrid &log)
 
 namespace {
 
-void addField(QString &line, QLatin1StringView tag, QString value)
+void appendNumber(QString &line, qsizetype n)
 {
-    value.remove(u':');
+    char16_t buf[24];
+    int k = 24;
+    do {
+        buf[--k] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    line.append(reinterpret_cast<const QChar *>(buf + k), 24 - k);
+}
+
+// "<TAG:length>value " with every ':' left out of the value (and of its length).
+void addField(QString &line, QLatin1StringView tag, QStringView value, QChar drop = u':')
+{
+    qsizetype dropped = 0;
+    for (const QChar c : value)
+        dropped += c == drop;
     line += u'<';
     line += tag;
     line += u':';
-    line += QString::number(value.size());
+    appendNumber(line, value.size() - dropped);
     line += u'>';
-    line += value;
+    if (dropped == 0) {
+        line += value;
+    } else {
+        for (QChar c : value)
+            if (c != drop)
+                line += c;
+    }
     line += u' ';
 }
 
@@ -71,16 +91,15 @@ QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeade
           << QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
                  + QLocale().toString(h.created, QLocale::ShortFormat)
           << QStringLiteral("<EOH>");
+    QString line, address;
+    line.reserve(1024);
     for (int r = range.first; r <= range.last; ++r) {
         const auto &c = log.rowCells(r);
         if (c.size() < size_t(col::kCount))
             continue;
-        QString line;
-        line.reserve(512);
-        QString date = c[col::Fecha];
-        date.remove(u'/');
+        line.clear();
         addField(line, QLatin1StringView("CALL"), c[col::Distintivo]);
-        addField(line, QLatin1StringView("QSO_DATE"), date);
+        addField(line, QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
         addField(line, QLatin1StringView("TIME_ON"), c[col::UTC]);
         addField(line, QLatin1StringView("BAND"), c[col::Banda]);
         addField(line, QLatin1StringView("MODE"), c[col::Modo]);
@@ -94,8 +113,13 @@ QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeade
         addField(line, QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc]);
         addField(line, QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn]);
         addField(line, QLatin1StringView("NAME"), c[col::Nombre]);
-        addField(line, QLatin1StringView("ADDRESS"),
-                 c[col::Direccion1] + u' ' + c[col::Direccion2] + u' ' + c[col::CP]);
+        address.clear();
+        address += c[col::Direccion1];
+        address += u' ';
+        address += c[col::Direccion2];
+        address += u' ';
+        address += c[col::CP];
+        addField(line, QLatin1StringView("ADDRESS"), address);
         addField(line, QLatin1StringView("COUNTRY"), c[col::Pais]);
         addField(line, QLatin1StringView("GRIDSQUARE"), c[col::Locator]);
         addField(line, QLatin1StringView("EMAIL"), c[col::Email]);
@@ -103,7 +127,7 @@ QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeade
         addField(line, QLatin1StringView("COMMENT"), c[col::Comentarios]);
         addField(line, QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]));
         line += QLatin1StringView("<EOR>");
-        lines << line;
+        lines << QString(line.constData(), line.size()); // a copy of its own size
     }
     return lines;
 }

@@ -211,7 +211,7 @@ void StringGrid::appendRows(std::vector<std::vector<QString>> rows)
     beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
     m_cells.reserve(m_cells.size() + rows.size());
     for (auto &row : rows) {
-        normaliseRow(row);
+        row.resize(size_t(m_cols));
         m_cells.push_back(std::move(row));
     }
     m_rows = int(m_cells.size());
