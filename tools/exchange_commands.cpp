@@ -79,10 +79,13 @@ int mergeAndSave(const QString &zde, OpenLog &log, const zvk::StringGrid &previe
     return 0;
 }
 
-int importAdif(const QStringList &a)
+// Reads FILE into a preview as the import window would, then merges it into LOG.zde.
+template <class Reader>
+int importFile(const QStringList &a, const char *usage, int previewCols, const zvk::importmerge::PreviewLayout &layout,
+               Reader read)
 {
     if (a.size() != 2) {
-        err(QStringLiteral("usage: zvk-tool import-adif LOG.zde FILE.adi"));
+        err(QString::fromLatin1(usage));
         return 2;
     }
     auto log = openLog(a[0]);
@@ -94,35 +97,24 @@ int importAdif(const QStringList &a)
         err(QStringLiteral("cannot read %1: %2").arg(a[1], why));
         return 1;
     }
-    auto read = zvk::adifimport::read(*bytes);
-    for (const auto &rej : read.rejected)
+    auto result = read(*bytes);
+    for (const auto &rej : result.rejected)
         out(rej.message());
-    zvk::StringGrid preview(zvk::adifimport::kPreviewCols, 2);
-    preview.replaceAll(std::move(read.preview));
-    return mergeAndSave(a[0], *log, preview, zvk::importmerge::adifLayout(), int(read.rejected.size()));
+    zvk::StringGrid preview(previewCols, 2);
+    preview.replaceAll(std::move(result.preview));
+    return mergeAndSave(a[0], *log, preview, layout, int(result.rejected.size()));
+}
+
+int importAdif(const QStringList &a)
+{
+    return importFile(a, "usage: zvk-tool import-adif LOG.zde FILE.adi", zvk::adifimport::kPreviewCols,
+                      zvk::importmerge::adifLayout(), zvk::adifimport::read);
 }
 
 int importCabrillo(const QStringList &a)
 {
-    if (a.size() != 2) {
-        err(QStringLiteral("usage: zvk-tool import-cabrillo LOG.zde FILE.log"));
-        return 2;
-    }
-    auto log = openLog(a[0]);
-    if (!log)
-        return 1;
-    QString why;
-    const auto bytes = zvk::textfile::readBytes(a[1], &why);
-    if (!bytes) {
-        err(QStringLiteral("cannot read %1: %2").arg(a[1], why));
-        return 1;
-    }
-    auto read = zvk::cabrilloimport::read(*bytes);
-    for (const auto &rej : read.rejected)
-        out(rej.message());
-    zvk::StringGrid preview(zvk::cabrilloimport::kPreviewCols, 2);
-    preview.replaceAll(std::move(read.preview));
-    return mergeAndSave(a[0], *log, preview, zvk::importmerge::cabrilloLayout(), int(read.rejected.size()));
+    return importFile(a, "usage: zvk-tool import-cabrillo LOG.zde FILE.log", zvk::cabrilloimport::kPreviewCols,
+                      zvk::importmerge::cabrilloLayout(), zvk::cabrilloimport::read);
 }
 
 int exportLog(const QStringList &a)

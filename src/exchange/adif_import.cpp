@@ -112,42 +112,45 @@ bool refused(const QString &v, Refuse r)
     return false;
 }
 
-int digits(const QChar *p, int n)
+int digits(const char *p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < u'0' || p[i] > u'9')
+        if (p[i] < '0' || p[i] > '9')
             return -1;
-        v = v * 10 + (p[i].unicode() - '0');
+        v = v * 10 + (p[i] - '0');
     }
     return v;
 }
 
-// "yyyymmdd..." into "yyyy/mm/dd" when it is a real date.
-bool formatDate(QString &d)
+// QSO_DATE "yyyymmdd..." as "yyyy/mm/dd" when it is a real date.
+bool previewDate(QByteArrayView raw, QString &out)
 {
-    if (d.size() < 8)
+    if (raw.size() < 8)
         return false;
-    const QChar *p = d.constData();
-    const int y = digits(p, 4), m = digits(p + 4, 2), day = digits(p + 6, 2);
-    if (y < 0 || m < 0 || day < 0 || !QDate::isValid(y, m, day))
+    const char *p = raw.data();
+    const int y = digits(p, 4), m = digits(p + 4, 2), d = digits(p + 6, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
         return false;
-    const QChar out[10] = {p[0], p[1], p[2], p[3], u'/', p[4], p[5], u'/', p[6], p[7]};
-    d = QString(out, 10);
+    const char16_t t[10] = {char16_t(p[0]), char16_t(p[1]), char16_t(p[2]), char16_t(p[3]), u'/',
+                            char16_t(p[4]), char16_t(p[5]), u'/',           char16_t(p[6]), char16_t(p[7])};
+    out = QString(reinterpret_cast<const QChar *>(t), 10);
     return true;
 }
 
-// "hhmm..." into "hh:nn" when it is a real time.
-bool formatTime(QString &t)
+// TIME_ON "hhmm..." (blanks read as zeros) as "hh:nn" when it is a real time.
+bool previewTime(QByteArrayView raw, QString &out)
 {
-    if (t.size() < 4)
+    if (raw.size() < 4)
         return false;
-    const QChar *p = t.constData();
+    char p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = raw[i] == ' ' ? '0' : raw[i];
     const int h = digits(p, 2), m = digits(p + 2, 2);
     if (h < 0 || m < 0 || h > 23 || m > 59)
         return false;
-    const QChar out[5] = {p[0], p[1], u':', p[2], p[3]};
-    t = StringGrid::intern(out, 5);
+    const char16_t t[5] = {char16_t(p[0]), char16_t(p[1]), u':', char16_t(p[2]), char16_t(p[3])};
+    out = StringGrid::intern(reinterpret_cast<const QChar *>(t), 5);
     return true;
 }
 
@@ -183,15 +186,6 @@ const QStringList &previewTitles()
 QString rejectionMessage(int record, const QString &tag)
 {
     return QStringLiteral("Hay un error en el QSO %1 campo %2, este contacto no se procesa.").arg(record).arg(tag);
-}
-
-void limpiaimporta(StringGrid &preview)
-{
-    GridData g;
-    g.resize(kPreviewCols, 2, preview.defaultColWidth());
-    for (int c = 0; c < kPreviewCols; ++c)
-        g.cells[0][size_t(c)] = previewTitles()[c];
-    preview.replaceAll(std::move(g));
 }
 
 ReadResult read(const QByteArray &fileBytes)
@@ -240,19 +234,23 @@ ReadResult read(const QByteArray &fileBytes)
                     row[size_t(rule.column)] = absent[k];
                 continue;
             }
+            if (int(k) == kDate || int(k) == kTime) {
+                // Digits only, so no character of them can be refused.
+                const bool ok = int(k) == kDate ? previewDate(found[k]->value, row[size_t(rule.column)])
+                                                : previewTime(found[k]->value, row[size_t(rule.column)]);
+                if (!ok)
+                    bad = int(k);
+                continue;
+            }
             QString v = previewText(sc, found[k]->value);
-            if (int(k) == kTime)
-                v.replace(u' ', u'0');
             if (refused(v, rule.refuse) || (rule.required && v.trimmed().isEmpty())) {
                 bad = int(k);
                 continue;
             }
             row[size_t(rule.column)] = std::move(v);
         }
-        if (bad < 0 && !formatDate(row[2]))
-            bad = kDate;
-        if (bad < 0 && !formatTime(row[3]))
-            bad = kTime;
+        if (bad < 0 && !found[kTime])
+            row[3] = StringGrid::intern(QStringLiteral("00:00"));
         if (bad >= 0) {
             res.rejected.push_back({rec.number, QString::fromLatin1(kRules[size_t(bad)].tag)});
             continue;

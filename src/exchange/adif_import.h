@@ -40,7 +40,4 @@ struct ReadResult
 // Reads the bytes of an ADIF file.
 ReadResult read(const QByteArray &fileBytes);
 
-// A preview grid's shape before reading: 2 rows, the 22 titles in row 0.
-void limpiaimporta(StringGrid &preview);
-
 } // namespace zvk::adifimport

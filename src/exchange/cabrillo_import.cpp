@@ -114,15 +114,6 @@ QString Rejection::message() const
     return QStringLiteral("Hay un error en la línea %1, este contacto no se procesa: %2").arg(line).arg(text);
 }
 
-void limpiaimporta(StringGrid &preview)
-{
-    GridData g;
-    g.resize(kPreviewCols, 2, preview.defaultColWidth());
-    for (int c = 0; c < kPreviewCols; ++c)
-        g.cells[0][size_t(c)] = previewTitles()[c];
-    preview.replaceAll(std::move(g));
-}
-
 ReadResult read(const QByteArray &fileBytes)
 {
     ReadResult res;

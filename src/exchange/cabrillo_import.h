@@ -42,6 +42,5 @@ struct ReadResult
 };
 
 ReadResult read(const QByteArray &fileBytes);
-void limpiaimporta(StringGrid &preview);
 
 } // namespace zvk::cabrilloimport

@@ -154,12 +154,8 @@ TEST(AdifImport, HeaderlessAndMixedCaseFileWithUtf8Names)
 
 TEST(AdifImport, EmptyPreview)
 {
-    StringGrid g(3, 7);
-    adifimport::limpiaimporta(g);
-    EXPECT_EQ(g.rowCount(), 2);
-    EXPECT_EQ(g.colCount(), 22);
-    EXPECT_EQ(g.cell(15, 0), QString::fromUtf8("Dirección"));
-    EXPECT_TRUE(g.cell(0, 1).isEmpty());
+    EXPECT_EQ(adifimport::previewTitles().size(), 22);
+    EXPECT_EQ(adifimport::previewTitles()[15], QString::fromUtf8("Dirección"));
     const auto r = adifimport::read("no tags at all");
     EXPECT_EQ(r.accepted(), 0);
     EXPECT_EQ(r.preview.rows, 2);
