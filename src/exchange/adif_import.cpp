@@ -23,7 +23,7 @@ struct FieldRule
 };
 
 // In the order the fields are checked: the first one in error names the record's error.
-constexpr std::array<FieldRule, 20> kRules{{
+constexpr std::array<FieldRule, 21> kRules{{
     {"CALL", 1, true, "", LtGtColon},         {"MODE", 5, true, "", LtGt},
     {"QSO_DATE", 2, true, "", LtGt},          {"RST_RCVD", 7, false, "", LtGtColon},
     {"RST_SENT", 6, false, "", LtGtColon},    {"TIME_ON", 3, false, "000000", LtGtColon},
@@ -34,6 +34,8 @@ constexpr std::array<FieldRule, 20> kRules{{
     {"ADDRESS", 15, false, "", LtGt},         {"COUNTRY", 16, false, "", LtGt},
     {"GRIDSQUARE", 17, false, "", LtGtColon}, {"EMAIL", 18, false, "", LtGtColon},
     {"COMMENT", 20, false, "", LtGt},         {"FREQ", 21, false, "", LtGtColon},
+    // The route this program writes on export comes back into "QSL Info".
+    {"QSL_VIA", 19, false, "", LtGt},
 }};
 constexpr int kCall = 0, kMode = 1, kDate = 2, kTime = 5, kBand = 6, kVia = 10, kFreq = 19;
 

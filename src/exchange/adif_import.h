@@ -1,6 +1,6 @@
 #pragma once
 // Reading an ADIF file into the import preview: 22 columns, the titles in row 0, one row
-// per accepted record, the last row empty. Only 20 fields are read; CALL, MODE, QSO_DATE
+// per accepted record, the last row empty. Only 21 fields are read; CALL, MODE, QSO_DATE
 // and BAND are required. Values arrive in capitals, dates as "yyyy/mm/dd", times as
 // "hh:nn", QSL routes as their names, FREQ in kHz. A record with a missing required field,
 // a field holding a character its column refuses, an impossible date or time, or a field

@@ -24,14 +24,14 @@ TEST(AdifImport, FullRecordFillsThePreviewColumns)
         "Header\n<EOH>\n<call:6>ea1abc <mode:3>ssb <qso_date:8:d>20240115 <time_on:6>090512 <band:3>20m "
         "<rst_rcvd:2>57 <rst_sent:2>59 <operator:5>ea1zz <qsl_sent:1>y <qsl_rcvd:1>n <qsl_sent_via:1>b "
         "<eqsl_qsl_rcvd:1>y <eqsl_qsl_sent:1>n <name:4>Jose <address:6>Street <country:5>Spain "
-        "<gridsquare:6>in80dk <email:5>a@b.c <comment:5>a:b:c <freq:6>14.074 <eor>\n";
+        "<gridsquare:6>in80dk <email:5>a@b.c <comment:5>a:b:c <freq:6>14.074 <qsl_via:6>ea1zz: <eor>\n";
     const auto r = adifimport::read(file);
     ASSERT_EQ(r.accepted(), 1);
     EXPECT_TRUE(r.rejected.empty());
     ASSERT_EQ(r.preview.rows, 3);
     const QStringList want = {"SI",     "EA1ABC", "2024/01/15", "09:05",  "20M",   "SSB",   "59", "57",
                               "EA1ZZ",  "Y",      "N",          "Bureau", "Y",     "N",     "JOSE", "STREET",
-                              "SPAIN",  "IN80DK", "A@B.C",      "",       "A:B:C", "14074"};
+                              "SPAIN",  "IN80DK", "A@B.C",      "EA1ZZ:", "A:B:C", "14074"};
     for (int c = 0; c < adifimport::kPreviewCols; ++c)
         EXPECT_EQ(cell(r, 1, c), want[c]) << "column " << c;
     EXPECT_EQ(r.preview.cells.at(0).at(0), "IMPORTAR");

@@ -178,9 +178,7 @@ TEST(LogExport, AdifRoundTripKeepsEveryContactAndColumn)
             if (c == col::Direccion1)
                 want = "CALLE 1 MADRID 28001";
             if (c == col::Email || c == col::Comentarios || c == col::QslInfo)
-                want = want.toUpper();
-            if (c == col::QslInfo)
-                want = ""; // QSL_VIA is not read
+                want = want.toUpper(); // values arrive in capitals
             EXPECT_EQ(empty.cell(c, row), want) << "row " << row << " column " << c;
         }
 }
