@@ -155,10 +155,14 @@ int main(int argc, char **argv)
         QString range;
         const auto whole = logexport::parseRange(range, log);
         const double exp = zvkbench::bestMs(5, [&] {
-            logexport::writeLines(dir.filePath(QStringLiteral("out.adi")),
-                                  logexport::adifLines(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()}));
+            logexport::writeText(dir.filePath(QStringLiteral("out.adi")),
+                                 logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()}));
         });
         zvkbench::report("exchange_adif_export_100k_ms", exp, "ms");
+        const double text = zvkbench::bestMs(5, [&] {
+            (void)logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
+        });
+        zvkbench::report("exchange_adif_export_text_only_100k_ms", text, "ms");
     }
     const QString adifPath = dir.filePath(QStringLiteral("in.adi"));
     {

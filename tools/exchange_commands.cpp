@@ -131,9 +131,15 @@ int exportLog(const QStringList &a)
     const auto range = zvk::logexport::parseRange(rangeText, log->grid);
     QStringList lines;
     if (a[1] == QLatin1String("adif")) {
-        lines = zvk::logexport::adifLines(
+        QString why;
+        const QString text = zvk::logexport::adifText(
             log->grid, range,
             {versionText(), cfg.line(zvk::zde::Indicativo), cfg.line(zvk::zde::Indicativo), QDateTime::currentDateTime()});
+        if (!zvk::logexport::writeText(a[2], text, &why)) {
+            err(QStringLiteral("cannot write %1: %2").arg(a[2], why));
+            return 1;
+        }
+        return 0;
     } else if (a[1] == QLatin1String("cabrillo")) {
         zvk::logexport::CabrilloHeader h;
         h.version = versionText();

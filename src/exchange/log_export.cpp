@@ -2,10 +2,12 @@
 
 #include "core/log_columns.h"
 #include "exchange/frequency.h"
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zvk::logexport {
 
@@ -35,37 +37,73 @@ Range parseRange(QString &text, const StringGrid &log)
 
 namespace {
 
-void appendNumber(QString &line, qsizetype n)
+// The ADIF text under construction: a plain buffer with room made once per contact, so
+// that the 22 fields of a contact are written without a check per character.
+class AdifOut
 {
-    char16_t buf[24];
-    int k = 24;
-    do {
-        buf[--k] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    line.append(reinterpret_cast<const QChar *>(buf + k), 24 - k);
-}
-
-// "<TAG:length>value " with every ':' left out of the value (and of its length).
-void addField(QString &line, QLatin1StringView tag, QStringView value, QChar drop = u':')
-{
-    qsizetype dropped = 0;
-    for (const QChar c : value)
-        dropped += c == drop;
-    line += u'<';
-    line += tag;
-    line += u':';
-    appendNumber(line, value.size() - dropped);
-    line += u'>';
-    if (dropped == 0) {
-        line += value;
-    } else {
-        for (QChar c : value)
-            if (c != drop)
-                line += c;
+public:
+    explicit AdifOut(qsizetype expected)
+    {
+        m_s.resize(std::max<qsizetype>(expected, 1024));
+        m_p = reinterpret_cast<char16_t *>(m_s.data());
     }
-    line += u' ';
-}
+    // Room for `chars` more characters.
+    void room(qsizetype chars)
+    {
+        if (m_len + chars <= m_s.size())
+            return;
+        m_s.resize(std::max(m_s.size() * 2, m_len + chars));
+        m_p = reinterpret_cast<char16_t *>(m_s.data());
+    }
+    void text(QStringView t)
+    {
+        room(t.size());
+        std::memcpy(m_p + m_len, t.data(), size_t(t.size()) * 2);
+        m_len += t.size();
+    }
+    // "<TAG:length>value " with every `drop` character left out of the value (and of its
+    // length). The caller has made room for it.
+    void field(QLatin1StringView tag, QStringView value, char16_t drop = u':')
+    {
+        const char16_t *v = reinterpret_cast<const char16_t *>(value.data());
+        const qsizetype n = value.size();
+        qsizetype dropped = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            dropped += v[i] == drop;
+        char16_t *o = m_p + m_len;
+        *o++ = u'<';
+        for (qsizetype i = 0; i < tag.size(); ++i)
+            *o++ = tag[i].unicode();
+        *o++ = u':';
+        char16_t digits[24];
+        int d = 0;
+        for (qsizetype len = n - dropped; d == 0 || len > 0; len /= 10)
+            digits[d++] = char16_t(u'0' + len % 10);
+        while (d > 0)
+            *o++ = digits[--d];
+        *o++ = u'>';
+        if (dropped == 0) {
+            std::memcpy(o, v, size_t(n) * 2);
+            o += n;
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                if (v[i] != drop)
+                    *o++ = v[i];
+        }
+        *o++ = u' ';
+        m_len = o - m_p;
+    }
+    QString take()
+    {
+        m_s.truncate(m_len);
+        return std::move(m_s);
+    }
+
+private:
+    QString m_s;
+    char16_t *m_p = nullptr;
+    qsizetype m_len = 0;
+};
 
 } // namespace
 
@@ -84,52 +122,59 @@ QString routeLetter(const QString &route)
 
 QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeader &h)
 {
-    QStringList lines;
-    lines.reserve(range.last - range.first + 6);
-    lines << QStringLiteral("ADIF Creado por ZVK Desktop") + h.version
-          << QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB")
-          << QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
-                 + QLocale().toString(h.created, QLocale::ShortFormat)
-          << QStringLiteral("<EOH>");
-    QString line, address;
-    line.reserve(1024);
+    QStringList lines = adifText(log, range, h).split(u'\n');
+    lines.removeLast(); // after the last line ending
+    return lines;
+}
+
+QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
+{
+    const qsizetype rows = std::max(0, range.last - range.first + 1);
+    AdifOut out(rows * 360 + 512);
+    out.text(QString(QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
+                     + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
+                     + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
+                     + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n")));
+    QString address;
     for (int r = range.first; r <= range.last; ++r) {
         const auto &c = log.rowCells(r);
         if (c.size() < size_t(col::kCount))
             continue;
-        line.clear();
-        addField(line, QLatin1StringView("CALL"), c[col::Distintivo]);
-        addField(line, QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
-        addField(line, QLatin1StringView("TIME_ON"), c[col::UTC]);
-        addField(line, QLatin1StringView("BAND"), c[col::Banda]);
-        addField(line, QLatin1StringView("MODE"), c[col::Modo]);
-        addField(line, QLatin1StringView("RST_SENT"), c[col::RstE]);
-        addField(line, QLatin1StringView("RST_RCVD"), c[col::RstR]);
-        addField(line, QLatin1StringView("STATION_CALLSIGN"), h.stationCall);
-        addField(line, QLatin1StringView("OPERATOR"), c[col::Operador]);
-        addField(line, QLatin1StringView("QSL_SENT"), c[col::QslEnv]);
-        addField(line, QLatin1StringView("QSL_RCVD"), c[col::QslRec]);
-        addField(line, QLatin1StringView("QSL_SENT_VIA"), routeLetter(c[col::QslVia]));
-        addField(line, QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc]);
-        addField(line, QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn]);
-        addField(line, QLatin1StringView("NAME"), c[col::Nombre]);
+        qsizetype chars = 22 * 24 + 16 + h.stationCall.size();
+        for (const QString &cell : c)
+            chars += cell.size();
+        out.room(chars);
+        out.field(QLatin1StringView("CALL"), c[col::Distintivo]);
+        out.field(QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
+        out.field(QLatin1StringView("TIME_ON"), c[col::UTC]);
+        out.field(QLatin1StringView("BAND"), c[col::Banda]);
+        out.field(QLatin1StringView("MODE"), c[col::Modo]);
+        out.field(QLatin1StringView("RST_SENT"), c[col::RstE]);
+        out.field(QLatin1StringView("RST_RCVD"), c[col::RstR]);
+        out.field(QLatin1StringView("STATION_CALLSIGN"), h.stationCall);
+        out.field(QLatin1StringView("OPERATOR"), c[col::Operador]);
+        out.field(QLatin1StringView("QSL_SENT"), c[col::QslEnv]);
+        out.field(QLatin1StringView("QSL_RCVD"), c[col::QslRec]);
+        out.field(QLatin1StringView("QSL_SENT_VIA"), routeLetter(c[col::QslVia]));
+        out.field(QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc]);
+        out.field(QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn]);
+        out.field(QLatin1StringView("NAME"), c[col::Nombre]);
         address.clear();
         address += c[col::Direccion1];
         address += u' ';
         address += c[col::Direccion2];
         address += u' ';
         address += c[col::CP];
-        addField(line, QLatin1StringView("ADDRESS"), address);
-        addField(line, QLatin1StringView("COUNTRY"), c[col::Pais]);
-        addField(line, QLatin1StringView("GRIDSQUARE"), c[col::Locator]);
-        addField(line, QLatin1StringView("EMAIL"), c[col::Email]);
-        addField(line, QLatin1StringView("QSL_VIA"), c[col::QslInfo]);
-        addField(line, QLatin1StringView("COMMENT"), c[col::Comentarios]);
-        addField(line, QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]));
-        line += QLatin1StringView("<EOR>");
-        lines << QString(line.constData(), line.size()); // a copy of its own size
+        out.field(QLatin1StringView("ADDRESS"), address);
+        out.field(QLatin1StringView("COUNTRY"), c[col::Pais]);
+        out.field(QLatin1StringView("GRIDSQUARE"), c[col::Locator]);
+        out.field(QLatin1StringView("EMAIL"), c[col::Email]);
+        out.field(QLatin1StringView("QSL_VIA"), c[col::QslInfo]);
+        out.field(QLatin1StringView("COMMENT"), c[col::Comentarios]);
+        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]));
+        out.text(u"<EOR>\n");
     }
-    return lines;
+    return out.take();
 }
 
 // --- Cabrillo 3.0 ---------------------------------------------------------------------
@@ -320,6 +365,27 @@ QStringList csvLines(const StringGrid &log, const Range &range, bool allColumns)
 bool writeLines(const QString &path, const QStringList &lines, QString *error)
 {
     return textfile::writeAtomic(path, textfile::joinCrLf(lines), error);
+}
+
+bool writeText(const QString &path, QStringView text, QString *error)
+{
+    // Every line ends with CR LF: LF and a lone CR become CR LF; a last line gets one.
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    const QChar *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && p[end] != u'\n' && p[end] != u'\r')
+            ++end;
+        cp1252::appendEncoded(out, text.sliced(start, end - start));
+        out.append("\r\n", 2);
+        if (end + 1 < n && p[end] == u'\r' && p[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return textfile::writeAtomic(path, out, error);
 }
 
 } // namespace zvk::logexport

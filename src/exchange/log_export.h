@@ -33,7 +33,9 @@ struct AdifHeader
     QString stationCall; // STATION_CALLSIGN of every record
     QDateTime created;   // local time of the export
 };
-// Header lines, "<EOH>", then one line of 22 fields per contact. FREQ is in MHz.
+// Header lines, "<EOH>", then one line of 22 fields per contact, as one text with '\n'
+// after every line. FREQ is in MHz.
+QString adifText(const StringGrid &log, const Range &range, const AdifHeader &header);
 QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeader &header);
 // The QSL_SENT_VIA letter of a route name ("Directa" D, "Bureau" B, "Eurao" U,
 // "Digital" and "Email" E, "En Mano" D); any other text unchanged.
@@ -83,5 +85,7 @@ QStringList csvLines(const StringGrid &log, const Range &range, bool allColumns)
 
 // Writes the lines (code page, CR LF) through a temporary file and a rename.
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// The same for a text: its lines (ended by CR LF, LF or CR) each written with CR LF.
+bool writeText(const QString &path, QStringView text, QString *error = nullptr);
 
 } // namespace zvk::logexport

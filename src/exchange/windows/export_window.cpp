@@ -139,9 +139,10 @@ void TForm9::SpeedButton3Click()
     const auto r = range(Edit1, *f->StringGrid1);
     tipo = QStringLiteral("ADI");
     SpeedButton2->setEnabled(true);
-    Memo2->setPlainText(
-        logexport::adifLines(*f->StringGrid1, r, {TForm1::GetAppVersion(), logCall(), f->Label40->text(), QDateTime::currentDateTime()})
-            .join(u'\n'));
+    QString text = logexport::adifText(*f->StringGrid1, r,
+                                       {TForm1::GetAppVersion(), logCall(), f->Label40->text(), QDateTime::currentDateTime()});
+    text.chop(1); // the text area holds lines, not a final line ending
+    Memo2->setPlainText(text);
 }
 
 void TForm9::SpeedButton1Click()
@@ -224,7 +225,7 @@ void TForm9::SpeedButton2Click()
         return;
     }
     QString why;
-    if (!logexport::writeLines(*file, textfile::splitLines(Memo2->toPlainText()), &why)) {
+    if (!logexport::writeText(*file, Memo2->toPlainText(), &why)) {
         // The text stays in the window so that it can be saved elsewhere.
         ask->message(QStringLiteral("No se ha podido guardar el fichero ") + *file + QStringLiteral(": ") + why);
         return;
