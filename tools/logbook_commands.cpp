@@ -16,7 +16,7 @@ QString zvktool::prefixFile(const QString &zdePath)
     const QString beside = QFileInfo(zdePath).absoluteDir().absoluteFilePath(QStringLiteral("../dxfile.dat"));
     if (QFileInfo::exists(beside))
         return beside;
-    return QDir(zvk::DataFolder::shippedDefaults()).filePath(QStringLiteral("dxfile.dat"));
+    return QDir(dataDir()).filePath(QStringLiteral("dxfile.dat"));
 }
 
 namespace {

@@ -286,10 +286,4 @@ QString Scanner::text(QByteArrayView value) const
     return m_enc == Encoding::Utf8 ? QString::fromUtf8(value) : cp1252::decode(value);
 }
 
-QString field(const QString &tag, const QString &value)
-{
-    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(value.size()) + QLatin1Char('>') + value
-           + QLatin1Char(' ');
-}
-
 } // namespace zvk::adif

@@ -88,9 +88,4 @@ private:
     int m_charVotes = 0;
 };
 
-// One field as this program writes it for other programs: "<" + tag + ":" + length of
-// the value + ">" + value + " ", the length in UTF-16 units of the text (bytes once the
-// text is written in the 8-bit code page).
-QString field(const QString &tag, const QString &value);
-
 } // namespace zvk::adif

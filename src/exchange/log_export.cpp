@@ -1,6 +1,7 @@
 #include "exchange/log_export.h"
 
 #include "core/log_columns.h"
+#include "exchange/adif_writer.h"
 #include "exchange/frequency.h"
 #include "platform/codepage.h"
 #include "platform/numbers.h"
@@ -37,74 +38,6 @@ Range parseRange(QString &text, const StringGrid &log)
 
 namespace {
 
-// The ADIF text under construction: a plain buffer with room made once per contact, so
-// that the 22 fields of a contact are written without a check per character.
-class AdifOut
-{
-public:
-    explicit AdifOut(qsizetype expected)
-    {
-        m_s.resize(std::max<qsizetype>(expected, 1024));
-        m_p = reinterpret_cast<char16_t *>(m_s.data());
-    }
-    // Room for `chars` more characters.
-    void room(qsizetype chars)
-    {
-        if (m_len + chars <= m_s.size())
-            return;
-        m_s.resize(std::max(m_s.size() * 2, m_len + chars));
-        m_p = reinterpret_cast<char16_t *>(m_s.data());
-    }
-    void text(QStringView t)
-    {
-        room(t.size());
-        std::memcpy(m_p + m_len, t.data(), size_t(t.size()) * 2);
-        m_len += t.size();
-    }
-    // "<TAG:length>value " with every `drop` character left out of the value (and of its
-    // length). The caller has made room for it.
-    void field(QLatin1StringView tag, QStringView value, char16_t drop = u':')
-    {
-        const char16_t *v = reinterpret_cast<const char16_t *>(value.data());
-        const qsizetype n = value.size();
-        qsizetype dropped = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            dropped += v[i] == drop;
-        char16_t *o = m_p + m_len;
-        *o++ = u'<';
-        for (qsizetype i = 0; i < tag.size(); ++i)
-            *o++ = tag[i].unicode();
-        *o++ = u':';
-        char16_t digits[24];
-        int d = 0;
-        for (qsizetype len = n - dropped; d == 0 || len > 0; len /= 10)
-            digits[d++] = char16_t(u'0' + len % 10);
-        while (d > 0)
-            *o++ = digits[--d];
-        *o++ = u'>';
-        if (dropped == 0) {
-            std::memcpy(o, v, size_t(n) * 2);
-            o += n;
-        } else {
-            for (qsizetype i = 0; i < n; ++i)
-                if (v[i] != drop)
-                    *o++ = v[i];
-        }
-        *o++ = u' ';
-        m_len = o - m_p;
-    }
-    QString take()
-    {
-        m_s.truncate(m_len);
-        return std::move(m_s);
-    }
-
-private:
-    QString m_s;
-    char16_t *m_p = nullptr;
-    qsizetype m_len = 0;
-};
-
 } // namespace
 
 QString routeLetter(const QString &route)
@@ -130,7 +63,7 @@ QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeade
 QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
 {
     const qsizetype rows = std::max(0, range.last - range.first + 1);
-    AdifOut out(rows * 360 + 512);
+    adif::Writer out(rows * 360 + 512);
     out.text(QString(QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
                      + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
                      + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
@@ -144,34 +77,34 @@ QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
         for (const QString &cell : c)
             chars += cell.size();
         out.room(chars);
-        out.field(QLatin1StringView("CALL"), c[col::Distintivo]);
+        out.field(QLatin1StringView("CALL"), c[col::Distintivo], u':');
         out.field(QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
-        out.field(QLatin1StringView("TIME_ON"), c[col::UTC]);
-        out.field(QLatin1StringView("BAND"), c[col::Banda]);
-        out.field(QLatin1StringView("MODE"), c[col::Modo]);
-        out.field(QLatin1StringView("RST_SENT"), c[col::RstE]);
-        out.field(QLatin1StringView("RST_RCVD"), c[col::RstR]);
-        out.field(QLatin1StringView("STATION_CALLSIGN"), h.stationCall);
-        out.field(QLatin1StringView("OPERATOR"), c[col::Operador]);
-        out.field(QLatin1StringView("QSL_SENT"), c[col::QslEnv]);
-        out.field(QLatin1StringView("QSL_RCVD"), c[col::QslRec]);
-        out.field(QLatin1StringView("QSL_SENT_VIA"), routeLetter(c[col::QslVia]));
-        out.field(QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc]);
-        out.field(QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn]);
-        out.field(QLatin1StringView("NAME"), c[col::Nombre]);
+        out.field(QLatin1StringView("TIME_ON"), c[col::UTC], u':');
+        out.field(QLatin1StringView("BAND"), c[col::Banda], u':');
+        out.field(QLatin1StringView("MODE"), c[col::Modo], u':');
+        out.field(QLatin1StringView("RST_SENT"), c[col::RstE], u':');
+        out.field(QLatin1StringView("RST_RCVD"), c[col::RstR], u':');
+        out.field(QLatin1StringView("STATION_CALLSIGN"), h.stationCall, u':');
+        out.field(QLatin1StringView("OPERATOR"), c[col::Operador], u':');
+        out.field(QLatin1StringView("QSL_SENT"), c[col::QslEnv], u':');
+        out.field(QLatin1StringView("QSL_RCVD"), c[col::QslRec], u':');
+        out.field(QLatin1StringView("QSL_SENT_VIA"), routeLetter(c[col::QslVia]), u':');
+        out.field(QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc], u':');
+        out.field(QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn], u':');
+        out.field(QLatin1StringView("NAME"), c[col::Nombre], u':');
         address.clear();
         address += c[col::Direccion1];
         address += u' ';
         address += c[col::Direccion2];
         address += u' ';
         address += c[col::CP];
-        out.field(QLatin1StringView("ADDRESS"), address);
-        out.field(QLatin1StringView("COUNTRY"), c[col::Pais]);
-        out.field(QLatin1StringView("GRIDSQUARE"), c[col::Locator]);
-        out.field(QLatin1StringView("EMAIL"), c[col::Email]);
-        out.field(QLatin1StringView("QSL_VIA"), c[col::QslInfo]);
-        out.field(QLatin1StringView("COMMENT"), c[col::Comentarios]);
-        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]));
+        out.field(QLatin1StringView("ADDRESS"), address, u':');
+        out.field(QLatin1StringView("COUNTRY"), c[col::Pais], u':');
+        out.field(QLatin1StringView("GRIDSQUARE"), c[col::Locator], u':');
+        out.field(QLatin1StringView("EMAIL"), c[col::Email], u':');
+        out.field(QLatin1StringView("QSL_VIA"), c[col::QslInfo], u':');
+        out.field(QLatin1StringView("COMMENT"), c[col::Comentarios], u':');
+        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]), u':');
         out.text(u"<EOR>\n");
     }
     return out.take();

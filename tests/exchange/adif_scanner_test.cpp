@@ -135,9 +135,3 @@ TEST(AdifScanner, Utf8Validation)
     EXPECT_FALSE(adif::isValidUtf8("\xED\xA0\x80"));     // surrogate
     EXPECT_FALSE(adif::isValidUtf8("abcdefgh\xE2\x82")); // cut short
 }
-
-TEST(AdifScanner, FieldAsThisProgramWritesIt)
-{
-    EXPECT_EQ(adif::field("CALL", "EA1ABC"), "<CALL:6>EA1ABC ");
-    EXPECT_EQ(adif::field("NAME", ""), "<NAME:0> ");
-}

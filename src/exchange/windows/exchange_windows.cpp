@@ -1,7 +1,8 @@
 #include "exchange/windows/exchange_windows.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
+#include "core/windows/window_factories.h"
 #include "exchange/windows/export_window.h"
 #include "exchange/windows/import_windows.h"
 #include "exchange/windows/statistics_windows.h"
@@ -10,28 +11,31 @@
 #include <QAction>
 #include <QFileInfo>
 
-namespace zvk::exchangeui {
+namespace zvk::exchange {
 
-void registerWindows(const AddWindow &add)
+void registerWindows(WindowFactories &w)
 {
-    add(QStringLiteral("TForm38"), [](Forms &f) { f.Form38 = new TForm38(f.Form1); });
-    add(QStringLiteral("TForm40"), [](Forms &f) { f.Form40 = new TForm40(f.Form1); });
-    add(QStringLiteral("TForm6"), [](Forms &f) {
+    w.add(QStringLiteral("TForm38"), [](Forms &f, const WindowCreation &) { f.Form38 = new TForm38(f.Form1); });
+    w.add(QStringLiteral("TForm40"), [](Forms &f, const WindowCreation &) { f.Form40 = new TForm40(f.Form1); });
+    w.add(QStringLiteral("TForm6"), [](Forms &f, const WindowCreation &) {
         if (f.Form38)
             f.Form6 = new TForm6(f.Form38, f.Form1);
     });
-    add(QStringLiteral("TForm9"), [](Forms &f) { f.Form9 = new TForm9(f.Form1); });
-    add(QStringLiteral("TForm10"), [](Forms &f) {
+    w.add(QStringLiteral("TForm9"), [](Forms &f, const WindowCreation &) { f.Form9 = new TForm9(f.Form1); });
+    w.add(QStringLiteral("TForm10"), [](Forms &f, const WindowCreation &) {
         if (f.Form40)
             f.Form10 = new TForm10(f.Form40, f.Form1);
     });
-    add(QStringLiteral("TForm34"), [](Forms &f) { f.Form34 = new TForm34(f.Form1); });
-    add(QStringLiteral("TForm35"), [](Forms &f) {
+    w.add(QStringLiteral("TForm34"), [](Forms &f, const WindowCreation &) { f.Form34 = new TForm34(f.Form1); });
+    w.add(QStringLiteral("TForm35"), [](Forms &f, const WindowCreation &) {
         f.Form35 = new TForm35(f.Form1);
-        // The menu entries exist once the main window does; the last window connects them.
-        conectaMenus(f.Form1);
+        exchangeui::conectaMenus(f.Form1);
     });
 }
+
+} // namespace zvk::exchange
+
+namespace zvk::exchangeui {
 
 void conectaMenus(TForm1 *f)
 {

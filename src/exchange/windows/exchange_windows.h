@@ -2,19 +2,19 @@
 // The log-exchange windows in the program: how each is created at start-up, and the main
 // window's menu entries that show them ("Importar &ADIF", "I&mportar Cabrillo",
 // "&Exportar Log", "Control de Entidades DXCC", "Control de Divisiones CB").
-#include <QString>
-#include <functional>
 
 class TForm1;
 
 namespace zvk {
-struct Forms;
+class WindowFactories;
+
+namespace exchange {
+// Adds the creation of TForm38, TForm40, TForm6, TForm9, TForm10, TForm34 and TForm35;
+// the last one also connects the main window's menu entries.
+void registerWindows(WindowFactories &factories);
+} // namespace exchange
 
 namespace exchangeui {
-
-using AddWindow = std::function<void(const QString &className, std::function<void(Forms &)> create)>;
-// Adds the creation of TForm38, TForm40, TForm6, TForm9, TForm10, TForm34 and TForm35.
-void registerWindows(const AddWindow &add);
 
 // Connects the menu entries of the main window to the windows (once, after it exists).
 void conectaMenus(TForm1 *f);

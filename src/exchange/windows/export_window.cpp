@@ -1,9 +1,9 @@
 #include "exchange/windows/export_window.h"
 
-#include "core/forms.h"
-#include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
+#include "core/config_store.h"
+#include "core/logbook.h"
 #include "core/windows/main_window.h"
-#include "core/windows/station_window.h"
 #include "exchange/log_export.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -106,8 +105,7 @@ void TForm9::showEvent(QShowEvent *e)
 
 void TForm9::FormShow()
 {
-    if (TForm1 *f = app().forms.Form1)
-        Edit3->setText(f->Label49->text());
+    Edit3->setText(app().logBook().config.line(zde::Nombre));
     Memo2->clear();
 }
 
@@ -122,77 +120,72 @@ logexport::Range range(QLineEdit *edit, const StringGrid &log)
     return r;
 }
 
+// The open log's call.
 QString logCall()
 {
-    if (TForm4 *f4 = app().forms.Form4)
-        return f4->Edit3->text();
-    return {};
+    return app().logBook().config.line(zde::Indicativo);
+}
+
+// A key of the station information in the configuration store.
+QString station(const char *key)
+{
+    return app().config ? app().config->leekey(QString::fromLatin1(key)) : QString();
 }
 
 } // namespace
 
 void TForm9::SpeedButton3Click()
 {
-    TForm1 *f = app().forms.Form1;
-    if (!f)
-        return;
-    const auto r = range(Edit1, *f->StringGrid1);
+    const StringGrid &log = app().logBook().grid();
+    const auto r = range(Edit1, log);
     tipo = QStringLiteral("ADI");
     SpeedButton2->setEnabled(true);
-    QString text = logexport::adifText(*f->StringGrid1, r,
-                                       {TForm1::GetAppVersion(), logCall(), f->Label40->text(), QDateTime::currentDateTime()});
+    QString text = logexport::adifText(log, r, {TForm1::GetAppVersion(), logCall(), logCall(), QDateTime::currentDateTime()});
     text.chop(1); // the text area holds lines, not a final line ending
     Memo2->setPlainText(text);
 }
 
 void TForm9::SpeedButton1Click()
 {
-    TForm1 *f = app().forms.Form1;
-    if (!f)
-        return;
-    const auto r = range(Edit1, *f->StringGrid1);
+    LogBook &book = app().logBook();
+    const auto r = range(Edit1, book.grid());
     tipo = QStringLiteral("LOG");
     SpeedButton2->setEnabled(true);
     logexport::CabrilloHeader h;
     h.version = TForm1::GetAppVersion();
     h.call = logCall();
-    h.contest = !f->Panel11->isHidden();
+    h.contest = book.contestMode;
     h.club = Edit2->text();
     h.contestName = Edit3->text();
-    h.multiBand = f->multibanda == 1;
-    h.band = f->ComboBox1->currentText();
-    h.multiOperator = f->multioperador == 1;
+    h.multiBand = book.contest.multibanda == 1;
+    if (TForm1 *f = app().forms.Form1)
+        h.band = f->ComboBox1->currentText();
+    h.multiOperator = book.contest.multioperador == 1;
     h.transmitter = ComboBox4->currentText();
     h.station = ComboBox3->currentText();
     h.power = ComboBox2->currentText();
     h.mode = ComboBox1->currentText();
-    h.points = toWholeNumber(f->StringGrid2->cell(8, 1)).value_or(0);
-    h.multipliers = toWholeNumber(f->StringGrid2->cell(8, 2)).value_or(0);
-    h.correction = f->fc;
-    if (TForm4 *f4 = app().forms.Form4)
-        for (int i = 0; i < f4->ListBox1->count(); ++i)
-            h.operators << f4->ListBox1->item(i)->text();
-    if (TForm3 *f3 = app().forms.Form3) {
-        h.name = f3->Edit1->text();
-        h.address = f3->Edit3->text();
-        h.postalCode = f3->Edit4->text();
-        h.state = f3->Edit5->text();
-        h.country = f3->Edit6->text();
-    }
+    h.points = toWholeNumber(book.scores().cell(8, 1)).value_or(0);
+    h.multipliers = toWholeNumber(book.scores().cell(8, 2)).value_or(0);
+    h.correction = book.fc;
+    h.operators = book.operadores;
+    h.name = station("Name");
+    h.address = station("Address");
+    h.postalCode = station("ZIP");
+    h.state = station("State");
+    h.country = station("Country");
     const QStringList soap = Memo1->toPlainText().split(u'\n');
     h.soapbox = soap.isEmpty() ? QString() : soap.first();
-    Memo2->setPlainText(logexport::cabrilloLines(*f->StringGrid1, r, h).join(u'\n'));
+    Memo2->setPlainText(logexport::cabrilloLines(book.grid(), r, h).join(u'\n'));
 }
 
 void TForm9::SpeedButton5Click()
 {
-    TForm1 *f = app().forms.Form1;
-    if (!f)
-        return;
-    const auto r = range(Edit1, *f->StringGrid1);
+    const StringGrid &log = app().logBook().grid();
+    const auto r = range(Edit1, log);
     tipo = QStringLiteral("CSV");
     SpeedButton2->setEnabled(true);
-    Memo2->setPlainText(logexport::csvLines(*f->StringGrid1, r, CheckBox1->isChecked()).join(u'\n'));
+    Memo2->setPlainText(logexport::csvLines(log, r, CheckBox1->isChecked()).join(u'\n'));
 }
 
 void TForm9::SpeedButton2Click()

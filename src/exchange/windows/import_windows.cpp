@@ -1,9 +1,8 @@
 #include "exchange/windows/import_windows.h"
 
-#include "core/forms.h"
-#include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
+#include "core/logbook.h"
 #include "core/windows/main_window.h"
-#include "core/windows/reference_tables_window.h"
 #include "exchange/adif_import.h"
 #include "exchange/cabrillo_import.h"
 #include "platform/prompter.h"
@@ -241,20 +240,20 @@ void PreviewWindow::SpeedButton2Click()
 
 void PreviewWindow::merge()
 {
+    LogBook &book = app().logBook();
+    m_merge = importmerge::merge(book.grid(), *StringGrid1, m_layout, CheckBox1->isChecked(), book.tables());
     TForm1 *f = app().forms.Form1;
-    if (!f) {
-        m_progress->setPosition(m_progress->ProgressBar1->maximum());
-        return;
-    }
-    static const ReferenceTables none;
-    const ReferenceTables &tables = app().forms.Form2 ? app().forms.Form2->tables() : none;
-    m_merge = importmerge::merge(*f->StringGrid1, *StringGrid1, m_layout, CheckBox1->isChecked(), tables);
-    if (!f->Panel11->isHidden())
+    if (f && book.contestMode)
         f->RecalcularPuntos1->trigger();
-    f->dameconfirmados();
-    f->Button1Click();
-    if (!f->rutazvd.isEmpty())
-        f->SaveStringGrid(f->StringGrid1, f->rutazvd);
+    if (f) {
+        f->dameconfirmados();
+        f->Button1Click();
+    }
+    if (book.isOpen()) {
+        QString why;
+        if (!book.save(&why))
+            tell(QStringLiteral("No se ha podido guardar el log en ") + book.rutazvd + QStringLiteral(": ") + why);
+    }
     m_progress->setPosition(m_progress->ProgressBar1->maximum());
 }
 
@@ -274,11 +273,10 @@ void PreviewWindow::closeEvent(QCloseEvent *e)
     Label2->setVisible(false);
     onClose();
     // The open log's configuration is written whenever the preview closes.
-    if (TForm4 *f4 = app().forms.Form4) {
-        QString why;
-        if (f4->Memo1.hasPath() && !f4->Memo1.save(&why))
-            tell(QStringLiteral("No se ha podido guardar la configuración del log: ") + why);
-    }
+    const LogBookConfig &config = app().logBook().config;
+    QString why;
+    if (config.hasPath() && !config.save(&why))
+        tell(QStringLiteral("No se ha podido guardar la configuración del log: ") + why);
     m_progress->hide();
     e->accept();
 }

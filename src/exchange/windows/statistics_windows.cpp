@@ -1,8 +1,7 @@
 #include "exchange/windows/statistics_windows.h"
 
-#include "core/forms.h"
-#include "core/windows/main_window.h"
-#include "core/windows/reference_tables_window.h"
+#include "core/windows/forms.h"
+#include "core/logbook.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
 
@@ -109,18 +108,15 @@ QColor TForm34::shapeColour(int band, int mode) const
 void TForm34::FormCreate()
 {
     ComboBox1->clear();
-    if (TForm2 *f2 = app().forms.Form2)
-        ComboBox1->addItems(awards::entityItems(*f2->StringGrid1));
+    ComboBox1->addItems(awards::entityItems(app().logBook().tables().prefixes()));
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
 }
 
 void TForm34::ComboBox1Change()
 {
-    TForm1 *f = app().forms.Form1;
-    if (!f)
-        return;
-    const awards::Matrix m = awards::dxccMatrix(*f->StringGrid1, awards::entityNumber(ComboBox1->currentText()));
+    const awards::Matrix m =
+        awards::dxccMatrix(app().logBook().grid(), awards::entityNumber(ComboBox1->currentText()));
     for (int b = 0; b < awards::kBands; ++b)
         for (int r = 0; r < awards::kModes; ++r)
             paint(Shape[size_t(5 * b + r)], colour(m[size_t(b)][size_t(r)]));
@@ -183,11 +179,8 @@ TForm35::~TForm35()
 
 void TForm35::Button1Click()
 {
-    TForm1 *f = app().forms.Form1;
-    TForm2 *f2 = app().forms.Form2;
-    if (!f || !f2)
-        return;
-    const awards::DivisionStats s = awards::divisions(*f->StringGrid1, *f2->StringGrid3);
+    const LogBook &book = app().logBook();
+    const awards::DivisionStats s = awards::divisions(book.grid(), book.tables().divisions());
     GridData g;
     g.resize(3, int(s.rows.size()), StringGrid1->defaultColWidth());
     g.widths = {StringGrid1->colWidth(0), StringGrid1->colWidth(1), StringGrid1->colWidth(2)};

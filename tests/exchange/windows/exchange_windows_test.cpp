@@ -12,6 +12,7 @@
 #include "core/windows/contest_pickers.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
+#include "core/windows/window_factories.h"
 #include "exchange/windows/exchange_windows.h"
 #include "exchange/windows/export_window.h"
 #include "exchange/windows/import_windows.h"
@@ -90,10 +91,10 @@ protected:
         ctx.forms.Form19 = new TForm19(w.get());
         ctx.forms.Form48 = new TForm48(w.get());
         ctx.forms.Form49 = new TForm49(w.get());
-        std::map<QString, std::function<void(zvk::Forms &)>> make;
-        zvk::exchangeui::registerWindows([&](const QString &n, std::function<void(zvk::Forms &)> f) { make[n] = f; });
+        zvk::WindowFactories make;
+        zvk::exchange::registerWindows(make);
         for (const char *n : {"TForm38", "TForm40", "TForm6", "TForm9", "TForm10", "TForm34", "TForm35"})
-            make.at(QString::fromLatin1(n))(ctx.forms);
+            (*make.find(QString::fromLatin1(n)))(ctx.forms, {});
         w->show();
     }
     void TearDown() override
