@@ -64,40 +64,38 @@ std::optional<QString> chooseFile(const QString &title, const QString &filter, c
 
 } // namespace
 
-void ImportarADIF1Click()
+namespace {
+
+// An import menu entry: a preview still open comes up again; otherwise the file is chosen
+// and read into the preview.
+void importa(exchangeui::PreviewWindow *preview, const QString &title, const QString &filter, const QString &ext)
 {
     TForm1 *f = app().forms.Form1;
-    TForm6 *preview = app().forms.Form6;
     if (!f || !preview)
         return;
     if (preview->isVisible()) {
         preview->raise();
         return;
     }
-    const auto file = chooseFile(QStringLiteral("Importar ADIF al log"), QStringLiteral("Fichero ADIF (*.adi)|*.adi"),
-                                 QStringLiteral("adi"));
+    const auto file = chooseFile(title, filter, ext);
     if (!file)
         return;
     f->ficheroimporta = *file;
     preview->start(*file);
 }
 
+} // namespace
+
+void ImportarADIF1Click()
+{
+    importa(app().forms.Form6, QStringLiteral("Importar ADIF al log"), QStringLiteral("Fichero ADIF (*.adi)|*.adi"),
+            QStringLiteral("adi"));
+}
+
 void ImportarCabrillo1Click()
 {
-    TForm1 *f = app().forms.Form1;
-    TForm10 *preview = app().forms.Form10;
-    if (!f || !preview)
-        return;
-    if (preview->isVisible()) {
-        preview->raise();
-        return;
-    }
-    const auto file = chooseFile(QStringLiteral("Importar cabrillo"), QStringLiteral("Fichero Cabrillo (*.log)|*.log"),
-                                 QStringLiteral("log"));
-    if (!file)
-        return;
-    f->ficheroimporta = *file;
-    preview->start(*file);
+    importa(app().forms.Form10, QStringLiteral("Importar cabrillo"), QStringLiteral("Fichero Cabrillo (*.log)|*.log"),
+            QStringLiteral("log"));
 }
 
 void ExportarLog1Click()

@@ -17,6 +17,8 @@
 #include "exchange/windows/export_window.h"
 #include "exchange/windows/import_windows.h"
 #include "exchange/windows/statistics_windows.h"
+#include "support/qt_printers.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,22 +38,14 @@
 
 using zvktest::WindowTest;
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 namespace col = zvk::logcol;
 
 namespace {
 
-// Runs the event loop until `done` holds (generous limit for a loaded machine).
-template <class Pred>
-bool waitFor(Pred done, int ms = 20000)
+// Runs the event loop until `done` holds (a generous limit for a loaded machine).
+bool waitFor(const std::function<bool()> &done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
+    zvktest::waitFor(done, 20000);
     return done();
 }
 
