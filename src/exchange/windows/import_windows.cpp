@@ -2,6 +2,7 @@
 
 #include "core/windows/forms.h"
 #include "core/logbook.h"
+#include "core/logbook_files.h"
 #include "core/windows/main_window.h"
 #include "exchange/adif_import.h"
 #include "exchange/cabrillo_import.h"
@@ -242,6 +243,8 @@ void PreviewWindow::merge()
 {
     LogBook &book = app().logBook();
     m_merge = importmerge::merge(book.grid(), *StringGrid1, m_layout, CheckBox1->isChecked(), book.tables());
+    if (const auto next = logbook::nextContactNumber(book.grid()))
+        book.progresivo = *next;
     TForm1 *f = app().forms.Form1;
     if (f && book.contestMode)
         f->RecalcularPuntos1->trigger();

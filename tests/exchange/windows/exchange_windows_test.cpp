@@ -167,6 +167,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_EQ(g.cell(col::Frecuencia, 3), "7012");
     EXPECT_EQ(g.cell(0, 4), ">>");
     EXPECT_EQ(w->Label37->text(), "3"); // statistics refreshed
+    EXPECT_EQ(w->progresivo, 4);        // the next contact follows the imported ones
     EXPECT_NE(w->Label67->text(), "PUNTOS: 000"); // the contest log was rescored
 
     // Saved once to the grid file, and the configuration written as the preview closed.
