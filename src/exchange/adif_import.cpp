@@ -6,6 +6,7 @@
 #include <QDate>
 #include <array>
 #include <cstring>
+#include <thread>
 
 namespace zvk::adifimport {
 
@@ -190,33 +191,30 @@ QString rejectionMessage(int record, const QString &tag)
     return QStringLiteral("Hay un error en el QSO %1 campo %2, este contacto no se procesa.").arg(record).arg(tag);
 }
 
-ReadResult read(const QByteArray &fileBytes)
+namespace {
+
+// The preview rows and refusals of the records one scanner reads; record numbers count
+// from 1 within the part.
+struct Part
 {
-    ReadResult res;
-    const adif::Text text = adif::prepare(fileBytes);
-    adif::Scanner sc(text);
-    res.hasHeader = sc.hasHeader();
-    res.encoding = text.encoding;
+    std::vector<std::vector<QString>> rows;
+    std::vector<Rejection> rejected;
+    int records = 0;
+};
 
-    auto &rows = res.preview.cells;
-    rows.reserve(size_t(fileBytes.size() / 200 + 2));
-    {
-        std::vector<QString> titles(kPreviewCols);
-        for (int c = 0; c < kPreviewCols; ++c)
-            titles[size_t(c)] = previewTitles()[c];
-        rows.push_back(std::move(titles));
-    }
+void readPart(adif::Scanner &sc, Part &out)
+{
     const QString take = QString::fromLatin1(importmerge::kTake);
-
     std::array<QString, kRules.size()> absent;
     for (size_t k = 0; k < kRules.size(); ++k)
         absent[k] = StringGrid::intern(QString::fromLatin1(kRules[k].absent));
+    const QString midnight = StringGrid::intern(QStringLiteral("00:00"));
     adif::Record rec;
     std::array<const adif::Field *, kRules.size()> found{};
     while (sc.next(rec)) {
-        ++res.records;
+        ++out.records;
         if (!rec.ok()) {
-            res.rejected.push_back({rec.number, QString::fromLatin1(rec.brokenTag)});
+            out.rejected.push_back({rec.number, QString::fromLatin1(rec.brokenTag)});
             continue;
         }
         found.fill(nullptr);
@@ -252,9 +250,9 @@ ReadResult read(const QByteArray &fileBytes)
             row[size_t(rule.column)] = std::move(v);
         }
         if (bad < 0 && !found[kTime])
-            row[3] = StringGrid::intern(QStringLiteral("00:00"));
+            row[3] = midnight;
         if (bad >= 0) {
-            res.rejected.push_back({rec.number, QString::fromLatin1(kRules[size_t(bad)].tag)});
+            out.rejected.push_back({rec.number, QString::fromLatin1(kRules[size_t(bad)].tag)});
             continue;
         }
         row[size_t(kRules[kVia].column)] = route(row[size_t(kRules[kVia].column)]);
@@ -262,7 +260,66 @@ ReadResult read(const QByteArray &fileBytes)
         if (!f.isEmpty())
             f = freq::adifFreqToKhz(f, row[size_t(kRules[kBand].column)]);
         row[0] = take;
-        rows.push_back(std::move(row));
+        out.rows.push_back(std::move(row));
+    }
+}
+
+// Texts this large are read in parts, one thread each.
+constexpr qsizetype kPartBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+ReadResult read(const QByteArray &fileBytes)
+{
+    ReadResult res;
+    const adif::Text text = adif::prepare(fileBytes);
+    const adif::Scanner head(text);
+    res.hasHeader = head.hasHeader();
+    res.encoding = text.encoding;
+
+    // Parts end right after a record's <EOR>.
+    const qsizetype size = text.bytes.size();
+    const qsizetype first = head.position();
+    const int threads = int(std::clamp<qsizetype>((size - first) / kPartBytes, 1,
+                                                  std::max(1, int(std::thread::hardware_concurrency()) / 2)));
+    std::vector<qsizetype> bounds = {first};
+    for (int i = 1; i < threads; ++i) {
+        const qsizetype end = adif::recordEnd(text.bytes, std::max(bounds.back(), first + (size - first) * i / threads));
+        if (end < 0)
+            break;
+        bounds.push_back(end);
+    }
+    bounds.push_back(size);
+    std::vector<Part> parts(bounds.size() - 1);
+    auto readOne = [&](size_t i) {
+        adif::Scanner sc = i == 0 && parts.size() == 1 ? head : adif::Scanner(text, bounds[i], bounds[i + 1]);
+        readPart(sc, parts[i]);
+    };
+    if (parts.size() == 1) {
+        readOne(0);
+    } else {
+        std::vector<std::thread> pool;
+        for (size_t i = 1; i < parts.size(); ++i)
+            pool.emplace_back(readOne, i);
+        readOne(0);
+        for (auto &t : pool)
+            t.join();
+    }
+
+    auto &rows = res.preview.cells;
+    size_t total = 2;
+    for (const Part &p : parts)
+        total += p.rows.size();
+    rows.reserve(total);
+    rows.push_back(std::vector<QString>(previewTitles().begin(), previewTitles().end()));
+    for (Part &p : parts) {
+        for (auto &r : p.rows)
+            rows.push_back(std::move(r));
+        for (Rejection &r : p.rejected) {
+            r.record += res.records;
+            res.rejected.push_back(std::move(r));
+        }
+        res.records += p.records;
     }
     rows.emplace_back(kPreviewCols);
     res.preview.cols = kPreviewCols;

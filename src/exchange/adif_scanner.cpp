@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 
 namespace zvk::adif {
@@ -140,6 +141,20 @@ Scanner::Scanner(const Text &text)
     // A header without <EOH> reads nothing; a text that begins with a tag has no header.
     m_header = textFirst;
     m_pos = textFirst ? m_b.size() : 0;
+}
+
+Scanner::Scanner(const Text &text, qsizetype from, qsizetype to)
+    : m_b(text.bytes.first(std::clamp<qsizetype>(to, 0, text.bytes.size()))), m_enc(text.encoding),
+      m_pos(std::clamp<qsizetype>(from, 0, m_b.size()))
+{
+}
+
+qsizetype recordEnd(QByteArrayView bytes, qsizetype from)
+{
+    Text t;
+    t.bytes = bytes;
+    const qsizetype eor = Scanner(t, 0, bytes.size()).findEor(from);
+    return eor < 0 ? -1 : eor + 5;
 }
 
 qsizetype Scanner::findEor(qsizetype from) const

@@ -60,14 +60,23 @@ struct Record
 // True when an ADIF name equals an upper-case name without regard to letter case.
 bool sameName(QByteArrayView name, QByteArrayView upperName);
 
+// Where the record that is open at `from` ends: just after its <EOR>, or -1 when no
+// <EOR> follows.
+qsizetype recordEnd(QByteArrayView bytes, qsizetype from);
+
 class Scanner
 {
 public:
     explicit Scanner(const Text &text);
+    // Scans only the records between `from` (a record's start, past any header) and `to`
+    // (just after a record's <EOR>): a part of a text split for reading in parallel.
+    Scanner(const Text &text, qsizetype from, qsizetype to);
 
     // Reads the next record into `r`; false when no record is left.
     bool next(Record &r);
     bool hasHeader() const { return m_header; }
+    // Where the next record begins.
+    qsizetype position() const { return m_pos; }
     // Which length reading the text has used more often so far (for diagnostics).
     bool countsCharacters() const { return m_charVotes > m_byteVotes; }
     Encoding encoding() const { return m_enc; }
@@ -75,8 +84,10 @@ public:
     // The text of a value in the scanned encoding.
     QString text(QByteArrayView value) const;
 
-private:
+    // Where the next <EOR> at or after `from` begins, or -1.
     qsizetype findEor(qsizetype from) const;
+
+private:
     qsizetype valueEnd(qsizetype start, qint64 len, qsizetype limit);
 
     QByteArrayView m_b;

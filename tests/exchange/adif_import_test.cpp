@@ -160,3 +160,34 @@ TEST(AdifImport, EmptyPreview)
     EXPECT_EQ(r.accepted(), 0);
     EXPECT_EQ(r.preview.rows, 2);
 }
+
+TEST(AdifImport, LargeFileReadInPartsKeepsOrderAndNumbers)
+{
+    // About 13 MB: read in several parts; records, rows and refusal numbers as in one pass.
+    QByteArray file = "Big file\n<EOH>\n";
+    const int n = 120000;
+    std::vector<int> bad;
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray call = "K" + QByteArray::number(i);
+        file += "<CALL:" + QByteArray::number(call.size()) + ">" + call + " <MODE:2>CW <QSO_DATE:8>20240115 ";
+        if (i % 9973 == 0)
+            bad.push_back(i); // no BAND
+        else
+            file += "<BAND:3>40M ";
+        file += "<COMMENT:40>padding padding padding padding padding. <EOR>\n";
+    }
+    const auto r = adifimport::read(file);
+    EXPECT_EQ(r.records, n);
+    ASSERT_EQ(r.rejected.size(), bad.size());
+    for (size_t k = 0; k < bad.size(); ++k) {
+        EXPECT_EQ(r.rejected[k].record, bad[k]);
+        EXPECT_EQ(r.rejected[k].tag, "BAND");
+    }
+    ASSERT_EQ(r.accepted(), n - int(bad.size()));
+    int expected = 1;
+    for (int row = 1; row <= r.accepted(); ++row, ++expected) {
+        if (expected % 9973 == 0)
+            ++expected;
+        ASSERT_EQ(cell(r, row, 1), "K" + QString::number(expected)) << row;
+    }
+}
