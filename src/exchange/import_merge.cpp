@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace zvk::importmerge {
 
@@ -109,6 +110,9 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
     return era * 146097 + qint64(doe) - 719468;
 }
 
+// Rows built per thread at least.
+constexpr size_t kRowsPerThread = 20000;
+
 // "00001": at least five digits.
 QString contactNumber(qint64 n)
 {
@@ -176,8 +180,15 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
     std::sort(held.begin(), held.end());
     auto heldAt = std::lower_bound(held.begin(), held.end(), candidate);
 
+    // Which rows come in, with their numbers and times: one pass in order.
+    struct Take
+    {
+        const std::vector<QString> *row;
+        qint64 number;
+        qint64 unix;
+    };
+    std::vector<Take> plan;
     const int year = nowUtc.date().year();
-    std::vector<std::vector<QString>> rows;
     for (int r = 1; r < preview.rowCount(); ++r) {
         const auto &p = preview.rowCells(r);
         if (p.empty() || p[0] != QLatin1String(kTake))
@@ -187,29 +198,44 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
             ++res.invalid;
             continue;
         }
-        if (skipDuplicates) {
-            if (!seen.insert(p.data(), &previewKey)) {
-                ++res.duplicates;
-                continue;
-            }
+        if (skipDuplicates && !seen.insert(p.data(), &previewKey)) {
+            ++res.duplicates;
+            continue;
         }
         for (; heldAt != held.end() && *heldAt <= candidate; ++heldAt)
             if (*heldAt == candidate)
                 ++candidate;
-        std::vector<QString> out(col::kCount);
-        out[col::Numeral] = contactNumber(candidate);
-        ++candidate;
-        for (const auto &[logCol, prevCol] : layout.toLog)
-            if (size_t(prevCol) < p.size())
-                out[size_t(logCol)] = p[size_t(prevCol)];
-        const datosindi &d = tables.damedatosindiRaw(out[col::Distintivo]);
-        out[col::DXCC] = d.dxcc;
-        out[col::Cont] = d.conti;
-        out[col::CQ] = d.cq;
-        out[col::ITU] = d.itu;
-        out[col::UNIX] = QString::number(*unix);
-        rows.push_back(std::move(out));
+        plan.push_back({&p, candidate++, *unix});
     }
+
+    // The log rows, built in parts on several threads when there are many.
+    std::vector<std::vector<QString>> rows(plan.size());
+    auto build = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const std::vector<QString> &p = *plan[i].row;
+            std::vector<QString> out(col::kCount);
+            out[col::Numeral] = contactNumber(plan[i].number);
+            for (const auto &[logCol, prevCol] : layout.toLog)
+                if (size_t(prevCol) < p.size())
+                    out[size_t(logCol)] = p[size_t(prevCol)];
+            const datosindi &d = tables.damedatosindiRaw(out[col::Distintivo]);
+            out[col::DXCC] = d.dxcc;
+            out[col::Cont] = d.conti;
+            out[col::CQ] = d.cq;
+            out[col::ITU] = d.itu;
+            out[col::UNIX] = QString::number(plan[i].unix);
+            rows[i] = std::move(out);
+        }
+    };
+    const size_t parts = std::clamp<size_t>(plan.size() / kRowsPerThread, 1,
+                                            std::max(1u, std::thread::hardware_concurrency() / 2));
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < parts; ++k)
+        pool.emplace_back(build, plan.size() * k / parts, plan.size() * (k + 1) / parts);
+    build(0, plan.size() / parts);
+    for (auto &t : pool)
+        t.join();
+
     res.imported = int(rows.size());
     if (rows.empty())
         return res;
