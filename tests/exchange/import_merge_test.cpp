@@ -220,3 +220,34 @@ TEST(ImportMerge, CabrilloLayout)
         EXPECT_TRUE(log.cell(c, 1).isEmpty()) << c;
     EXPECT_EQ(log.cell(col::Frecuencia, 1), "14025");
 }
+
+TEST(ImportMerge, ManyRowsBuiltInPartsKeepTheirOrder)
+{
+    StringGrid log;
+    makeLog(log, {"00001", "00002"});
+    ReferenceTables t;
+    makeTables(t);
+    const int n = 60000;
+    GridData g;
+    g.resize(adifimport::kPreviewCols, n + 2, 64);
+    for (int i = 1; i <= n; ++i) {
+        auto &row = g.cells[size_t(i)];
+        row[0] = "SI";
+        row[1] = (i % 2 ? "EA" : "DL") + QString::number(i);
+        row[2] = "2024/03/01";
+        row[3] = "12:00";
+        row[4] = "40M";
+        row[5] = "CW";
+    }
+    StringGrid preview;
+    preview.replaceAll(std::move(g));
+    const auto r = importmerge::merge(log, preview, importmerge::adifLayout(), true, t);
+    ASSERT_EQ(r.imported, n);
+    for (int i = 1; i <= n; ++i) {
+        const int row = 2 + i;
+        ASSERT_EQ(log.cell(col::Distintivo, row), (i % 2 ? "EA" : "DL") + QString::number(i));
+        ASSERT_EQ(log.cell(col::Numeral, row), QStringLiteral("%1").arg(i + 2, 5, 10, QChar('0')));
+        ASSERT_EQ(log.cell(col::DXCC, row), i % 2 ? "281" : "230");
+    }
+    EXPECT_EQ(log.cell(0, log.rowCount() - 1), ">>");
+}
