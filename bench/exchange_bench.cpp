@@ -13,12 +13,34 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ctime>
 
 using namespace zvk;
 
 namespace {
 
 constexpr int kContacts = 100'000;
+
+// Processor time of the whole process (every thread) in ms: beside the wall-clock figures
+// it shows the work done whatever else the machine is running.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <class Fn>
+double bestCpuMs(int runs, Fn &&fn)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = cpuMs();
+        fn();
+        best = std::min(best, cpuMs() - t0);
+    }
+    return best;
+}
 
 // About 250 bytes per record: tags in mixed case, UTF-8 names with byte lengths.
 QByteArray makeAdif(int n, int seed)
@@ -117,6 +139,10 @@ int main(int argc, char **argv)
         accepted = kept.accepted();
     }
     zvkbench::report("exchange_adif_parse_100k_ms", parse, "ms");
+    {
+        adifimport::ReadResult kept;
+        zvkbench::report("exchange_adif_parse_100k_cpu_ms", bestCpuMs(3, [&] { kept = adifimport::read(fresh); }), "ms");
+    }
 
     // A log of 100,000 contacts on disk, and another file of 100,000 new contacts.
     const QString logPath = dir.filePath(QStringLiteral("bench.zvd"));
@@ -139,6 +165,18 @@ int main(int argc, char **argv)
             best = std::min(best, ms);
         }
         zvkbench::report("exchange_adif_full_import_100k_into_100k_ms", best, "ms");
+        double cpu = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            StringGrid copy;
+            copy.replaceAll(log.snapshot());
+            StringGrid preview;
+            cpu = std::min(cpu, bestCpuMs(1, [&] {
+                preview.replaceAll(adifimport::read(file).preview);
+                importmerge::merge(copy, preview, importmerge::adifLayout(), true, tables);
+                gridfile::save(copy, dir.filePath(QStringLiteral("out.zvd")));
+            }));
+        }
+        zvkbench::report("exchange_adif_full_import_100k_into_100k_cpu_ms", cpu, "ms");
 
         const double merge = zvkbench::bestMs(3, [&] {
             StringGrid copy;
@@ -163,6 +201,10 @@ int main(int argc, char **argv)
             (void)logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
         });
         zvkbench::report("exchange_adif_export_text_only_100k_ms", text, "ms");
+        zvkbench::report("exchange_adif_export_100k_cpu_ms", bestCpuMs(3, [&] {
+            logexport::writeText(dir.filePath(QStringLiteral("out.adi")),
+                                 logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()}));
+        }), "ms");
     }
     const QString adifPath = dir.filePath(QStringLiteral("in.adi"));
     {
