@@ -301,4 +301,15 @@ QString Scanner::text(QByteArrayView value) const
     return m_enc == Encoding::Utf8 ? QString::fromUtf8(value) : cp1252::decode(value);
 }
 
+QHash<QString, QString> Scanner::values(const Record &r) const
+{
+    QHash<QString, QString> out;
+    for (const Field &f : r.fields) {
+        const QString name = QString::fromLatin1(f.name).toUpper();
+        if (!out.contains(name))
+            out.insert(name, text(f.value));
+    }
+    return out;
+}
+
 } // namespace zvk::adif

@@ -18,6 +18,7 @@
 // next record), never the whole text.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
 
     // The text of a value in the scanned encoding.
     QString text(QByteArrayView value) const;
+    // A record's fields by upper-case name (the first of a repeated name), values as text:
+    // what a received message (UDP, TCP, station link, eQSL reply) is read into.
+    QHash<QString, QString> values(const Record &r) const;
 
     // Where the next <EOR> at or after `from` begins, or -1.
     qsizetype findEor(qsizetype from) const;

@@ -135,3 +135,17 @@ TEST(AdifScanner, Utf8Validation)
     EXPECT_FALSE(adif::isValidUtf8("\xED\xA0\x80"));     // surrogate
     EXPECT_FALSE(adif::isValidUtf8("abcdefgh\xE2\x82")); // cut short
 }
+
+TEST(AdifScanner, ReceivedMessageValues)
+{
+    // A datagram as other programs send it: no header, lower-case names, a repeated name.
+    const adif::Text t = adif::prepare("<call:6>EA1ABC <freq:6>14.074 <Call:4>XXXX <eor>", adif::Encoding::Windows1252);
+    adif::Scanner sc(t);
+    adif::Record r;
+    ASSERT_TRUE(sc.next(r));
+    const auto v = sc.values(r);
+    EXPECT_EQ(v.value("CALL"), "EA1ABC");
+    EXPECT_EQ(v.value("FREQ"), "14.074");
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_FALSE(sc.next(r));
+}
