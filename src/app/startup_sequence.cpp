@@ -5,6 +5,8 @@
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
 #include "exchange/windows/exchange_windows.h"
+#include "printing/qsl/windows/qsl_wiring.h"
+#include "radio/promotion/windows/promotion_wiring.h"
 
 #include <QApplication>
 #include <QThread>
@@ -41,6 +43,8 @@ void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
     exchange::registerWindows(factories);
+    promotion::registerWindows(factories);
+    qsl::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)
