@@ -4,6 +4,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
+#include "exchange/windows/exchange_windows.h"
 #include "printing/qsl/windows/qsl_wiring.h"
 #include "radio/promotion/windows/promotion_wiring.h"
 
@@ -41,6 +42,7 @@ const QStringList &startupCreated()
 void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
+    exchange::registerWindows(factories);
     promotion::registerWindows(factories);
     qsl::registerWindows(factories);
 }

@@ -204,6 +204,20 @@ void StringGrid::replaceAll(GridData data)
         emit colWidthChanged(c);
 }
 
+void StringGrid::appendRows(std::vector<std::vector<QString>> rows)
+{
+    if (rows.empty())
+        return;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
+    m_cells.reserve(m_cells.size() + rows.size());
+    for (auto &row : rows) {
+        row.resize(size_t(m_cols));
+        m_cells.push_back(std::move(row));
+    }
+    m_rows = int(m_cells.size());
+    endInsertRows();
+}
+
 void StringGrid::deleteRow(int r)
 {
     if (r < 0 || r >= m_rows)

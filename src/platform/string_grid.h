@@ -67,6 +67,9 @@ public:
     void replaceAll(GridData data);
     void deleteRow(int r);
     void insertRow(int r);
+    // Appends whole rows in one step (one insertion for the views). The cells are kept
+    // as given: texts that repeat should already share their buffers (intern()).
+    void appendRows(std::vector<std::vector<QString>> rows);
     // Sorts rows [first, last] (inclusive) with a strict weak ordering over whole rows.
     void sortRows(int first, int last,
                   const std::function<bool(const std::vector<QString> &, const std::vector<QString> &)> &less,
