@@ -10,7 +10,9 @@ using CommandFn = std::function<int(const QStringList &args)>;
 
 struct Registrar
 {
-    Registrar(const char *name, const char *usage, CommandFn fn);
+    // `gui`: the command paints or lays out text, so it runs under a QGuiApplication
+    // (offscreen when no platform is set).
+    Registrar(const char *name, const char *usage, CommandFn fn, bool gui = false);
 };
 
 // Prints to standard output / error as UTF-8 lines.
@@ -23,3 +25,5 @@ void err(const QString &line);
 #define ZVK_TOOL_CONCAT(a, b) ZVK_TOOL_CONCAT2(a, b)
 #define ZVK_TOOL_COMMAND(name, usage, fn) \
     static const ::zvktool::Registrar ZVK_TOOL_CONCAT(zvkToolCommand_, __LINE__)(name, usage, fn)
+#define ZVK_TOOL_GUI_COMMAND(name, usage, fn) \
+    static const ::zvktool::Registrar ZVK_TOOL_CONCAT(zvkToolCommand_, __LINE__)(name, usage, fn, true)

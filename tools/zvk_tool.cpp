@@ -3,6 +3,8 @@
 #include "tool_command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@ struct Entry
 {
     std::string usage;
     CommandFn fn;
+    bool gui = false;
 };
 std::map<std::string, Entry> &commands()
 {
@@ -21,9 +24,9 @@ std::map<std::string, Entry> &commands()
 }
 } // namespace
 
-Registrar::Registrar(const char *name, const char *usage, CommandFn fn)
+Registrar::Registrar(const char *name, const char *usage, CommandFn fn, bool gui)
 {
-    commands()[name] = Entry{usage, std::move(fn)};
+    commands()[name] = Entry{usage, std::move(fn), gui};
 }
 
 void out(const QString &line)
@@ -44,10 +47,18 @@ void err(const QString &line)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
     auto &cmds = zvktool::commands();
+    const auto chosen = argc > 1 ? cmds.find(argv[1]) : cmds.end();
+    std::unique_ptr<QCoreApplication> app;
+    if (chosen != cmds.end() && chosen->second.gui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments();
+    args.removeFirst();
     if (args.isEmpty() || !cmds.count(args.first().toStdString())) {
         zvktool::err(QStringLiteral("usage: zvk-tool COMMAND [ARGS]"));
         for (const auto &[name, e] : cmds)
