@@ -386,3 +386,27 @@ TEST(LabelsTool, QueuesGroupsAndWritesThePages)
     EXPECT_EQ(zvktest::runTool({"labels", zde, "0", "24", t.file("x.pdf")}).exitCode, 2);
     EXPECT_EQ(zvktest::runTool({"labels", zde, "0", "1", t.file("x.pdf"), "999"}).exitCode, 1);
 }
+
+TEST(LabelDocumentLayout, PdfPagesHaveTheSheetsPaper)
+{
+    ProgramFolder f;
+    const auto qp = queueOfCalls(1);
+    const StringGrid &q = *qp;
+    const struct
+    {
+        int model;
+        const char *size; // as pdfinfo prints it, in points
+    } cases[] = {{0, "595 x 842"}, {7, "454 x 611"}};
+    for (const auto &c : cases) {
+        LabelJob job;
+        job.model = c.model;
+        job.programFolder = f.path();
+        const LabelDocument doc = layoutLabels(job, groupQueue(q, 1), q);
+        ASSERT_TRUE(doc.pages.writePdf(f.file("p.pdf"), "Etiquetas"));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {f.file("p.pdf")});
+        info.waitForFinished(60000);
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Page size:       %1 pts").arg(QLatin1String(c.size)))) << out.toStdString();
+    }
+}
