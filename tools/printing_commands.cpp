@@ -29,7 +29,8 @@ QString programFolderOf(const QString &zdePath)
     return zvk::DataFolder::shippedDefaults();
 }
 
-bool openLog(const QString &path, zvk::logbook::LoadedLogBook &out)
+// Reads a log book: its configuration into `out`, its contacts into `grid`.
+bool openLog(const QString &path, zvk::logbook::LoadedLogBook &out, zvk::StringGrid &grid)
 {
     auto loaded = zvk::logbook::load(path);
     if (!loaded.log) {
@@ -37,6 +38,8 @@ bool openLog(const QString &path, zvk::logbook::LoadedLogBook &out)
         return false;
     }
     out = std::move(*loaded.log);
+    grid.replaceAll(std::move(out.grid));
+    out.grid = {};
     return true;
 }
 
@@ -58,10 +61,9 @@ int labels(const QStringList &a)
         return 2;
     }
     zvk::logbook::LoadedLogBook log;
-    if (!openLog(a[0], log))
-        return 1;
     zvk::StringGrid grid(30, 2);
-    grid.replaceAll(log.grid);
+    if (!openLog(a[0], log, grid))
+        return 1;
 
     QList<int> rows;
     if (a.size() == 4) {
@@ -112,10 +114,9 @@ int printLog(const QStringList &a)
         return 2;
     }
     zvk::logbook::LoadedLogBook log;
-    if (!openLog(a[0], log))
-        return 1;
     zvk::StringGrid grid(30, 2);
-    grid.replaceAll(log.grid);
+    if (!openLog(a[0], log, grid))
+        return 1;
     const auto lines = zvk::printing::logPrintoutLines(grid, log.config.line(zvk::zde::Indicativo),
                                                        log.config.line(zvk::zde::Nombre),
                                                        zvk::printing::exportedStamp(QDateTime::currentDateTime()));
