@@ -4,6 +4,7 @@
 set -eu
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
+ unrtf poppler-utils
  xvfb xauth python3 curl"
 missing=""
 for p in $PKGS; do
