@@ -221,7 +221,7 @@ TEST_F(LabelWindows, PreprocessingOpensTheDocumentWhichGeneratesAndPrints)
     document->logCall = [] { return QStringLiteral("EA4ZVK"); };
 
     bool ran = false;
-    QTimer::singleShot(0, document, [&] {
+    zvktest::whenShown(document, [&] {
         ran = true;
         EXPECT_TRUE(document->isVisible());
         EXPECT_FALSE(document->SpeedButton2->isEnabled());

@@ -35,7 +35,7 @@ TEST_F(LogPrintWindow, LogPrintoutShowsPagesAndPrints)
         return true;
     };
     bool ran = false;
-    QTimer::singleShot(0, &window, [&] {
+    zvktest::whenShown(&window, [&] {
         ran = true;
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Impimir Log"));
