@@ -1,7 +1,6 @@
 // Label and log printing commands: label pages and the log printout written as PDF.
 #include "core/logbook_config.h"
 #include "core/logbook_files.h"
-#include "platform/data_folder.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 #include "printing/label_layout.h"
@@ -26,7 +25,7 @@ QString programFolderOf(const QString &zdePath)
     const QString above = QFileInfo(zdePath).absoluteDir().absoluteFilePath(QStringLiteral(".."));
     if (QFileInfo(QDir(above).filePath(QStringLiteral("etiquetas"))).isDir())
         return QDir::cleanPath(above);
-    return zvk::DataFolder::shippedDefaults();
+    return dataDir();
 }
 
 // Reads a log book: its configuration into `out`, its contacts into `grid`.

@@ -1,6 +1,6 @@
 #include "printing/windows/label_document_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"

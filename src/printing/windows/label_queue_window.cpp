@@ -1,6 +1,6 @@
 #include "printing/windows/label_queue_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/string_grid_view.h"

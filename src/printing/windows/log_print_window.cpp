@@ -1,6 +1,6 @@
 #include "printing/windows/log_print_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/text_file.h"
