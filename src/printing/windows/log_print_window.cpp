@@ -7,7 +7,7 @@
 #include "platform/widgets.h"
 #include "printing/log_printout.h"
 #include "printing/rich_text.h"
-#include "printing/safe_open.h"
+#include "platform/safe_open.h"
 #include "printing/windows/page_preview.h"
 
 #include <QDateTime>
@@ -107,5 +107,5 @@ TForm24::~TForm24()
 
 bool TForm24::Open(const QString &sCommand)
 {
-    return printing::openSafely(sCommand, app().folder ? app().folder->root() : QString());
+    return zvk::openSafely(sCommand, app().folder ? app().folder->root() : QString());
 }

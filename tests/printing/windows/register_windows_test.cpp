@@ -75,6 +75,13 @@ TEST_F(PrintingRegistration, GridEntryQueuesTheSelectedContactOfTheOpenLog)
     ASSERT_EQ(main->PopupMenu3->actions().size(), 3);
 }
 
+TEST_F(PrintingRegistration, OpenerRefusesWhatIsNeitherAWebAddressNorTheProgramsFile)
+{
+    for (const QString &text : {QStringLiteral("rm -rf ~"), QStringLiteral("file:///etc/passwd"),
+                                QStringLiteral("javascript:alert(1)"), folder->file("no-existe.rtf")})
+        EXPECT_FALSE(TForm24::Open(text)) << text.toStdString();
+}
+
 TEST_F(PrintingRegistration, PrintLogPrintsTheOpenLog)
 {
     bool shown = false;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace zvk::printing {
+namespace zvk {
 
 // The address to open for a text, or nullopt when the text may not be opened.
 std::optional<QUrl> openableUrl(const QString &text, const QString &programFolder);
@@ -18,4 +18,4 @@ std::optional<QUrl> openableUrl(const QString &text, const QString &programFolde
 bool openSafely(const QString &text, const QString &programFolder,
                 const std::function<bool(const QUrl &)> &opener = {});
 
-} // namespace zvk::printing
+} // namespace zvk

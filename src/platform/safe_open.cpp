@@ -1,10 +1,10 @@
-#include "printing/safe_open.h"
+#include "platform/safe_open.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
-namespace zvk::printing {
+namespace zvk {
 
 std::optional<QUrl> openableUrl(const QString &text, const QString &programFolder)
 {
@@ -43,4 +43,4 @@ bool openSafely(const QString &text, const QString &programFolder, const std::fu
     return opener ? opener(*url) : QDesktopServices::openUrl(*url);
 }
 
-} // namespace zvk::printing
+} // namespace zvk

@@ -1,13 +1,13 @@
 // Opening addresses and files with the desktop: only web addresses and the program's
 // own files get through, never anything a shell would run.
-#include "printing/safe_open.h"
+#include "platform/safe_open.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace zvk::printing;
+using namespace zvk;
 
 TEST(SafeOpen, OnlyWebAddressesAndTheProgramsFilesOpen)
 {
