@@ -10,9 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTimer>
-#include <QWidget>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,23 +130,6 @@ inline QStringList unrtfLines(const QString &rtf)
     while (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;
-}
-
-// Runs `act` once `window` shows (a modal window shown by what the test presses next),
-// checking every 20 ms; after 30 s it runs anyway, so a window that never shows fails the
-// test instead of hanging it.
-inline void whenShown(QWidget *window, std::function<void()> act)
-{
-    auto *poll = new QTimer(window);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, window, [=] {
-        if (!window->isVisible() && ++*waited < 1500)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-    poll->start(20);
 }
 
 } // namespace zvktest

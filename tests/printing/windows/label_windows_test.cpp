@@ -6,6 +6,7 @@
 #include "printing/windows/label_queue_window.h"
 #include "printing/windows/page_preview.h"
 #include "support/printing_fixtures.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "printing/windows/log_print_window.h"
 #include "printing/windows/page_preview.h"
 #include "support/printing_fixtures.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "printing/windows/page_preview.h"
 #include "printing/windows/printing_menus.h"
 #include "support/printing_fixtures.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QLineEdit>
@@ -59,12 +60,10 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Pops the menu up and clicks the entry.
     void choose(QMenu *menu, QAction *action)
     {
-        menu->popup(main->mapToGlobal(QPoint(20, 20)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(action->isEnabled());
+        zvktest::chooseFromMenu(menu, action, main->mapToGlobal(QPoint(20, 20)));
     }
 
     std::unique_ptr<StringGrid> log;

@@ -7,6 +7,7 @@
 #include "printing/windows/log_print_window.h"
 #include "printing/windows/register_windows.h"
 #include "support/printing_fixtures.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QMenu>
@@ -47,10 +48,8 @@ protected:
     }
     void choose(QMenu *menu, QAction *action)
     {
-        menu->popup(main->mapToGlobal(QPoint(40, 40)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         ASSERT_TRUE(action->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        zvktest::chooseFromMenu(menu, action, main->mapToGlobal(QPoint(40, 40)));
     }
     std::unique_ptr<TForm1> main;
 };
