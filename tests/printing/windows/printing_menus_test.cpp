@@ -5,8 +5,7 @@
 #include "printing/windows/page_preview.h"
 #include "printing/windows/printing_menus.h"
 #include "support/printing_fixtures.h"
-#include "support/typing.h"
-#include "support/window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,7 +20,7 @@ using namespace zvk;
 
 namespace {
 
-class PrintingMenusTest : public zvktest::WindowTest
+class PrintingMenusTest : public MainWindowFixture<QMainWindow>
 {
 protected:
     void SetUp() override
@@ -51,24 +50,11 @@ protected:
         hooks.labelMenu = labelMenu;
         hooks.imprimirLog = imprimir;
         menus = new printing::PrintingMenus(hooks, queue, logPrint, main.get());
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    }
-    void TearDown() override
-    {
-        main.reset();
-        WindowTest::TearDown();
-    }
-
-    void choose(QMenu *menu, QAction *action)
-    {
-        ASSERT_TRUE(action->isEnabled());
-        zvktest::chooseFromMenu(menu, action, main->mapToGlobal(QPoint(20, 20)));
+        showMain();
     }
 
     std::unique_ptr<StringGrid> log;
     int selected = 1;
-    std::unique_ptr<QMainWindow> main;
     QMenu *procesar = nullptr, *herramientas = nullptr, *gridMenu = nullptr, *labelMenu = nullptr;
     QAction *imprimir = nullptr, *etiquetas = nullptr, *enviar = nullptr;
     TForm28 *queue = nullptr;

@@ -7,8 +7,7 @@
 #include "printing/windows/log_print_window.h"
 #include "printing/windows/register_windows.h"
 #include "support/printing_fixtures.h"
-#include "support/typing.h"
-#include "support/window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <QMenu>
 #include <QTest>
@@ -18,7 +17,7 @@ using namespace zvk;
 
 namespace {
 
-class PrintingRegistration : public zvktest::WindowTest
+class PrintingRegistration : public MainWindowFixture<TForm1>
 {
 protected:
     void SetUp() override
@@ -38,20 +37,8 @@ protected:
         const QString zde = zvktest::writeTestLogBook(folder->logsDir(), "Diario", "EA4ZVK",
                                                       {{.call = "EA1AAA"}, {.call = "DL1ABC"}, {.call = "G4XYZ"}});
         ASSERT_TRUE(ctx.logBook().open(zde).log);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        showMain();
     }
-    void TearDown() override
-    {
-        main.reset();
-        WindowTest::TearDown();
-    }
-    void choose(QMenu *menu, QAction *action)
-    {
-        ASSERT_TRUE(action->isEnabled());
-        zvktest::chooseFromMenu(menu, action, main->mapToGlobal(QPoint(40, 40)));
-    }
-    std::unique_ptr<TForm1> main;
 };
 
 } // namespace
