@@ -42,7 +42,7 @@ TForm29::TForm29(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStays
     bar->addStretch();
     auto *v = new QVBoxLayout(this);
     v->addLayout(bar);
-    v->addWidget(PrintPreview1, 1);
+    v->addWidget(printing::scrollingPreview(PrintPreview1), 1);
     v->addWidget(TabSet1);
     v->addWidget(Button1);
     resize(560, 760);

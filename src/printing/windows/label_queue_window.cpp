@@ -92,6 +92,8 @@ TForm28::TForm28(QWidget *parent)
     Edit1->setMaxLength(40);
     Edit1->setToolTip(u8("40 caracteres máximo..."));
     Edit1->setText(QString::fromLatin1(labels::kDefaultMessage));
+    Edit1->setMinimumWidth(230);
+    Edit2->setMinimumWidth(90);
     ComboBox1 = named<QComboBox>("ComboBox1");
     ComboBox1->setEditable(false);
     for (const auto &m : labels::sheetModels())

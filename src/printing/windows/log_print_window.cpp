@@ -35,7 +35,7 @@ TForm18::TForm18(QWidget *parent) : QDialog(parent)
     bar->addStretch();
     auto *v = new QVBoxLayout(this);
     v->addLayout(bar);
-    v->addWidget(PrintPreview, 1);
+    v->addWidget(printing::scrollingPreview(PrintPreview), 1);
     v->addWidget(PageNavigator);
     v->addWidget(RichEdit1);
     resize(560, 780);

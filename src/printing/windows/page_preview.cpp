@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QTabBar>
 
 namespace zvk::printing {
@@ -21,6 +22,7 @@ void PagePreview::setDocument(PageDocument doc)
 {
     m_doc = std::move(doc);
     m_page = m_doc.pageCount() > 0 ? 1 : 0;
+    fitHeight();
     update();
     emit changed();
 }
@@ -37,6 +39,20 @@ void PagePreview::setCurrentPage(int page)
     m_page = page;
     update();
     emit changed();
+}
+
+void PagePreview::fitHeight()
+{
+    const int margin = 8;
+    QSize paper = m_doc.pageCount() > 0 ? m_doc.page(std::max(0, m_page - 1)).paper : QSize(2100, 2970);
+    const int pageWidth = std::max(1, width() - 2 * margin - 4);
+    setMinimumHeight(2 * margin + 4 + pageWidth * paper.height() / std::max(1, paper.width()));
+}
+
+void PagePreview::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    fitHeight();
 }
 
 void PagePreview::paintEvent(QPaintEvent *)
@@ -87,6 +103,15 @@ bool PagePreview::print(const QString &title, const std::function<bool(QPrinter 
     const bool ok = m_doc.paint(printer);
     m_busy = false;
     return ok;
+}
+
+QWidget *scrollingPreview(PagePreview *preview)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(preview);
+    return area;
 }
 
 void syncPageTabs(QTabBar *tabs, const PagePreview *preview)

@@ -39,8 +39,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // Tall enough for the whole page at the current width (the preview scrolls).
+    void fitHeight();
     PageDocument m_doc;
     int m_page = 0;
     bool m_busy = false;
@@ -49,5 +52,8 @@ private:
 // Page tabs captioned "1" to n for the preview's n pages (added or removed at the end),
 // the current page's tab selected; no change signal is sent.
 void syncPageTabs(QTabBar *tabs, const PagePreview *preview);
+
+// A preview inside a scroll area, so a page taller than the window can be scrolled.
+QWidget *scrollingPreview(PagePreview *preview);
 
 } // namespace zvk::printing
