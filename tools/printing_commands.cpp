@@ -137,5 +137,5 @@ int printLog(const QStringList &a)
 
 } // namespace
 
-ZVK_TOOL_GUI_COMMAND("labels", "LOG.zde MODEL FIRST_POSITION OUT.pdf [CONTACT_NUMBERS...]", labels);
-ZVK_TOOL_GUI_COMMAND("print-log", "LOG.zde OUT.pdf", printLog);
+ZVK_TOOL_DRAWING_COMMAND("labels", "LOG.zde MODEL FIRST_POSITION OUT.pdf [CONTACT_NUMBERS...]", labels);
+ZVK_TOOL_DRAWING_COMMAND("print-log", "LOG.zde OUT.pdf", printLog);

@@ -18,7 +18,7 @@ struct Entry
 {
     std::string usage;
     CommandFn fn;
-    bool gui = false;
+    bool drawing = false;
 };
 std::map<std::string, Entry> &commands()
 {
@@ -27,9 +27,15 @@ std::map<std::string, Entry> &commands()
 }
 } // namespace
 
-Registrar::Registrar(const char *name, const char *usage, CommandFn fn, bool gui)
+Registrar::Registrar(const char *name, const char *usage, CommandFn fn, bool drawing)
 {
-    commands()[name] = Entry{usage, std::move(fn), gui};
+    commands()[name] = Entry{usage, std::move(fn), drawing};
+}
+
+bool isDrawing(const char *name)
+{
+    const auto it = commands().find(name);
+    return it != commands().end() && it->second.drawing;
 }
 
 QString dataDir()
@@ -60,18 +66,19 @@ void err(const QString &line)
 
 int main(int argc, char **argv)
 {
-    auto &cmds = zvktool::commands();
-    const auto chosen = argc > 1 ? cmds.find(argv[1]) : cmds.end();
-    std::unique_ptr<QCoreApplication> app;
-    if (chosen != cmds.end() && chosen->second.gui) {
+    // Drawing commands need fonts: a GUI application, offscreen unless a platform is set.
+    std::unique_ptr<QCoreApplication> appPtr;
+    if (argc > 1 && zvktool::isDrawing(argv[1])) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        appPtr = std::make_unique<QGuiApplication>(argc, argv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        appPtr = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QStringList args = app->arguments();
+    QCoreApplication &app = *appPtr;
+    QStringList args = app.arguments();
     args.removeFirst();
+    auto &cmds = zvktool::commands();
     if (args.isEmpty() || !cmds.count(args.first().toStdString())) {
         zvktool::err(QStringLiteral("usage: zvk-tool COMMAND [ARGS]"));
         for (const auto &[name, e] : cmds)
