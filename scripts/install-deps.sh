@@ -9,6 +9,7 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  python3-aiosmtpd
  poppler-utils
  openssl
+ unrtf
  libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox"
 missing=""
 for p in $PKGS; do

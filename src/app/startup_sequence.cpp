@@ -6,6 +6,7 @@
 #include "core/windows/window_factories.h"
 #include "exchange/windows/exchange_windows.h"
 #include "printing/qsl/windows/qsl_wiring.h"
+#include "printing/windows/register_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void registerWindows(WindowFactories &factories)
     exchange::registerWindows(factories);
     promotion::registerWindows(factories);
     qsl::registerWindows(factories);
+    printing::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace zvktest {
 
@@ -53,6 +55,32 @@ inline void waitMs(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Pops a menu up at `globalPos` and clicks one of its entries with the mouse.
+inline void chooseFromMenu(QMenu *menu, QAction *action, const QPoint &globalPos)
+{
+    menu->popup(globalPos);
+    if (!QTest::qWaitForWindowExposed(menu))
+        return;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// Runs `act` once `window` shows (a modal window shown by what the test presses next),
+// checking every 20 ms; after 30 s it runs anyway, so a window that never shows fails the
+// test instead of hanging it.
+inline void whenShown(QWidget *window, std::function<void()> act)
+{
+    auto *poll = new QTimer(window);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        if (!window->isVisible() && ++*waited < 1500)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+    poll->start(20);
 }
 
 } // namespace zvktest
