@@ -371,10 +371,17 @@ TEST_F(LogBookWindows, DamagedLogLeavesTheOpenLogUntouched)
     dir.write("logs/ROTO.zde", golden("contest.zde"));
     dir.write("logs/ROTO.zvd", "30\r\nmuchas\r\n");
     dir.write("logs/SINGRID.zde", golden("contest.zde"));
+    // A sound log whose row count was lowered by hand: its last cells would slide into
+    // the next column.
+    writeContestLog("CORTO");
+    QByteArray shortened = *textfile::readBytes(dir.file("logs/CORTO.zvd"));
+    ASSERT_TRUE(shortened.startsWith("30\r\n6\r\n"));
+    shortened.replace(0, 7, "30\r\n5\r\n");
+    dir.write("logs/CORTO.zvd", shortened);
     openEntry("BUENO.zde");
     ASSERT_EQ(grid1.rowCount(), 6);
 
-    for (const QString entry : {"ROTO.zde", "SINGRID.zde"}) {
+    for (const QString entry : {"ROTO.zde", "SINGRID.zde", "CORTO.zde"}) {
         prompter.messages.clear();
         openEntry(entry);
         ASSERT_FALSE(prompter.messages.isEmpty());
@@ -389,6 +396,7 @@ TEST_F(LogBookWindows, DamagedLogLeavesTheOpenLogUntouched)
         EXPECT_EQ(panel.Label67->text(), "PUNTOS: 25");
         EXPECT_TRUE(f19->isVisible());
     }
+    EXPECT_EQ(*textfile::readBytes(dir.file("logs/CORTO.zvd")), shortened) << "a refused log is not rewritten";
 }
 
 TEST_F(LogBookWindows, DeletingLogs)
