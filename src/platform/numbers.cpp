@@ -89,9 +89,30 @@ QString formatGeneral(double value)
     return s;
 }
 
-qint64 roundHalfEven(double value)
+std::optional<qint64> roundHalfEven(double value)
 {
-    return qint64(std::nearbyint(value));
+    const double r = std::nearbyint(value);
+    // -2^63 is the lowest double that fits; 2^63 is the first one above the range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(r) || r < -kLimit || r >= kLimit)
+        return std::nullopt;
+    return qint64(r);
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (!__builtin_add_overflow(a, b, &r))
+        return r;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+qint64 saturatingMul(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (!__builtin_mul_overflow(a, b, &r))
+        return r;
+    return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 } // namespace zvk
