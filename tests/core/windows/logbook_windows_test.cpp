@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -306,6 +307,8 @@ TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
         {"../FUERA", "El nombre del log no puede contener"},
         {"A/B", "El nombre del log no puede contener"},
         {"AB", "Tienes que darle un nombre al Log o al concurso..."},
+        {"..", "El nombre del log no puede contener"},
+        {"FIN.", "El nombre del log no puede contener"},
     };
     for (const auto &[name, message] : cases) {
         prompter.messages.clear();
@@ -318,6 +321,47 @@ TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
     EXPECT_EQ(QDir(dir.path()).entryList({"*.zde"}, QDir::Files, QDir::Name).size(), 0);
     EXPECT_EQ(QDir(dir.file("logs")).entryList(QDir::Files).size(), 0);
     EXPECT_FALSE(link.Panel3->isEnabled());
+}
+
+// Dots inside a name are fine: typed and created through the shown window.
+TEST_F(LogBookWindows, NameWithDotsInsideIsCreated)
+{
+    f19->show();
+    zvktest::typeLogBook(f4, QString(), false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("cq..ww"));
+    EXPECT_EQ(f4->Edit1->text(), "CQ..WW");
+    QTest::mouseClick(f4->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("logs/CQ..WW.zde")));
+    EXPECT_TRUE(QFile::exists(dir.file("logs/CQ..WW.zvd")));
+    EXPECT_EQ(rutazvd, dir.file("logs/CQ..WW.zvd"));
+}
+
+// A log whose configuration declares more operators than it has lines for opens with the
+// ten it holds and says so.
+TEST_F(LogBookWindows, MoreThanTenOperatorsOpenAsTheFirstTen)
+{
+    writeContestLog("MUCHOS");
+    QStringList lines = *textfile::readLines(dir.file("logs/MUCHOS.zde"));
+    lines[3] = QStringLiteral("12");
+    for (int i = 4; i <= 13; ++i)
+        lines[i] = QStringLiteral("OPER%1").arg(i - 3);
+    dir.write("logs/MUCHOS.zde", textfile::joinCrLf(lines));
+    f19->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    const auto items = f19->ListBox1->findItems("MUCHOS.zde", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(f19->ListBox1->viewport(), Qt::LeftButton, {},
+                      f19->ListBox1->visualItemRect(items.first()).center());
+    QTest::mouseClick(f19->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(prompter.messages.first().contains("MUCHOS.zde"));
+    EXPECT_TRUE(prompter.messages.first().contains("12"));
+    EXPECT_EQ(f4->ListBox1->count(), 10);
+    EXPECT_EQ(link.ComboBox3->count(), 10);
+    EXPECT_EQ(grid1.rowCount(), 6);
+    EXPECT_FALSE(f19->isVisible());
 }
 
 TEST_F(LogBookWindows, OperatorButtons)
@@ -425,6 +469,17 @@ TEST_F(LogBookWindows, DeletingLogs)
     EXPECT_FALSE(QFile::exists(dir.file("logs/OTRO.zde")));
     EXPECT_FALSE(QFile::exists(dir.file("logs/OTRO.zvd")));
     EXPECT_EQ(f19->ListBox1->count(), 1);
+
+    // A file whose name no log may have is not deleted, and the message says why.
+    dir.write("logs/ESPACIO .zde", golden("contest.zde"));
+    f19->FormShow();
+    prompter.messages.clear();
+    prompter.yesNoAnswers = {true};
+    f19->ListBox1->setCurrentItem(f19->ListBox1->findItems("ESPACIO .zde", Qt::MatchExactly).first());
+    QTest::mouseClick(f19->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages.first().startsWith("El nombre del log no puede contener"));
+    EXPECT_TRUE(QFile::exists(dir.file("logs/ESPACIO .zde")));
 }
 
 TEST_F(LogBookWindows, ImportingAContestDefinition)
