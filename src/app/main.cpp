@@ -4,6 +4,7 @@
 #include "core/windows/startup_sequence.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
+#include "platform/qt_translations.h"
 #include "platform/widget_prompter.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     zvk::GuardedApplication a(argc, argv);
     a.setApplicationName(QStringLiteral("ZVK Desktop"));
     a.setOrganizationName(QStringLiteral("ZVK"));
+    if (!zvk::installQtTranslations(a))
+        std::fprintf(stderr, "zvk-desktop: Qt's Spanish translations (qtbase_es) were not found\n");
 
     // The program's folder: $ZVK_HOME when set (a second operator profile, tests), else
     // the per-user data folder, filled from the shipped defaults on first start.
