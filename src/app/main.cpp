@@ -1,6 +1,7 @@
 // ZVK Desktop: the program's main routine.
 #include "core/forms.h"
 #include "core/windows/main_window.h"
+#include "core/windows/program_logo.h"
 #include "core/windows/startup_sequence.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     zvk::GuardedApplication a(argc, argv);
     a.setApplicationName(QStringLiteral("ZVK Desktop"));
     a.setOrganizationName(QStringLiteral("ZVK"));
+    a.setWindowIcon(zvk::programIcon()); // every window and the tray icons
     if (!zvk::installQtTranslations(a))
         std::fprintf(stderr, "zvk-desktop: Qt's Spanish translations (qtbase_es) were not found\n");
 

@@ -481,6 +481,9 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].scheme(), "mailto");
     EXPECT_EQ(about.windowTitle(), "ZVK Desktop");
+    const QLabel *logo = about.findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(logo);
+    EXPECT_FALSE(logo->pixmap().isNull());
 }
 
 TEST_F(EntryPanelTest, GridClicksAndContextMenu)
