@@ -1,8 +1,7 @@
 #include "core/windows/about_window.h"
 
+#include "core/windows/forms.h"
 #include "core/windows/program_logo.h"
-
-#include "core/forms.h"
 #include "core/windows/main_window.h"
 
 #include <QDesktopServices>
