@@ -62,9 +62,7 @@ namespace {
 template <typename CellAt>
 std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
 {
-    qint64 candidate = std::max(rows - 1, 1);
-    QSet<qint64> held;
-    held.reserve(std::max(rows - 2, 0));
+    qint64 highest = 0;
     for (int r = 1; r <= rows - 2; ++r) {
         const auto n = toWholeNumber(cellAt(r));
         if (!n) {
@@ -72,14 +70,9 @@ std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
                 *badRow = r;
             return std::nullopt;
         }
-        if (*n == candidate)
-            ++candidate;
-        held.insert(*n);
+        highest = std::max(highest, *n);
     }
-    // A walk that ends on a number an earlier row holds would hand out that number again.
-    while (held.contains(candidate))
-        ++candidate;
-    return candidate;
+    return saturatingAdd(highest, 1);
 }
 
 } // namespace

@@ -27,10 +27,10 @@ QString gridPathOf(const QString &zdePath);
 // The entries of the folder: the file names ending in ".zde", sorted by name.
 QStringList listEntries(const QString &logsDir);
 
-// The number the next contact takes: a forward walk over the contact rows (1..rows-2)
-// starting at the count of contacts + 1 and passing every row that holds the candidate,
-// then moved on past every number the log already holds, so it never repeats one.
-// nullopt (and the row in *badRow) when a contact number is not a whole number.
+// The number the next contact takes: one more than the highest contact number of the
+// rows 1..rows-2 (1 for an empty log). The add road numbers by the same rule, so the
+// serial a log hands out on the air (`progresivo`) is the number the contact is logged
+// with. nullopt (and the row in *badRow) when a contact number is not a whole number.
 std::optional<qint64> nextContactNumber(const StringGrid &grid, int *badRow = nullptr);
 std::optional<qint64> nextContactNumber(const GridData &grid, int *badRow = nullptr);
 

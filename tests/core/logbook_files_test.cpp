@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace zvk;
@@ -220,13 +221,15 @@ TEST(Numbering, NextContactNumber)
     const std::vector<Case> cases = {
         {{}, 1},
         {{"00001", "00002", "00003"}, 4},
-        {{"5", "4"}, 3},          // no row holds 3
+        {{"5", "4"}, 6},          // one more than the highest, wherever it sits
         {{"3", "4"}, 5},
         {{"00002", "00001"}, 3},  // sorted backwards
-        {{"4", "3"}, 5},          // the walk ends on 4, which row 1 holds
+        {{"4", "3"}, 5},
         {{"2", "3", "1"}, 4},
-        {{"5", "3", "4"}, 6},     // the walk ends on 5, which row 1 holds
-        {{"100000", "7"}, 3},
+        {{"5", "3", "4"}, 6},
+        {{"100000", "7"}, 100001},
+        {{"-5"}, 1},
+        {{"9223372036854775807"}, std::numeric_limits<qint64>::max()}, // stops at the top
     };
     for (const Case &c : cases) {
         auto g = numberedLog(c.numbers);

@@ -203,6 +203,39 @@ TEST_F(EntryPanelTest, DoublePressAddsOnce)
     EXPECT_TRUE(zvk::isRed(w->Edit1));
 }
 
+// Another program hands its contact over (fields filled, button pressed) while a question
+// of the road is open: it is added right after the contact being added, nothing is lost.
+TEST_F(EntryPanelTest, ContactHandedOverDuringAnAddIsAddedAfterIt)
+{
+    PressingStationLink link;
+    bool handed = false;
+    link.onAsk = [&] {
+        if (handed)
+            return;
+        handed = true;
+        w->Edit1->setText("K1AB");
+        w->Edit4->setText("7042");
+        w->ComboBox1->setCurrentText("40M");
+        w->freqsocket = "7042.1";
+        w->comment = "JTDX";
+        w->SpeedButton1->click();
+    };
+    w->logBook().followOns().setStationLink(&link);
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    w->logBook().followOns().setStationLink(nullptr);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "EA4ABC");
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 2), "K1AB");
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 2), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 2), "7042.1");
+    EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 2), "JTDX");
+    EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 1), "");
+    EXPECT_TRUE(w->freqsocket.isEmpty());
+    zvktest::waitFor([&] { return savedGrid()->rowCount() == 4; });
+    EXPECT_EQ(savedGrid()->rowCount(), 4);
+}
+
 TEST_F(EntryPanelTest, PressFromAnotherThreadAddsOnTheWindowThread)
 {
     w->Edit1->setText("EA4ABC");
@@ -320,13 +353,25 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     w->ComboBox1->setCurrentText("6CM");
     w->ComboBox1Change();
     EXPECT_EQ(w->Edit4->text(), "145500");
+    // A frequency typed in MHz chooses its band and is logged as kHz.
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "14.250");
+    w->Edit4Exit();
+    zvktest::typeInto(w->Edit1, "DL1XYZ");
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 1), "14250");
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 1), "20M");
     // Enter in the call field adds at once when the path box is ticked.
     w->CheckBox2->setChecked(true);
     EXPECT_EQ(w->Shape5->palette().color(QPalette::Window), QColor(Qt::green));
     EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(Qt::red));
     zvktest::typeInto(w->Edit1, "EA4ABC");
     zvktest::pressEnter(w->Edit1);
-    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->rowCount(), 4);
 }
 
 namespace {
