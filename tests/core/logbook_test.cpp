@@ -327,3 +327,30 @@ TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
         EXPECT_EQ(host.progresivo, c.next + 1);
     }
 }
+
+// A log written before the frequency column existed (29 columns) is widened when it is
+// opened, so the frequency of every later contact is kept and the file grows to 30 columns.
+TEST_F(LogBookTest, ALogWithFewerColumnsIsWidenedToAllOfThem)
+{
+    writeLog("VIEJO", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    StringGrid old(1, 1);
+    ASSERT_TRUE(gridfile::load(old, dir.file("VIEJO.zvd")).ok());
+    old.setColCount(logcol::Frecuencia); // 29 columns
+    ASSERT_TRUE(gridfile::save(old, dir.file("VIEJO.zvd")));
+
+    ASSERT_TRUE(log.open(dir.file("VIEJO.zde")).log);
+    ASSERT_EQ(log.settle(), std::nullopt);
+    ASSERT_EQ(log.grid().colCount(), logcol::kCount);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
+
+    SerialHost host;
+    AddRoad road(&log.grid(), &host, &log.index());
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 3), "14070");
+    ASSERT_TRUE(gridfile::save(log.grid(), dir.file("VIEJO.zvd")));
+    StringGrid back(1, 1);
+    ASSERT_TRUE(gridfile::load(back, dir.file("VIEJO.zvd")).ok());
+    EXPECT_EQ(back.colCount(), logcol::kCount);
+    EXPECT_EQ(back.cell(logcol::Frecuencia, 3), "14070");
+}

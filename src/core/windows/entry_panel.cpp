@@ -300,6 +300,10 @@ void TForm1::conectaEntrada()
     on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
     on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
+    // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):
+    // the call is looked up again whenever the band changes, however it changes (list,
+    // typed band, frequency, rig), so the contact is logged with its own band's entity.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { buscaEntidad(); });
     on(ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
     if (ComboBox1->lineEdit())
         on(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox1Change);
@@ -390,15 +394,23 @@ void TForm1::Edit1Change()
     if (call.isEmpty()) {
         m_listaLlamadas->clear();
     } else {
-        guarded([&] {
-            if (entrada.damedatos)
-                entrada.damedatos(call, ComboBox1->currentText());
-            else
-                damedatos(call, ComboBox1->currentText());
-        });
+        buscaEntidad();
         compruebapartereves(call);
     }
     zvk::setRed(Edit1, false);
+}
+
+void TForm1::buscaEntidad()
+{
+    const QString call = Edit1->text();
+    if (call.isEmpty())
+        return;
+    guarded([&] {
+        if (entrada.damedatos)
+            entrada.damedatos(call, ComboBox1->currentText());
+        else
+            damedatos(call, ComboBox1->currentText());
+    });
 }
 
 void TForm1::Edit1Enter()
@@ -466,8 +478,10 @@ bool TForm1::Edit4KeyPress(QChar key)
 void TForm1::ComboBox1Change()
 {
     compruebapartereves(Edit1->text());
-    if (config() && config()->isOpen())
-        guarda(QStringLiteral("LastBand"), QString::number(ComboBox1->currentIndex()));
+    // The position of the band shown: a typed band has not moved the list's current entry.
+    const int position = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+    if (config() && config()->isOpen() && position >= 0)
+        guarda(QStringLiteral("LastBand"), QString::number(position));
     if (!m_log.rigConnected())
         if (const auto f = zvk::bandplan::defaultFrequency(ComboBox1->currentText()))
             Edit4->setText(*f);

@@ -256,6 +256,7 @@ public:
     void compruebapartereves(const QString &indi);
     void compruebabuscar(const QString &indi);
     void Edit1Change();
+    void buscaEntidad(); // the contact panel for the call and band shown
     void Edit1Enter();
     void Edit1KeyPress(); // Enter
     void Edit2KeyPress(); // Enter

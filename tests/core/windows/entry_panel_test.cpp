@@ -28,7 +28,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QToolButton>
+#include <utility>
 #include <stdexcept>
 
 
@@ -381,6 +383,82 @@ struct FakeRig : zvk::RigLink
     bool connected() const override { return up; }
 };
 } // namespace
+
+// The entity of a call depends on the band: a CB division on 11M, a prefix elsewhere. A
+// band changed after the call was typed, in any way, looks the call up again, so the
+// contact is logged with the entity of its own band.
+TEST_F(EntryPanelTest, CallIsLookedUpAgainWhenTheBandChanges)
+{
+    FakeRig rig;
+    rig.up = false;
+    w->logBook().setRigLink(&rig);
+    const QString call = QStringLiteral("EA4ABC"); // Spain as a prefix; no CB division
+    const auto shownFor = [&](const QString &band) {
+        w->Edit1->clear();
+        w->ComboBox1->setCurrentText(band);
+        zvktest::typeInto(w->Edit1, call);
+        return std::pair{w->Label22->text(), w->Label2->text()};
+    };
+    const auto onCb = shownFor("11M");
+    const auto on40 = shownFor("40M");
+    ASSERT_NE(onCb, on40);
+
+    struct Case
+    {
+        const char *how;
+        const char *from, *to;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"frequency typed", "11M", "40M", [&] { w->Edit4->setText("7055"); w->Edit4Exit(); }},
+        {"band typed", "40M", "11M",
+         [&] {
+             w->ComboBox1->lineEdit()->selectAll();
+             QTest::keyClicks(w->ComboBox1->lineEdit(), "11M");
+         }},
+        {"band from the list", "11M", "40M", [&] { w->ComboBox1->setCurrentIndex(w->ComboBox1->findText("40M")); }},
+        {"rig", "40M", "11M", [&] { emit rig.frequencyChanged(27165000); }},
+    };
+    for (const Case &c : cases) {
+        shownFor(c.from);
+        c.change();
+        ASSERT_EQ(w->ComboBox1->currentText(), c.to) << c.how;
+        EXPECT_EQ(std::pair(w->Label22->text(), w->Label2->text()), QLatin1String(c.to) == "11M" ? onCb : on40)
+            << c.how;
+    }
+
+    // Logged with the entity of the band it was logged on.
+    shownFor("11M");
+    w->Edit4->setText("7055");
+    w->Edit4Exit();
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 1), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(col::DXCC, 1), on40.first);
+    w->logBook().setRigLink(nullptr);
+}
+
+// A band typed into the band field is stored as the position of what was typed, so the
+// next start shows it again.
+TEST_F(EntryPanelTest, TypedBandIsStoredByItsOwnPosition)
+{
+    const zvk::IniFile ini(temp.file("config.ini"));
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+    };
+    const Case cases[] = {{"20M", "5"}, {"2M", "13"}, {"160M", "0"}, {"99M", "0"}}; // not listed: kept
+    for (const Case &c : cases) {
+        w->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(w->ComboBox1->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ini.read("section 1", "LastBand"), QLatin1String(c.stored)) << c.typed;
+    }
+    TForm1 next;
+    EXPECT_EQ(next.ComboBox1->currentText(), "160M");
+}
 
 TEST_F(EntryPanelTest, RigLinkSelectsTheBandAndKeepsItsFrequency)
 {

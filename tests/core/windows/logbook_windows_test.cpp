@@ -437,6 +437,21 @@ TEST_F(LogBookWindows, DamagedLogLeavesTheOpenLogUntouched)
     EXPECT_EQ(*textfile::readBytes(dir.file("logs/CORTO.zvd")), shortened) << "a refused log is not rewritten";
 }
 
+// A log written before the frequency column existed opens with all 30 columns.
+TEST_F(LogBookWindows, OpeningALogWithFewerColumnsWidensIt)
+{
+    writeContestLog("VIEJO");
+    StringGrid old(1, 1);
+    ASSERT_TRUE(gridfile::load(old, dir.file("logs/VIEJO.zvd")).ok());
+    old.setColCount(logcol::Frecuencia);
+    ASSERT_TRUE(gridfile::save(old, dir.file("logs/VIEJO.zvd")));
+    openEntry("VIEJO.zde");
+    ASSERT_EQ(grid1.colCount(), logcol::kCount);
+    EXPECT_EQ(grid1.cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(grid1.cell(logcol::Distintivo, 1), "EA1ABC");
+    EXPECT_FALSE(f19->isVisible());
+}
+
 TEST_F(LogBookWindows, DeletingLogs)
 {
     writeContestLog("ABIERTO");
