@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 namespace zvktest {
@@ -22,6 +23,17 @@ inline void typeInto(QWidget *w, const QString &text)
 {
     w->setFocus();
     QTest::keyClicks(w, text);
+}
+
+// Clicks a widget the way the window system delivers a click: to its window, at the
+// widget's place. A window blocked by a modal window elsewhere gets nothing, as on a real
+// desktop (a click sent straight to the widget would reach it regardless).
+inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1))
+{
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
 }
 
 // Presses Enter in a widget.

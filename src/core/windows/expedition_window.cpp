@@ -274,8 +274,13 @@ void TForm4::SpeedButton5Click()
         ask().message(QStringLiteral("Falta el nombre del concurso..."));
         return;
     }
-    if (TForm48 *picker = app().forms.Form48)
+    if (TForm48 *picker = app().forms.Form48) {
+        // This window is modal: a picker shown beside it must be its own, or the window
+        // system would keep every click from it.
+        if (picker->parentWidget() != this)
+            picker->setParent(this, picker->windowFlags());
         picker->show();
+    }
 }
 
 ExpeditionSettings TForm4::settings() const

@@ -541,6 +541,41 @@ TEST_F(LogBookWindows, IncompatibleContestDefinition)
     EXPECT_EQ(comboItems(link.ComboBox1), QStringList({"160M", "60M", "2M", "6MM"}));
 }
 
+// The pickers are used over the expedition window, itself modal over the browser over the
+// main window: every click reaches them through the window system.
+TEST_F(LogBookWindows, PickersCanBeClickedOverTheModalExpeditionWindow)
+{
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    f19->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    zvktest::clickThroughWindowSystem(f19->SpeedButton3); // "C&rear nuevo log"
+    ASSERT_TRUE(f4->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("concurso"));
+    f4->ComboBox1->setCurrentIndex(f4->ComboBox1->findText("Si"));
+    f4->ComboBox1Change();
+    zvktest::clickThroughWindowSystem(f4->SpeedButton5); // "Exportar Concurso"
+    ASSERT_TRUE(f48->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f48));
+    for (QCheckBox *b : f48->boxes)
+        if (b->text() == "40M" || b->text() == "20M")
+            zvktest::clickThroughWindowSystem(b, QPoint(5, b->height() / 2));
+    EXPECT_EQ(f48->cuantos, 2);
+    zvktest::clickThroughWindowSystem(f48->Button1); // "Seguir >>"
+    EXPECT_EQ(bandas, QStringList({"40M", "20M"}));
+    ASSERT_TRUE(f49->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f49));
+    zvktest::clickThroughWindowSystem(f49->boxes.front(), QPoint(5, f49->boxes.front()->height() / 2));
+    EXPECT_EQ(f49->cuantos, 1);
+    zvktest::clickThroughWindowSystem(f49->Button2); // "Cancelar"
+    EXPECT_FALSE(f49->isVisible());
+    EXPECT_EQ(f4->importar, 0);
+    // The expedition window takes clicks again.
+    zvktest::clickThroughWindowSystem(f4->SpeedButton2); // "&Cancelar"
+    EXPECT_FALSE(f4->isVisible());
+}
+
 TEST_F(LogBookWindows, ExportingThroughThePickersWritesTheFileAndReadsItBack)
 {
     f4->show();
