@@ -317,8 +317,8 @@ void TForm1::conectaEntrada()
     on(ComboBox4, &QComboBox::activated, &TForm1::ComboBox4Change);
     on(ComboBox5, &QComboBox::activated, &TForm1::ComboBox5Change);
     on(Reenumerarlog1, &QAction::triggered, &TForm1::Reenumerarlog1Click);
-    on(EliminarQSO1, &QAction::triggered, &TForm1::ImportarCabrillo1Click);
-    on(EditarQSO1, &QAction::triggered, &TForm1::ImportarADIF1Click);
+    on(ImportarCabrillo1, &QAction::triggered, &TForm1::ImportarCabrillo1Click);
+    on(ImportarADIF1, &QAction::triggered, &TForm1::ImportarADIF1Click);
     on(eQSLEnviada1, &QAction::triggered, &TForm1::eQSLEnviada1Click);
     on(eQSLRecibida1, &QAction::triggered, &TForm1::eQSLRecibida1Click);
     on(QSLEnviada1, &QAction::triggered, &TForm1::QSLEnviada1Click);

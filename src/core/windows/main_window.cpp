@@ -889,8 +889,8 @@ void TForm1::buildMenus()
 
     ProcesarLog1 = bar->addMenu(QStringLiteral("&Procesar Log"));
     ProcesarLog1->setObjectName(QStringLiteral("ProcesarLog1"));
-    ImportarADIF1 = menuItem(ProcesarLog1, "ImportarADIF1", "Importar &ADIF");
-    ImportarCabrillo1 = menuItem(ProcesarLog1, "ImportarCabrillo1", "I&mportar Cabrillo");
+    ImportarADIF2 = menuItem(ProcesarLog1, "ImportarADIF2", "Importar &ADIF");
+    ImportarCabrillo2 = menuItem(ProcesarLog1, "ImportarCabrillo2", "I&mportar Cabrillo");
     ExportarLog1 = menuItem(ProcesarLog1, "ExportarLog1", "&Exportar Log");
     ImprimirLog1 = menuItem(ProcesarLog1, "ImprimirLog1", "Imprimir &Log");
     RecalcularPuntos1 = menuItem(ProcesarLog1, "RecalcularPuntos1", "Recalcular Puntos");
@@ -962,8 +962,8 @@ void TForm1::buildMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    EditarQSO1 = menuItem(PopupMenu1, "EditarQSO1", "&Editar QSO");
-    EliminarQSO1 = menuItem(PopupMenu1, "EliminarQSO1", "Eli&minar QSO");
+    ImportarADIF1 = menuItem(PopupMenu1, "ImportarADIF1", "&Editar QSO");
+    ImportarCabrillo1 = menuItem(PopupMenu1, "ImportarCabrillo1", "Eli&minar QSO");
     DescargaQRZ1 = menuItem(PopupMenu1, "DescargaQRZ1", "Descargar datos de QRZ.com");
     DescargaHamQTH1 = menuItem(PopupMenu1, "DescargaHamQTH1", "Descargar datos de HamQTH");
     PopupMenu1->addSeparator();

@@ -637,6 +637,40 @@ TEST_F(EntryPanelTest, FontEntriesStoreSizeAndHeight)
     EXPECT_LT(w->StringGrid1->colWidth(col::UNIX), 0); // hidden columns stay hidden
 }
 
+// Each action carries the name its handler is known by: the grid's "Eli&minar QSO" is
+// ImportarCabrillo1 (which deletes), "&Editar QSO" ImportarADIF1; the import menu entries
+// are other actions, so wiring an import to ImportarCabrillo1 cannot delete contacts.
+TEST_F(EntryPanelTest, ActionsCarryTheirHandlersNames)
+{
+    struct Case
+    {
+        const char *name, *text;
+        QWidget *menu;
+    };
+    const Case cases[] = {
+        {"ImportarADIF1", "&Editar QSO", w->PopupMenu1},
+        {"ImportarCabrillo1", "Eli&minar QSO", w->PopupMenu1},
+        {"ImportarADIF2", "Importar &ADIF", w->ProcesarLog1},
+        {"ImportarCabrillo2", "I&mportar Cabrillo", w->ProcesarLog1},
+    };
+    for (const Case &c : cases) {
+        const QList<QAction *> found = w->findChildren<QAction *>(QString::fromLatin1(c.name));
+        ASSERT_EQ(found.size(), 1) << c.name;
+        EXPECT_EQ(found.first()->text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_TRUE(c.menu->actions().contains(found.first())) << c.name;
+    }
+    addContact("EA4ABC");
+    addContact("DL1XYZ");
+    w->StringGrid1->setRow(1);
+    prompter.yesNoAnswers = {true};
+    w->findChild<QAction *>("ImportarCabrillo1")->trigger();
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "DL1XYZ");
+    prompter.yesNoAnswers = {true};
+    w->findChild<QAction *>("ImportarCabrillo2")->trigger(); // an import: deletes nothing
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
 TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
 {
     TForm16 about(w.get());
