@@ -206,9 +206,14 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     }
 
     // Date, time and number.
+    // A time or date that names no moment ("25:99", blanks left in the mask) is marked
+    // as the other checks mark their field.
     const auto t = momentOf(f.date, f.time);
-    if (!t)
+    if (!t) {
+        const bool timeOk = momentOf(QStringLiteral("2000/01/01"), f.time).has_value();
+        m_host->markInvalid(timeOk ? EntryField::Date : EntryField::Time);
         return Outcome::BadMoment;
+    }
     const QString dateText = t->toString(QStringLiteral("yyyy'%1'MM'%1'dd").arg(kDateSep));
     const QString timeText = t->toString(QStringLiteral("hh'%1'mm").arg(kTimeSep));
     if (m_grid->rowCount() < 2)

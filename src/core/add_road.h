@@ -43,7 +43,7 @@ namespace zvk {
 class LogEvents;
 class LogIndex;
 
-enum class EntryField { Call, RstReceived, RstSent, Exchange };
+enum class EntryField { Call, RstReceived, RstSent, Exchange, Time, Date };
 
 // The entry panel as the road reads it.
 struct EntryFields

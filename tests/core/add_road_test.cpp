@@ -242,9 +242,10 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
              h.fields.exchange = " ";
          },
          EntryField::Exchange},
-        {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, std::nullopt},
-        {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, std::nullopt},
-        {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, std::nullopt},
+        {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, EntryField::Date},
+        {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, EntryField::Date},
+        {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, EntryField::Time},
+        {"time and date both wrong", [](FakeHost &h) { h.fields.time = "25:99"; h.fields.date = "x"; }, EntryField::Time},
     };
     for (const Case &c : cases) {
         FakeHost h;

@@ -215,6 +215,8 @@ public:
         QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
                        : field == zvk::EntryField::RstReceived ? m_f->Edit2
                        : field == zvk::EntryField::RstSent     ? m_f->Edit3
+                       : field == zvk::EntryField::Time        ? m_f->MaskEdit1
+                       : field == zvk::EntryField::Date        ? m_f->MaskEdit2
                                                                : m_f->Edit5;
         zvk::setRed(e, true);
         e->setFocus();
@@ -224,9 +226,13 @@ public:
     void saveLog() override { m_f->guardaLogEnSegundoPlano(); }
     void fitColumnsAfterFirstContact() override
     {
+        // The shown columns are fitted to the first contact; the operator's hidden ones
+        // stay hidden (fitting them would show them again).
         for (int c = 0; c < m_f->StringGrid1->colCount(); ++c)
-            m_f->AutoSizeCol(m_f->StringGrid1, c);
-        m_f->StringGrid1->setColWidth(col::UNIX, 0);
+            if (m_f->StringGrid1->colWidth(c) >= 0)
+                m_f->AutoSizeCol(m_f->StringGrid1, c);
+        if (m_f->StringGrid1->colWidth(col::UNIX) > 0)
+            m_f->StringGrid1->setColWidth(col::UNIX, 0);
     }
     void storeContestScore() override
     {
@@ -299,6 +305,9 @@ void TForm1::conectaEntrada()
     on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
     on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
     on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
+    // A time or date marked red by the add road turns back as it is changed.
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2})
+        connect(e, &QLineEdit::textChanged, this, [e] { zvk::setRed(e, false); });
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
     // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):
     // the call is looked up again whenever the band changes, however it changes (list,

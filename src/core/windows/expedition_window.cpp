@@ -220,6 +220,9 @@ void TForm4::FormShow()
     for (QLineEdit *e : {Edit5, Edit1, Edit2, Edit3})
         e->clear();
     ListBox1->clear();
+    // Unticking "Multi-Distritos EA" applies its rule even when it was unticked already
+    // (a box set to the state it holds announces nothing): "Multip. EA" follows the tick.
+    CheckBox4Click();
 }
 
 void TForm4::Button1Click()

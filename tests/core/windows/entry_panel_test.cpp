@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <utility>
+#include <algorithm>
 #include <stdexcept>
 
 
@@ -131,8 +132,8 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     EXPECT_EQ(g.cell(col::UTC, 1), "14:07");
     EXPECT_EQ(g.cell(col::Banda, 1), "40M");
     EXPECT_EQ(g.cell(col::DXCC, 1), "EA");
-    // The first contact fits the columns and hides the UNIX column.
-    EXPECT_EQ(w->StringGrid1->colWidth(col::UNIX), 0);
+    // The first contact fits the columns; the UNIX column stays out of sight.
+    EXPECT_LE(w->StringGrid1->colWidth(col::UNIX), 0);
 
     // The next call on the same band and mode is flagged while typing; the list shows it.
     zvktest::typeInto(w->Edit1, "EA4");
@@ -170,6 +171,42 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
     EXPECT_TRUE(prompter.messages.isEmpty());
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(zvd()));
+}
+
+// A time or date that names no moment adds nothing and is marked red like the other
+// fields; correcting it takes the mark away and the contact is added.
+TEST_F(EntryPanelTest, TimeOrDateThatNamesNoMomentIsMarkedRed)
+{
+    struct Case
+    {
+        const char *time, *date;
+        bool timeRed, dateRed;
+    };
+    const Case cases[] = {
+        {"2599", "20240305", true, false},
+        {"2460", "20240305", true, false},
+        {"1407", "20240230", false, true},
+        {"1407", "20241305", false, true},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[field, text] : {std::pair{w->MaskEdit1, c.time}, {w->MaskEdit2, c.date}}) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            field->setCursorPosition(0);
+            QTest::keyClicks(field, QString::fromLatin1(text));
+        }
+        addContact("EA4ABC");
+        EXPECT_EQ(w->StringGrid1->rowCount(), 2) << c.time << ' ' << c.date;
+        EXPECT_EQ(zvk::isRed(w->MaskEdit1), c.timeRed) << c.time << ' ' << c.date;
+        EXPECT_EQ(zvk::isRed(w->MaskEdit2), c.dateRed) << c.time << ' ' << c.date;
+        w->Edit1->clear();
+    }
+    for (QLineEdit *field : {w->MaskEdit1, w->MaskEdit2})
+        field->setText(field == w->MaskEdit1 ? "14:07" : "2024/03/05");
+    EXPECT_FALSE(zvk::isRed(w->MaskEdit1));
+    EXPECT_FALSE(zvk::isRed(w->MaskEdit2));
+    addContact("EA4ABC");
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
 }
 
 TEST_F(EntryPanelTest, FailingFollowOnStepStillSavesTheContact)
@@ -581,6 +618,26 @@ TEST_F(EntryPanelTest, TypedTextDoesNotJoinTheLists)
         EXPECT_EQ(c.combo->currentText(), c.typed);
         EXPECT_EQ(c.combo->count(), before);
         EXPECT_EQ(c.combo->findText(c.typed), -1);
+    }
+}
+
+// The first contact fits the shown columns to their texts; the columns the operator hid
+// stay hidden.
+TEST_F(EntryPanelTest, FittingAfterTheFirstContactKeepsHiddenColumnsHidden)
+{
+    std::vector<int> hidden;
+    for (int c = 0; c < 30; ++c)
+        if (w->StringGrid1->colWidth(c) < 0)
+            hidden.push_back(c);
+    ASSERT_EQ(hidden.size(), 13u);
+    addContact("EA4ABC");
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    for (int c = 0; c < 30; ++c) {
+        const bool wasHidden = std::find(hidden.begin(), hidden.end(), c) != hidden.end();
+        if (wasHidden)
+            EXPECT_LT(w->StringGrid1->colWidth(c), 0) << c;
+        else
+            EXPECT_GT(w->StringGrid1->colWidth(c), 0) << c;
     }
 }
 

@@ -358,6 +358,25 @@ TEST_F(LogBookWindows, MoreThanTenOperatorsOpenAsTheFirstTen)
     EXPECT_FALSE(f19->isVisible());
 }
 
+// "Multip. EA" follows "Multi-Distritos EA" from the moment the window shows: a fresh
+// window leaves it disabled, and only the tick enables it.
+TEST_F(LogBookWindows, SpanishDistrictValueFollowsItsTickFromTheStart)
+{
+    f4->ComboBox7->setEnabled(true); // as a window never shown before
+    f4->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+    f4->ComboBox1->setCurrentIndex(f4->ComboBox1->findText("Si"));
+    f4->ComboBox1Change();
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+    zvktest::clickThroughWindowSystem(f4->CheckBox4, QPoint(5, f4->CheckBox4->height() / 2));
+    EXPECT_TRUE(f4->CheckBox4->isChecked());
+    EXPECT_TRUE(f4->ComboBox7->isEnabled());
+    f4->hide();
+    f4->show();
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+}
+
 TEST_F(LogBookWindows, OperatorButtons)
 {
     f4->show();
