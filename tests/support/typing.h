@@ -36,6 +36,18 @@ inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1))
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
 }
 
+// Drags with the left button from one place of a widget to another, through its window.
+inline void dragThroughWindowSystem(QWidget *w, QPoint from, QPoint to)
+{
+    QWidget *top = w->window();
+    QWindow *win = top->windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, w->mapTo(top, from));
+    const QPoint step = (to - from) / 4;
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(win, w->mapTo(top, i == 4 ? to : from + step * i));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, w->mapTo(top, to));
+}
+
 // Presses Enter in a widget.
 inline void pressEnter(QWidget *w)
 {

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -639,6 +640,42 @@ TEST_F(EntryPanelTest, FittingAfterTheFirstContactKeepsHiddenColumnsHidden)
         else
             EXPECT_GT(w->StringGrid1->colWidth(c), 0) << c;
     }
+}
+
+// The title row and the "Numeral" column stay in place while the contacts scroll, and the
+// operator widens a column by dragging its title's edge; the width reaches the grid file.
+TEST_F(EntryPanelTest, TitlesStayFixedAndColumnsAreResizedByDragging)
+{
+    for (int i = 0; i < 60; ++i)
+        addContact(QStringLiteral("EA4A%1").arg(i));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    zvk::StringGridView *view = w->StringGrid1View;
+    QHeaderView *titles = view->horizontalHeader();
+    ASSERT_TRUE(titles->isVisible());
+    EXPECT_TRUE(view->isRowHidden(0));
+    EXPECT_EQ(view->model()->headerData(col::Distintivo, Qt::Horizontal).toString(), "Distintivo");
+    EXPECT_EQ(view->model()->headerData(5, Qt::Vertical).toString(), "00005");
+    ASSERT_TRUE(view->verticalHeader()->isVisible());
+
+    // Scrolled to the last contact: the titles are still above the cells.
+    const int titlesTop = titles->mapTo(w.get(), QPoint(0, 0)).y();
+    view->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(view->rowAt(0), 1);
+    EXPECT_EQ(titles->mapTo(w.get(), QPoint(0, 0)).y(), titlesTop);
+    EXPECT_TRUE(titles->isVisible());
+
+    // Dragging the right edge of "Distintivo" 40 pixels to the right.
+    const int c = col::Distintivo;
+    const int before = w->StringGrid1->colWidth(c);
+    const int edge = titles->sectionViewportPosition(c) + titles->sectionSize(c) - 1;
+    const int y = titles->height() / 2;
+    zvktest::dragThroughWindowSystem(titles->viewport(), QPoint(edge, y), QPoint(edge + 40, y));
+    EXPECT_NEAR(w->StringGrid1->colWidth(c), before + 40, 2);
+    w->guardaLogEnSegundoPlano();
+    zvktest::waitFor([&] { return savedGrid()->colWidth(c) == w->StringGrid1->colWidth(c); });
+    EXPECT_EQ(savedGrid()->colWidth(c), w->StringGrid1->colWidth(c));
 }
 
 TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
