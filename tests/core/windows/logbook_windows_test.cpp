@@ -17,6 +17,8 @@
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "platform/qt_translations.h"
+#include "platform/widget_prompter.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 #include "platform/tray_icon.h"
@@ -34,6 +36,10 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QPointer>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -375,6 +381,47 @@ TEST_F(LogBookWindows, SpanishDistrictValueFollowsItsTickFromTheStart)
     f4->hide();
     f4->show();
     EXPECT_FALSE(f4->ComboBox7->isEnabled());
+}
+
+// The expedition window stays on top and is modal: its questions open over it (a box
+// parented to the main window would open behind it and the window would seem hung), with
+// Qt's buttons in Spanish, and are answered by clicking them.
+TEST_F(LogBookWindows, QuestionsOfTheExpeditionWindowOpenOverIt)
+{
+    installQtTranslations(*qApp);
+    WidgetPrompter real(&main);
+    ctx.prompter = &real;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    f19->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    zvktest::clickThroughWindowSystem(f19->SpeedButton3); // "C&rear nuevo log"
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("ab"));
+
+    QPointer<QWidget> owner;
+    QString text, button;
+    auto *poll = new QTimer(&main);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box))
+            return;
+        poll->stop();
+        owner = box->parentWidget();
+        text = box->text();
+        QAbstractButton *ok = box->buttons().value(0);
+        button = ok ? ok->text().remove(u'&') : QString();
+        zvktest::clickThroughWindowSystem(ok);
+    });
+    poll->start();
+    zvktest::clickThroughWindowSystem(f4->SpeedButton1); // "C&rear" with a name too short
+    poll->stop();
+    EXPECT_EQ(text, "Tienes que darle un nombre al Log o al concurso...");
+    EXPECT_EQ(owner, f4) << "the question opened over another window";
+    EXPECT_EQ(button, "Aceptar");
+    EXPECT_TRUE(f4->isVisible());
+    ctx.prompter = &prompter;
 }
 
 TEST_F(LogBookWindows, OperatorButtons)
