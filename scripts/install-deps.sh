@@ -6,7 +6,9 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
  xvfb xauth python3 curl
  qt6-translations-l10n
- qt6-svg-dev"
+ qt6-svg-dev
+ openbox
+ x11-utils"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
