@@ -5,6 +5,10 @@ set -eu
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
  xvfb xauth python3 curl
+ libcurl4-openssl-dev
+ python3-aiosmtpd
+ poppler-utils
+ openssl
  qt6-translations-l10n
  qt6-svg-dev
  openbox

@@ -4,6 +4,8 @@
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
+#include "printing/qsl/windows/qsl_wiring.h"
+#include "radio/promotion/windows/promotion_wiring.h"
 
 #include <QApplication>
 #include <QThread>
@@ -39,6 +41,8 @@ const QStringList &startupCreated()
 void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
+    promotion::registerWindows(factories);
+    qsl::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)

@@ -327,7 +327,7 @@ QString formatCoordShort(double value)
 
 QString kilometresText(double metres)
 {
-    return QString::number(roundHalfEven(metres / 1000.0).value_or(0)) + QStringLiteral(" Km");
+    return QString::number(roundHalfEven(metres / 1000.0)) + QStringLiteral(" Km");
 }
 
 std::optional<QString> distanciakm(QStringView locator, QStringView latitud, QStringView longitud)

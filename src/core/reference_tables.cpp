@@ -70,7 +70,7 @@ std::optional<QString> damehoralocal(QStringView huso, const QDateTime &utcNow)
     if (!offset || std::abs(*offset) > 1e6)
         return std::nullopt;
     const QTime t = utcNow.toUTC().time();
-    int hour = t.hour() + int(roundHalfEven(*offset).value_or(0));
+    int hour = t.hour() + int(roundHalfEven(*offset));
     hour %= 24;
     if (hour < 0)
         hour += 24;

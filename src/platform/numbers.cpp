@@ -89,13 +89,17 @@ QString formatGeneral(double value)
     return s;
 }
 
-std::optional<qint64> roundHalfEven(double value)
+qint64 roundHalfEven(double value)
 {
+    if (std::isnan(value))
+        return 0;
     const double r = std::nearbyint(value);
     // -2^63 is the lowest double that fits; 2^63 is the first one above the range.
     constexpr double kLimit = 9223372036854775808.0;
-    if (!std::isfinite(r) || r < -kLimit || r >= kLimit)
-        return std::nullopt;
+    if (r >= kLimit)
+        return r == INFINITY ? 0 : std::numeric_limits<qint64>::max();
+    if (r < -kLimit)
+        return r == -INFINITY ? 0 : std::numeric_limits<qint64>::min();
     return qint64(r);
 }
 

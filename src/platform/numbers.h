@@ -20,9 +20,10 @@ std::optional<double> toReal(QStringView text);
 // no exponent for ordinary magnitudes ("43.021", "-5.958", "0", "0.5").
 QString formatGeneral(double value);
 
-// Half-to-even rounding to a whole number; nullopt for a value that is not finite or lies
-// beyond the 64-bit range (converting such a value would be undefined).
-std::optional<qint64> roundHalfEven(double value);
+// Half-to-even rounding to a whole number. Never converts what has no whole number (that
+// would be undefined): a value that is not finite gives 0, one beyond the 64-bit range
+// the nearest end of it.
+qint64 roundHalfEven(double value);
 
 // Sums and products that stop at the ends of the 64-bit range instead of overflowing.
 qint64 saturatingAdd(qint64 a, qint64 b);

@@ -285,27 +285,28 @@ TEST(DistanceText, RoundsCoordinatesAndKilometres)
     EXPECT_EQ(kilometresText(3500), "4 Km");
     EXPECT_EQ(kilometresText(0), "0 Km");
     EXPECT_EQ(kilometresText(1234567.8), "1235 Km");
-    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300})
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
         EXPECT_EQ(kilometresText(bad), "0 Km") << bad;
 }
 
-TEST(Rounding, HalfToEvenAndNothingForWhatHasNoWholeNumber)
+TEST(Rounding, HalfToEvenWithoutConvertingWhatHasNoWholeNumber)
 {
     struct Case
     {
         double in;
-        std::optional<qint64> out;
+        qint64 out;
     };
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min(), kMax = std::numeric_limits<qint64>::max();
     const Case cases[] = {
         {2.5, 2},
         {3.5, 4},
         {-2.5, -2},
-        {-9223372036854775808.0, std::numeric_limits<qint64>::min()},
-        {9223372036854775808.0, std::nullopt},
-        {-1e19, std::nullopt},
-        {std::nan(""), std::nullopt},
-        {INFINITY, std::nullopt},
-        {-INFINITY, std::nullopt},
+        {-9223372036854775808.0, kMin},
+        {9223372036854775808.0, kMax}, // beyond the range: its end
+        {-1e19, kMin},
+        {std::nan(""), 0},             // no number: the non-convergent case
+        {INFINITY, 0},
+        {-INFINITY, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
