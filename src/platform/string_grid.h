@@ -83,6 +83,8 @@ public:
 
     // Model interface for views.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The fixed title row's cells as column headers, the fixed column's as row headers.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Shares buffers of short repeated texts.
     static QString intern(const QString &text);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,29 @@ inline void typeInto(QWidget *w, const QString &text)
 {
     w->setFocus();
     typeText(w, text);
+}
+
+// Clicks a widget the way the window system delivers a click: to its window, at the
+// widget's place. A window blocked by a modal window elsewhere gets nothing, as on a real
+// desktop (a click sent straight to the widget would reach it regardless).
+inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1))
+{
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// Drags with the left button from one place of a widget to another, through its window.
+inline void dragThroughWindowSystem(QWidget *w, QPoint from, QPoint to)
+{
+    QWidget *top = w->window();
+    QWindow *win = top->windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, w->mapTo(top, from));
+    const QPoint step = (to - from) / 4;
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(win, w->mapTo(top, i == 4 ? to : from + step * i));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, w->mapTo(top, to));
 }
 
 // Presses Enter in a widget.

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 
 using zvktest::WindowTest;
@@ -29,6 +30,9 @@ TEST_F(StartupTest, StartupShowsTheSplashSequenceAndTheMainWindow)
         steps = s->history();
         version = s->Label2->text();
         EXPECT_EQ(s->ProgressBar1->value(), 30);
+        const QLabel *logo = s->findChild<QLabel *>(QStringLiteral("Image1"));
+        ASSERT_TRUE(logo);
+        EXPECT_FALSE(logo->pixmap().isNull()); // the program's own picture
     };
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
