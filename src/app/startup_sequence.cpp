@@ -4,6 +4,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
+#include "services/windows/register_windows.h"
 
 #include <QApplication>
 #include <QThread>
@@ -39,6 +40,7 @@ const QStringList &startupCreated()
 void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
+    services::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)

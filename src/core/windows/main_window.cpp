@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QToolButton>
@@ -288,7 +289,7 @@ void TForm1::FormShow()
         const char *connected;
         const char *disconnected;
         QString failure;
-        std::function<QString()> *login;
+        SesionCallbook *login;
         QString *session;
     };
     const Callbook books[] = {
@@ -299,15 +300,27 @@ void TForm1::FormShow()
     };
     for (const Callbook &b : books) {
         if (b.item->isChecked()) {
-            *b.session = *b.login ? (*b.login)() : QString();
-            if (b.session->size() < 6) {
-                guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
-                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
-                b.item->setChecked(false);
-                if (app().prompter)
-                    app().prompter->confirmOk(b.failure);
+            // The answer comes later; the window goes on meanwhile.
+            auto answered = [this, b](const QString &session) {
+                *b.session = session;
+                if (b.session->size() < 6) {
+                    guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+                    b.item->setChecked(false);
+                    if (app().prompter)
+                        app().prompter->confirmOk(b.failure);
+                } else {
+                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+                }
+            };
+            if (*b.login) {
+                QPointer<TForm1> self(this);
+                (*b.login)([self, answered](const QString &session) {
+                    if (self)
+                        answered(session);
+                });
             } else {
-                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+                answered(QString());
             }
         } else {
             guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
