@@ -64,9 +64,10 @@ public:
     // Drops every request under way (their callbacks are not called).
     void abortAll();
 
-private:
+    // One GET with the time-outs; `done` gets whether a 2xx reply came and its body.
     void get(const QUrl &url, std::function<void(bool ok, const QByteArray &body)> done);
 
+private:
     Settings m_settings;
     Timeouts m_timeouts;
     QNetworkAccessManager *m_net;

@@ -57,7 +57,7 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
     o.showModal = [](QDialog *) {};
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(zvk::startupCreated(), (QStringList{"TForm1", "TForm48", "TForm49", "TForm54", "TForm36", "TForm43", "TForm2",
+    EXPECT_EQ(zvk::startupCreated(), (QStringList{"TForm1", "TForm47", "TForm48", "TForm49", "TForm54", "TForm36", "TForm42", "TForm43", "TForm2",
                                                   "TForm3", "TForm4", "TForm5", "TForm17", "TForm16", "TForm19", "TForm37"}));
     for (const void *made : std::initializer_list<const void *>{ctx.forms.Form2, ctx.forms.Form3, ctx.forms.Form4,
                                                           ctx.forms.Form16, ctx.forms.Form17, ctx.forms.Form19,
