@@ -1,6 +1,9 @@
 // The callbooks in the main window: start-up log-ins, the ticks, the monitor, the add
 // road's look-up, the grid menu's downloads and web pages, against local stand-ins.
+#include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
+
+#include <QTabWidget>
 
 using namespace zvk::callbook;
 using zvktest::CallbookLinkTest;
@@ -119,4 +122,31 @@ TEST_F(CallbookLinkTest, GridMenuDownloadsAndWebPages)
     EXPECT_EQ(opened[0].toString(), QStringLiteral("https://www.qrz.com/db/OK7MT"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("https://www.hamqth.com/OK7MT"));
     EXPECT_EQ(opened[2].toString(), QStringLiteral("https://www.myeqsl.net/qrzinfo.php?call=OK7MT"));
+}
+
+TEST_F(CallbookLinkTest, TheContactEditorFetchesFromTheLoggedInCallbooks)
+{
+    server.hamqth[QStringLiteral("AA7BQ")] = zvktest::recordedReply(QStringLiteral("hamqth_search.xml"));
+    start(true, true);
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    auto *editor = new TForm5(w.get());
+    w->DatosdeQRZcom1->setChecked(false);
+    w->DatosdeQRZcom2->setChecked(false);
+    addContact(QStringLiteral("AA7BQ"));
+    w->StringGrid1->setCell(col::Locator, 1, QStringLiteral("IN80"));
+    w->StringGrid1->setCell(col::Nombre, 1, QStringLiteral("VIEJO"));
+    editor->abre(1);
+    ASSERT_TRUE(editor->isVisible());
+    editor->PageControl1->setCurrentIndex(2);
+    QTest::mouseClick(editor->SpeedButton4, Qt::LeftButton);
+    waitFor([&] { return !editor->Edit12->text().isEmpty(); }, 15000);
+    EXPECT_EQ(editor->Edit5->text(), QStringLiteral("FRED L"));  // emptied, then QRZ first
+    EXPECT_EQ(editor->Edit7->text(), QStringLiteral("SCOTTSDALE"));
+    EXPECT_EQ(editor->Edit8->text(), QStringLiteral("27711"));   // HamQTH fills the rest
+    EXPECT_EQ(editor->Edit10->text(), QStringLiteral("JO70GG")); // the locator is replaced
+    EXPECT_EQ(editor->Edit12->text(), QStringLiteral("LoTW+Bureau+eQSL"));
+    QTest::mouseClick(editor->SpeedButton2, Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("FRED L"));
+    EXPECT_EQ(cell(col::Locator, 1), QStringLiteral("JO70GG"));
 }
