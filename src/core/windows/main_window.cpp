@@ -769,7 +769,13 @@ QWidget *TForm1::buildBottomBand()
     Label39->hide();
 
     g->addWidget(caption("Distintivo"), 0, 0);
-    g->addWidget(Edit1, 1, 0);
+    SpeedButton10 = toolButton("SpeedButton10", QStringLiteral("QRZ"), QStringLiteral("Ver el indicativo en la web"));
+    SpeedButton10->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton10->setFocusPolicy(Qt::NoFocus);
+    auto *call = new QHBoxLayout;
+    call->addWidget(Edit1, 1);
+    call->addWidget(SpeedButton10);
+    g->addLayout(call, 1, 0);
     g->addWidget(caption("Banda"), 0, 1);
     g->addWidget(ComboBox1, 1, 1);
     g->addWidget(caption("RST Rec."), 0, 2);

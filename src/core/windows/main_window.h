@@ -119,6 +119,7 @@ public:
 
     // Entry panel.
     QLineEdit *Edit1 = nullptr; // call
+    QToolButton *SpeedButton10 = nullptr; // "QRZ" beside the call: the callbooks open its page
     QComboBox *ComboBox1 = nullptr; // band
     QLineEdit *Edit2 = nullptr; // received report
     QLineEdit *Edit3 = nullptr; // sent report

@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QUrlQuery>
 
 namespace zvk::callbook {
@@ -103,6 +106,8 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
     on(main->VerenQRZ1, &CallbookLink::QRZcom1Click);
     on(main->VerenHamQTH1, &CallbookLink::HamQTHcom1Click);
     on(main->VerenMyeQSL1, &CallbookLink::VerenMyeQSL1Click);
+    if (main->SpeedButton10)
+        connect(main->SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
     connect(main->Timer5, &zvk::Timer::timeout, this, [this] {
         try {
             Timer5Timer();
@@ -244,20 +249,35 @@ void CallbookLink::DescargarInfoQRZcom1Click()
 
 void CallbookLink::openForSelected(const QUrl &site, const QString &path, bool asQuery)
 {
-    const auto ref = contactAt(*m_main->StringGrid1, m_main->StringGrid1->row());
-    if (!ref || !openUrl)
+    if (const auto ref = contactAt(*m_main->StringGrid1, m_main->StringGrid1->row()))
+        openForCall(ref->call, site, path, asQuery);
+}
+
+void CallbookLink::openForCall(const QString &call, const QUrl &site, const QString &path, bool asQuery)
+{
+    if (call.isEmpty() || !openUrl)
         return;
     QUrl u = site;
     QString base = site.path();
     while (base.endsWith(u'/'))
         base.chop(1);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(call));
     if (asQuery) {
         u.setPath(base + path);
-        u.setQuery(QStringLiteral("call=") + QString::fromLatin1(QUrl::toPercentEncoding(ref->call)), QUrl::StrictMode);
+        u.setQuery(QStringLiteral("call=") + encoded, QUrl::StrictMode);
     } else {
-        u.setPath(base + path + QString::fromLatin1(QUrl::toPercentEncoding(ref->call)), QUrl::StrictMode);
+        u.setPath(base + path + encoded, QUrl::StrictMode);
     }
     openUrl(u);
+}
+
+void CallbookLink::SpeedButton10Click()
+{
+    const QString call = m_main->Edit1->text().trimmed();
+    if (m_main->ComboBox1->currentText() == QLatin1String("11M"))
+        openForCall(call, m_client->settings().myeqslWeb, QStringLiteral("/qrzinfo.php"), true);
+    else
+        openForCall(call, m_client->settings().qrzWeb, QStringLiteral("/db/"), false);
 }
 
 void CallbookLink::QRZcom1Click()

@@ -50,6 +50,8 @@ public:
     void QRZcom1Click();
     void HamQTHcom1Click();
     void VerenMyeQSL1Click();
+    // The button "QRZ" beside the call field: the typed call's page (MyeQSL's on "11M").
+    void SpeedButton10Click();
 
     // The connecting box while log-ins run.
     void beginConnecting();
@@ -59,6 +61,7 @@ private:
     void tick(Service s, bool checked);
     void monitorLogin(Service s);
     void openForSelected(const QUrl &site, const QString &pathPrefix, bool asQuery);
+    void openForCall(const QString &call, const QUrl &site, const QString &pathPrefix, bool asQuery);
 
     TForm1 *m_main;
     Client *m_client;

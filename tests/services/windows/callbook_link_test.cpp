@@ -3,6 +3,7 @@
 #include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 
 using namespace zvk::callbook;
@@ -122,6 +123,17 @@ TEST_F(CallbookLinkTest, GridMenuDownloadsAndWebPages)
     EXPECT_EQ(opened[0].toString(), QStringLiteral("https://www.qrz.com/db/OK7MT"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("https://www.hamqth.com/OK7MT"));
     EXPECT_EQ(opened[2].toString(), QStringLiteral("https://www.myeqsl.net/qrzinfo.php?call=OK7MT"));
+
+    // The button beside the call field: the typed call, on the QRZ site or on "11M" the
+    // MyeQSL one; a call cannot add a path or a query key.
+    opened.clear();
+    zvktest::typeInto(w->Edit1, "ea1/x&y=1");
+    QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+    w->ComboBox1->setCurrentIndex(w->ComboBox1->findText("11M"));
+    QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://www.qrz.com/db/EA1%2FX%26Y%3D1"));
+    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), QStringLiteral("https://www.myeqsl.net/qrzinfo.php?call=EA1%2FX%26Y%3D1"));
 }
 
 TEST_F(CallbookLinkTest, TheContactEditorFetchesFromTheLoggedInCallbooks)
