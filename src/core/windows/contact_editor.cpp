@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -453,6 +454,10 @@ bool TForm5::SpeedButton2Click()
     m->Button1Click();
     if (!m->rutazvd.isEmpty())
         m->SaveStringGrid(m->StringGrid1, m->rutazvd);
+    // The earlier-contacts list draws its calls in green from now on.
+    QPalette list = m->ListBox1->palette();
+    list.setColor(QPalette::Text, QColor(0, 128, 0));
+    m->ListBox1->setPalette(list);
     QFont plain = m->SpeedButton1->font();
     plain.setBold(false);
     m->SpeedButton1->setFont(plain);

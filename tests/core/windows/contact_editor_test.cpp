@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -186,6 +187,8 @@ TEST_F(ContactEditorTest, EveryColumnRoundTripsAndIsSaved)
     EXPECT_EQ(cell(col::Diplomas, 2), QStringLiteral("77 @ DPE+"));
     EXPECT_EQ(cell(col::Frecuencia, 2), QStringLiteral("7010"));
     EXPECT_EQ(cell(col::Distintivo, 1), QStringLiteral("EA1AAA")); // the other contact untouched
+    EXPECT_EQ(w->ListBox1->palette().color(QPalette::Text), QColor(0, 128, 0));
+    EXPECT_EQ(w->SpeedButton1->text(), QString::fromUtf8("&Añadir QSO"));
 
     // The grid file holds one line per cell; reopening shows the comment on two lines.
     zvk::StringGrid onDisk(col::kCount, 2);
@@ -208,6 +211,19 @@ TEST_F(ContactEditorTest, SavingUnchangedMakesEmptyFlagsN)
     for (int c : {col::QslEnv, col::QslRec, col::EqslEn, col::EqslRc})
         EXPECT_EQ(cell(c, 2), QStringLiteral("N")) << c;
     EXPECT_EQ(cell(col::Diplomas, 2), QString());
+}
+
+TEST_F(ContactEditorTest, UncheckingQslReceivedLowersTheCardCounter)
+{
+    w->dameconfirmados();
+    const int before = w->Label59->text().toInt();
+    openRow(1);
+    editor->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(editor->CheckBox2, Qt::LeftButton, {}, QPoint(8, editor->CheckBox2->height() / 2));
+    ASSERT_FALSE(editor->CheckBox2->isChecked());
+    save();
+    EXPECT_EQ(cell(col::QslRec, 1), QStringLiteral("N"));
+    EXPECT_EQ(w->Label59->text().toInt(), before - 1);
 }
 
 TEST_F(ContactEditorTest, ChecksKeepTheEditorOpenAndWriteNothing)
