@@ -14,7 +14,7 @@ std::optional<ContactRef> contactAt(const StringGrid &grid, int row)
 {
     if (row < 1 || row > grid.rowCount() - 2)
         return std::nullopt;
-    ContactRef ref{grid.cell(col::Numeral, row), grid.cell(col::Distintivo, row)};
+    ContactRef ref{grid.cell(col::Numeral, row), grid.cell(col::Distintivo, row), row};
     if (ref.call.isEmpty())
         return std::nullopt;
     return ref;
@@ -22,6 +22,11 @@ std::optional<ContactRef> contactAt(const StringGrid &grid, int row)
 
 int rowOf(const StringGrid &grid, const ContactRef &ref)
 {
+    auto holds = [&](int r) {
+        return grid.cell(col::Numeral, r) == ref.number && grid.cell(col::Distintivo, r) == ref.call;
+    };
+    if (ref.row >= 1 && ref.row <= grid.rowCount() - 2 && holds(ref.row))
+        return ref.row;
     for (int r = 1; r <= grid.rowCount() - 2; ++r)
         if (grid.cell(col::Numeral, r) == ref.number && grid.cell(col::Distintivo, r) == ref.call)
             return r;

@@ -26,6 +26,7 @@ struct ContactRef
 {
     QString number;
     QString call;
+    int row = -1; // where it was when the look-up started (tried first)
 };
 // The contact of a contact row (nullopt for the title and entry rows).
 std::optional<ContactRef> contactAt(const StringGrid &grid, int row);
