@@ -4,6 +4,8 @@
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
+#include "printing/qsl/windows/qsl_wiring.h"
+#include "radio/promotion/windows/promotion_wiring.h"
 #include "services/windows/register_windows.h"
 
 #include <QApplication>
@@ -40,6 +42,8 @@ const QStringList &startupCreated()
 void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
+    promotion::registerWindows(factories);
+    qsl::registerWindows(factories);
     services::registerWindows(factories);
 }
 

@@ -11,17 +11,25 @@
 namespace zvktest {
 
 // Types text into a widget key by key (each key pressed and released), as the operator
-// does.
+// does. Letters outside ASCII (ñ, ó), which QTest::keyClicks cannot type, go as key
+// events carrying their text.
 inline void typeText(QWidget *w, const QString &text)
 {
-    QTest::keyClicks(w, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::KeyAction::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::KeyAction::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 // Gives a widget the focus, then types into it.
 inline void typeInto(QWidget *w, const QString &text)
 {
     w->setFocus();
-    QTest::keyClicks(w, text);
+    typeText(w, text);
 }
 
 // Presses Enter in a widget.
