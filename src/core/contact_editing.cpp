@@ -1,11 +1,8 @@
 #include "core/contact_editing.h"
 
-#include "platform/numbers.h"
+#include "core/utc_clock.h"
 #include "platform/text_file.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <algorithm>
 #include <array>
 
@@ -120,24 +117,10 @@ void addAward(QStringList &sorted, const QString &name)
 
 std::optional<ContactMoment> momentOf(const QString &timeField, const QString &dateField)
 {
-    if (dateField.size() < 10 || timeField.size() < 5)
+    const auto moment = utcMoment(dateField, timeField);
+    if (!moment)
         return std::nullopt;
-    auto number = [](const QString &s) -> std::optional<int> {
-        if (!allDigits(s))
-            return std::nullopt;
-        return s.toInt();
-    };
-    const auto year = number(dateField.mid(0, 4)), month = number(dateField.mid(5, 2)), day = number(dateField.mid(8, 2));
-    const auto hour = number(timeField.mid(0, 2)), minute = number(timeField.mid(3, 2));
-    if (!year || !month || !day || !hour || !minute)
-        return std::nullopt;
-    const QDate d(*year, *month, *day);
-    const QTime t(*hour, *minute, 0);
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    const QDateTime moment(d, t, QTimeZone::utc());
-    return ContactMoment{t.toString(QStringLiteral("hh:mm")), d.toString(QStringLiteral("yyyy/MM/dd")),
-                         moment.toSecsSinceEpoch()};
+    return ContactMoment{damehorautc(*moment), damefechautc(*moment), moment->toSecsSinceEpoch()};
 }
 
 } // namespace zvk::editing
