@@ -199,6 +199,9 @@ bool Callbooks::downloadQrz(int row)
 
 bool Callbooks::connected() const
 {
+    // Without a connection nothing is asked, so nothing is emptied either.
+    if (!(m_client.online ? m_client.online() : hayconexion()))
+        return false;
     if (loggedIn)
         return loggedIn(Service::Qrz) || loggedIn(Service::HamQth);
     return validSession(m_qrz) || validSession(m_hamqth);

@@ -223,6 +223,9 @@ TEST_F(CallbookLookUps, TheEditorFetchHandsBackValuesInOrder)
     EXPECT_EQ(g.cell(col::CP, 1), QStringLiteral("27711"));
     EXPECT_EQ(g.cell(col::Locator, 1), QStringLiteral("JO70GG"));
 
+    client.online = [] { return false; };
+    EXPECT_FALSE(callbooks.connected());
+    client.online = [] { return true; };
     callbooks.loggedIn = [](Service) { return false; };
     EXPECT_FALSE(callbooks.connected());
     done = false;
