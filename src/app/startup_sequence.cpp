@@ -8,6 +8,7 @@
 #include "printing/qsl/windows/qsl_wiring.h"
 #include "printing/windows/register_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
+#include "services/windows/register_windows.h"
 
 #include <QApplication>
 #include <QThread>
@@ -47,6 +48,7 @@ void registerWindows(WindowFactories &factories)
     promotion::registerWindows(factories);
     qsl::registerWindows(factories);
     printing::registerWindows(factories);
+    services::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)
