@@ -3,6 +3,8 @@
 #include "core/geodesy.h"
 #include "platform/numbers.h"
 
+#include <cmath>
+
 namespace zvk {
 
 namespace {
@@ -25,6 +27,9 @@ BearingTexts bearingTexts(const LatLong &own, const LatLong &target)
 {
     TBearing b;
     b.Calculate(TLaLoDegPoint{own.lat, own.lon}, TLaLoDegPoint{target.lat, target.lon});
+    // Positions off the globe (a setting of 1e300) leave bearings that are no number.
+    if (!std::isfinite(double(b.InitialBearing())) || !std::isfinite(double(b.FinalBearing())))
+        return BearingTexts{kNone, kNone, kNone};
     const qint64 ri = roundHalfEven(double(b.InitialBearing()));
     const qint64 rf = roundHalfEven(double(b.FinalBearing()));
     BearingTexts t;

@@ -315,6 +315,9 @@ QString formatCoordShort(double value)
 
 QString kilometresText(double metres)
 {
+    // A position off the globe (a latitude of 989.99 typed or read) measures no distance.
+    if (!std::isfinite(metres) || std::fabs(metres) >= 9.0e21)
+        return QStringLiteral("--");
     return QString::number(roundHalfEven(metres / 1000.0)) + QStringLiteral(" Km");
 }
 

@@ -207,6 +207,14 @@ GridLoadResult parseText(const QString &text, GridData &out)
         return failed(QStringLiteral("el número de filas no es un número entero"));
     if (C < 0 || R < 0)
         return failed(QStringLiteral("el número de filas o de columnas es negativo"));
+    // More cells than a sane log holds (30 columns of 1.6 million contacts) would take
+    // gigabytes: refused before anything is allocated. Rows count too, a row costing at
+    // least what a cell does.
+    if (C > kMaxCols || R > kMaxCells || C * R > kMaxCells)
+        return failed(QStringLiteral("el fichero declara %1 columnas y %2 filas, más celdas de las que puede tener un log (%3)")
+                          .arg(C)
+                          .arg(R)
+                          .arg(kMaxCells));
     const qint64 lineCount = cur.countLines();
     const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * lineCount);
     if (C > kMaxCols || (C > 0 && R > budget / C) || R > budget)

@@ -1,6 +1,7 @@
 #include "core/logbook_files.h"
 
 #include "core/grid_file.h"
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -92,33 +93,52 @@ std::optional<qint64> nextContactNumber(const GridData &grid, int *badRow)
         badRow);
 }
 
+namespace {
+
+// The configuration's lines and operators into `log`; the reason when they are unsound.
+std::optional<QString> readConfig(LoadedLogBook &log, const QString &zdePath, QByteArrayView zdeBytes)
+{
+    log.config.setLines(textfile::splitLines(cp1252::decodeAuto(zdeBytes)));
+    log.config.setPath(zdePath);
+    const auto n = toInt32(log.config.line(zde::NumOperadores));
+    if (!n || *n < 0 || *n > zde::kMaxOperators)
+        return QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
+    for (int i = 0; i < *n; ++i)
+        log.operadores.append(log.config.line(zde::PrimerOperador + i));
+    return std::nullopt;
+}
+
+} // namespace
+
 LoadResult load(const QString &zdePath)
 {
     LoadResult res;
     QString err;
-    auto lines = LogBookConfig::read(zdePath, &err);
-    if (!lines) {
+    const auto zde = textfile::readBytes(zdePath, &err);
+    if (!zde) {
         res.error = QStringLiteral("no se puede leer el archivo de configuración (%1)").arg(err);
         return res;
     }
+    const auto zvd = textfile::readBytes(gridPathOf(zdePath), &err);
+    if (!zvd) {
+        LoadedLogBook log;
+        const auto configFault = readConfig(log, zdePath, *zde);
+        res.error = configFault ? *configFault
+                                : QStringLiteral("no se puede leer el archivo de contactos (%1)").arg(err);
+        return res;
+    }
+    return loadFromBytes(zdePath, *zde, *zvd);
+}
+
+LoadResult loadFromBytes(const QString &zdePath, QByteArrayView zdeBytes, QByteArrayView zvdBytes)
+{
+    LoadResult res;
     LoadedLogBook log;
-    log.config.setLines(*lines);
-    log.config.setPath(zdePath);
-
-    const auto n = toInt32(log.config.line(zde::NumOperadores));
-    if (!n || *n < 0 || *n > zde::kMaxOperators) {
-        res.error = QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
+    if (const auto fault = readConfig(log, zdePath, zdeBytes)) {
+        res.error = *fault;
         return res;
     }
-    for (int i = 0; i < *n; ++i)
-        log.operadores.append(log.config.line(zde::PrimerOperador + i));
-
-    auto bytes = textfile::readBytes(gridPathOf(zdePath), &err);
-    if (!bytes) {
-        res.error = QStringLiteral("no se puede leer el archivo de contactos (%1)").arg(err);
-        return res;
-    }
-    const GridLoadResult g = gridfile::parse(*bytes, log.grid);
+    const GridLoadResult g = gridfile::parse(zvdBytes, log.grid);
     if (!g.ok()) {
         res.error = QStringLiteral("el archivo de contactos está dañado (%1)").arg(g.error);
         return res;

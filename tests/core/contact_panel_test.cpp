@@ -109,6 +109,24 @@ TEST_F(PanelFixture, OwnLocatorOnTheRowShowsNoBearings)
     EXPECT_EQ(panel.Label7, "0 Km");
 }
 
+TEST_F(PanelFixture, PositionsOffTheGlobeShowNoBearingOrDistance)
+{
+    // A latitude of 180 typed in the settings or the station window: the geodesic to a
+    // point of the equator on the other side is no number, and no text is made from it.
+    in.indi = QStringLiteral("JA1XYZ");
+    in.rowLocator = QStringLiteral("RJ90xa");
+    panel.Label6 = QStringLiteral("RJ90xa");
+    in.configLatitud = QStringLiteral("180");
+    in.configLongitud = QStringLiteral("0.01");
+    in.stationLatitud = QStringLiteral("180");
+    in.stationLongitud = QStringLiteral("0.01");
+    damedatos(tables, in, panel);
+    EXPECT_EQ(panel.Label8, "--");
+    EXPECT_EQ(panel.Label24, "--");
+    EXPECT_EQ(panel.Label26, "--");
+    EXPECT_EQ(panel.Label7, "--");
+}
+
 TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
 {
     in.indi = QStringLiteral("JA1");

@@ -235,6 +235,10 @@ TEST(DistanceText, RoundsCoordinatesAndKilometres)
     EXPECT_EQ(kilometresText(3500), "4 Km");
     EXPECT_EQ(kilometresText(0), "0 Km");
     EXPECT_EQ(kilometresText(1234567.8), "1235 Km");
+    // No number, or too large for one: no distance (never a made-up integer).
+    EXPECT_EQ(kilometresText(std::nan("")), "--");
+    EXPECT_EQ(kilometresText(HUGE_VAL), "--");
+    EXPECT_EQ(kilometresText(1e300), "--");
 }
 
 TEST(DistanceText, FromLocatorToPosition)
@@ -248,6 +252,7 @@ TEST(DistanceText, FromLocatorToPosition)
         {"ZZ99", "43.021", "-5.958", QStringLiteral("--")},
         {"IN73", "abc", "-5.958", std::nullopt},           // position not a number
         {"IN73", "43.021", "", std::nullopt},
+        {"RJ90xa", "180", "0.01", QStringLiteral("--")},      // off the globe: no geodesic
     };
     for (const Case &c : cases) {
         const auto got = distanciakm(QString::fromLatin1(c.loc), QString::fromLatin1(c.lat),
