@@ -4,6 +4,7 @@
 // its position is a finite one or none.
 #include "core/reference_tables.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/shipped_tables.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -11,24 +12,10 @@
 
 using namespace zvk;
 
-namespace {
-
-ReferenceTables &tables()
-{
-    static ReferenceTables *t = [] {
-        auto *tables = new ReferenceTables;
-        tables->loadPrefixes(QStringLiteral(ZVK_SOURCE_DATA_DIR "/dxfile.dat"));
-        return tables;
-    }();
-    return *t;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList lines = textfile::splitLines(cp1252::decodeAuto(fuzz::bytesOf(data, size)));
-    ReferenceTables &t = tables();
+    ReferenceTables &t = fuzz::shippedTables();
     t.setDivisionLines(lines);
     const StringGrid &d = t.divisions();
     FUZZ_CHECK(d.colCount() == 4 && d.rowCount() == lines.size() + 1);

@@ -7,26 +7,13 @@
 #include "core/logbook_files.h"
 #include "core/reference_tables.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/shipped_tables.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
 #include <cmath>
 
 using namespace zvk;
-
-namespace {
-
-const ReferenceTables &prefixes()
-{
-    static ReferenceTables *t = [] {
-        auto *tables = new ReferenceTables;
-        tables->loadPrefixes(QStringLiteral(ZVK_SOURCE_DATA_DIR "/dxfile.dat"));
-        return tables;
-    }();
-    return *t;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -59,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     scoring::ScoreTable().toGrid(table);
     logbook::restoreScoreTable(log.config, table);
     if (log.config.isContest()) {
-        const ReferenceTables &t = prefixes();
+        const ReferenceTables &t = fuzz::shippedTables();
         scoring::rescore(
             grid, table, state, [&](const QString &call) { return t.damedatosindi(call).dxcc; },
             scoring::OnFailure::SkipRow);
