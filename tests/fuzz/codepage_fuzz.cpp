@@ -5,15 +5,34 @@
 // read as UTF-16 units, so texts from anywhere are encoded.
 #include "fuzz/fuzz_support.h"
 
+#include <vector>
+
 using namespace zvk;
 
 namespace {
+
+// Whether the code page holds a UTF-16 unit: it encodes to one byte that decodes back to it.
+bool held(char16_t u)
+{
+    static const std::vector<bool> table = [] {
+        std::vector<bool> t(0x10000);
+        for (uint32_t v = 0; v < 0x10000; ++v) {
+            const QChar c{char16_t(v)};
+            const QByteArray one = cp1252::encode(QStringView(&c, 1));
+            const QString back = cp1252::decode(one);
+            t[v] = one.size() == 1 && back.size() == 1 && back[0] == c;
+        }
+        return t;
+    }();
+    return table[u];
+}
 
 // What encoding then decoding must give: the text with every character the code page
 // cannot hold replaced by one '?'.
 QString expectedRoundTrip(QStringView text)
 {
     QString out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -21,13 +40,7 @@ QString expectedRoundTrip(QStringView text)
             ++i;
             continue;
         }
-        const QByteArray one = cp1252::encode(QStringView(&c, 1));
-        bool held = false;
-        if (one.size() == 1) {
-            const QString back = cp1252::decode(one);
-            held = back.size() == 1 && back[0] == c;
-        }
-        out += held ? c : QChar(u'?');
+        out += held(c.unicode()) ? c : QChar(u'?');
     }
     return out;
 }
