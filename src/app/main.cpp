@@ -1,7 +1,8 @@
 // ZVK Desktop: the program's main routine.
-#include "core/forms.h"
+#include "app/startup_sequence.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"
@@ -26,9 +27,11 @@ int main(int argc, char **argv)
     QDir::setCurrent(folder.root());
 
     zvk::WidgetPrompter prompter;
+    zvk::LogBook book; // the open log book, handed to every window
     zvk::AppContext ctx;
     ctx.folder = &folder;
     ctx.prompter = &prompter;
+    ctx.book = &book;
     zvk::setApp(&ctx);
 
     TForm1 *mainWindow = zvk::runStartup();
