@@ -6,6 +6,7 @@
 #include "core/windows/window_factories.h"
 #include "printing/qsl/windows/qsl_wiring.h"
 #include "radio/promotion/windows/promotion_wiring.h"
+#include "services/windows/services_wiring.h"
 
 #include <QApplication>
 #include <QThread>
@@ -43,6 +44,7 @@ void registerWindows(WindowFactories &factories)
     core::registerWindows(factories);
     promotion::registerWindows(factories);
     qsl::registerWindows(factories);
+    services::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)

@@ -60,7 +60,7 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
     EXPECT_EQ(zvk::startupCreated(),
               (QStringList{"TForm1", "TForm44", "TForm45", "TForm48", "TForm49", "TForm52", "TForm54", "TForm55",
                            "TForm36", "TForm2", "TForm3", "TForm4", "TForm7", "TForm8", "TForm17", "TForm16",
-                           "TForm19", "TForm37"}));
+                           "TForm19", "TForm21", "TForm22", "TForm25", "TForm26", "TForm27", "TForm37"}));
     for (const void *made : std::initializer_list<const void *>{ctx.forms.Form2, ctx.forms.Form3, ctx.forms.Form4,
                                                           ctx.forms.Form16, ctx.forms.Form17, ctx.forms.Form19,
                                                           ctx.forms.Form37, ctx.forms.Form48, ctx.forms.Form49,
