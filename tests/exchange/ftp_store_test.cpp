@@ -1,5 +1,6 @@
 // The members' FTP store against pyftpdlib on 127.0.0.1 with a throwaway account:
 // upload, list, download, delete; names and folders that could leave their place.
+#include "exchange/ftp_peer.h"
 #include "exchange/ftp_store.h"
 #include "support/qt_printers.h"
 #include "support/temp_folder.h"
@@ -11,53 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace zvk;
+using zvktest::FtpPeer;
 using zvktest::TempFolder;
 
 namespace {
-
-class FtpPeer
-{
-public:
-    FtpPeer()
-    {
-        m_server.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(ZVK_TESTS_DIR "/exchange/ftp_peer.py"), root.path(), "socio", "clave-de-prueba"});
-        if (!m_server.waitForStarted(30000))
-            return;
-        QByteArray line;
-        while (!line.contains('\n') && m_server.waitForReadyRead(30000))
-            line += m_server.readAllStandardOutput();
-        const auto m = QRegularExpression(QStringLiteral("PORT (\\d+)")).match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            port = m.captured(1).toInt();
-    }
-    ~FtpPeer()
-    {
-        m_server.closeWriteChannel();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    ftpstore::Account account() const
-    {
-        ftpstore::Account a;
-        a.host = QStringLiteral("ftp://127.0.0.1:%1").arg(port);
-        a.user = "socio";
-        a.password = "clave-de-prueba";
-        a.timeoutSeconds = 30;
-        return a;
-    }
-    QStringList stored(const QString &member) const
-    {
-        return QDir(root.file("web/logs/" + member)).entryList(QDir::Files, QDir::Name);
-    }
-    TempFolder root;
-    int port = 0;
-
-private:
-    QProcess m_server;
-};
 
 class Store : public ::testing::Test
 {
