@@ -1,0 +1,191 @@
+// The services in the running program: the backup menus on disk (restoring over the open
+// log book reloads it), "Importa PC", the upload of the open log book to the members'
+// store, and the eQSL upload registered as the add road's step.
+#include "app/startup_sequence.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "core/logbook_config.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/main_window.h"
+#include "exchange/backup_archive.h"
+#include "exchange/ftp_peer.h"
+#include "platform/ini_file.h"
+#include "services/http_peer.h"
+#include "services/windows/members_windows.h"
+#include "support/qt_printers.h"
+#include "support/typing.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+
+namespace {
+
+class Program : public zvktest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir(temp.path()).mkpath("logs");
+    }
+    void TearDown() override
+    {
+        if (main) {
+            prompter.yesNoAnswers = {true};
+            main->close();
+            delete main;
+        }
+        WindowTest::TearDown();
+    }
+    void key(const char *k, const QString &v)
+    {
+        IniFile(temp.file("config.ini"), false).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
+    }
+    void start()
+    {
+        StartupOptions o;
+        o.sleep = [](int) {};
+        o.showModal = [](QDialog *) {};
+        main = runStartup(o);
+        ASSERT_NE(main, nullptr);
+    }
+    QAction *action(const char *name) const { return main->findChild<QAction *>(QString::fromLatin1(name)); }
+    // The log book DIA with `calls` as its contacts.
+    void writeLog(const QStringList &calls)
+    {
+        ExpeditionSettings s;
+        s.nombre = "DIA";
+        s.concurso = "No";
+        LogBookConfig cfg;
+        cfg.create(s, defaultBands(), defaultModes(), 0);
+        cfg.setPath(temp.file("logs/DIA.zde"));
+        ASSERT_TRUE(cfg.save());
+        StringGrid g(logcol::kCount, int(calls.size()) + 2);
+        for (int c = 0; c < logcol::kCount; ++c)
+            g.setCell(c, 0, logcol::titles().at(c));
+        for (int i = 0; i < calls.size(); ++i) {
+            g.setCell(logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
+            g.setCell(logcol::Distintivo, i + 1, calls.at(i));
+        }
+        ASSERT_TRUE(gridfile::save(g, temp.file("logs/DIA.zvd")));
+    }
+    TForm1 *main = nullptr;
+};
+
+TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
+{
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_NE(action("CrearCopiadeSeguridaddetodo1"), nullptr);
+    prompter.files = {temp.file("copia")};
+    action("CrearCopiadeSeguridaddetodo1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "Creada Copia de Seguridad de todos los libros de guardia");
+    ASSERT_TRUE(QFile::exists(temp.file("copia.csz")));
+    QProcess unzip;
+    unzip.start("unzip", {"-t", temp.file("copia.csz")});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0);
+
+    // The log grows and is open; restoring the copy brings back the two contacts, in
+    // memory too, so the next save keeps them.
+    writeLog({"EA1AAA", "EA2BBB", "EA3CCC"});
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    ASSERT_EQ(main->logBook().grid().rowCount(), 5);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
+    EXPECT_EQ(main->logBook().grid().rowCount(), 4);
+    EXPECT_TRUE(main->Master1->isEnabled());
+
+    // "Importa PC" in the log-book browser runs the same restore; answering No keeps all.
+    writeLog({"EA1AAA"});
+    TForm19 *browser = ctx.forms.Form19;
+    ASSERT_NE(browser, nullptr);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {false};
+    QTest::mouseClick(browser->Button3, Qt::LeftButton);
+    StringGrid g(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.rowCount(), 3);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {true};
+    QTest::mouseClick(browser->Button3, Qt::LeftButton);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.rowCount(), 4);
+}
+
+TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
+{
+    start();
+    QProcess maker;
+    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("mala.csz"), "../fuera.zde=x",
+                                     "link:enlace.zvd=/etc/passwd"});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    prompter.files = {temp.file("mala.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(),
+              "Recuperados 0 ficheros; no se han recuperado: ../fuera.zde (not-a-log-book-file), enlace.zvd (link)");
+    EXPECT_FALSE(QFile::exists(temp.file("fuera.zde")));
+    EXPECT_TRUE(QDir(temp.file("logs")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Program, OpenLogBookGoesToTheMembersStore)
+{
+    zvktest::HttpPeer members;
+    zvktest::FtpPeer store;
+    ASSERT_GT(store.port, 0);
+    key("ZVKHost", members.host().toString());
+    key("ZVKFtpHost", store.account().host);
+    key("ZVKFtpUser", "socio");
+    key("ZVKFtpPass", "clave-de-prueba");
+    members.reply("/desktop_entra.php", "OK");
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    TForm21 *login = ctx.forms.Form21;
+    ASSERT_NE(login, nullptr);
+    login->Edit1->setText("EA4ABC");
+
+    // Not logged in: nothing happens.
+    main->conexion_zvk = 0;
+    action("N10")->trigger();
+    zvktest::waitMs(100);
+    EXPECT_TRUE(members.requests().isEmpty());
+
+    main->conexion_zvk = 1;
+    action("N10")->trigger();
+    zvktest::waitFor([&] { return prompter.messages.contains("Copia de Seguridad Creada correctamente..."); }, 30000);
+    ASSERT_TRUE(prompter.messages.contains("Copia de Seguridad Creada correctamente..."));
+    const QStringList stored = QDir(store.root.file("web/logs/EA4ABC")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0].endsWith("_DIA.zde"));
+    EXPECT_TRUE(stored[1].endsWith("_DIA.zvd"));
+
+    // A log-in reply that only contains "OK" is no log-in.
+    members.reply("/desktop_entra.php", "NOT OK");
+    prompter.messages.clear();
+    action("N10")->trigger();
+    zvktest::waitFor([&] { return !prompter.messages.isEmpty(); }, 30000);
+    EXPECT_EQ(prompter.messages.value(0), "Sin conexión al ZVK...");
+}
+
+TEST_F(Program, EqslUploadIsTheAddRoadsStepAndTheTickNeedsCredentials)
+{
+    start();
+    EXPECT_NE(main->logBook().followOns().eqsl(), nullptr);
+    main->EnviareQSL1->trigger();
+    EXPECT_EQ(prompter.messages.last(), "No se puede conectar a eQSL, compruebe la configuración...");
+    EXPECT_TRUE(main->EnviareQSL1->isChecked());
+}
+
+} // namespace
