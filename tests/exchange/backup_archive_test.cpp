@@ -5,6 +5,8 @@
 #include "core/logbook.h"
 #include "core/logbook_config.h"
 #include "exchange/backup_archive.h"
+#include "support/logbook_fixtures.h"
+#include "support/python_peer.h"
 #include "support/qt_printers.h"
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
@@ -21,7 +23,7 @@ using zvktest::TempFolder;
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
+using zvktest::kPython;
 
 // Runs a program; its exit code and standard output.
 std::pair<int, QString> run(const QString &program, const QStringList &args)
@@ -189,31 +191,11 @@ TEST_F(Backups, PairThatCannotBeMovedKeepsTheOldPair)
     EXPECT_EQ(dir.read("logs/OTRO.zde"), "otro");
 }
 
-// A log book DIA in logs/ with the given calls as contacts.
-void writeLog(const TempFolder &dir, const QStringList &calls)
-{
-    ExpeditionSettings s;
-    s.nombre = "DIA";
-    s.concurso = "No";
-    LogBookConfig cfg;
-    cfg.create(s, defaultBands(), defaultModes(), 0);
-    cfg.setPath(dir.file("logs/DIA.zde"));
-    ASSERT_TRUE(cfg.save());
-    StringGrid g(logcol::kCount, int(calls.size()) + 2);
-    for (int c = 0; c < logcol::kCount; ++c)
-        g.setCell(c, 0, logcol::titles().at(c));
-    for (int i = 0; i < calls.size(); ++i) {
-        g.setCell(logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
-        g.setCell(logcol::Distintivo, i + 1, calls.at(i));
-    }
-    ASSERT_TRUE(gridfile::save(g, dir.file("logs/DIA.zvd")));
-}
-
 TEST_F(Backups, RestoringOverTheOpenLogBookReopensIt)
 {
-    writeLog(dir, {"EA1AAA", "EA2BBB"});
+    ASSERT_TRUE(zvktest::writeLogBook(logs("DIA.zde"), {"EA1AAA", "EA2BBB"}));
     ASSERT_TRUE(backup::createArchive(logs(), dir.file("two.csz")).ok);
-    writeLog(dir, {"EA1AAA", "EA2BBB", "EA3CCC"});
+    ASSERT_TRUE(zvktest::writeLogBook(logs("DIA.zde"), {"EA1AAA", "EA2BBB", "EA3CCC"}));
     LogBook book;
     ASSERT_TRUE(book.open(logs("DIA.zde")).log);
     ASSERT_EQ(book.grid().rowCount(), 5);

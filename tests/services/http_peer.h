@@ -1,13 +1,12 @@
 #pragma once
 // A local HTTP server (python3 http.server) on 127.0.0.1 serving recorded replies: the
 // test puts a reply file at the request's path and reads back the request lines.
+#include "support/python_peer.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,29 +16,9 @@ namespace zvktest {
 class HttpPeer
 {
 public:
-    HttpPeer()
-    {
-        m_server.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(ZVK_TESTS_DIR "/services/http_peer.py"), m_dir.path()});
-        if (!m_server.waitForStarted(30000))
-            return;
-        QByteArray line;
-        while (!line.contains('\n') && m_server.waitForReadyRead(30000))
-            line += m_server.readAllStandardOutput();
-        const auto m = QRegularExpression(QStringLiteral("PORT (\\d+)")).match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            m_port = m.captured(1).toInt();
-    }
-    ~HttpPeer()
-    {
-        m_server.closeWriteChannel();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    int port() const { return m_port; }
-    QUrl host() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    HttpPeer() { m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/services/http_peer.py"), {m_dir.path()}); }
+    int port() const { return m_peer.port(); }
+    QUrl host() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
     // Serves `body` at `path` ("/qslcard/importADIF.cfm").
     void reply(const QString &path, const QByteArray &body, int status = 200) const
     {
@@ -71,8 +50,7 @@ public:
 
 private:
     TempFolder m_dir;
-    QProcess m_server;
-    int m_port = 0;
+    PythonPeer m_peer;
 };
 
 } // namespace zvktest

@@ -6,6 +6,7 @@
 #include "core/windows/forms.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
+#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,15 +27,7 @@
 
 using namespace zvk;
 
-namespace {
-
-void say(const QString &text)
-{
-    if (Prompter *p = app().prompter)
-        p->message(text);
-}
-
-} // namespace
+using zvk::services::say;
 
 // ---- TForm25 ------------------------------------------------------------------------------
 

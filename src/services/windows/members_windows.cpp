@@ -3,6 +3,7 @@
 #include "core/windows/forms.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
+#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -20,21 +21,7 @@
 
 using namespace zvk;
 
-namespace {
-
-void say(const QString &text)
-{
-    if (Prompter *p = app().prompter)
-        p->message(text);
-}
-
-bool ask(const QString &text)
-{
-    Prompter *p = app().prompter;
-    return p && p->askYesNo(text);
-}
-
-} // namespace
+using zvk::services::say;
 
 namespace zvk::services {
 
@@ -294,7 +281,7 @@ void TForm22::ListBox1DblClick()
     if (!item || m_busy || !DescargarLibrodeGuardia1->isEnabled())
         return;
     const QString remote = item->text();
-    if (!ask(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
+    if (!services::askYes(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
         return;
     m_busy = true;
     Label1->setText(QStringLiteral("Descargando..."));
@@ -323,7 +310,7 @@ void TForm22::borrarLibrodeGuardia1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || m_busy || !borrarLibrodeGuardia1->isEnabled())
         return;
-    if (!ask(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
+    if (!services::askYes(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
         return;
     m_busy = true;
     const QString remote = item->text();

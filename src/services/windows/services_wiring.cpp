@@ -14,6 +14,7 @@
 #include "services/eqsl_uploader.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/members_windows.h"
+#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,12 +44,6 @@ QString keyOr(const char *k, const char *fallback)
 {
     const QString v = key(QString::fromLatin1(k));
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
-
-void say(const QString &text)
-{
-    if (Prompter *p = app().prompter)
-        p->message(text);
 }
 
 QString logsDir()

@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "services/http_peer.h"
 #include "services/windows/members_windows.h"
+#include "support/logbook_fixtures.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -57,26 +58,8 @@ protected:
         main = runStartup(o);
         ASSERT_NE(main, nullptr);
     }
+    void writeLog(const QStringList &calls) { ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls)); }
     QAction *action(const char *name) const { return main->findChild<QAction *>(QString::fromLatin1(name)); }
-    // The log book DIA with `calls` as its contacts.
-    void writeLog(const QStringList &calls)
-    {
-        ExpeditionSettings s;
-        s.nombre = "DIA";
-        s.concurso = "No";
-        LogBookConfig cfg;
-        cfg.create(s, defaultBands(), defaultModes(), 0);
-        cfg.setPath(temp.file("logs/DIA.zde"));
-        ASSERT_TRUE(cfg.save());
-        StringGrid g(logcol::kCount, int(calls.size()) + 2);
-        for (int c = 0; c < logcol::kCount; ++c)
-            g.setCell(c, 0, logcol::titles().at(c));
-        for (int i = 0; i < calls.size(); ++i) {
-            g.setCell(logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
-            g.setCell(logcol::Distintivo, i + 1, calls.at(i));
-        }
-        ASSERT_TRUE(gridfile::save(g, temp.file("logs/DIA.zvd")));
-    }
     TForm1 *main = nullptr;
 };
 
