@@ -138,6 +138,8 @@ QUrl downloadUrl(const QUrl &host, const QString &link)
     return services::requestUrl(host, QStringLiteral("/qslcard/") + link, {});
 }
 
+// A small reader of its own for eQSL's downloads (their fields as the panel needs them);
+// to be replaced by the exchange library's ADIF tag scanner once the ADIF import has one.
 std::vector<PanelRow> readDownload(const QString &adif)
 {
     std::vector<PanelRow> rows;
