@@ -11,7 +11,10 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  unzip
  python3-aiosmtpd
  poppler-utils
- openssl"
+ openssl
+ unrtf
+ libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox
+ qt6-translations-l10n qt6-svg-dev openbox x11-utils"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

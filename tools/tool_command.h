@@ -23,6 +23,10 @@ QString dataDir();
 void out(const QString &line);
 void err(const QString &line);
 
+// The prefix table for a log book: "dxfile.dat" in the folder above its logs folder (the
+// program's folder), else the shipped one.
+QString prefixFile(const QString &zdePath);
+
 } // namespace zvktool
 
 #define ZVK_TOOL_CONCAT2(a, b) a##b
