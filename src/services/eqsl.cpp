@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/log_index.h"
+#include "exchange/adif_scanner.h"
 #include "platform/string_grid.h"
 #include "services/http_query.h"
 
@@ -18,29 +19,6 @@ QString tag(const char *name, const QString &value)
 QString mmddyyyy(const QDate &d)
 {
     return d.toString(QStringLiteral("MM/dd/yyyy"));
-}
-
-// Reads the value of `tagName` ("<CALL:") in an upper-cased record. False when the
-// length is not a number (the reading then ends); `found` tells whether the tag is there.
-bool fieldOf(const QString &record, const QString &tagName, QString &value, bool &found)
-{
-    found = false;
-    const qsizetype at = record.indexOf(tagName);
-    if (at < 0)
-        return true;
-    const qsizetype colon = record.indexOf(QLatin1Char(':'), at);
-    const qsizetype close = record.indexOf(QLatin1Char('>'), colon);
-    if (colon < 0 || close < 0)
-        return false;
-    const QStringView digits = QStringView(record).mid(colon + 1, close - colon - 1);
-    if (digits.isEmpty() || digits.size() > 9)
-        return false;
-    for (const QChar c : digits)
-        if (!c.isDigit())
-            return false;
-    value = record.mid(close + 1, digits.toInt());
-    found = true;
-    return true;
 }
 
 } // namespace
@@ -138,49 +116,34 @@ QUrl downloadUrl(const QUrl &host, const QString &link)
     return services::requestUrl(host, QStringLiteral("/qslcard/") + link, {});
 }
 
-// A small reader of its own for eQSL's downloads (their fields as the panel needs them);
-// to be replaced by the exchange library's ADIF tag scanner once the ADIF import has one.
-std::vector<PanelRow> readDownload(const QString &adif)
+std::vector<PanelRow> readDownload(const QByteArray &raw)
 {
     std::vector<PanelRow> rows;
-    qsizetype at = adif.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return rows;
-    at += 5;
-    for (;;) {
-        const qsizetype eor = adif.indexOf(QLatin1String("<EOR>"), at, Qt::CaseInsensitive);
-        if (eor < 0)
-            break;
-        const QString record = adif.mid(at, eor - at).toUpper();
-        at = eor + 5;
-        QString call, mode = QStringLiteral("SSB"), time = QStringLiteral("000000"), sent = QStringLiteral("59"),
-                      rcvd = QStringLiteral("59"), date = QStringLiteral("00000000"), band, msg;
-        bool found = false;
-        if (!fieldOf(record, QStringLiteral("<CALL:"), call, found))
-            return rows;
-        if (!found)
+    const adif::Text text = adif::prepare(raw);
+    adif::Scanner scanner(text);
+    if (!scanner.hasHeader())
+        return rows; // eQSL's files always carry a header; without one nothing is read
+    adif::Record record;
+    while (scanner.next(record)) {
+        if (!record.ok())
+            break; // a length that cannot be read ends the reading, keeping the rows so far
+        const QHash<QString, QString> v = scanner.values(record);
+        auto value = [&v](const char *name, const char *fallback) {
+            const auto it = v.constFind(QString::fromLatin1(name));
+            return (it == v.constEnd() ? QString::fromLatin1(fallback) : *it).toUpper();
+        };
+        if (!v.contains(QStringLiteral("CALL")))
             continue;
-        const std::pair<const char *, QString *> fields[] = {{"<MODE:", &mode},       {"<RST_RCVD:", &rcvd},
-                                                             {"<RST_SENT:", &sent},   {"<TIME_ON:", &time},
-                                                             {"<BAND:", &band},       {"<QSLMSG:", &msg}};
-        for (const auto &[name, value] : fields) {
-            if (!fieldOf(record, QLatin1String(name), *value, found))
-                return rows;
-        }
-        const qsizetype d = record.indexOf(QLatin1String("<QSO_DATE:"));
-        if (d >= 0) {
-            const qsizetype close = record.indexOf(QLatin1Char('>'), d);
-            if (close >= 0)
-                date = record.mid(close + 1, 8);
-        }
+        const QString date = value("QSO_DATE", "00000000").left(8);
+        const QString time = value("TIME_ON", "000000");
         PanelRow row;
-        row.call = call;
+        row.call = value("CALL", "");
         row.dateTime = date.left(4) + QLatin1Char('/') + date.mid(4, 2) + QLatin1Char('/') + date.mid(6, 2)
             + QLatin1Char(' ') + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
-        row.band = band;
-        row.mode = mode;
-        row.rst = sent + QLatin1Char('/') + rcvd;
-        row.message = msg;
+        row.band = value("BAND", "");
+        row.mode = value("MODE", "SSB");
+        row.rst = value("RST_SENT", "59") + QLatin1Char('/') + value("RST_RCVD", "59");
+        row.message = value("QSLMSG", "");
         rows.push_back(row);
     }
     return rows;

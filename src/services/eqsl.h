@@ -6,6 +6,7 @@
 //
 // Every value that goes into a request's query is percent-encoded; the upload's ADIF
 // record is one query value and is encoded whole.
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -77,9 +78,10 @@ struct PanelRow
     QString message;   // 5
     QStringList cells() const { return {call, dateTime, band, mode, rst, message}; }
 };
-// Reads the records after "<EOH>": values upper-cased, records without CALL skipped; a
-// length that is not a number ends the reading with the rows read so far.
-std::vector<PanelRow> readDownload(const QString &adif);
+// Reads the records after the header (through the ADIF tag scanner): values upper-cased,
+// records without CALL skipped; a record whose length cannot be read ends the reading
+// with the rows read so far.
+std::vector<PanelRow> readDownload(const QByteArray &adif);
 // Newest first (column 1 descending); stable.
 void sortNewestFirst(std::vector<PanelRow> &rows);
 

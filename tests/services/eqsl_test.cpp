@@ -119,7 +119,7 @@ TEST(EqslPanel, DownloadLinkInTheMailboxPage)
 
 TEST(EqslPanel, DownloadReadIntoRows)
 {
-    const auto rows = readDownload(recorded("inbox.adi"));
+    const auto rows = readDownload(recorded("inbox.adi").toUtf8());
     ASSERT_EQ(rows.size(), 3u); // the record without CALL is skipped
     EXPECT_EQ(rows[0].cells(), QStringList({"EA4ZZ", "2025/01/02 15:30", "20M", "SSB", "57/55", "TNX 73 GL"}));
     EXPECT_EQ(rows[1].cells(), QStringList({"DL1ABC", "2025/01/05 09:10", "40M", "MFSK", "59/59", ""}));
@@ -129,8 +129,9 @@ TEST(EqslPanel, DownloadReadIntoRows)
     const auto defaults = readDownload("<EOH><CALL:4>EA1A<EOR>");
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0].cells(), QStringList({"EA1A", "0000/00/00 00:00", "", "SSB", "59/59", ""}));
-    // A type indicator after the length ends the reading with the rows read so far.
-    EXPECT_EQ(readDownload("<EOH><CALL:4>EA1A<EOR><CALL:4:S>EA2B<EOR><CALL:4>EA3C<EOR>").size(), 1u);
+    // A type indicator is read; a length that is not a number ends the reading with the
+    // rows read so far.
+    EXPECT_EQ(readDownload("<EOH><CALL:4>EA1A<EOR><CALL:4:S>EA2B<EOR><CALL:x>EA3C<EOR><CALL:4>EA4D<EOR>").size(), 2u);
 
     auto sorted = rows;
     sortNewestFirst(sorted);

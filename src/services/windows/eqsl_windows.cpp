@@ -304,7 +304,7 @@ void TForm26::mailboxPage(const QString &page, int generation)
     m_mailbox.get(eqsl::downloadUrl(host, link), 0, [this, generation](const services::HttpReply &r) {
         if (generation != m_generation || !r.ok)
             return;
-        m_records = eqsl::readDownload(QString::fromUtf8(r.body));
+        m_records = eqsl::readDownload(r.body);
         eqsl::sortNewestFirst(m_records);
         fillGrid();
         Label14->hide();
