@@ -12,6 +12,7 @@
 #include "exchange/ftp_peer.h"
 #include "platform/ini_file.h"
 #include "services/http_peer.h"
+#include "services/windows/eqsl_windows.h"
 #include "services/windows/members_windows.h"
 #include "support/logbook_fixtures.h"
 #include "support/qt_printers.h"
@@ -169,6 +170,44 @@ TEST_F(Program, EqslUploadIsTheAddRoadsStepAndTheTickNeedsCredentials)
     main->EnviareQSL1->trigger();
     EXPECT_EQ(prompter.messages.last(), "No se puede conectar a eQSL, compruebe la configuración...");
     EXPECT_TRUE(main->EnviareQSL1->isChecked());
+}
+
+TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
+{
+    zvktest::HttpPeer eqslService;
+    key("eQSLHost", eqslService.host().toString());
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    TForm25 *access = ctx.forms.Form25;
+    ASSERT_NE(access, nullptr);
+    access->Edit1->setText("N0CALL");
+    access->Edit2->setText("secreta");
+
+    eqslService.replyRecorded("/qslcard/importADIF.cfm", "upload_bad_password.html");
+    main->StringGrid1->setRow(2);
+    main->EnviarleeQSL1->trigger();
+    zvktest::waitFor([&] { return main->StatusBar1->panelText(3) == "ERROR eQSL"; }, 30000);
+    ASSERT_EQ(main->StatusBar1->panelText(3), "ERROR eQSL");
+    EXPECT_TRUE(eqslService.requests().last().contains("%3CCALL%3A6%3EEA2BBB%20"));
+    EXPECT_TRUE(eqslService.requests().last().contains("Thank%20You%20for%20this%20QSO%2C%2073"));
+    // A double click on the status bar shows the reply without its markup.
+    QTest::mouseDClick(main->StatusBar1, Qt::LeftButton);
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.last().contains("Error: No match on eQSL_User/eQSL_Pswd"));
+    EXPECT_FALSE(prompter.messages.last().contains("<"));
+    EXPECT_EQ(main->logBook().grid().cell(logcol::EqslEn, 2), "");
+
+    eqslService.replyRecorded("/qslcard/importADIF.cfm", "upload_added.html");
+    main->EnviarleeQSL1->trigger();
+    zvktest::waitFor([&] { return main->logBook().grid().cell(logcol::EqslEn, 2) == "Y"; }, 30000);
+    EXPECT_EQ(main->logBook().grid().cell(logcol::EqslEn, 2), "Y");
+    EXPECT_EQ(main->logBook().grid().cell(logcol::QslVia, 2), "Digital");
+    EXPECT_EQ(main->StatusBar1->panelText(3), "eQSL Enviada a EA4ZZ ");
+    // The mark reached the log's file.
+    StringGrid g(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.cell(logcol::EqslEn, 2), "Y");
 }
 
 } // namespace
