@@ -6,6 +6,9 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
  xvfb xauth python3 curl
  libcurl4-openssl-dev
+ libzip-dev
+ python3-pyftpdlib
+ unzip
  python3-aiosmtpd
  poppler-utils
  openssl

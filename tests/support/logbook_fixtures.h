@@ -1,7 +1,12 @@
 #pragma once
 // Log-book settings the tests share: the worked contest example's scoring settings
 // (points EA 1, DX 3, DX and province multipliers 1, exchange "MU").
+#include "core/grid_file.h"
+#include "core/log_columns.h"
 #include "core/logbook_config.h"
+#include "platform/string_grid.h"
+
+#include <QStringList>
 
 namespace zvktest {
 
@@ -17,6 +22,28 @@ inline zvk::ExpeditionSettings contestSettings(const QString &name)
     s.multiEA = QStringLiteral("0");
     s.intercambio = QStringLiteral("MU");
     return s;
+}
+
+// Writes a plain log book at `zdePath` (and its grid beside it): the default bands and
+// modes, and `calls` as contacts numbered 00001... False when a file could not be written.
+inline bool writeLogBook(const QString &zdePath, const QStringList &calls)
+{
+    zvk::ExpeditionSettings s;
+    s.nombre = QStringLiteral("DIA");
+    s.concurso = QStringLiteral("No");
+    zvk::LogBookConfig cfg;
+    cfg.create(s, zvk::defaultBands(), zvk::defaultModes(), 0);
+    cfg.setPath(zdePath);
+    if (!cfg.save())
+        return false;
+    zvk::StringGrid g(zvk::logcol::kCount, int(calls.size()) + 2);
+    for (int c = 0; c < zvk::logcol::kCount; ++c)
+        g.setCell(c, 0, zvk::logcol::titles().at(c));
+    for (int i = 0; i < calls.size(); ++i) {
+        g.setCell(zvk::logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
+        g.setCell(zvk::logcol::Distintivo, i + 1, calls.at(i));
+    }
+    return zvk::gridfile::save(g, zdePath.left(zdePath.size() - 3) + QStringLiteral("zvd"));
 }
 
 } // namespace zvktest

@@ -7,6 +7,7 @@
 #include "services/windows/connecting_box.h"
 #include "services/windows/external_services_window.h"
 #include "services/windows/mass_download_window.h"
+#include "services/windows/services_wiring.h"
 
 #include <QAction>
 
@@ -31,6 +32,7 @@ void registerWindows(WindowFactories &w)
         f.Form43 = new TForm43(f.Form1);
         callbook::CallbookLink::of(f.Form1);
     });
+    registerEqslAndBackupWindows(w);
 }
 
 } // namespace zvk::services

@@ -1,7 +1,7 @@
 #pragma once
 // The online services' windows in the start-up sequence: the mass download, the
-// external-services window and the connecting box; the first of them also links the
-// callbooks to the main window.
+// external-services window and the connecting box (the first of them also links the
+// callbooks to the main window); the eQSL, members' and backup windows.
 namespace zvk {
 class WindowFactories;
 namespace services {

@@ -1,6 +1,7 @@
 #pragma once
 // A throwaway SMTP server (Debian's python3-aiosmtpd) on 127.0.0.1 with a certificate
 // made for the test by `openssl req`, and the parser of what it received.
+#include "support/python_peer.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QString>
 
 namespace zvktest {
-
-inline const QString kPython = QStringLiteral("/usr/bin/python3");
 
 class SmtpPeer
 {
@@ -27,26 +26,9 @@ public:
                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
                     "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key(), "-out", cert()});
         ossl.waitForFinished(60000);
-        m_server.start(kPython, {QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/smtp_peer.py"), mode, cert(), key(),
-                                 outDir()});
-        if (!m_server.waitForStarted(30000))
-            return;
-        QByteArray line;
-        while (!line.contains('\n') && m_server.waitForReadyRead(30000))
-            line += m_server.readAllStandardOutput();
-        const auto m = QRegularExpression(QStringLiteral("PORT (\\d+)")).match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            m_port = m.captured(1).toInt();
+        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/smtp_peer.py"), {mode, cert(), key(), outDir()});
     }
-    ~SmtpPeer()
-    {
-        m_server.closeWriteChannel();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    int port() const { return m_port; }
+    int port() const { return m_peer.port(); }
     QString cert() const { return m_dir.file(QStringLiteral("cert.pem")); }
     QString key() const { return m_dir.file(QStringLiteral("key.pem")); }
     QString outDir() const { return m_dir.file(QStringLiteral("out")); }
@@ -69,8 +51,7 @@ public:
 
 private:
     TempFolder m_dir;
-    QProcess m_server;
-    int m_port = 0;
+    PythonPeer m_peer;
 };
 
 } // namespace zvktest

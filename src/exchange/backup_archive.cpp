@@ -1,0 +1,367 @@
+#include "exchange/backup_archive.h"
+
+#include "core/logbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace zvk::backup {
+namespace {
+
+const QStringList kLogFilters{QStringLiteral("*.zde"), QStringLiteral("*.zvd")};
+
+QString baseOf(const QString &name)
+{
+    return name.left(name.size() - 4);
+}
+
+QString zipError(zip_t *za)
+{
+    return za ? QString::fromUtf8(zip_strerror(za)) : QStringLiteral("unknown error");
+}
+
+QString openError(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t *za) const { zip_discard(za); }
+};
+struct EntryCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+bool isLink(zip_t *za, zip_uint64_t i)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return false;
+    const mode_t mode = attributes >> 16;
+    return S_ISLNK(mode) || S_ISDIR(mode) || (mode != 0 && !S_ISREG(mode));
+}
+
+// Reads one entry into `file`, at most `limit` bytes; false (and why) when it does not
+// read back whole, is larger than it claimed, or cannot be written.
+bool extract(zip_t *za, zip_uint64_t i, zip_uint64_t declared, qint64 limit, const QString &path, QString *why)
+{
+    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(za, i, 0));
+    if (!in) {
+        *why = QStringLiteral("unreadable");
+        return false;
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *why = QStringLiteral("cannot-write");
+        return false;
+    }
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            *why = QStringLiteral("damaged");
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > limit || total > qint64(declared)) {
+            *why = QStringLiteral("too-large");
+            return false;
+        }
+        if (out.write(buffer, n) != n) {
+            *why = QStringLiteral("cannot-write");
+            return false;
+        }
+    }
+    if (total != qint64(declared)) {
+        *why = QStringLiteral("damaged");
+        return false;
+    }
+    if (!out.flush()) {
+        *why = QStringLiteral("cannot-write");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString defaultArchiveName(const QDateTime &localNow)
+{
+    QString stamp = localNow.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    stamp.remove(QLatin1Char('/'));
+    stamp.remove(QLatin1Char(':'));
+    stamp.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("CopiaSeguridad_") + stamp + QStringLiteral(".csz");
+}
+
+bool isLogBookFileName(const QString &name)
+{
+    if (name.size() < 5 || name.size() > 255)
+        return false;
+    if (!name.endsWith(QLatin1String(".zde")) && !name.endsWith(QLatin1String(".zvd")))
+        return false;
+    if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+CreateResult createArchive(const QString &logsDir, const QString &archivePath)
+{
+    CreateResult result;
+    const QDir logs(logsDir);
+    if (!logs.exists()) {
+        result.error = QStringLiteral("no logs folder %1").arg(logsDir);
+        return result;
+    }
+    QStringList names = logs.entryList(kLogFilters, QDir::Files | QDir::Hidden, QDir::Name);
+    // The archive is written beside its final place and renamed over it once complete.
+    const QString partial = archivePath + QStringLiteral(".part");
+    QFile::remove(partial);
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        result.error = openError(code);
+        return result;
+    }
+    std::unique_ptr<zip_t, ZipCloser> guard(za);
+    for (const QString &name : names) {
+        if (!isLogBookFileName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(logs.filePath(name));
+        zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
+        if (!src) {
+            result.error = zipError(za);
+            return result;
+        }
+        const zip_int64_t idx = zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            result.error = zipError(za);
+            return result;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0);
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644) << 16);
+        result.added.append(name);
+    }
+    if (zip_close(za) != 0) {
+        result.error = zipError(za);
+        QFile::remove(partial);
+        return result;
+    }
+    guard.release();
+    if (result.added.isEmpty() && !QFile::exists(partial)) {
+        // libzip writes no file for an archive without entries: write an empty ZIP.
+        QFile f(partial);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22) {
+            result.error = QStringLiteral("cannot write %1").arg(partial);
+            return result;
+        }
+    }
+    QFile::remove(archivePath);
+    if (!QFile::rename(partial, archivePath)) {
+        QFile::remove(partial);
+        result.error = QStringLiteral("cannot write %1").arg(archivePath);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QStringList moveLogBookFiles(const QString &stagingDir, const QStringList &names, const QString &logsDir,
+                             QStringList *failed)
+{
+    QStringList moved;
+    // Groups in first-seen order.
+    QStringList order;
+    QHash<QString, QStringList> groups;
+    for (const QString &n : names) {
+        const QString base = baseOf(n);
+        if (!groups.contains(base))
+            order.append(base);
+        groups[base].append(n);
+    }
+    const QDir staging(stagingDir), logs(logsDir);
+    for (const QString &base : order) {
+        const QStringList &files = groups[base];
+        QStringList setAside, placed;
+        bool ok = true;
+        for (const QString &n : files) {
+            const QString target = logs.filePath(n);
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+                const QString aside = staging.filePath(n + QStringLiteral(".old"));
+                if (!QFile::rename(target, aside)) {
+                    ok = false;
+                    break;
+                }
+                setAside.append(n);
+            }
+            if (!QFile::rename(staging.filePath(n), target)) {
+                ok = false;
+                break;
+            }
+            placed.append(n);
+        }
+        if (!ok) {
+            for (const QString &n : placed)
+                QFile::remove(logs.filePath(n));
+            for (const QString &n : setAside)
+                QFile::rename(staging.filePath(n + QStringLiteral(".old")), logs.filePath(n));
+            if (failed)
+                failed->append(files);
+            continue;
+        }
+        moved.append(files);
+    }
+    return moved;
+}
+
+RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir, const Limits &limits)
+{
+    RestoreResult result;
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        result.error = openError(code);
+        return result;
+    }
+    std::unique_ptr<zip_t, ZipCloser> guard(za);
+    if (!QDir().mkpath(logsDir)) {
+        result.error = QStringLiteral("cannot create %1").arg(logsDir);
+        return result;
+    }
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count > limits.maxEntries) {
+        result.error = QStringLiteral("too many entries (%1)").arg(count);
+        return result;
+    }
+
+    // First pass: names, kinds and sizes, before anything is written.
+    struct Entry
+    {
+        zip_uint64_t index;
+        QString name;
+        zip_uint64_t size;
+    };
+    std::vector<Entry> accepted;
+    QSet<QString> seen;
+    QSet<QString> refusedBases; // log books one of whose files was refused
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            result.refused.append({QStringLiteral("#%1").arg(i), QStringLiteral("unreadable")});
+            continue;
+        }
+        const QString name = QString::fromUtf8(st.name);
+        auto refuse = [&](const char *why) {
+            result.refused.append({name, QString::fromLatin1(why)});
+            if (isLogBookFileName(name))
+                refusedBases.insert(baseOf(name));
+        };
+        if (!isLogBookFileName(name)) {
+            refuse("not-a-log-book-file");
+            continue;
+        }
+        if (isLink(za, zip_uint64_t(i))) {
+            refuse("link");
+            continue;
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            refuse("encrypted");
+            continue;
+        }
+        if (!(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limits.maxEntryBytes
+            || total + qint64(st.size) > limits.maxTotalBytes) {
+            refuse("too-large");
+            continue;
+        }
+        if (seen.contains(name)) {
+            refuse("duplicate");
+            continue;
+        }
+        seen.insert(name);
+        total += qint64(st.size);
+        accepted.push_back({zip_uint64_t(i), name, st.size});
+    }
+
+    // Extract into a folder inside logs (same file system, so the moves are renames).
+    QTemporaryDir staging(QDir(logsDir).filePath(QStringLiteral(".restore-XXXXXX")));
+    if (!staging.isValid()) {
+        result.error = QStringLiteral("cannot create a temporary folder in %1").arg(logsDir);
+        return result;
+    }
+    QStringList extracted;
+    for (const Entry &e : accepted) {
+        QString why;
+        if (!extract(za, e.index, e.size, limits.maxEntryBytes, staging.filePath(e.name), &why)) {
+            QFile::remove(staging.filePath(e.name));
+            result.refused.append({e.name, why});
+            refusedBases.insert(baseOf(e.name));
+            continue;
+        }
+        extracted.append(e.name);
+    }
+    // A log book whose other file was refused is not restored by halves.
+    QStringList toMove;
+    for (const QString &n : extracted) {
+        if (refusedBases.contains(baseOf(n)))
+            result.refused.append({n, QStringLiteral("pair-refused")});
+        else
+            toMove.append(n);
+    }
+    QStringList failed;
+    result.restored = moveLogBookFiles(staging.path(), toMove, logsDir, &failed);
+    for (const QString &n : failed)
+        result.refused.append({n, QStringLiteral("cannot-move")});
+    return result;
+}
+
+bool reopenIfReplaced(LogBook &book, const QString &logsDir, const QStringList &names, QString *error)
+{
+    if (!book.isOpen() || !book.config.hasPath())
+        return false;
+    const QString zde = QFileInfo(book.config.path()).absoluteFilePath();
+    const QString zvd = QFileInfo(book.rutazvd).absoluteFilePath();
+    const QDir logs(logsDir);
+    bool replaced = false;
+    for (const QString &n : names) {
+        const QString p = QFileInfo(logs.filePath(n)).absoluteFilePath();
+        replaced = replaced || p == zde || p == zvd;
+    }
+    if (!replaced)
+        return false;
+    const auto r = book.open(zde);
+    if (!r.log) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zvk::backup

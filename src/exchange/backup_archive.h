@@ -1,0 +1,78 @@
+#pragma once
+// Backups of the log books on disk: one ZIP archive (.csz) holding every NAME.zde and
+// NAME.zvd of the logs folder under its bare name, deflated; and the restore of such an
+// archive into the logs folder.
+//
+// A restore trusts nothing in the archive: only bare log-book names are taken (no folder
+// parts, no "..", no absolute paths, no links), sizes are checked before anything is
+// written, every entry is extracted into a temporary folder first and then moved into
+// logs/ by rename, the two files of a log book together: when the second of a pair cannot
+// be moved, the first is put back and the old pair stays.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zvk {
+class LogBook;
+}
+
+namespace zvk::backup {
+
+// "CopiaSeguridad_" + the local date and time (short date and long time, "/" and ":"
+// removed, blanks turned into "_") + ".csz".
+QString defaultArchiveName(const QDateTime &localNow);
+
+// True for a bare log-book file name: NAME.zde or NAME.zvd, no folder separators, no
+// ".." and not starting with a dot; the only names an archive or a download may write
+// into logs/.
+bool isLogBookFileName(const QString &name);
+
+struct CreateResult
+{
+    bool ok = false;
+    QString error;         // why not, when !ok
+    QStringList added;     // bare names, sorted
+};
+
+// Writes the archive at `archivePath` (replacing a file there only when the new archive
+// is complete) from the *.zde and *.zvd files of `logsDir`.
+CreateResult createArchive(const QString &logsDir, const QString &archivePath);
+
+struct Limits
+{
+    qint64 maxEntryBytes = 256LL * 1024 * 1024;   // one log book file
+    qint64 maxTotalBytes = 2048LL * 1024 * 1024;  // the whole archive, unpacked
+    int maxEntries = 20000;
+};
+
+struct Refusal
+{
+    QString name;   // the entry's name as the archive gives it
+    QString reason; // one word or a few: "not-a-log-book-file", "link", "too-large", ...
+};
+
+struct RestoreResult
+{
+    QString error;          // the archive could not be read at all (nothing restored)
+    QStringList restored;   // bare names moved into logs/, in archive order
+    QList<Refusal> refused; // entries left out
+};
+
+// Restores the archive into `logsDir`; files of logs/ not in the archive stay.
+RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir, const Limits &limits = {});
+
+// Moves files from a staging folder into `logsDir` by rename, the files of one log book
+// (same base name) together: each target already there is first set aside, and when a
+// move fails the files moved so far are removed and the set-aside ones put back. Returns
+// the names moved; `failed` receives the names of groups that could not be moved.
+QStringList moveLogBookFiles(const QString &stagingDir, const QStringList &names, const QString &logsDir,
+                             QStringList *failed = nullptr);
+
+// After files arrived in logs/: when the open log book's .zde or .zvd is among `names`,
+// opens it again, so that the grid in memory is the restored one and a later save cannot
+// write the old contacts over it. True when it was reopened; `error` says why a reopen
+// failed (the old log then stays open, as LogBook::open leaves it).
+bool reopenIfReplaced(LogBook &book, const QString &logsDir, const QStringList &names, QString *error = nullptr);
+
+} // namespace zvk::backup

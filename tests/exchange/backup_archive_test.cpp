@@ -1,0 +1,254 @@
+// Backup archives: written with libzip, checked by unzip -t / Python's zipfile; restored
+// only as bare log-book files, sizes checked, pairs moved together.
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "core/logbook_config.h"
+#include "exchange/backup_archive.h"
+#include "support/logbook_fixtures.h"
+#include "support/python_peer.h"
+#include "support/qt_printers.h"
+#include "support/run_tool.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+using zvktest::TempFolder;
+
+namespace {
+
+using zvktest::kPython;
+
+// Runs a program; its exit code and standard output.
+std::pair<int, QString> run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+void makeZip(const QString &out, const QStringList &specs)
+{
+    const auto r = run(kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/exchange/zip_maker.py"), out} + specs);
+    ASSERT_EQ(r.first, 0) << r.second.toStdString();
+}
+
+// The archive's test by an independent reader: unzip -t when installed, else zipfile.
+void expectSoundArchive(const QString &zip)
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    const auto r = unzip.isEmpty()
+        ? run(kPython, {"-c", "import sys,zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)", zip})
+        : run(unzip, {"-t", zip});
+    EXPECT_EQ(r.first, 0) << r.second.toStdString();
+}
+
+// Names and method of the archive's entries as Python's zipfile lists them.
+QString listing(const QString &zip)
+{
+    return run(kPython, {"-c",
+                         "import sys,zipfile\n"
+                         "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.compress_type, i.file_size)",
+                         zip})
+        .second;
+}
+
+class Backups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(dir.path()).mkdir("logs");
+        QDir(dir.path()).mkdir("other");
+    }
+    QString logs(const QString &name = QString()) const { return dir.file("logs/" + name); }
+    QStringList logsFiles() const { return QDir(logs()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+    TempFolder dir;
+};
+
+TEST_F(Backups, ArchiveHoldsEveryLogBookFileUnderItsBareNameDeflated)
+{
+    dir.write("logs/DIA.zde", "DIA\r\nMADRID\r\n");
+    dir.write("logs/DIA.zvd", QByteArray(5000, 'x'));
+    dir.write("logs/OTRO.zde", "OTRO\r\n");
+    dir.write("logs/OTRO.zvd", "grid");
+    dir.write("logs/notes.txt", "not a log book");
+    const auto r = backup::createArchive(logs(), dir.file("out.csz"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.added, QStringList({"DIA.zde", "DIA.zvd", "OTRO.zde", "OTRO.zvd"}));
+    expectSoundArchive(dir.file("out.csz"));
+    EXPECT_EQ(listing(dir.file("out.csz")),
+              "DIA.zde 8 13\nDIA.zvd 8 5000\nOTRO.zde 8 6\nOTRO.zvd 8 4\n"); // 8: deflate
+    EXPECT_FALSE(QFile::exists(dir.file("out.csz.part")));
+}
+
+TEST_F(Backups, RoundTripRestoresTheFilesAndLeavesOthersAlone)
+{
+    dir.write("logs/DIA.zde", "DIA\r\n");
+    dir.write("logs/DIA.zvd", QByteArray("\x01\x02grid\xe1", 7));
+    ASSERT_TRUE(backup::createArchive(logs(), dir.file("out.csz")).ok);
+    dir.write("logs/DIA.zvd", "changed since");
+    dir.write("logs/KEEP.zde", "kept");
+    const auto r = backup::restoreArchive(dir.file("out.csz"), logs());
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.restored, QStringList({"DIA.zde", "DIA.zvd"}));
+    EXPECT_TRUE(r.refused.isEmpty());
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), QByteArray("\x01\x02grid\xe1", 7));
+    EXPECT_EQ(dir.read("logs/KEEP.zde"), "kept");
+    EXPECT_EQ(logsFiles(), QStringList({"DIA.zde", "DIA.zvd", "KEEP.zde"})); // no staging left
+}
+
+TEST_F(Backups, UnsafeEntriesAreRefusedAndNothingIsWrittenForThem)
+{
+    struct Case
+    {
+        QString spec;
+        QString name;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"../x.zde=evil", "../x.zde", "not-a-log-book-file"},
+        {"/tmp/x.zde=evil", "/tmp/x.zde", "not-a-log-book-file"},
+        {"sub/x.zde=evil", "sub/x.zde", "not-a-log-book-file"},
+        {"..\\x.zvd=evil", "..\\x.zvd", "not-a-log-book-file"},
+        {"x.exe=evil", "x.exe", "not-a-log-book-file"},
+        {".zde=evil", ".zde", "not-a-log-book-file"},
+        {"link:x.zde=../../other/target", "x.zde", "link"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spec.toStdString());
+        const QString zip = dir.file("bad.csz");
+        QFile::remove(zip);
+        makeZip(zip, {c.spec});
+        const auto r = backup::restoreArchive(zip, logs());
+        EXPECT_TRUE(r.restored.isEmpty());
+        ASSERT_EQ(r.refused.size(), 1);
+        EXPECT_EQ(r.refused[0].name, c.name);
+        EXPECT_EQ(r.refused[0].reason, c.reason);
+        EXPECT_TRUE(logsFiles().isEmpty()) << logsFiles().join(",").toStdString();
+        EXPECT_TRUE(QDir(dir.file("other")).isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.file("x.zde")));
+    }
+}
+
+TEST_F(Backups, OversizedEntryIsRefusedBeforeExtraction)
+{
+    makeZip(dir.file("bomb.csz"), {"zeros:BOMB.zvd=3000000", "BOMB.zde=cfg", "OK.zde=fine"});
+    backup::Limits limits;
+    limits.maxEntryBytes = 1000000;
+    const auto r = backup::restoreArchive(dir.file("bomb.csz"), logs(), limits);
+    EXPECT_EQ(r.restored, QStringList({"OK.zde"}));
+    ASSERT_EQ(r.refused.size(), 2);
+    EXPECT_EQ(r.refused[0].name, "BOMB.zvd");
+    EXPECT_EQ(r.refused[0].reason, "too-large");
+    // Its pair is not restored by halves.
+    EXPECT_EQ(r.refused[1].name, "BOMB.zde");
+    EXPECT_EQ(r.refused[1].reason, "pair-refused");
+    EXPECT_EQ(logsFiles(), QStringList({"OK.zde"}));
+
+    limits = {};
+    limits.maxTotalBytes = 2000000;
+    const auto total = backup::restoreArchive(dir.file("bomb.csz"), logs(), limits);
+    ASSERT_FALSE(total.refused.isEmpty());
+    EXPECT_EQ(total.refused[0].reason, "too-large");
+}
+
+TEST_F(Backups, BrokenArchiveRestoresNothing)
+{
+    dir.write("broken.csz", "PK\x03\x04 this is no archive");
+    dir.write("logs/DIA.zde", "old");
+    const auto r = backup::restoreArchive(dir.file("broken.csz"), logs());
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.restored.isEmpty());
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "old");
+    EXPECT_EQ(logsFiles(), QStringList({"DIA.zde"}));
+}
+
+TEST_F(Backups, PairThatCannotBeMovedKeepsTheOldPair)
+{
+    // The second file of the pair is missing from the staging folder: its move fails, the
+    // first is taken out again and the old pair put back.
+    dir.write("logs/DIA.zde", "old cfg");
+    dir.write("logs/DIA.zvd", "old grid");
+    QDir(dir.path()).mkdir("staging");
+    dir.write("staging/DIA.zde", "new cfg");
+    dir.write("staging/OTRO.zde", "otro");
+    QStringList failed;
+    const QStringList moved =
+        backup::moveLogBookFiles(dir.file("staging"), {"DIA.zde", "DIA.zvd", "OTRO.zde"}, logs(), &failed);
+    EXPECT_EQ(moved, QStringList({"OTRO.zde"}));
+    EXPECT_EQ(failed, QStringList({"DIA.zde", "DIA.zvd"}));
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "old cfg");
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), "old grid");
+    EXPECT_EQ(dir.read("logs/OTRO.zde"), "otro");
+}
+
+TEST_F(Backups, RestoringOverTheOpenLogBookReopensIt)
+{
+    ASSERT_TRUE(zvktest::writeLogBook(logs("DIA.zde"), {"EA1AAA", "EA2BBB"}));
+    ASSERT_TRUE(backup::createArchive(logs(), dir.file("two.csz")).ok);
+    ASSERT_TRUE(zvktest::writeLogBook(logs("DIA.zde"), {"EA1AAA", "EA2BBB", "EA3CCC"}));
+    LogBook book;
+    ASSERT_TRUE(book.open(logs("DIA.zde")).log);
+    ASSERT_EQ(book.grid().rowCount(), 5);
+
+    const auto r = backup::restoreArchive(dir.file("two.csz"), logs());
+    ASSERT_EQ(r.restored, QStringList({"DIA.zde", "DIA.zvd"}));
+    QString error;
+    EXPECT_TRUE(backup::reopenIfReplaced(book, logs(), r.restored, &error)) << error.toStdString();
+    EXPECT_EQ(book.grid().rowCount(), 4);
+    // A save now writes the restored contacts, not the old grid.
+    ASSERT_TRUE(book.save());
+    StringGrid reread(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(reread, logs("DIA.zvd")).ok());
+    EXPECT_EQ(reread.rowCount(), 4);
+
+    // Files of other log books leave the open one alone.
+    EXPECT_FALSE(backup::reopenIfReplaced(book, logs(), {"OTRO.zde", "OTRO.zvd"}));
+}
+
+TEST(BackupNames, LogBookFileNames)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"DIA.zde", true},       {"DIA 2025.zvd", true}, {"DIA.ZDE", false},   {"DIA.zde.txt", false},
+        {"a/DIA.zde", false},    {"a\\DIA.zde", false},  {"../DIA.zde", false}, {"..zde", false},
+        {"C:DIA.zde", false},    {".zvd", false},        {"x..y.zde", false},  {"DIA\n.zde", false},
+    };
+    for (const auto &[name, ok] : cases)
+        EXPECT_EQ(backup::isLogBookFileName(QString::fromUtf8(name)), ok) << name;
+}
+
+TEST(BackupNames, DefaultArchiveName)
+{
+    EXPECT_EQ(backup::defaultArchiveName(QDateTime(QDate(2025, 1, 2), QTime(9, 30, 5))),
+              "CopiaSeguridad_02012025_093005.csz");
+}
+
+TEST_F(Backups, ToolBackupAndRestore)
+{
+    dir.write("logs/DIA.zde", "cfg");
+    dir.write("logs/DIA.zvd", "grid");
+    auto r = zvktest::runTool({"backup", logs(), dir.file("all.csz")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "");
+    expectSoundArchive(dir.file("all.csz"));
+
+    r = zvktest::runTool({"restore", dir.file("all.csz"), dir.file("other")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "restored DIA.zde\nrestored DIA.zvd\n");
+
+    makeZip(dir.file("bad.csz"), {"../x.zde=evil", "link:y.zvd=/etc/passwd"});
+    r = zvktest::runTool({"restore", dir.file("bad.csz"), dir.file("other")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "refused ../x.zde not-a-log-book-file\nrefused y.zvd link\n");
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The services in the running program: the backup menus on disk (restoring over the open
+// log book reloads it), "Importa PC", the upload of the open log book to the members'
+// store, and the eQSL upload registered as the add road's step.
+#include "app/startup_sequence.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "core/logbook_config.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/main_window.h"
+#include "exchange/backup_archive.h"
+#include "exchange/ftp_peer.h"
+#include "platform/ini_file.h"
+#include "services/http_peer.h"
+#include "services/windows/eqsl_windows.h"
+#include "services/windows/external_services_window.h"
+#include "services/windows/members_windows.h"
+#include "support/logbook_fixtures.h"
+#include "support/qt_printers.h"
+#include "support/typing.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+
+namespace {
+
+class Program : public zvktest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir(temp.path()).mkpath("logs");
+    }
+    void TearDown() override
+    {
+        if (main) {
+            prompter.yesNoAnswers = {true};
+            main->close();
+            delete main;
+        }
+        WindowTest::TearDown();
+    }
+    void key(const char *k, const QString &v)
+    {
+        IniFile(temp.file("config.ini"), false).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
+    }
+    void start()
+    {
+        StartupOptions o;
+        o.sleep = [](int) {};
+        o.showModal = [](QDialog *) {};
+        main = runStartup(o);
+        ASSERT_NE(main, nullptr);
+    }
+    void writeLog(const QStringList &calls) { ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls)); }
+    QAction *action(const char *name) const { return main->findChild<QAction *>(QString::fromLatin1(name)); }
+    TForm1 *main = nullptr;
+};
+
+TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
+{
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_NE(action("CrearCopiadeSeguridaddetodo1"), nullptr);
+    prompter.files = {temp.file("copia")};
+    action("CrearCopiadeSeguridaddetodo1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "Creada Copia de Seguridad de todos los libros de guardia");
+    ASSERT_TRUE(QFile::exists(temp.file("copia.csz")));
+    QProcess unzip;
+    unzip.start("unzip", {"-t", temp.file("copia.csz")});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0);
+
+    // The log grows and is open; restoring the copy brings back the two contacts, in
+    // memory too, so the next save keeps them.
+    writeLog({"EA1AAA", "EA2BBB", "EA3CCC"});
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    ASSERT_EQ(main->logBook().grid().rowCount(), 5);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
+    EXPECT_EQ(main->logBook().grid().rowCount(), 4);
+    EXPECT_TRUE(main->Master1->isEnabled());
+
+    // "Importa PC" in the log-book browser runs the same restore; answering No keeps all.
+    writeLog({"EA1AAA"});
+    TForm19 *browser = ctx.forms.Form19;
+    ASSERT_NE(browser, nullptr);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {false};
+    QTest::mouseClick(browser->Button3, Qt::LeftButton);
+    StringGrid g(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.rowCount(), 3);
+    prompter.files = {temp.file("copia.csz")};
+    prompter.yesNoAnswers = {true};
+    QTest::mouseClick(browser->Button3, Qt::LeftButton);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.rowCount(), 4);
+}
+
+TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
+{
+    start();
+    QProcess maker;
+    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("mala.csz"), "../fuera.zde=x",
+                                     "link:enlace.zvd=/etc/passwd"});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    prompter.files = {temp.file("mala.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(),
+              "Recuperados 0 ficheros; no se han recuperado: ../fuera.zde (not-a-log-book-file), enlace.zvd (link)");
+    EXPECT_FALSE(QFile::exists(temp.file("fuera.zde")));
+    EXPECT_TRUE(QDir(temp.file("logs")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Program, OpenLogBookGoesToTheMembersStore)
+{
+    zvktest::HttpPeer members;
+    zvktest::FtpPeer store;
+    ASSERT_GT(store.port, 0);
+    key("ZVKHost", members.host().toString());
+    key("ZVKFtpHost", store.account().host);
+    key("ZVKFtpUser", "socio");
+    key("ZVKFtpPass", "clave-de-prueba");
+    members.reply("/desktop_entra.php", "OK");
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    TForm21 *login = ctx.forms.Form21;
+    ASSERT_NE(login, nullptr);
+    login->Edit1->setText("EA4ABC");
+
+    // Not logged in: nothing happens.
+    main->conexion_zvk = 0;
+    action("N10")->trigger();
+    zvktest::waitMs(100);
+    EXPECT_TRUE(members.requests().isEmpty());
+
+    main->conexion_zvk = 1;
+    action("N10")->trigger();
+    zvktest::waitFor([&] { return prompter.messages.contains("Copia de Seguridad Creada correctamente..."); }, 30000);
+    ASSERT_TRUE(prompter.messages.contains("Copia de Seguridad Creada correctamente..."));
+    const QStringList stored = QDir(store.root.file("web/logs/EA4ABC")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0].endsWith("_DIA.zde"));
+    EXPECT_TRUE(stored[1].endsWith("_DIA.zvd"));
+
+    // A log-in reply that only contains "OK" is no log-in.
+    members.reply("/desktop_entra.php", "NOT OK");
+    prompter.messages.clear();
+    action("N10")->trigger();
+    zvktest::waitFor([&] { return !prompter.messages.isEmpty(); }, 30000);
+    EXPECT_EQ(prompter.messages.value(0), "Sin conexión al ZVK...");
+}
+
+TEST_F(Program, EqslUploadIsTheAddRoadsStepAndTheTickNeedsCredentials)
+{
+    start();
+    EXPECT_NE(main->logBook().followOns().eqsl(), nullptr);
+    // Without credentials the external-services window opens modally to take them: close
+    // it as the operator would.
+    bool shownModal = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            shownModal = m == ctx.forms.Form42;
+            QTest::keyClick(m, Qt::Key_Escape);
+        }
+    });
+    main->EnviareQSL1->trigger();
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(prompter.messages.last(), "No se puede conectar a eQSL, compruebe la configuración...");
+    EXPECT_TRUE(main->EnviareQSL1->isChecked());
+}
+
+TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
+{
+    zvktest::HttpPeer eqslService;
+    key("eQSLHost", eqslService.host().toString());
+    writeLog({"EA1AAA", "EA2BBB"});
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    TForm25 *access = ctx.forms.Form25;
+    ASSERT_NE(access, nullptr);
+    access->Edit1->setText("N0CALL");
+    access->Edit2->setText("secreta");
+
+    eqslService.replyRecorded("/qslcard/importADIF.cfm", "upload_bad_password.html");
+    main->StringGrid1->setRow(2);
+    main->EnviarleeQSL1->trigger();
+    zvktest::waitFor([&] { return main->StatusBar1->panelText(3) == "ERROR eQSL"; }, 30000);
+    ASSERT_EQ(main->StatusBar1->panelText(3), "ERROR eQSL");
+    EXPECT_TRUE(eqslService.requests().last().contains("%3CCALL%3A6%3EEA2BBB%20"));
+    EXPECT_TRUE(eqslService.requests().last().contains("Thank%20You%20for%20this%20QSO%2C%2073"));
+    // A double click on the status bar shows the reply without its markup.
+    QTest::mouseDClick(main->StatusBar1, Qt::LeftButton);
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.last().contains("Error: No match on eQSL_User/eQSL_Pswd"));
+    EXPECT_FALSE(prompter.messages.last().contains("<"));
+    EXPECT_EQ(main->logBook().grid().cell(logcol::EqslEn, 2), "");
+
+    eqslService.replyRecorded("/qslcard/importADIF.cfm", "upload_added.html");
+    main->EnviarleeQSL1->trigger();
+    zvktest::waitFor([&] { return main->logBook().grid().cell(logcol::EqslEn, 2) == "Y"; }, 30000);
+    EXPECT_EQ(main->logBook().grid().cell(logcol::EqslEn, 2), "Y");
+    EXPECT_EQ(main->logBook().grid().cell(logcol::QslVia, 2), "Digital");
+    EXPECT_EQ(main->StatusBar1->panelText(3), "eQSL Enviada a EA4ZZ ");
+    // The mark reached the log's file.
+    StringGrid g(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(g.cell(logcol::EqslEn, 2), "Y");
+}
+
+} // namespace
