@@ -4,7 +4,8 @@
 set -eu
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
- xvfb xauth python3 curl"
+ xvfb xauth python3 curl
+ libhamlib-utils"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,0 +1,141 @@
+#pragma once
+// Peers for rig-control tests, on 127.0.0.1 only:
+//   RigctldPeer   a real Hamlib rigctld (model 1, the dummy rig) on a free port;
+//   ScriptedRig   a QTcpServer that answers rigctld's extended protocol from a script,
+//                 records the requests and can be told to stop answering.
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <csignal>
+#include <sys/types.h>
+
+namespace zvktest {
+
+inline quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// True once something accepts connections on 127.0.0.1:port (waits up to `ms`).
+inline bool waitForListener(quint16 port, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(500)) {
+            s.disconnectFromHost();
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+class RigctldPeer
+{
+public:
+    // extra: more rigctld arguments ("-P", "RIG" gives the dummy rig a PTT).
+    explicit RigctldPeer(QStringList extra = {"-P", "RIG"})
+    {
+        for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+            m_port = freeTcpPort();
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start(QStringLiteral("rigctld"),
+                            QStringList{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(m_port)}
+                                + extra);
+            m_ready = m_process.waitForStarted(5000) && waitForListener(m_port);
+            if (!m_ready)
+                stop();
+        }
+    }
+    ~RigctldPeer() { stop(); }
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        resume();
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_ready = false;
+};
+
+class ScriptedRig : public QObject
+{
+public:
+    ScriptedRig()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                m_client = s;
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
+            }
+        });
+        replies["+\\dump_state"] = "dump_state:\n1\n1\n0\nRPRT 0\n";
+        replies["+f"] = "get_freq:\nFrequency: 14074000\nRPRT 0\n";
+        replies["+m"] = "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n";
+        replies["+t"] = "get_ptt:\nPTT: 0\nRPRT 0\n";
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QHash<QByteArray, QByteArray> replies; // request line (no '\n') -> reply bytes
+    QList<QByteArray> requests;            // in arrival order
+    bool answering = true;                 // false: requests are recorded, never answered
+    bool hold = false;                     // true: answers wait until release()
+
+    void release()
+    {
+        hold = false;
+        flushHeld();
+    }
+
+private:
+    void onRead(QTcpSocket *s)
+    {
+        m_buffer += s->readAll();
+        qsizetype nl;
+        while ((nl = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(nl);
+            m_buffer.remove(0, nl + 1);
+            requests << line;
+            if (!answering)
+                continue;
+            QByteArray reply = replies.value(line);
+            if (reply.isEmpty())
+                reply = line.mid(1) + ":\nRPRT 0\n";
+            m_held << reply;
+        }
+        flushHeld();
+    }
+    void flushHeld()
+    {
+        if (hold || !m_client)
+            return;
+        for (const QByteArray &r : m_held)
+            m_client->write(r);
+        m_held.clear();
+    }
+
+    QTcpServer m_server;
+    QTcpSocket *m_client = nullptr;
+    QByteArray m_buffer;
+    QList<QByteArray> m_held;
+};
+
+} // namespace zvktest
