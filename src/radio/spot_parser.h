@@ -14,6 +14,7 @@
 // Anything else (announcements, WWV/WCY lines, talk, prompts, a line cut short) is no spot.
 #include <QString>
 #include <QStringView>
+#include <QMetaType>
 #include <optional>
 
 namespace zvk {
@@ -44,3 +45,4 @@ bool passesFilter(const QString &item, double khz);
 } // namespace clusterbands
 
 } // namespace zvk
+Q_DECLARE_METATYPE(zvk::Spot)
