@@ -29,6 +29,12 @@ void WorkedIndex::setGrid(StringGrid *grid)
     connect(grid, &QObject::destroyed, this, &WorkedIndex::markStale);
 }
 
+void WorkedIndex::setGridIfOther(StringGrid *grid)
+{
+    if (grid != m_grid.data())
+        setGrid(grid);
+}
+
 quint64 WorkedIndex::bandBit(const QString &band) const
 {
     if (band.isEmpty())

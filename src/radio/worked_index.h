@@ -21,6 +21,8 @@ public:
     explicit WorkedIndex(QObject *parent = nullptr);
     // The grid to follow (null: nothing worked).
     void setGrid(StringGrid *grid);
+    // The same, unless the index already follows that grid.
+    void setGridIfOther(StringGrid *grid);
 
     struct Marks
     {
