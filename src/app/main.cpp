@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"
+#include "radio/windows/radio_windows.h"
 
 #include <QDir>
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     TForm1 *mainWindow = zvk::runStartup();
     if (!mainWindow)
         return 1;
+    zvk::radio::createWindows(ctx.forms);
     prompter.setParent(mainWindow);
     const int rc = a.exec();
     delete mainWindow;
