@@ -1,6 +1,7 @@
 #include "radio/spot_parser.h"
 
 #include "platform/numbers.h"
+#include "radio/band_ranges.h"
 
 #include <QStringList>
 #include <array>
@@ -30,16 +31,9 @@ bool isTime(QStringView t)
     return hh < 24 && mm < 60;
 }
 
-struct Range
-{
-    const char *band;
-    double from;
-    double to;
-};
-
 // Tested in this order, both ends included. The cluster's own table, continued with the
 // log's microwave bands so that every spot on a band of the log gets that band.
-constexpr std::array<Range, 21> kBands{{
+constexpr std::array<KhzRange, 21> kBands{{
     {"80M", 3500, 3800},         {"40M", 7000, 7200},          {"160M", 1810, 2000},
     {"30M", 10100, 10150},       {"20M", 14000, 14350},        {"17M", 18068, 18168},
     {"15M", 21000, 21450},       {"12M", 24890, 24915},        {"10M", 28000, 29700},
@@ -49,7 +43,7 @@ constexpr std::array<Range, 21> kBands{{
     {"3CM", 10000000, 10500000}, {"1.5CM", 24000000, 24250000}, {"6MM", 47000000, 47200000},
 }};
 
-constexpr std::array<Range, 14> kFilter{{
+constexpr std::array<KhzRange, 14> kFilter{{
     {"160M", 1810, 2700},     {"80M", 3500, 3800},      {"60M", 5351, 5367},
     {"40M", 7000, 7200},      {"30M", 10000, 10150},    {"20M", 14000, 14350},
     {"17M", 18068, 18168},    {"15M", 21000, 21450},    {"12M", 24890, 24990},
@@ -117,19 +111,13 @@ std::optional<Spot> parseSpot(QStringView line)
 
 namespace clusterbands {
 
-QString bandafrecuencia(double khz)
-{
-    for (const Range &r : kBands)
-        if (khz >= r.from && khz <= r.to)
-            return QString::fromLatin1(r.band);
-    return {};
-}
+QString bandafrecuencia(double khz) { return bandIn(kBands, khz); }
 
 const QStringList &filterItems()
 {
     static const QStringList items = [] {
         QStringList l{QStringLiteral("TODAS")};
-        for (const Range &r : kFilter)
+        for (const KhzRange &r : kFilter)
             l << QString::fromLatin1(r.band);
         return l;
     }();
@@ -138,12 +126,7 @@ const QStringList &filterItems()
 
 bool passesFilter(const QString &item, double khz)
 {
-    if (item == QLatin1String("TODAS"))
-        return true;
-    for (const Range &r : kFilter)
-        if (item == QLatin1String(r.band))
-            return khz >= r.from && khz <= r.to;
-    return false;
+    return item == QLatin1String("TODAS") || inBand(kFilter, item, khz);
 }
 
 } // namespace clusterbands
