@@ -29,7 +29,34 @@ ClusterLineSplitter::Prompt ClusterLineSplitter::promptOf(const QString &text)
 QStringList ClusterLineSplitter::feed(QByteArrayView bytes)
 {
     QStringList lines;
-    for (const char c : bytes) {
+    for (const char ch : bytes) {
+        const auto b = quint8(ch);
+        switch (m_telnet) {
+        case Telnet::Text:
+            if (b == 0xFF) {
+                m_telnet = Telnet::Iac;
+                continue;
+            }
+            break;
+        case Telnet::Iac:
+            if (b == 0xFF) { // an escaped 0xFF is text
+                m_telnet = Telnet::Text;
+                break;
+            }
+            m_telnet = b >= 251 ? Telnet::Option : b == 250 ? Telnet::Sub : Telnet::Text;
+            continue;
+        case Telnet::Option:
+            m_telnet = Telnet::Text;
+            continue;
+        case Telnet::Sub:
+            if (b == 0xFF)
+                m_telnet = Telnet::SubIac;
+            continue;
+        case Telnet::SubIac:
+            m_telnet = b == 240 ? Telnet::Text : Telnet::Sub;
+            continue;
+        }
+        const char c = ch;
         if (c == '\n') {
             if (!m_lastWasCr)
                 lines << cp1252::decode(m_pending);
@@ -71,6 +98,7 @@ void ClusterLineSplitter::clear()
 {
     m_pending.clear();
     m_lastWasCr = false;
+    m_telnet = Telnet::Text;
 }
 
 } // namespace zvk

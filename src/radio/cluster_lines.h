@@ -6,7 +6,8 @@
 // ("login:", "Please enter your call:", "password:") come without a line end: a pending
 // text that ends in one of them is given out as a line of its own. The bytes are the
 // system's 8-bit code page. A peer that never ends a line cannot grow the buffer without
-// limit: 64 KiB without a line end are given out as a line.
+// limit: 64 KiB without a line end are given out as a line. Telnet option negotiation
+// (IAC sequences) is dropped from the text; IAC IAC stands for the byte 0xFF.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,8 +30,11 @@ public:
     static Prompt promptOf(const QString &text);
 
 private:
+    enum class Telnet { Text, Iac, Option, Sub, SubIac };
+
     QByteArray m_pending;
     bool m_lastWasCr = false;
+    Telnet m_telnet = Telnet::Text;
 };
 
 } // namespace zvk

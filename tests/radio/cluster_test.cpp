@@ -30,6 +30,9 @@ TEST(ClusterLineSplitter, LineEndsAnywhereInTheStream)
         {{"a\n\nb\r\r\n"}, {"a", "", "b", ""}},         // empty lines stay lines
         {{"no end yet"}, {}},
         {{"Ma\xf1" "ana\n"}, {QString::fromUtf8("Mañana")}},  // the 8-bit code page
+        // Telnet negotiation is no text, even cut between receipts; IAC IAC is 0xFF.
+        {{"\xff\xfb\x01pass", "\xff", "\xfc", "\x01word\r\n"}, {"password"}},
+        {{"a\xff\xfa\x18\x01\xff\xf0" "b\xff\xff\n"}, {QString::fromUtf8("abÿ")}},
     };
     for (const Case &k : cases) {
         ClusterLineSplitter s;
@@ -54,6 +57,7 @@ TEST(ClusterLineSplitter, PromptsWithoutLineEndAreLines)
          ClusterLineSplitter::Prompt::Call},
         {{"pass", "word:"}, {"password:"}, ClusterLineSplitter::Prompt::Password},
         {{"LOGIN:"}, {"LOGIN:"}, ClusterLineSplitter::Prompt::Call},
+        {{"password: \xff\xfb\x01"}, {"password: "}, ClusterLineSplitter::Prompt::Password},
     };
     for (const Case &k : cases) {
         ClusterLineSplitter s;
