@@ -20,7 +20,12 @@ void WorkedIndex::setGrid(StringGrid *grid)
     m_stale = true;
     if (!grid)
         return;
-    connect(grid, &QAbstractItemModel::dataChanged, this, &WorkedIndex::markStale);
+    // Typing into the entry row (the last one) changes nothing counted.
+    connect(grid, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) {
+                if (m_grid && topLeft.row() < m_grid->rowCount() - 1)
+                    markStale();
+            });
     connect(grid, &QAbstractItemModel::rowsInserted, this, &WorkedIndex::markStale);
     connect(grid, &QAbstractItemModel::rowsRemoved, this, &WorkedIndex::markStale);
     connect(grid, &QAbstractItemModel::rowsMoved, this, &WorkedIndex::markStale);

@@ -3,8 +3,8 @@
 // log grid so that marking a spot costs two hash look-ups, not a pass over the log.
 //
 // Rows counted: the contact rows 1 .. RowCount - 2 (not the title row, not the entry
-// row). Columns: call 1, band 4, entity (DXCC) 8. Any change of the grid marks the index
-// stale; it is rebuilt in one pass at the next question.
+// row). Columns: call 1, band 4, entity (DXCC) 8. A change of the grid outside the entry
+// row marks the index stale; it is rebuilt in one pass at the next question.
 #include <QHash>
 #include <QObject>
 #include <QPointer>

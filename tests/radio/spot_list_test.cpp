@@ -87,6 +87,14 @@ TEST(SpotList, MarksFollowTheLogAndIgnoreTheEntryRow)
     worked.setGrid(log.get());
     SpotList list(entityOf, &worked);
     EXPECT_FALSE(list.add(spot("JA1XYZ", 7025)).marks.worked);
+    // A contact edited in place is seen at once.
+    log->setCell(logcol::DXCC, 1, QStringLiteral("339"));
+    list.remark();
+    EXPECT_TRUE(list.spots().back().marks.worked);
+    EXPECT_FALSE(list.spots().back().marks.onBand);
+    log->setCell(logcol::DXCC, 1, QStringLiteral("291"));
+    list.remark();
+    EXPECT_FALSE(list.spots().back().marks.worked);
     // The contact is added: the entry row becomes a contact row.
     log->setRowCount(4);
     list.remark();
