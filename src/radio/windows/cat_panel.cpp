@@ -164,7 +164,7 @@ qint64 TForm13::rememberedHz(const QString &band) const
 void TForm13::setCaption(const QString &text, const QColor &colour)
 {
     conecta->setText(text);
-    conecta->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    conecta->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: #000050; border: 1px solid silver; padding: 3px 8px; }").arg(colour.name()));
 }
 
 void TForm13::lockEntry(bool locked)
