@@ -210,4 +210,19 @@ TEST_F(CatPanelTest, ClosingThePanelStoresItsPlaceAndDisconnects)
     EXPECT_EQ(ctx.config->leekey("CatTop"), QString::number(panel->y()));
 }
 
+TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
+{
+    const quint16 own = freeTcpPort();
+    ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(own));
+    ctx.config->grabakey(QStringLiteral("RigctldModel"), QStringLiteral("1"));
+    connectPanel();
+    EXPECT_EQ(panel->Panel1->text(), QStringLiteral("145000.000")); // its own dummy rig
+    click(panel->conecta);
+    EXPECT_FALSE(panel->conectado);
+    // Released: nothing listens on its port any more.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, own);
+    EXPECT_FALSE(probe.waitForConnected(2000));
+}
+
 } // namespace
