@@ -211,8 +211,11 @@ void TForm13::KillRigControl()
 {
     m_rig->close();
     Timer1->stop();
+    const bool was = conectado;
     conectado = false;
     m_launcher.stop();
+    if (was)
+        emit conectadoChanged(false);
 }
 
 void TForm13::onLinkUp()
@@ -223,6 +226,7 @@ void TForm13::onLinkUp()
     setCaption(QStringLiteral("Desconectar"), kLightRed);
     Timer2->stop();
     LabelEstado->setText(QStringLiteral("Conectado"));
+    emit conectadoChanged(true);
 }
 
 void TForm13::onLinkDown(const QString &reason)
@@ -276,7 +280,10 @@ void TForm13::onPolled(qint64 hz, quint32 bits)
 {
     if (!conectado || m_dragging)
         return;
+    const bool changed = hz != frecuenciarig;
     frecuenciarig = hz;
+    if (changed)
+        emit frecuenciaRig(hz);
     Label1->setText(zvk::rigmode::nombremodo(bits));
     const cb::BarRange r = cb::pollRange(hz);
     applyRange(r.band, r.lower, r.upper, r.minText, r.maxText);

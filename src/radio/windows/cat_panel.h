@@ -86,6 +86,12 @@ public:
     qint64 upperHz() const { return m_upper; }
     qint64 rememberedHz(const QString &band) const;
 
+signals:
+    // The link came up or went down.
+    void conectadoChanged(bool up);
+    // A poll read a frequency other than the last one (hertz).
+    void frecuenciaRig(qint64 hz);
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

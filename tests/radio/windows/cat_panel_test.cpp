@@ -76,7 +76,11 @@ protected:
 
 TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
 {
+    QSignalSpy link(panel, &TForm13::conectadoChanged);
+    QSignalSpy tuned(panel, &TForm13::frecuenciaRig);
     connectPanel();
+    ASSERT_EQ(link.count(), 1);
+    EXPECT_TRUE(link.first()[0].toBool());
     EXPECT_EQ(panel->conecta->text(), QStringLiteral("Desconectar"));
     turnDial(7074000);
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "7074"; }));
@@ -87,6 +91,10 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     EXPECT_EQ(panel->Label10->text(), QStringLiteral("7300"));
     EXPECT_EQ(panel->Shape4->x(), 111);
     EXPECT_EQ(panel->frecuenciarig, 7074000);
+    EXPECT_EQ(tuned.last()[0].toLongLong(), 7074000);
+    const auto told = tuned.count();
+    QTest::qWait(300); // more polls of the same frequency tell nothing new
+    EXPECT_EQ(tuned.count(), told);
     // Frequency and band are the rig's while linked.
     EXPECT_FALSE(main->Edit4->isEnabled());
     EXPECT_FALSE(main->ComboBox1->isEnabled());
@@ -111,6 +119,7 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     // Disconnecting gives the fields back.
     click(panel->conecta);
     EXPECT_FALSE(panel->conectado);
+    EXPECT_FALSE(link.last()[0].toBool());
     EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
     EXPECT_TRUE(main->Edit4->isEnabled());
     EXPECT_TRUE(main->ComboBox1->isEnabled());
