@@ -4,6 +4,8 @@ set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/install-deps.sh"
 "$here/build.sh"
+# The program run from its build folder reads the shipped defaults of the source tree.
+export ZVK_DATA_DIR="${ZVK_DATA_DIR:-$here/../data}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1400x900x24" "$here/../build/src/app/zvk-desktop" "$@"
 fi

@@ -21,7 +21,7 @@ namespace {
 int lookup(const QStringList &args)
 {
     QStringList rest;
-    QString dataDir = zvk::DataFolder::shippedDefaults();
+    QString dataDir = zvktool::dataDir();
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--data")) {
             if (i + 1 >= args.size()) {

@@ -18,7 +18,7 @@ QString prefixFile(const QString &zdePath)
     const QString beside = QFileInfo(zdePath).absoluteDir().absoluteFilePath(QStringLiteral("../dxfile.dat"));
     if (QFileInfo::exists(beside))
         return beside;
-    return QDir(zvk::DataFolder::shippedDefaults()).filePath(QStringLiteral("dxfile.dat"));
+    return QDir(dataDir()).filePath(QStringLiteral("dxfile.dat"));
 }
 
 int rescoreLog(const QStringList &a)

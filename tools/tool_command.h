@@ -13,6 +13,10 @@ struct Registrar
     Registrar(const char *name, const char *usage, CommandFn fn);
 };
 
+// The shipped reference data: the program's (next to it when installed, or
+// $ZVK_DATA_DIR), else the source tree's when the tool runs from a build folder.
+QString dataDir();
+
 // Prints to standard output / error as UTF-8 lines.
 void out(const QString &line);
 void err(const QString &line);

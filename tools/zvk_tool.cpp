@@ -2,7 +2,10 @@
 // benchmarks. Not installed; no feature of the program.
 #include "tool_command.h"
 
+#include "platform/data_folder.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,6 +27,16 @@ std::map<std::string, Entry> &commands()
 Registrar::Registrar(const char *name, const char *usage, CommandFn fn)
 {
     commands()[name] = Entry{usage, std::move(fn)};
+}
+
+QString dataDir()
+{
+    const QString shipped = zvk::DataFolder::shippedDefaults();
+#ifdef ZVK_SOURCE_DATA_DIR
+    if (!QFileInfo::exists(shipped + QStringLiteral("/dxfile.dat")))
+        return QStringLiteral(ZVK_SOURCE_DATA_DIR);
+#endif
+    return shipped;
 }
 
 void out(const QString &line)

@@ -1,11 +1,11 @@
 // ZVK Desktop: the program's main routine.
-#include "core/forms.h"
+#include "app/startup_sequence.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/startup_sequence.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/widget_prompter.h"
-#include "radio/windows/radio_windows.h"
 
 #include <QDir>
 #include <cstdio>
@@ -27,15 +27,16 @@ int main(int argc, char **argv)
     QDir::setCurrent(folder.root());
 
     zvk::WidgetPrompter prompter;
+    zvk::LogBook book; // the open log book, handed to every window
     zvk::AppContext ctx;
     ctx.folder = &folder;
     ctx.prompter = &prompter;
+    ctx.book = &book;
     zvk::setApp(&ctx);
 
     TForm1 *mainWindow = zvk::runStartup();
     if (!mainWindow)
         return 1;
-    zvk::radio::createWindows(ctx.forms);
     prompter.setParent(mainWindow);
     const int rc = a.exec();
     delete mainWindow;

@@ -3,6 +3,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
+#include "core/logbook.h"
 #include "platform/numbers.h"
 
 #include <QMetaObject>
@@ -78,20 +79,19 @@ struct RunningFlag
 
 } // namespace
 
-QString adifField(const QString &tipo, const QString &dato)
-{
-    return QLatin1Char('<') + tipo + QLatin1Char(':') + QString::number(dato.size())
-           + QLatin1Char('>') + dato + QLatin1Char(' ');
-}
-
 AddRoad::AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index, QObject *parent)
     : QObject(parent), m_grid(grid), m_host(host), m_index(index), m_services(&m_noServices)
 {
 }
 
-void AddRoad::setServices(AddRoadServices *services)
+void AddRoad::setServices(const FollowOnServices *services)
 {
     m_services = services ? services : &m_noServices;
+}
+
+void AddRoad::setEvents(LogEvents *events)
+{
+    m_events = events;
 }
 
 void AddRoad::setStepFailureHandler(std::function<void(int, const QString &)> handler)
@@ -250,40 +250,28 @@ AddRoad::Outcome AddRoad::run()
     m_host->setOneShotFields(once);
 
     // Follow-on steps.
-    const QString rstSentCell = m_grid->cell(logcol::RstE, e);
-    const QString rstRecvCell = m_grid->cell(logcol::RstR, e);
+    AddedContact added;
+    added.row = e;
+    added.band = f.band;
+    added.call = f.call;
+    added.frequency = freq;
+    added.mode = f.mode;
+    added.date = f.date;
+    added.time = f.time;
+    added.moment = *t;
+    added.rstSent = m_grid->cell(logcol::RstE, e);
+    added.rstReceived = m_grid->cell(logcol::RstR, e);
+    added.operatorText = f.operatorText;
+    added.comment = m_grid->cell(logcol::Comentarios, e);
     const bool not11m = f.band != QLatin1String("11M");
 
     followOn(1, [&] {
-        if (!s.sincronizar)
-            return;
-        const QString record = adifField(QStringLiteral("BAND"), f.band)
-                               + adifField(QStringLiteral("CALL"), f.call)
-                               + adifField(QStringLiteral("FREQ"), freq)
-                               + adifField(QStringLiteral("MODE"), f.mode)
-                               + adifField(QStringLiteral("QSO_DATE"), f.date)
-                               + adifField(QStringLiteral("TIME_ON"), f.time)
-                               + adifField(QStringLiteral("RST_SENT"), rstSentCell)
-                               + adifField(QStringLiteral("RST_RCVD"), rstRecvCell)
-                               + adifField(QStringLiteral("OPERATOR"), f.operatorText)
-                               + QStringLiteral("<EOR>");
-        m_services->sendStationLinkRecord(QStringLiteral("<COMMAND:3>Log ")
-                                          + adifField(QStringLiteral("parameters"), record));
+        if (StationLinkFollowOn *link = m_services->stationLink(); link && link->synchronising())
+            link->sendContact(added);
     });
     followOn(2, [&] {
-        if (!m_services->udpForwardingActive())
-            return;
-        const QString datagram =
-            adifField(QStringLiteral("BAND"), f.band) + adifField(QStringLiteral("CALL"), f.call)
-            + adifField(QStringLiteral("FREQ"), freq) + adifField(QStringLiteral("MODE"), f.mode)
-            + adifField(QStringLiteral("QSO_DATE"), t->toString(QStringLiteral("yyyyMMdd")))
-            + adifField(QStringLiteral("TIME_ON"), t->toString(QStringLiteral("hhmmss")))
-            + adifField(QStringLiteral("RST_SENT"), rstSentCell)
-            + adifField(QStringLiteral("RST_RCVD"), rstRecvCell)
-            + adifField(QStringLiteral("STATION_CALLSIGN"), f.operatorText)
-            + adifField(QStringLiteral("COMMENT"), m_grid->cell(logcol::Comentarios, e))
-            + QStringLiteral("<EOR>");
-        m_services->sendUdpDatagram(datagram);
+        if (UdpForwardingFollowOn *udp = m_services->udpForwarding(); udp && udp->forwarding())
+            udp->forward(added);
     });
     followOn(3, [&] {
         m_grid->setRowCount(e + 2);
@@ -298,20 +286,22 @@ AddRoad::Outcome AddRoad::run()
     followOn(4, [&] { m_host->showStatistics(); });
     followOn(5, [&] { m_host->saveLog(); });
     followOn(6, [&] {
-        if (s.enviarEqsl && not11m)
-            m_services->uploadEqsl(e);
+        if (EqslFollowOn *eqsl = m_services->eqsl(); eqsl && s.enviarEqsl && not11m)
+            eqsl->upload(e);
     });
     followOn(7, [&] {
         if (m_grid->rowCount() == 3)
             m_host->fitColumnsAfterFirstContact();
     });
     followOn(8, [&] {
-        if (!s.pskReporting)
+        PskReporterFollowOn *psk = m_services->pskReporter();
+        if (!psk || !psk->reporting())
             return;
+        const OwnStation own = m_host->ownStation();
         PskReport r;
-        r.ownCall = f.operatorText.isEmpty() ? s.ownCallsign : f.operatorText;
-        r.ownLocator = s.ownLocator;
-        r.antenna = s.antenna;
+        r.ownCall = f.operatorText.isEmpty() ? own.callsign : f.operatorText;
+        r.ownLocator = own.locator;
+        r.antenna = own.antenna;
         r.programId = QStringLiteral("ZVKDesktop");
         r.programVersion = s.appVersion;
         r.call = m_grid->cell(logcol::Distintivo, e);
@@ -319,7 +309,7 @@ AddRoad::Outcome AddRoad::run()
         r.frequencyHz = f.frequency + QStringLiteral("000");
         r.locator = m_grid->cell(logcol::Locator, e);
         r.flags = 1;
-        m_services->reportToPskReporter(r);
+        psk->report(r);
     });
     followOn(10, [&] {
         if (s.contest)
@@ -331,10 +321,14 @@ AddRoad::Outcome AddRoad::run()
     followOn(15, [&] {
         if (!not11m)
             return;
-        if (s.qrzData)
-            m_services->lookUpQrz(m_grid->rowCount() - 2);
-        else if (s.hamqthData)
-            m_services->lookUpHamqth(m_grid->rowCount() - 2);
+        const int row = m_grid->rowCount() - 2;
+        if (s.qrzData) {
+            if (CallbookFollowOn *qrz = m_services->callbook(Callbook::Qrz))
+                qrz->lookUp(row);
+        } else if (s.hamqthData) {
+            if (CallbookFollowOn *hamqth = m_services->callbook(Callbook::HamQth))
+                hamqth->lookUp(row);
+        }
     });
     followOn(16, [&] {
         m_host->setAddedStatus(QStringLiteral("QSO añadido (")
@@ -348,6 +342,8 @@ AddRoad::Outcome AddRoad::run()
             m_host->clearDigitalModeFields();
         m_host->rescore();
     });
+    if (m_events)
+        emit m_events->contactAdded(e);
     return Outcome::Added;
 }
 

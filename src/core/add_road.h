@@ -26,7 +26,10 @@
 // user-interface thread): a press from any other thread is queued to it.
 //
 // The window implements AddRoadHost (its fields and window-side steps); the later
-// subsystems fill AddRoadServices, whose steps do nothing by default.
+// parts register their own services in FollowOnServices (follow_on_services.h), and a
+// step without one does nothing. When the road ends, LogEvents::contactAdded announces
+// the contact.
+#include "core/follow_on_services.h"
 #include "platform/string_grid.h"
 
 #include <QDateTime>
@@ -36,10 +39,8 @@
 
 namespace zvk {
 
+class LogEvents;
 class LogIndex;
-
-// One ADIF field: "<" + tipo + ":" + length of dato + ">" + dato + " ".
-QString adifField(const QString &tipo, const QString &dato);
 
 enum class EntryField { Call, RstReceived, RstSent, Exchange };
 
@@ -93,30 +94,18 @@ struct AddSettings
     QString permanente;           // "1": the kept comment goes into every contact
     QString comentarioPermanente;
     qint32 esmgm = 0;             // 1 while the digital-modes window adds the contact
-    bool sincronizar = false;     // menu "Sincronizar" ticked
     bool enviarEqsl = false;      // menu "Enviar &eQSL" ticked
-    bool pskReporting = false;    // digital-modes window showing with reporting ticked
     bool qrzData = false;         // QRZ data item ticked
     bool hamqthData = false;      // HamQTH data item ticked
-    QString ownCallsign;          // key Callsign
-    QString ownLocator;           // key Locator
-    QString antenna;              // key Antena
     QString appVersion;           // GetAppVersion
 };
 
-// What the PSK Reporter report of an added contact names.
-struct PskReport
+// The own station as the PSK Reporter report names it (read only when reporting).
+struct OwnStation
 {
-    QString ownCall;
-    QString ownLocator;
-    QString antenna;
-    QString programId;      // "ZVKDesktop"
-    QString programVersion;
-    QString call;
-    QString mode;
-    QString frequencyHz;    // the frequency field's text followed by "000"
-    QString locator;        // column 24
-    int flags = 1;
+    QString callsign; // key Callsign
+    QString locator;  // key Locator
+    QString antenna;  // key Antena
 };
 
 class AddRoadHost
@@ -128,6 +117,7 @@ public:
     virtual OneShotFields oneShotFields() const { return {}; }
     virtual void setOneShotFields(const OneShotFields &) {}
     virtual DigitalModeFields digitalModeFields() const { return {}; }
+    virtual OwnStation ownStation() const { return {}; }
 
     // Validation writes back the call without blanks and the padded exchange, and marks
     // a failed field (red, focused).
@@ -149,20 +139,6 @@ public:
     virtual void rescore() {}                     // 17
 };
 
-// Steps of the later subsystems; each does nothing until its subsystem registers one.
-class AddRoadServices
-{
-public:
-    virtual ~AddRoadServices() = default;
-    virtual void sendStationLinkRecord(const QString &) {}
-    virtual bool udpForwardingActive() const { return false; }
-    virtual void sendUdpDatagram(const QString &) {}
-    virtual void uploadEqsl(int /*row*/) {}
-    virtual void reportToPskReporter(const PskReport &) {}
-    virtual void lookUpQrz(int /*row*/) {}
-    virtual void lookUpHamqth(int /*row*/) {}
-};
-
 class AddRoad : public QObject
 {
     Q_OBJECT
@@ -178,8 +154,10 @@ public:
     AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index = nullptr,
             QObject *parent = nullptr);
 
-    // Later subsystems install their steps; null restores the do-nothing steps.
-    void setServices(AddRoadServices *services);
+    // The services registered by the later parts (null: none), and the events object
+    // told of every contact added (null: none).
+    void setServices(const FollowOnServices *services);
+    void setEvents(LogEvents *events);
     // Called with the step number and the reason when a follow-on step fails.
     void setStepFailureHandler(std::function<void(int step, const QString &why)> handler);
 
@@ -197,8 +175,9 @@ private:
     StringGrid *m_grid;
     AddRoadHost *m_host;
     LogIndex *m_index;
-    AddRoadServices m_noServices;
-    AddRoadServices *m_services;
+    FollowOnServices m_noServices;
+    const FollowOnServices *m_services;
+    LogEvents *m_events = nullptr;
     std::function<void(int, const QString &)> m_onFailure;
     bool m_running = false;
 };

@@ -24,13 +24,7 @@ QString DataFolder::shippedDefaults()
         return env;
     const QString appDir = QCoreApplication::applicationDirPath();
     const QString installed = QDir(appDir).filePath(QStringLiteral("../share/zvk-desktop"));
-    if (QFileInfo::exists(installed + QStringLiteral("/dxfile.dat")))
-        return QDir::cleanPath(installed);
-#ifdef ZVK_SOURCE_DATA_DIR
-    return QStringLiteral(ZVK_SOURCE_DATA_DIR);
-#else
-    return installed;
-#endif
+    return QDir::cleanPath(installed);
 }
 
 QString DataFolder::file(const QString &name) const

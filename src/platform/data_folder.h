@@ -14,7 +14,8 @@ public:
     // The per-user folder (~/.local/share/ZVK Desktop).
     static QString defaultRoot();
     // The folder with the shipped defaults: $ZVK_DATA_DIR, else next to the program
-    // (../share/zvk-desktop), else the source tree's data/ folder.
+    // (../share/zvk-desktop). Never the source tree the program was built from: a
+    // program run from its build folder is given $ZVK_DATA_DIR (scripts/run.sh).
     static QString shippedDefaults();
 
     const QString &root() const { return m_root; }

@@ -1,7 +1,9 @@
+#include "support/qt_printers.h"
 #include "core/add_road.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
+#include "exchange/adif_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,6 @@
 #include <QThread>
 #include <stdexcept>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 
@@ -23,6 +23,7 @@ struct FakeHost : AddRoadHost
     AddSettings set;
     OneShotFields once;
     DigitalModeFields digital;
+    OwnStation own;
     QStringList log;
     std::vector<EntryField> invalid;
     qint64 progresivo = 0;
@@ -34,6 +35,7 @@ struct FakeHost : AddRoadHost
     AddSettings settings() const override { return set; }
     OneShotFields oneShotFields() const override { return once; }
     void setOneShotFields(const OneShotFields &o) override { once = o; }
+    OwnStation ownStation() const override { return own; }
     DigitalModeFields digitalModeFields() const override { return digital; }
     void setCallText(const QString &t) override { fields.call = t; }
     void setExchangeText(const QString &t) override { fields.exchange = t; }
@@ -69,48 +71,67 @@ struct FakeHost : AddRoadHost
     void rescore() override { log << "rescore"; }
 };
 
-// Later-subsystem steps that record what they were handed.
-struct FakeServices : AddRoadServices
+// Later-subsystem steps that record what they were handed, each registered on its own.
+struct FakeServices : StationLinkFollowOn,
+                      UdpForwardingFollowOn,
+                      EqslFollowOn,
+                      PskReporterFollowOn
 {
     QStringList *log = nullptr;
-    bool udp = false;
+    bool sync = false, udp = false, pskOn = false;
     QString linkRecord, datagram;
     PskReport psk;
     int eqslRow = -1, lookUpRow = -1;
     bool failUdp = false;
 
-    void sendStationLinkRecord(const QString &r) override
+    struct Callbook : CallbookFollowOn
+    {
+        FakeServices *owner = nullptr;
+        const char *name = "";
+        void lookUp(int row) override
+        {
+            *owner->log << name;
+            owner->lookUpRow = row;
+        }
+    } qrz, hamqth;
+
+    void registerIn(FollowOnServices &s)
+    {
+        s.setStationLink(this);
+        s.setUdpForwarding(this);
+        s.setEqsl(this);
+        s.setPskReporter(this);
+        qrz.owner = hamqth.owner = this;
+        qrz.name = "qrz";
+        hamqth.name = "hamqth";
+        s.setCallbook(zvk::Callbook::Qrz, &qrz);
+        s.setCallbook(zvk::Callbook::HamQth, &hamqth);
+    }
+
+    bool synchronising() const override { return sync; }
+    void sendContact(const AddedContact &c) override
     {
         *log << "stationLink";
-        linkRecord = r;
+        linkRecord = adif::stationLinkCommand(c);
     }
-    bool udpForwardingActive() const override { return udp; }
-    void sendUdpDatagram(const QString &d) override
+    bool forwarding() const override { return udp; }
+    void forward(const AddedContact &c) override
     {
         *log << "udp";
-        datagram = d;
+        datagram = adif::udpDatagram(c);
         if (failUdp)
             throw std::runtime_error("network down");
     }
-    void uploadEqsl(int row) override
+    void upload(int row) override
     {
         *log << "eqsl";
         eqslRow = row;
     }
-    void reportToPskReporter(const PskReport &r) override
+    bool reporting() const override { return pskOn; }
+    void report(const PskReport &r) override
     {
         *log << "psk";
         psk = r;
-    }
-    void lookUpQrz(int row) override
-    {
-        *log << "qrz";
-        lookUpRow = row;
-    }
-    void lookUpHamqth(int row) override
-    {
-        *log << "hamqth";
-        lookUpRow = row;
     }
 };
 
@@ -120,6 +141,7 @@ struct AddRoadTest : ::testing::Test
     LogIndex index{&grid};
     FakeHost host;
     FakeServices services;
+    FollowOnServices registered;
     AddRoad road{&grid, &host, &index};
 
     AddRoadTest()
@@ -127,7 +149,8 @@ struct AddRoadTest : ::testing::Test
         for (int c = 0; c < logcol::kCount; ++c)
             grid.setCell(c, 0, logcol::titles()[c]);
         services.log = &host.log;
-        road.setServices(&services);
+        services.registerIn(registered);
+        road.setServices(&registered);
         host.fields = {"EA4ABC", "59", "57", "14070,5", "", false, "20M", "SSB", "EA4ZZ",
                        "14:07", "2024/03/05", "EA", "EU", "14", "37"};
     }
@@ -138,13 +161,13 @@ struct AddRoadTest : ::testing::Test
 
 TEST_F(AddRoadTest, FirstContactFillsRowAndRunsStepsInOrder)
 {
-    host.set.sincronizar = true;
+    services.sync = true;
     host.set.enviarEqsl = true;
-    host.set.pskReporting = true;
+    services.pskOn = true;
     host.set.qrzData = true;
     host.set.hamqthData = true;
     host.set.contest = true;
-    host.set.ownCallsign = "EA1OWN";
+    host.own.callsign = "EA1OWN";
     services.udp = true;
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
 

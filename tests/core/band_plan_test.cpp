@@ -1,9 +1,8 @@
+#include "support/qt_printers.h"
 #include "core/band_plan.h"
 
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk::bandplan;
 

@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/order_prefix.h"
@@ -6,8 +7,6 @@
 
 #include <QRandomGenerator>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 

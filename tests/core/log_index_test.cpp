@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "core/entry_search.h"
 #include "platform/grid_rows_model.h"
 #include "core/log_columns.h"
@@ -10,8 +11,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zvk;
 

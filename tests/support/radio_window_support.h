@@ -2,6 +2,7 @@
 // What the radio window tests share: the main window and the program context, waiting for
 // a condition while events run, and clicking a shown window's button by its text.
 #include "core/windows/main_window.h"
+#include "support/qt_printers.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractButton>
@@ -9,9 +10,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <functional>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zvktest {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A program context for window tests: a fresh program folder, a scripted prompter, and
 // the windows registry reset around each test.
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "support/temp_folder.h"

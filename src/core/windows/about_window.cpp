@@ -1,6 +1,6 @@
 #include "core/windows/about_window.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 
 #include <QDesktopServices>

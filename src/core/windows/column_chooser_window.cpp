@@ -1,8 +1,8 @@
 #include "core/windows/column_chooser_window.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
 #include "core/log_columns.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 
 #include <QCheckBox>

@@ -1,12 +1,13 @@
 #include "core/windows/contest_panel.h"
 
-#include "core/forms.h"
+#include "core/logbook.h"
+#include "core/reference_tables.h"
 #include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/reference_tables_window.h"
-#include "core/reference_tables.h"
-#include "platform/prompter.h"
 #include "platform/data_folder.h"
+#include "platform/prompter.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
 #include "platform/widgets.h"
@@ -54,6 +55,7 @@ void resetScores()
 
 void showContest(bool contest)
 {
+    app().logBook().contestMode = contest;
     MainWindowLink &m = mainLink();
     for (QWidget *w : {m.Panel11, static_cast<QWidget *>(m.Label67), static_cast<QWidget *>(m.Label68)})
         if (w)
@@ -64,17 +66,18 @@ void showContest(bool contest)
 
 bool isShown()
 {
-    return mainLink().Panel11 && !mainLink().Panel11->isHidden();
+    return app().logBook().contestMode;
 }
 
 QString dxccOf(const QString &call)
 {
     if (mainLink().dxccOf)
         return mainLink().dxccOf(call);
-    if (TForm2 *f2 = app().forms.Form2)
-        return f2->tables().damedatosindi(call).dxcc;
-    // Without the holder window (tests of the contest windows alone): the prefix file of
-    // the program's folder.
+    const LogBook &log = app().logBook();
+    if (log.tablesLoaded)
+        return log.tables().damedatosindi(call).dxcc;
+    // Before the tables are loaded (tests of the contest windows alone): the prefix file
+    // of the program's folder.
     static QString loadedFrom;
     static ReferenceTables table;
     const QString path = app().folder ? app().folder->file(QString::fromLatin1(ReferenceTables::kPrefixFile)) : QString();
@@ -106,7 +109,7 @@ scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)
     MainWindowLink &m = mainLink();
     if (!isShown() || !m.StringGrid1 || !m.StringGrid2)
         return {};
-    const scoring::Settings s = m.contest ? *m.contest : scoring::Settings();
+    const scoring::Settings s = app().logBook().contest;
     const scoring::RescoreResult r =
         scoring::rescore(*m.StringGrid1, *m.StringGrid2, s, [](const QString &c) { return dxccOf(c); }, onFailure);
     if (r.label && m.Label67)

@@ -1,8 +1,9 @@
 #include "core/windows/contest_pickers.h"
 
 #include "core/contest_definition.h"
-#include "core/forms.h"
+#include "core/logbook.h"
 #include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -107,8 +108,7 @@ void TForm48::Button1Click()
             picked << cso::tokenOf(c->text());
             c->setChecked(false);
         }
-    if (QStringList *bandas = mainLink().bandas)
-        *bandas = picked;
+    app().logBook().bandas = picked;
     if (TForm49 *modes = app().forms.Form49) {
         modes->estos = count;
         modes->open();
@@ -168,11 +168,9 @@ void TForm49::Button1Click()
         ask().message(QStringLiteral("Solo concurso con nombre correcto del mismo..."));
         return;
     }
-    MainWindowLink &m = mainLink();
     cso::ContestDefinition d;
     d.nombre = f4->Edit1->text();
-    if (m.bandas)
-        d.bands = m.bandas->mid(0, estos);
+    d.bands = app().logBook().bandas.mid(0, estos);
     if (cuantos == 0) {
         ask().message(QStringLiteral("Tienes que seleccionar algún modo..."));
         return;
@@ -183,8 +181,7 @@ void TForm49::Button1Click()
             picked << c->text();
             c->setChecked(false);
         }
-    if (m.modos)
-        *m.modos = picked;
+    app().logBook().modos = picked;
     d.modes = picked;
     d.puntosEA = f4->ComboBox2->currentText();
     d.puntosDX = f4->ComboBox3->currentText();

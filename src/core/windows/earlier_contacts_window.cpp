@@ -1,7 +1,7 @@
 #include "core/windows/earlier_contacts_window.h"
 
-#include "core/forms.h"
 #include "core/log_columns.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/numbers.h"
 

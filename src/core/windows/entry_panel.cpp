@@ -5,14 +5,15 @@
 
 #include "core/band_plan.h"
 #include "core/entry_search.h"
-#include "core/forms.h"
-#include "core/log_columns.h"
 #include "core/geodesy.h"
+#include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/rig_link.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/earlier_contacts_window.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/station_window.h"
 #include "platform/prompter.h"
@@ -170,22 +171,14 @@ public:
     zvk::AddSettings settings() const override
     {
         zvk::AddSettings s;
-        const auto &h = m_f->entrada;
-        s.intercambio = m_f->intercambio;
-        s.contest = !m_f->Panel11->isHidden();
+        s.intercambio = m_f->contest.intercambio;
+        s.contest = m_f->logBook().contestMode;
         s.permanente = m_f->Permanente;
         s.comentarioPermanente = m_f->ComentarioPermanente;
         s.esmgm = m_f->esmgm;
-        s.sincronizar = h.sincronizando && h.sincronizando();
         s.enviarEqsl = m_f->EnviareQSL1 && m_f->EnviareQSL1->isChecked();
-        s.pskReporting = h.informePsk && h.informePsk();
         s.qrzData = m_f->DatosdeQRZcom2->isChecked();
         s.hamqthData = m_f->DatosdeQRZcom1->isChecked();
-        if (s.pskReporting && m_f->config()) {
-            s.ownCallsign = m_f->config()->leekey(QStringLiteral("Callsign"));
-            s.ownLocator = m_f->config()->leekey(QStringLiteral("Locator"));
-            s.antenna = m_f->config()->leekey(QStringLiteral("Antena"));
-        }
         s.appVersion = TForm1::GetAppVersion();
         return s;
     }
@@ -200,6 +193,16 @@ public:
         m_f->freqsocket = o.freqsocket;
         m_f->gridsquare = o.gridsquare;
         m_f->comment = o.comment;
+    }
+    zvk::OwnStation ownStation() const override
+    {
+        zvk::OwnStation own;
+        if (zvk::ConfigStore *cfg = m_f->config()) {
+            own.callsign = cfg->leekey(QStringLiteral("Callsign"));
+            own.locator = cfg->leekey(QStringLiteral("Locator"));
+            own.antenna = cfg->leekey(QStringLiteral("Antena"));
+        }
+        return own;
     }
     zvk::DigitalModeFields digitalModeFields() const override
     {
@@ -228,7 +231,7 @@ public:
     void storeContestScore() override
     {
         m_f->Edit5->clear();
-        if (!m_f->intercambio.isEmpty())
+        if (!m_f->contest.intercambio.isEmpty())
             zvk::setRed(m_f->Edit5, false);
         zvk::contestpanel::guardaPuntuacion();
     }
@@ -269,9 +272,10 @@ private:
 
 void TForm1::conectaEntrada()
 {
-    m_logIndex = new zvk::LogIndex(StringGrid1, this);
     m_addHost = std::make_shared<MainWindowAddHost>(this);
-    m_addRoad = new zvk::AddRoad(StringGrid1, m_addHost.get(), m_logIndex, this);
+    m_addRoad = new zvk::AddRoad(StringGrid1, m_addHost.get(), &m_log.index(), this);
+    m_addRoad->setServices(&m_log.followOns());
+    m_addRoad->setEvents(&m_log.events());
     m_addRoad->setStepFailureHandler([](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
     });
@@ -338,11 +342,21 @@ void TForm1::conectaEntrada()
         const int size = a->objectName().mid(6).toInt();
         connect(a, &QAction::triggered, this, [this, size] { guarded([&] { FuenteClick(size); }); });
     }
-    seleccionaBandaDeFrecuencia = [this](qint64 khz) {
-        const QString band = zvk::bandplan::bandForKhz(khz);
-        if (!band.isEmpty())
-            selectBand(ComboBox1, band);
+    // The rig's frequency selects its band.
+    auto followRig = [this](zvk::RigLink *rig) {
+        if (rig)
+            connect(rig, &zvk::RigLink::frequencyChanged, this,
+                    [this](qint64 hz) { guarded([&] { seleccionaBandaDeFrecuencia(hz / 1000); }); });
     };
+    connect(&m_log, &zvk::LogBook::rigLinkChanged, this, followRig);
+    followRig(m_log.rigLink());
+}
+
+void TForm1::seleccionaBandaDeFrecuencia(qint64 khz)
+{
+    const QString band = zvk::bandplan::bandForKhz(khz);
+    if (!band.isEmpty())
+        selectBand(ComboBox1, band);
 }
 
 // ---- Entry panel --------------------------------------------------------------------------
@@ -355,7 +369,7 @@ void TForm1::compruebapartereves(const QString &indi)
     SpeedButton1->setFont(bold);
     SpeedButton1->setPalette(QPalette());
     const zvk::DupCheckResult r = zvk::compruebapartereves(
-        *m_logIndex, *StringGrid1, indi, ComboBox1->currentText(), ComboBox2->currentText());
+        m_log.index(), *StringGrid1, indi, ComboBox1->currentText(), ComboBox2->currentText());
     if (r.dupe) {
         SpeedButton1->setText(QStringLiteral("DUPE!"));
         QPalette p = SpeedButton1->palette();
@@ -367,7 +381,7 @@ void TForm1::compruebapartereves(const QString &indi)
 
 void TForm1::compruebabuscar(const QString &indi)
 {
-    m_listaLlamadas->setRows(zvk::compruebabuscar(*m_logIndex, *StringGrid1, indi));
+    m_listaLlamadas->setRows(zvk::compruebabuscar(m_log.index(), *StringGrid1, indi));
 }
 
 void TForm1::Edit1Change()
@@ -454,9 +468,7 @@ void TForm1::ComboBox1Change()
     compruebapartereves(Edit1->text());
     if (config() && config()->isOpen())
         guarda(QStringLiteral("LastBand"), QString::number(ComboBox1->currentIndex()));
-    const bool cat = entrada.catConectado ? entrada.catConectado()
-                                          : zvk::logBookServices().catConectado();
-    if (!cat)
+    if (!m_log.rigConnected())
         if (const auto f = zvk::bandplan::defaultFrequency(ComboBox1->currentText()))
             Edit4->setText(*f);
 }
@@ -511,7 +523,7 @@ void TForm1::ListBox1DblClick()
     if (first >= 0)
         StringGrid1->setRow(first);
     if (TForm17 *w = app().forms.Form17)
-        w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(*m_logIndex, *StringGrid1, c));
+        w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(m_log.index(), *StringGrid1, c));
 }
 
 void TForm1::SpeedButton1Click()
@@ -526,7 +538,7 @@ void TForm1::ComboBox4Change()
 {
     const int item = ComboBox4->currentIndex();
     const bool ascending = ComboBox5->currentIndex() != 1;
-    zvk::logsort::sortLog(*StringGrid1, item, ascending);
+    m_log.sort(item, ascending);
     ComboBox5->setEnabled(!zvk::logsort::ascendingOnly(item));
     StringGrid1View->setFocus();
 }
@@ -538,7 +550,7 @@ void TForm1::ComboBox5Change()
 
 void TForm1::Reenumerarlog1Click()
 {
-    zvk::renumberLog(*StringGrid1);
+    m_log.renumber();
 }
 
 void TForm1::ImportarCabrillo1Click()
@@ -549,11 +561,11 @@ void TForm1::ImportarCabrillo1Click()
     if (!app().prompter
         || !app().prompter->askYesNo(QString::fromUtf8("¿De verdad quieres borrar este contacto?")))
         return;
-    zvk::deleteContact(*StringGrid1, row);
+    m_log.deleteContact(row);
     Button1Click();
     dameconfirmados();
     guardaLogEnSegundoPlano();
-    if (!Panel11->isHidden()) {
+    if (m_log.contestMode) {
         RecalcularPuntos1->trigger();
         zvk::contestpanel::guardaPuntuacion();
     }
@@ -566,7 +578,7 @@ void TForm1::ImportarADIF1Click()
 
 void TForm1::marcaQsl(int column)
 {
-    if (!zvk::setQslMark(*StringGrid1, StringGrid1->row(), column))
+    if (!m_log.markQsl(StringGrid1->row(), column))
         return;
     dameconfirmados();
     SaveStringGrid(StringGrid1, rutazvd);
@@ -630,8 +642,9 @@ void TForm1::StringGrid1Click()
         guarded([&] {
             if (entrada.distanciaKm) {
                 Label7->setText(entrada.distanciaKm(Label6->text()));
-            } else if (const TForm3 *st = app().forms.Form3) {
-                if (const auto d = zvk::distanciakm(Label6->text(), st->Edit13->text(), st->Edit14->text()))
+            } else {
+                const zvk::Station &st = m_log.station;
+                if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
                     Label7->setText(*d);
             }
         });
@@ -670,7 +683,7 @@ void TForm1::StringGrid1DrawCell()
 
 zvk::LogStatistics TForm1::dameestadisticas() const
 {
-    return m_logIndex->statistics();
+    return m_log.index().statistics();
 }
 
 void TForm1::Button1Click()
@@ -687,7 +700,7 @@ void TForm1::dameconfirmados()
 {
     if (StringGrid1->rowCount() <= 2)
         return;
-    const zvk::LogConfirmations c = m_logIndex->confirmations();
+    const zvk::LogConfirmations c = m_log.index().confirmations();
     Label59->setText(QString::number(c.qslRecv));
     Label58->setText(QString::number(c.eqslRecv));
     Label57->setText(QString::number(c.qslRecv + c.eqslRecv));
@@ -698,7 +711,12 @@ void TForm1::dameconfirmados()
 
 void TForm1::BorraLog()
 {
-    zvk::emptyLog(*StringGrid1);
+    m_log.empty();
+    limpiaPaneles();
+}
+
+void TForm1::limpiaPaneles()
+{
     if (TForm37 *c = app().forms.Form37)
         c->colocacolumnas();
     if (ComboBox3->count() > 0)

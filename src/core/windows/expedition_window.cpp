@@ -2,11 +2,12 @@
 
 #include "core/config_store.h"
 #include "core/contest_definition.h"
-#include "core/forms.h"
 #include "core/grid_file.h"
+#include "core/logbook.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/contest_pickers.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
@@ -58,7 +59,7 @@ QString leekey(const char *key)
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : QDialog(parent)
+TForm4::TForm4(QWidget *parent) : QDialog(parent), Memo1(app().logBook().config)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Configuración de la Expedición"));
@@ -313,12 +314,11 @@ void TForm4::SpeedButton1Click()
         ask().message(*problem);
         return;
     }
-    if (TForm19 *browser = app().forms.Form19) {
-        for (int i = 0; i < browser->ListBox1->count(); ++i)
-            if (name + QStringLiteral(".zde") == browser->ListBox1->item(i)->text()
-                && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
-                return;
-    }
+    // The log books of the folder, as the browser lists them.
+    const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
+    if (logbook::listEntries(logs).contains(name + QStringLiteral(".zde"))
+        && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
+        return;
     if (name.size() < 3) {
         ask().message(QStringLiteral("Tienes que darle un nombre al Log o al concurso..."));
         return;
@@ -338,15 +338,12 @@ void TForm4::SpeedButton1Click()
         return;
 
     // The lists the log keeps: the defaults unless a contest definition chose them.
+    LogBook &log = app().logBook();
     const bool keepLists = s.isContest() && importar != 0;
     QStringList bands = defaultBands(), modes = defaultModes();
-    if (keepLists && m.ComboBox1 && m.ComboBox2) {
-        bands.clear();
-        modes.clear();
-        for (int i = 0; i < m.ComboBox1->count(); ++i)
-            bands << m.ComboBox1->itemText(i);
-        for (int i = 0; i < m.ComboBox2->count(); ++i)
-            modes << m.ComboBox2->itemText(i);
+    if (keepLists) {
+        bands = log.bands;
+        modes = log.modes;
     }
     // A new log starts without a correction factor (the open log's factor is its own).
     const double fc = 0.0;
@@ -354,23 +351,18 @@ void TForm4::SpeedButton1Click()
     // The new configuration is written first: when it cannot be, nothing has changed.
     LogBookConfig cfg;
     cfg.create(s, bands, modes, fc);
-    const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
     cfg.setPath(logbook::configPath(logs, name));
     QString error;
     if (!cfg.save(&error)) {
         ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
         return;
     }
-    Memo1 = cfg;
+    log.create(cfg, s, bands, modes);
     Label6->setText(Memo1.path());
-    if (m.fc)
-        *m.fc = fc;
 
     contestpanel::showContest(s.isContest());
     if (m.Label67)
         m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
-    if (m.contest)
-        *m.contest = ContestState::fromSettings(s);
     contestpanel::resetScores();
     if (m.Edit5 && (!s.isContest() || !keepLists))
         m.Edit5->setEnabled(false);
@@ -379,43 +371,16 @@ void TForm4::SpeedButton1Click()
         setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
     }
 
-    if (m.rutazvd)
-        *m.rutazvd = Memo1.rutazvd();
-    if (m.Panel3)
-        m.Panel3->setEnabled(true);
-    if (m.Label40)
-        m.Label40->setText(s.indicativo);
-    if (m.Label49)
-        m.Label49->setText(name);
-    if (m.Label50)
-        m.Label50->setText(QStringLiteral("DME: ") + s.municipio);
-    if (m.ComboBox3) {
-        m.ComboBox3->clear();
-        m.ComboBox3->addItems(s.operadores);
-    }
-    if (m.BorraLog)
-        m.BorraLog();
-    else if (m.StringGrid1)
-        emptyLogGrid(*m.StringGrid1);
-    if (m.StringGrid1 && !gridfile::save(*m.StringGrid1, Memo1.rutazvd(), &error))
+    if (!log.save(&error))
         ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
 
-    for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1})
-        if (a)
-            a->setEnabled(true);
-    setMainCaption(name);
     if (s.isContest() && m.Edit5 && (!s.exchange().isEmpty()))
         m.Edit5->setEnabled(true);
     if (m.Edit1)
         m.Edit1->setFocus();
     if (m.Label67)
         m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
-    if (m.progresivo && m.StringGrid1)
-        *m.progresivo = logbook::nextContactNumber(*m.StringGrid1).value_or(1);
 
-    for (QAction *a : {m.PermitirQSOExterno1, m.Sincronizar1})
-        if (a)
-            a->setEnabled(true);
     if (leekey("QSOExterno") == QStringLiteral("TRUE"))
         TForm19::activaApi();
     if (m.Master1)
@@ -445,7 +410,6 @@ void TForm4::SpeedButton4Click()
 
 void TForm4::leeConcurso(const QStringList &lines, bool readBack)
 {
-    MainWindowLink &m = mainLink();
     Memo2 = lines;
     auto line = [&](int i) { return i < Memo2.size() ? Memo2.at(i) : QString(); };
     if (readBack && !line(cso::Nombre).isEmpty())
@@ -487,8 +451,7 @@ void TForm4::leeConcurso(const QStringList &lines, bool readBack)
     CheckBox3->setChecked(*distritos == 1);
     for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, Edit5, SpeedButton5})
         w->setEnabled(true);
-    if (m.fc)
-        *m.fc = 0;
+    app().logBook().fc = 0;
 
     const QString ea = line(cso::DistritosEA);
     if (ea.isEmpty()) {

@@ -31,9 +31,9 @@ public:
     QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton4, *SpeedButton5;
     QLabel *Label6; // hidden: the path of the open log's .zde ("---" while none)
 
-    // The open log's configuration: its lines and path. Every writer of the .zde changes
-    // these lines and saves them with Memo1.save().
-    zvk::LogBookConfig Memo1;
+    // The open log's configuration (the open log book's own): its lines and path. Every
+    // writer of the .zde changes these lines and saves them with Memo1.save().
+    zvk::LogBookConfig &Memo1;
     QStringList Memo2; // reading buffer of a contest definition
     QStringList Memo3; // writing buffer of a contest definition
 

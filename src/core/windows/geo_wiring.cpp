@@ -1,6 +1,6 @@
 #include "core/windows/geo_wiring.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/locator_calculator_window.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"

@@ -1,7 +1,7 @@
 #include "core/windows/locator_calculator_window.h"
 
-#include "core/forms.h"
 #include "core/geodesy.h"
+#include "core/windows/forms.h"
 #include "core/windows/typed_length.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"

@@ -1,12 +1,13 @@
 #include "core/windows/logbook_browser.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/expedition_window.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +150,7 @@ void TForm19::SpeedButton1Click()
 {
     setBusy(true);
     MainWindowLink &m = mainLink();
+    LogBook &log = app().logBook();
     TForm4 *f4 = app().forms.Form4;
     const QString entry = selectedEntry();
     if (!entry.isEmpty()) {
@@ -158,7 +161,7 @@ void TForm19::SpeedButton1Click()
             ask().message(logbook::openFailureMessage(entry, QStringLiteral("el nombre del archivo no es válido")));
             return;
         }
-        logbook::LoadResult loaded = logbook::load(path);
+        const logbook::LoadResult loaded = log.open(path);
         if (!loaded.log) {
             setBusy(false);
             if (loaded.gridErrors)
@@ -166,7 +169,6 @@ void TForm19::SpeedButton1Click()
             ask().message(logbook::openFailureMessage(entry, loaded.error));
             return;
         }
-        logbook::LoadedLogBook &log = *loaded.log;
         const LogBookConfig &cfg = log.config;
         const QString qsoExterno = app().config ? app().config->leekey(QStringLiteral("QSOExterno")) : QString();
         if (app().config)
@@ -174,7 +176,6 @@ void TForm19::SpeedButton1Click()
 
         if (f4) {
             f4->limpio = 1;
-            f4->Memo1 = cfg;
             f4->setConfigPath(cfg.path());
             f4->Edit1->setText(cfg.line(zde::Nombre));
             f4->Edit2->setText(cfg.line(zde::Municipio));
@@ -190,75 +191,34 @@ void TForm19::SpeedButton1Click()
             f4->Edit5->setText(cfg.line(zde::Intercambio));
             f4->ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
         }
-        if (m.contest)
-            m.contest->intercambio = cfg.line(zde::Intercambio);
         if (m.Edit5)
             m.Edit5->setEnabled(!cfg.line(zde::Intercambio).isEmpty());
 
         if (cfg.isContest()) {
             contestpanel::showContest(true);
-            if (m.contest) {
-                const QString intercambio = m.contest->intercambio;
-                *m.contest = cfg.contestState();
-                m.contest->intercambio = intercambio;
-            }
-            if (m.StringGrid2)
-                logbook::restoreScoreTable(cfg, *m.StringGrid2);
             if (m.Label67)
                 m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
         } else {
             contestpanel::showContest(false);
         }
 
-        const QStringList bands = cfg.bandList();
         const QString firstBand = cfg.line(zde::PrimeraBanda);
         const bool ownBands = !firstBand.isEmpty() && firstBand != QLatin1String(zde::kEmpty);
-        setBandList(bands, ownBands ? bands.value(0) : QString::fromLatin1(kDefaultBand));
-        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
+        setBandList(log.bands, ownBands ? log.bands.value(0) : QString::fromLatin1(kDefaultBand));
+        setModeList(log.modes, QString::fromLatin1(kDefaultMode));
 
         if (f4) {
             f4->ListBox1->clear();
             f4->ListBox1->addItems(log.operadores);
         }
-        if (m.rutazvd)
-            *m.rutazvd = cfg.rutazvd();
-        if (m.Panel3)
-            m.Panel3->setEnabled(true);
-        if (m.Label40)
-            m.Label40->setText(cfg.line(zde::Indicativo));
-        if (m.Label49)
-            m.Label49->setText(cfg.line(zde::Nombre));
-        if (m.ComboBox3) {
-            m.ComboBox3->clear();
-            m.ComboBox3->addItems(log.operadores);
-            m.ComboBox3->setCurrentIndex(log.operadores.isEmpty() ? -1 : 0);
-        }
-        if (m.Label50)
-            m.Label50->setText(QStringLiteral("DME: ") + cfg.line(zde::Municipio));
-
-        if (m.BorraLog)
-            m.BorraLog();
-        if (m.StringGrid1) {
-            m.StringGrid1->replaceAll(std::move(log.grid));
-            m.StringGrid1->setFixedCols(1);
-            m.StringGrid1->setFixedRows(1);
-        }
         if (m.Button1Click)
             m.Button1Click();
-
-        for (QAction *a : {m.IntercambiodeLog1, m.ModosDigitales1, m.PromocinRadio1, m.PermitirQSOExterno1,
-                           m.Sincronizar1})
-            if (a)
-                a->setEnabled(true);
-        setMainCaption(entry.left(entry.size() - 4));
         if (qsoExterno == QStringLiteral("TRUE"))
             activaApi();
     }
 
     // Applied to the log now open, also when nothing was selected.
-    StringGrid *g = m.StringGrid1;
-    if (!g)
-        return;
+    StringGrid *g = &log.grid();
     const int rows = g->rowCount();
     if (rows > 2) {
         setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
@@ -269,28 +229,16 @@ void TForm19::SpeedButton1Click()
     for (QComboBox *c : {m.ComboBox4, m.ComboBox5})
         if (c)
             c->setEnabled(rows >= 4);
-    int bad = 0;
-    const auto next = logbook::nextContactNumber(*g, &bad);
-    if (!next) {
+    if (const auto bad = log.settle()) {
         setBusy(false);
-        ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(bad));
+        ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(*bad));
         return;
     }
-    if (m.progresivo)
-        *m.progresivo = *next;
-    if (m.Edit4 && m.ComboBox1 && !logBookServices().catConectado()) {
+    if (m.Edit4 && m.ComboBox1 && !log.rigConnected()) {
         const QString f = logbook::defaultFrequency(m.ComboBox1->currentText());
         if (!f.isEmpty())
             m.Edit4->setText(f);
     }
-    if (g->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
-        g->setCell(logcol::Frecuencia, 1, QString());
-    if (g->cell(logcol::Frecuencia, 0).isEmpty())
-        g->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
-    if (m.fc)
-        *m.fc = f4 ? f4->Memo1.correctionFactor() : 0.0;
-    if (m.StringGrid2)
-        logbook::tidyScoreTable(*m.StringGrid2);
     if (m.Master1)
         m.Master1->setEnabled(true);
     contestpanel::RecalcularPuntos1Click(scoring::OnFailure::SkipRow);
@@ -338,10 +286,9 @@ void TForm19::SpeedButton2Click()
         return;
     }
     const QString path = logbook::entryPath(logsDir(), entry);
-    const TForm4 *f4 = app().forms.Form4;
-    const QLabel *name = mainLink().Label49;
-    const bool open = (name && name->text() + QStringLiteral(".zde") == entry)
-        || (f4 && f4->Memo1.hasPath() && f4->Memo1.path() == path);
+    const LogBookConfig &openConfig = app().logBook().config;
+    const bool open = openConfig.hasPath()
+        && (openConfig.path() == path || QFileInfo(openConfig.path()).fileName() == entry);
     if (open) {
         ask().message(QStringLiteral("No puedes eliminar el log porque lo estas utilizando..."));
         return;

@@ -1,8 +1,10 @@
 #pragma once
 // What the log-book windows (expedition window, log-book browser, pickers, contest panel)
-// reach in the main window: its controls and public fields, gathered in one place that the
-// main window fills at start-up, and the services of other parts behind small interfaces.
-// A pointer left null is skipped, so the windows also run without a main window.
+// show in the main window: its controls, gathered in one place that the main window fills
+// at start-up, and the services of other parts behind small interfaces. The log data
+// itself (contest state, numbering, lists, paths) is the open log book's (zvk::LogBook),
+// never read back from these controls. A pointer left null is skipped, so the windows
+// also run without a main window.
 #include "core/contest_scoring.h"
 #include "core/logbook_config.h"
 
@@ -44,8 +46,6 @@ public:
     // The external-program interface: starts its servers; false when they cannot listen.
     virtual bool activaApi() { return false; }
     virtual void desactivaApi() {}
-    // The rig link is up (the rig sets the frequency).
-    virtual bool catConectado() { return false; }
 };
 
 struct MainWindowLink
@@ -69,15 +69,8 @@ struct MainWindowLink
             *RecuperarCopiadeSeguridad1 = nullptr;
     PanelStatusBar *StatusBar1 = nullptr;
 
-    // Public fields.
-    ContestState *contest = nullptr;
-    qint64 *progresivo = nullptr;
-    double *fc = nullptr;
-    QString *rutazvd = nullptr;
-    QStringList *bandas = nullptr, *modos = nullptr;
-
     // Routines of other parts; a null one is skipped.
-    std::function<void()> BorraLog;        // empties the log grid
+    std::function<void()> limpiaPaneles;   // the panels that show the log's contacts, emptied
     std::function<void()> Button1Click;    // refreshes the statistics
     std::function<void()> dameconfirmados; // refreshes the confirmation counters
     std::function<QString()> GetAppVersion;
@@ -86,7 +79,9 @@ struct MainWindowLink
     LogBookServices *services = nullptr;
 };
 
-// The link the log-book windows use (one per program; tests install their own).
+// The link the log-book windows use (one per program; tests install their own). While a
+// link is set, every log book opened or created in the open log book (LogEvents::logOpened)
+// is shown through it (showOpenLog).
 MainWindowLink &mainLink();
 void setMainLink(MainWindowLink *link);
 LogBookServices &logBookServices();
@@ -94,9 +89,14 @@ LogBookServices &logBookServices();
 // Empties a log grid as a new log has it: row 0 the 30 titles, one empty row.
 void emptyLogGrid(StringGrid &grid);
 
-// Helpers over the link.
+// The open log's band and mode lists: kept in the log book and shown in the entry panel.
 void setBandList(const QStringList &bands, const QString &selected);
 void setModeList(const QStringList &modes, const QString &selected);
+
+// What creating and opening a log both show of the log now open: the entry panel
+// enabled, call, name and municipality labels, the operators, the menus of an open log
+// and the caption. Runs on LogEvents::logOpened.
+void showOpenLog(const QString &logName);
 // "ZVK Desktop" + version + " (Beta) Tarvo [" + NAME + "]".
 void setMainCaption(const QString &logName);
 

@@ -1,8 +1,8 @@
 #include "core/windows/main_window.h"
 
-#include "core/forms.h"
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"
@@ -85,12 +85,29 @@ void paintPath(QWidget *w, bool active)
 
 // ---- Creation ----------------------------------------------------------------------------
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent),
+      m_log(app().logBook()),
+      rutazvd(m_log.rutazvd),
+      contest(m_log.contest),
+      fc(m_log.fc),
+      progresivo(m_log.progresivo),
+      bandas(m_log.bandas),
+      modos(m_log.modos)
 {
     setObjectName(QStringLiteral("Form1"));
     app().forms.Form1 = this;
     buildLayout();
     buildMenus();
+    // The lists shown until a log book sets its own.
+    auto itemsOf = [](const QComboBox *c) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i)
+            items << c->itemText(i);
+        return items;
+    };
+    m_log.bands = itemsOf(ComboBox1);
+    m_log.modes = itemsOf(ComboBox2);
 
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);
@@ -305,7 +322,7 @@ void TForm1::FormShow()
         QString f = StringGrid1->cell(zvk::logcol::Frecuencia, rows - 2);
         f.remove(u',');
         Edit4->setText(f);
-        if (const auto khz = zvk::toWholeNumber(f); khz && seleccionaBandaDeFrecuencia)
+        if (const auto khz = zvk::toWholeNumber(f))
             seleccionaBandaDeFrecuencia(*khz);
     }
 }
@@ -401,7 +418,10 @@ void TForm1::MensajeTray(zvk::TrayIcon *TrayIcon, const QString &titulo, const Q
 bool TForm1::SaveStringGrid(zvk::StringGrid *grid, const QString &FileName)
 {
     QString err;
-    if (zvk::gridfile::save(*grid, FileName, &err))
+    // The log grid is saved through its log book, which announces the save.
+    const bool saved = grid == StringGrid1 && !FileName.isEmpty() ? m_log.save(&err, FileName)
+                                                                  : zvk::gridfile::save(*grid, FileName, &err);
+    if (saved)
         return true;
     avisaErrorGuardado(FileName, err);
     return false;
@@ -495,16 +515,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::buildLayout()
 {
-    StringGrid1 = new zvk::StringGrid(zvk::logcol::kCount, 2, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1 = &m_log.grid();
     StringGrid1->setDefaultColWidth(200);
     for (int c = 0; c < zvk::logcol::kCount; ++c)
         StringGrid1->setColWidth(c, 200);
     StringGrid1->setDefaultRowHeight(15);
     StringGrid1->setFixedCols(1);
     StringGrid1->setFixedRows(1);
-    StringGrid2 = new zvk::StringGrid(10, 3, this);
-    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2 = &m_log.scores();
     StringGrid2->setFixedCols(0);
     StringGrid2->setFixedRows(0);
     StringGrid2->setDefaultColWidth(24);

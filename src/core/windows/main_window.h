@@ -5,8 +5,9 @@
 #include "core/add_road.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
-#include "core/logbook_config.h"
 #include "core/log_index.h"
+#include "core/logbook.h"
+#include "core/logbook_config.h"
 #include "platform/grid_rows_model.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -29,12 +30,14 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
-// The contest state fields (puntosea, puntosdx, multidx, multimatricula, multiea,
-// indicativomulti, indicativopuntos, intercambio, multioperador, multibanda, distritos,
-// distritosea) come from zvk::ContestState.
-class TForm1 : public QMainWindow, public zvk::ContestState
+// A view over the open log book (zvk::LogBook): the log grid, the score grid, the
+// numbering, the contest state and the lists shown here are the log book's own; the
+// fields of the same names below are references to them.
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
+    zvk::LogBook &m_log;
+
 public:
     // Creating the window runs its creation step: titles, settings from config.ini
     // (opened here and held until the window closes).
@@ -62,6 +65,8 @@ public:
 
     // The configuration store of the running program (open from creation to close).
     zvk::ConfigStore *config() const { return m_config.get(); }
+    // The open log book this window shows.
+    zvk::LogBook &logBook() const { return m_log; }
 
     // Stores a setting; a failed write is told to the operator once per operation.
     bool guarda(const QString &key, const QString &value);
@@ -180,7 +185,8 @@ public:
     std::vector<QAction *> Fuentes; // "Fuente 8" .. "Fuente 18"
 
     // ---- Public fields -----------------------------------------------------------------
-    QString rutazvd;               // grid file of the open log book; empty when none
+    QString &rutazvd;              // grid file of the open log book; empty when none
+    zvk::ContestState &contest;    // the open log's contest state
     int maximizado = 0;            // 1 when the window is maximised
     QString ComentarioPermanente;  // the kept comment
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
@@ -201,15 +207,16 @@ public:
     // services stopped when the program ends, in order.
     std::vector<std::function<void()>> guardaPosiciones;
     std::vector<std::function<void()>> paradaServicios;
-    // Selects the band that holds a frequency in whole kHz (the entry panel's rule).
-    std::function<void(qint64 khz)> seleccionaBandaDeFrecuencia;
+    // Selects the band that holds a frequency in whole kHz (the entry panel's rule); the
+    // rig link's frequency changes come here.
+    void seleccionaBandaDeFrecuencia(qint64 khz);
     // Told when the kept comment is switched on or off.
     std::vector<std::function<void(bool on)>> cambioComentario;
 
     // ---- Log books and contests --------------------------------------------------------
-    double fc = 0;             // point-correction factor of the open log (0 = none)
-    qint64 progresivo = 1;     // the number the next contact takes
-    QStringList bandas, modos; // bands (tokens) and modes picked for a contest definition
+    double &fc;                // point-correction factor of the open log (0 = none)
+    qint64 &progresivo;        // the number the next contact takes
+    QStringList &bandas, &modos; // bands (tokens) and modes picked for a contest definition
     // "Recalcular Puntos": rescores the whole log into the score grid (contest panel
     // shown only) and sets the score label.
     void RecalcularPuntos1Click();
@@ -288,11 +295,14 @@ public:
     void Button1Click();
     void dameconfirmados();
     zvk::LogStatistics dameestadisticas() const;
+    // Empties the log and the panels that show its contacts.
     void BorraLog();
+    // The panels' part of BorraLog: statistics and contact panel "--", columns placed.
+    void limpiaPaneles();
     void AutoSizeCol(zvk::StringGrid *grid, int column);
     void VerColumnasenelLog1Click();
 
-    zvk::LogIndex *logIndex() const { return m_logIndex; }
+    zvk::LogIndex *logIndex() const { return &m_log.index(); }
     zvk::AddRoad *addRoad() const { return m_addRoad; }
 
     // What the entry panel and the add road ask of other parts of the program; each is
@@ -303,15 +313,11 @@ public:
         std::function<void(const QString &call, const QString &band)> damedatos;
         std::function<QString(const QString &locator)> distanciaKm; // empty on failure
         std::function<void(int row)> abreEditor;
-        std::function<bool()> catConectado;            // unset: the log-book services' answer
-        std::function<bool()> sincronizando;           // "Sincronizar" ticked
-        std::function<bool()> informePsk;              // digital window showing, reporting ticked
         std::function<zvk::DigitalModeFields()> camposDigitales;
         std::function<void()> vaciaCamposDigitales;
     } entrada;
 
 private:
-    zvk::LogIndex *m_logIndex = nullptr;
     zvk::AddRoad *m_addRoad = nullptr;
     std::shared_ptr<zvk::AddRoadHost> m_addHost;
     QObject *m_entryEvents = nullptr;

@@ -1,7 +1,7 @@
 // The main window's contact panel: the entity (or CB division) of a call with its zones,
 // locator, distance, bearings and local time.
 #include "core/contact_panel.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"
@@ -13,9 +13,7 @@
 
 void TForm1::damedatos(const QString &indi, const QString &banda)
 {
-    static const zvk::ReferenceTables noTables; // before the holder exists nothing matches
-    const zvk::ReferenceTables &tables =
-        zvk::app().forms.Form2 ? zvk::app().forms.Form2->tables() : noTables;
+    const zvk::ReferenceTables &tables = m_log.tables();
 
     zvk::ContactPanelInputs in;
     in.indi = indi;
@@ -25,11 +23,10 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
         in.configLatitud = cfg->leekey(QStringLiteral("Latitud"));
         in.configLongitud = cfg->leekey(QStringLiteral("Longitud"));
     }
-    if (const TForm3 *st = zvk::app().forms.Form3) {
-        in.stationLocator = st->Edit7->text();
-        in.stationLatitud = st->Edit13->text();
-        in.stationLongitud = st->Edit14->text();
-    }
+    const zvk::Station &st = m_log.station;
+    in.stationLocator = st.locator;
+    in.stationLatitud = st.latitudeText();
+    in.stationLongitud = st.longitudeText();
     in.utcNow = QDateTime::currentDateTimeUtc();
 
     zvk::ContactPanelTexts p;

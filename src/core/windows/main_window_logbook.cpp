@@ -1,7 +1,7 @@
 // The main window's part in log books and contests: the contest panel's scoring and the
 // connection of the log-book windows.
-#include "core/forms.h"
 #include "core/windows/contest_panel.h"
+#include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"
@@ -23,7 +23,7 @@ void TForm1::recalcula(const QString &indi, const QString &banda, const QString 
                        int inicio)
 {
     scoring::ScoreTable t = scoring::ScoreTable::fromGrid(*StringGrid2);
-    const bool ok = scoring::recalcula(*StringGrid1, t, static_cast<const zvk::ContestState &>(*this),
+    const bool ok = scoring::recalcula(*StringGrid1, t, contest,
                                        [](const QString &c) { return contestpanel::dxccOf(c); }, indi, banda,
                                        fecha, matricula, inicio);
     t.toGrid(*StringGrid2);
@@ -78,14 +78,8 @@ void TForm1::conectaLibros()
     link.Esclavo1 = Esclavo1;
     link.Desactivado1 = Desactivado1;
     link.StatusBar1 = StatusBar1;
-    link.contest = this;
-    link.progresivo = &progresivo;
-    link.fc = &fc;
-    link.rutazvd = &rutazvd;
-    link.bandas = &bandas;
-    link.modos = &modos;
     link.Button1Click = [this] { Button1->click(); };
-    link.BorraLog = [this] { BorraLog(); };
+    link.limpiaPaneles = [this] { limpiaPaneles(); };
     link.dameconfirmados = [this] { dameconfirmados(); };
     link.GetAppVersion = [] { return TForm1::GetAppVersion(); };
     setMainLink(&link);

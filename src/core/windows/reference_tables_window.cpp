@@ -1,6 +1,7 @@
 #include "core/windows/reference_tables_window.h"
 
-#include "core/forms.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 
@@ -9,7 +10,7 @@ TForm2::~TForm2()
     zvk::forgetForm(&zvk::Forms::Form2, this);
 }
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent)
+TForm2::TForm2(QWidget *parent) : QWidget(parent), m_tables(zvk::app().logBook().tables())
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window); // a window of its own, never shown (not a child of its owner)
@@ -28,6 +29,7 @@ void TForm2::FormCreate()
 {
     const zvk::DataFolder *folder = zvk::app().folder;
     m_missing = m_tables.loadFolder(folder ? folder->root() : QString());
+    zvk::app().logBook().tablesLoaded = true;
     if (zvk::Prompter *p = zvk::app().prompter)
         for (const QString &f : m_missing)
             p->message(missingMessage(f));

@@ -21,6 +21,7 @@ public:
     // each on its own; the operator is told which file could not be read.
     void FormCreate();
 
+    // The open log book's tables, which this window holds the grids of.
     const zvk::ReferenceTables &tables() const { return m_tables; }
     // The files that could not be read at the last load.
     const QStringList &missingFiles() const { return m_missing; }
@@ -28,6 +29,6 @@ public:
     static QString missingMessage(const QString &file);
 
 private:
-    zvk::ReferenceTables m_tables;
+    zvk::ReferenceTables &m_tables;
     QStringList m_missing;
 };

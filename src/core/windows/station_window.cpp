@@ -1,8 +1,9 @@
 #include "core/windows/station_window.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
 #include "core/geodesy.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
 #include "core/windows/typed_length.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
@@ -136,6 +137,8 @@ void TForm3::BitBtn2Click()
     Edit14->setText(read("Longitud"));
     Edit15->setText(read("Comentario"));
     CheckBox1->setChecked(read("Mantener") == QLatin1String("1"));
+    if (cfg)
+        zvk::app().logBook().station.load(*cfg);
 
     // A locator that names no position (wrong length, letters or digits) is not accepted.
     if (!zvk::maidenhead_to_latlong(Edit7->text())) {
@@ -212,6 +215,7 @@ void TForm3::BitBtn1Click()
         tell(QStringLiteral("No se ha podido guardar la configuración: ") + cfg->lastError());
         return;
     }
+    zvk::app().logBook().station.load(*cfg);
     if (onCommentSaved)
         onCommentSaved(Edit15->text(), keep);
 

@@ -1,7 +1,7 @@
 #include "radio/windows/cat_panel.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -282,8 +282,6 @@ void TForm13::onPolled(qint64 hz, quint32 bits)
         return;
     const bool changed = hz != frecuenciarig;
     frecuenciarig = hz;
-    if (changed)
-        emit frecuenciaRig(hz);
     Label1->setText(zvk::rigmode::nombremodo(bits));
     const cb::BarRange r = cb::pollRange(hz);
     applyRange(r.band, r.lower, r.upper, r.minText, r.maxText);
@@ -305,6 +303,8 @@ void TForm13::onPolled(qint64 hz, quint32 bits)
             zvk::radio::setComboText(e.mode, m);
     }
     m_lastMode = bits;
+    if (changed)
+        emit frecuenciaRig(hz);
 }
 
 void TForm13::colocaindicador(qint64 hz)

@@ -1,7 +1,7 @@
 #include "radio/windows/cluster_window.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"

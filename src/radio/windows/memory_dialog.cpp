@@ -1,7 +1,7 @@
 #include "radio/windows/memory_dialog.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/widgets.h"
 
 #include <QAbstractButton>

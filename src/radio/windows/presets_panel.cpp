@@ -1,7 +1,7 @@
 #include "radio/windows/presets_panel.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "radio/frequency_presets.h"
 #include "radio/windows/cat_panel.h"

@@ -1,6 +1,6 @@
 #include "radio/windows/radio_entry.h"
 
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"

@@ -1,7 +1,7 @@
 #include "radio/windows/rig_link_dialog.h"
 
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"

@@ -1,12 +1,16 @@
+#include "support/qt_printers.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/logbook.h"
+#include "core/rig_link.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/earlier_contacts_window.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "platform/ini_file.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -27,41 +31,28 @@
 #include <QToolButton>
 #include <stdexcept>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace col = zvk::logcol;
 
 namespace {
 
-void typeText(QWidget *w, const QString &text)
-{
-    w->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-void pressEnter(QWidget *w)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(w, &press);
-}
-
-void waitFor(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A later subsystem whose UDP step fails.
-struct FailingUdp : zvk::AddRoadServices
+struct FailingUdp : zvk::UdpForwardingFollowOn
 {
-    bool udpForwardingActive() const override { return true; }
-    void sendUdpDatagram(const QString &) override { throw std::runtime_error("red caída"); }
+    bool forwarding() const override { return true; }
+    void forward(const zvk::AddedContact &) override { throw std::runtime_error("red caída"); }
+};
+
+// A station link whose question lets events run (here: a second press).
+struct PressingStationLink : zvk::StationLinkFollowOn
+{
+    std::function<void()> onAsk;
+    bool synchronising() const override
+    {
+        onAsk();
+        return false;
+    }
+    void sendContact(const zvk::AddedContact &) override {}
 };
 
 } // namespace
@@ -106,10 +97,10 @@ protected:
     }
     void addContact(const QString &call)
     {
-        typeText(w->Edit1, call);
-        pressEnter(w->Edit1); // to the received report
-        pressEnter(w->Edit2); // to the sent report
-        pressEnter(w->Edit3); // add
+        zvktest::typeInto(w->Edit1, call);
+        zvktest::pressEnter(w->Edit1); // to the received report
+        zvktest::pressEnter(w->Edit2); // to the sent report
+        zvktest::pressEnter(w->Edit3); // add
     }
 
     std::unique_ptr<TForm1> w;
@@ -128,7 +119,7 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     EXPECT_EQ(w->StatusBar1->panelText(5), QString::fromUtf8("QSO añadido (EA4ABC)"));
     EXPECT_EQ(w->Label37->text(), "1");
     EXPECT_EQ(w->progresivo, 2);
-    waitFor([&] { return QFile::exists(zvd()); });
+    zvktest::waitFor([&] { return QFile::exists(zvd()); });
     const auto gp = savedGrid();
     const zvk::StringGrid &g = *gp;
     ASSERT_EQ(g.rowCount(), 3);
@@ -142,7 +133,7 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     EXPECT_EQ(w->StringGrid1->colWidth(col::UNIX), 0);
 
     // The next call on the same band and mode is flagged while typing; the list shows it.
-    typeText(w->Edit1, "EA4");
+    zvktest::typeInto(w->Edit1, "EA4");
     EXPECT_EQ(w->SpeedButton1->text(), "DUPE!");
     ASSERT_EQ(w->ListBox1->model()->rowCount(), 1);
     EXPECT_EQ(w->ListBox1->model()->index(0, 0).data().toString(), "EA4ABC");
@@ -155,7 +146,7 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
 
 TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
 {
-    typeText(w->Edit1, "EA4ABC");
+    zvktest::typeInto(w->Edit1, "EA4ABC");
     w->Edit2->setText("5");
     w->SpeedButton1->click();
     EXPECT_TRUE(zvk::isRed(w->Edit2));
@@ -169,7 +160,7 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
 
     // An incomplete date adds nothing and says nothing.
-    typeText(w->Edit1, "EA4ABC");
+    zvktest::typeInto(w->Edit1, "EA4ABC");
     EXPECT_FALSE(zvk::isRed(w->Edit1));
     w->MaskEdit2->setText("2024/0");
     w->SpeedButton1->click();
@@ -182,30 +173,31 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
 TEST_F(EntryPanelTest, FailingFollowOnStepStillSavesTheContact)
 {
     FailingUdp udp;
-    w->addRoad()->setServices(&udp);
+    w->logBook().followOns().setUdpForwarding(&udp);
     addContact("EA4ABC");
     ASSERT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 2), ">>");
-    waitFor([&] { return QFile::exists(zvd()); });
+    zvktest::waitFor([&] { return QFile::exists(zvd()); });
     EXPECT_EQ(savedGrid()->cell(col::Distintivo, 1), "EA4ABC");
-    w->addRoad()->setServices(nullptr);
+    w->logBook().followOns().setUdpForwarding(nullptr);
 }
 
 TEST_F(EntryPanelTest, DoublePressAddsOnce)
 {
     // A press while the first is still running (a step that lets a press through).
     int inner = 0;
-    w->entrada.sincronizando = [&] {
+    PressingStationLink link;
+    link.onAsk = [&] {
         ++inner;
         w->SpeedButton1->click();
-        return false;
     };
-    typeText(w->Edit1, "EA4ABC");
+    w->logBook().followOns().setStationLink(&link);
+    zvktest::typeInto(w->Edit1, "EA4ABC");
     w->SpeedButton1->click();
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     // A second press right after: the call field is empty, nothing more is added.
-    w->entrada.sincronizando = nullptr;
+    w->logBook().followOns().setStationLink(nullptr);
     w->SpeedButton1->click();
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_TRUE(zvk::isRed(w->Edit1));
@@ -218,7 +210,7 @@ TEST_F(EntryPanelTest, PressFromAnotherThreadAddsOnTheWindowThread)
     t->start();
     t->wait();
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
-    waitFor([&] { return w->StringGrid1->rowCount() == 3; });
+    zvktest::waitFor([&] { return w->StringGrid1->rowCount() == 3; });
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "EA4ABC");
 }
 
@@ -252,7 +244,7 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
 {
     for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC", "EA4ABC"})
         addContact(c);
-    typeText(w->Edit6, "EA4");
+    zvktest::typeInto(w->Edit6, "EA4");
     ASSERT_EQ(w->ListBox1->model()->rowCount(), 3);
     w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
     w->ListBox1DblClick();
@@ -304,7 +296,7 @@ TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
     EXPECT_EQ(w->Label37->text(), "0");
     EXPECT_EQ(w->Label59->text(), "0"); // counters keep what they showed
-    waitFor([&] { return savedGrid()->rowCount() == 2; });
+    zvktest::waitFor([&] { return savedGrid()->rowCount() == 2; });
     EXPECT_EQ(savedGrid()->rowCount(), 2);
 }
 
@@ -319,7 +311,7 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
     EXPECT_EQ(zvk::IniFile(temp.file("config.ini")).read("section 1", "LastFreq"), "1800");
     // Letters are dropped by the frequency field.
-    typeText(w->Edit4, "a1");
+    zvktest::typeInto(w->Edit4, "a1");
     EXPECT_EQ(w->Edit4->text(), "18001");
     // Choosing a band without a rig link proposes its frequency; 6CM has none.
     w->ComboBox1->setCurrentText("2M");
@@ -332,9 +324,62 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     w->CheckBox2->setChecked(true);
     EXPECT_EQ(w->Shape5->palette().color(QPalette::Window), QColor(Qt::green));
     EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(Qt::red));
-    typeText(w->Edit1, "EA4ABC");
-    pressEnter(w->Edit1);
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    zvktest::pressEnter(w->Edit1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
+namespace {
+struct FakeRig : zvk::RigLink
+{
+    bool up = true;
+    bool connected() const override { return up; }
+};
+} // namespace
+
+TEST_F(EntryPanelTest, RigLinkSelectsTheBandAndKeepsItsFrequency)
+{
+    FakeRig rig;
+    w->logBook().setRigLink(&rig);
+    struct Case
+    {
+        qint64 hz;
+        const char *band;
+    };
+    const Case cases[] = {{7050000, "40M"}, {14200123, "20M"}, {145500000, "2M"}, {21200000, "15M"}};
+    for (const Case &c : cases) {
+        emit rig.frequencyChanged(c.hz);
+        EXPECT_EQ(w->ComboBox1->currentText(), c.band) << c.hz;
+    }
+    // A frequency outside every band leaves the band.
+    emit rig.frequencyChanged(5000);
+    EXPECT_EQ(w->ComboBox1->currentText(), "15M");
+    // While the rig is connected, choosing a band leaves the frequency to the rig.
+    w->Edit4->setText("7050");
+    w->ComboBox1->setCurrentText("2M");
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "7050");
+    rig.up = false;
+    w->ComboBox1Change();
+    EXPECT_EQ(w->Edit4->text(), "145500");
+    w->logBook().setRigLink(nullptr);
+}
+
+TEST_F(EntryPanelTest, AddedContactIsAnnouncedOnceWithItsRow)
+{
+    QList<int> added;
+    QObject::connect(&w->logBook().events(), &zvk::LogEvents::contactAdded, w.get(), [&](int row) {
+        // Announced when every step has run: the entry row is new and the call field empty.
+        EXPECT_EQ(w->StringGrid1->cell(col::Numeral, row + 1), ">>");
+        EXPECT_TRUE(w->Edit1->text().isEmpty());
+        added << row;
+    });
+    addContact("EA4ABC");
+    addContact("DL1XX");
+    EXPECT_EQ(added, QList<int>({1, 2}));
+    // A press that adds nothing announces nothing.
+    w->SpeedButton1->click();
+    EXPECT_EQ(added.size(), 2);
 }
 
 TEST_F(EntryPanelTest, FieldsAreEnteredAndLeftOnlyBetweenControls)
@@ -408,8 +453,8 @@ TEST_F(EntryPanelTest, TypedTextDoesNotJoinTheLists)
         SCOPED_TRACE(c.combo->objectName().toStdString());
         const int before = c.combo->count();
         c.combo->lineEdit()->clear();
-        typeText(c.combo->lineEdit(), c.typed);
-        pressEnter(c.combo->lineEdit());
+        zvktest::typeInto(c.combo->lineEdit(), c.typed);
+        zvktest::pressEnter(c.combo->lineEdit());
         EXPECT_EQ(c.combo->currentText(), c.typed);
         EXPECT_EQ(c.combo->count(), before);
         EXPECT_EQ(c.combo->findText(c.typed), -1);
@@ -538,15 +583,16 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
 
 TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
-    w->intercambio = "numeral";
+    w->contest.intercambio = "numeral";
     w->Edit5->setEnabled(true);
+    w->logBook().contestMode = true; // a contest log
     w->Panel11->show();
-    typeText(w->Edit1, "EA4ABC");
+    zvktest::typeInto(w->Edit1, "EA4ABC");
     w->SpeedButton1->click();
     EXPECT_TRUE(zvk::isRed(w->Edit5)); // the exchange is missing
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
-    typeText(w->Edit5, "7");
-    pressEnter(w->Edit5);
+    zvktest::typeInto(w->Edit5, "7");
+    zvktest::pressEnter(w->Edit5);
     ASSERT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001");
     EXPECT_EQ(w->StringGrid1->cell(col::RstR, 1), "59 007");

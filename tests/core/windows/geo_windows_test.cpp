@@ -1,12 +1,13 @@
 // The locator calculator, the station window and the reference-table holder.
 #include "core/config_store.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/windows/locator_calculator_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
+#include "support/typing.h"
 #include "support/temp_folder.h"
 
 #include <QCheckBox>
@@ -24,23 +25,8 @@ namespace {
 
 const QString kDeg = QString(QChar(0x00BA));
 
-// Types text into a widget key by key, as the operator does.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using zvktest::typeText;
+using zvktest::waitMs;
 
 struct WindowFixture : ::testing::Test
 {

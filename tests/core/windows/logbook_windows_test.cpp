@@ -5,9 +5,10 @@
 #include "support/logbook_fixtures.h"
 #include "core/config_store.h"
 #include "core/contest_definition.h"
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/logbook_config.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/contest_pickers.h"
@@ -21,13 +22,13 @@
 #include "platform/tray_icon.h"
 #include "platform/widgets.h"
 #include "support/temp_folder.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +87,7 @@ protected:
         ctx.folder = folder.get();
         ctx.prompter = &prompter;
         ctx.config = config.get();
+        ctx.book = &log;
         setApp(&ctx);
 
         main.setObjectName("Form1");
@@ -116,12 +118,6 @@ protected:
             (*a)->setEnabled(false);
         }
         link.StatusBar1 = new PanelStatusBar(7, 80, &main);
-        link.contest = &contest;
-        link.progresivo = &progresivo;
-        link.fc = &fc;
-        link.rutazvd = &rutazvd;
-        link.bandas = &bandas;
-        link.modos = &modos;
         link.services = &services;
         setMainLink(&link);
 
@@ -193,16 +189,18 @@ protected:
     ScriptedPrompter prompter;
     AppContext ctx;
     FakeServices services;
+    // The open log book the windows work on, and its parts the tests read.
+    LogBook log;
+    StringGrid &grid1 = log.grid();
+    StringGrid &grid2 = log.scores();
+    ContestState &contest = log.contest;
+    qint64 &progresivo = log.progresivo;
+    double &fc = log.fc;
+    QString &rutazvd = log.rutazvd;
+    QStringList &bandas = log.bandas, &modos = log.modos;
     QMainWindow main;
-    StringGrid grid1{logcol::kCount, 2};
-    StringGrid grid2{10, 3};
     contestpanel::Widgets panel;
     MainWindowLink link;
-    ContestState contest;
-    qint64 progresivo = 0;
-    double fc = 0;
-    QString rutazvd;
-    QStringList bandas, modos;
     TForm4 *f4 = nullptr;
     TForm19 *f19 = nullptr;
     TForm48 *f48 = nullptr;
@@ -282,12 +280,8 @@ TEST_F(LogBookWindows, TypedContestValuesAreStoredWithoutJoiningTheLists)
     const std::pair<QComboBox *, QString> typed[] = {{f4->ComboBox2, "5"}, {f4->ComboBox4, "7"}};
     for (const auto &[box, text] : typed) {
         box->lineEdit()->clear();
-        for (QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->lineEdit(), &key);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(box->lineEdit(), &enter);
+        zvktest::typeText(box->lineEdit(), text);
+        zvktest::pressEnter(box->lineEdit());
         EXPECT_EQ(box->currentText(), text);
         EXPECT_EQ(box->findText(text), -1) << box->objectName().toStdString();
     }

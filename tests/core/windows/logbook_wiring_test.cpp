@@ -65,7 +65,7 @@ TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
     EXPECT_TRUE(w->ProcesarLog1->menuAction()->isEnabled());
     EXPECT_TRUE(w->RecalcularPuntos1->isEnabled());
     EXPECT_FALSE(w->Panel11->isHidden());
-    EXPECT_EQ(w->puntosdx, "3");
+    EXPECT_EQ(w->contest.puntosdx, "3");
     EXPECT_EQ(w->rutazvd, temp.file("logs/CQWW.zvd"));
     EXPECT_EQ(w->Label49->text(), "CQWW");
     EXPECT_EQ(w->progresivo, 1);

@@ -2,9 +2,9 @@
 #include "core/grid_file.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
-#include "core/windows/startup_sequence.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -32,14 +32,6 @@ QString key(const QString &ini, const char *k)
 void setKey(const QString &ini, const char *k, const QString &v)
 {
     zvk::IniFile(ini).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
-}
-
-void waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace
@@ -208,9 +200,9 @@ TEST_F(MainWindowTest, TrayMessagesHideFromTheFirstStart)
     w.MensajeTray(w.TrayIcon1, QStringLiteral("ZVK"), QStringLiteral("uno"));
     EXPECT_TRUE(w.TrayIcon1->isVisible());
     EXPECT_EQ(w.TrayIcon1->balloonText(), QStringLiteral("uno"));
-    waitFor([] { return false; }, 500);
+    zvktest::waitFor([] { return false; }, 500);
     w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
-    waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
+    zvktest::waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
     EXPECT_FALSE(w.TrayIcon1->isVisible());
     EXPECT_FALSE(w.TrayIcon2->isVisible());
     EXPECT_LT(clock.elapsed(), 1400); // not 500 + 1000
@@ -235,42 +227,7 @@ TEST_F(MainWindowTest, ExceptionsReachingTheEventLoopAreDropped)
     QTimer::singleShot(0, &w, [] { throw std::runtime_error("boom"); });
     bool after = false;
     QTimer::singleShot(10, &w, [&] { after = true; });
-    waitFor([&] { return after; }, 2000);
+    zvktest::waitFor([&] { return after; }, 2000);
     EXPECT_TRUE(after);
     EXPECT_EQ(zvk::GuardedApplication::droppedExceptions(), before + 1);
-}
-
-TEST_F(MainWindowTest, StartupShowsTheSplashSequenceAndTheMainWindow)
-{
-    std::vector<TForm36::Step> steps;
-    QString version;
-    int slept = 0;
-    zvk::StartupOptions o;
-    o.sleep = [&](int ms) { slept = ms; };
-    o.showModal = [](QDialog *) {}; // the station window asks for its data: left unanswered
-    o.beforeSplashCloses = [&](const TForm36 *s) {
-        steps = s->history();
-        version = s->Label2->text();
-        EXPECT_EQ(s->ProgressBar1->value(), 30);
-    };
-    TForm1 *w = zvk::runStartup(o);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(slept, 500);
-    EXPECT_EQ(version, QStringLiteral("Ver") + TForm1::GetAppVersion() + QStringLiteral(" (Beta) - Tarvo"));
-    QStringList seen;
-    for (const auto &s : steps)
-        seen << (s.label.isEmpty() ? QString::number(s.position) : s.label);
-    EXPECT_EQ(seen, (QStringList{"15", "Cargando Ventanas", "30", QString::fromUtf8("Cargando DX CLúster"),
-                                 "Cargando Macros", "37", "45", "Cargando Entitades y Divisones", "60",
-                                 "Cargando Configuraciones", "75", QString::fromUtf8("Cargando Gestores de QSL´s"),
-                                 "90", "Cargando Gestores de Servicios Externos", "100"}));
-    EXPECT_EQ(zvk::startupCreated().first(), QStringLiteral("TForm1"));
-    EXPECT_TRUE(zvk::startupCreated().contains(QStringLiteral("TForm36")));
-    EXPECT_EQ(ctx.forms.Form36, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    QApplication::processEvents();
-    prompter.yesNoAnswers = {true};
-    w->close();
-    delete w;
-    EXPECT_EQ(ctx.forms.Form1, nullptr);
 }

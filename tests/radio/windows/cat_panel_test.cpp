@@ -104,12 +104,12 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     ASSERT_TRUE(waitUntil([&] { return panel->Label1->text() == "CW"; }));
     EXPECT_EQ(main->ComboBox2->currentText(), QStringLiteral("CW"));
 
-    // 60M is in no band of the poll: the panel says "OUT", the entry band stays.
-    turnDial(5357000);
-    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
+    // A frequency in no band: the panel says "OUT", the entry band stays as it was.
+    turnDial(8000000);
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "8000"; }));
     EXPECT_EQ(panel->Label7->text(), QStringLiteral("OUT"));
-    EXPECT_EQ(panel->Label9->text(), QStringLiteral("5257"));
-    EXPECT_EQ(panel->Label10->text(), QStringLiteral("5457"));
+    EXPECT_EQ(panel->Label9->text(), QStringLiteral("7900"));
+    EXPECT_EQ(panel->Label10->text(), QStringLiteral("8100"));
     EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("40M"));
 
     turnDial(14074500);

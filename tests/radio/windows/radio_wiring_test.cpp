@@ -5,6 +5,10 @@
 #include "radio/windows/cluster_window.h"
 #include "radio/windows/radio_windows.h"
 #include "radio/windows/rig_link_dialog.h"
+#include "core/logbook.h"
+#include "radio/rigctld_client.h"
+#include "core/rig_link.h"
+#include "core/windows/window_factories.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
 
@@ -12,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace zvktest;
@@ -24,7 +29,13 @@ protected:
     void SetUp() override
     {
         RadioWindowTest::SetUp();
-        zvk::radio::createWindows(ctx.forms);
+        zvk::WindowFactories factories;
+        zvk::radio::registerWindows(factories);
+        for (const char *name : {"TForm39", "TForm12", "TForm13", "TForm33"}) {
+            const zvk::WindowFactory *make = factories.find(QString::fromLatin1(name));
+            ASSERT_TRUE(make) << name;
+            (*make)(ctx.forms, {});
+        }
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     }
@@ -52,12 +63,28 @@ TEST_F(RadioWiringTest, TransceiverButtonNeedsTheCatLink)
     click(link->Button1);
     EXPECT_FALSE(link->isVisible());
 
+    // The panel is the log book's rig link.
+    ASSERT_TRUE(ctx.logBook().rigLink());
+    EXPECT_FALSE(ctx.logBook().rigConnected());
     click(main->SpeedButton6);
     EXPECT_TRUE(cat->isVisible());
     EXPECT_TRUE(cat->conecta->isChecked());
     ASSERT_TRUE(waitUntil([&] { return cat->conectado && main->Edit4->text() != "00000"; }));
     EXPECT_EQ(main->Edit4->text(), QStringLiteral("145000")); // the dummy rig starts on 145 MHz
     EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("2M"));
+    EXPECT_TRUE(ctx.logBook().rigConnected());
+
+    // The log's band plan follows the rig too: 5,357 kHz is in no band of the panel's
+    // table ("OUT") but is the log's 60M.
+    zvk::RigctldClient dial;
+    dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
+    QSignalSpy up(&dial, &zvk::RigControl::linkUp);
+    dial.open();
+    ASSERT_TRUE(up.wait(10000));
+    dial.setSimplexMode(5357000);
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
+    EXPECT_EQ(cat->Label7->text(), QStringLiteral("OUT"));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("60M"));
 
     // While the rig sets the frequency, choosing a band does not put its default in.
     cat->conecta->setChecked(false);

@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up: creates every window in its fixed order behind the splash,
-// with the splash's progress texts and positions, and hands back the main window.
+// with the splash's progress texts and positions, and hands back the main window. The
+// windows come from each subsystem's registerWindows(...); a new subsystem adds its call
+// to zvk::registerWindows (startup_sequence.cpp).
 #include <QStringList>
 #include <functional>
 
@@ -20,6 +22,11 @@ struct StartupOptions
     // incomplete); exec() when unset.
     std::function<void(QDialog *)> showModal;
 };
+
+class WindowFactories;
+
+// Every subsystem's windows.
+void registerWindows(WindowFactories &factories);
 
 TForm1 *runStartup(const StartupOptions &options = {});
 

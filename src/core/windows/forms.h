@@ -5,6 +5,7 @@
 // null until its window is created (and for windows this build does not have), so
 // every caller checks it.
 #include <QString>
+#include <memory>
 
 class TForm1;  class TForm2;  class TForm3;  class TForm4;  class TForm5;  class TForm6;
 class TForm7;  class TForm8;  class TForm9;  class TForm10; class TForm11; class TForm12;
@@ -18,6 +19,7 @@ class TForm52; class TForm54; class TForm55;
 namespace zvk {
 class ConfigStore;
 class DataFolder;
+class LogBook;
 class Prompter;
 
 struct Forms
@@ -40,13 +42,26 @@ struct Forms
 };
 
 // What every window needs: the program's folder, the prompter for messages and dialogs,
-// and the configuration store (open from the main window's creation to its close).
+// the configuration store (open from the main window's creation to its close) and the
+// open log book.
 struct AppContext
 {
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
     DataFolder *folder = nullptr;
     Prompter *prompter = nullptr;
     ConfigStore *config = nullptr;
+    LogBook *book = nullptr; // the open log book, owned by whoever installs it
     Forms forms;
+
+    // The open log book: `book`, or one of the context's own when none was installed.
+    LogBook &logBook();
+
+private:
+    std::unique_ptr<LogBook> m_ownBook;
 };
 
 // The program-wide context. Tests and the program's main install their own.

@@ -1,59 +1,28 @@
-#include "core/windows/startup_sequence.h"
+#include "app/startup_sequence.h"
 
-#include "core/forms.h"
-#include "core/windows/about_window.h"
-#include "core/windows/column_chooser_window.h"
-#include "core/windows/contest_pickers.h"
-#include "core/windows/earlier_contacts_window.h"
-#include "core/windows/expedition_window.h"
-#include "core/windows/geo_wiring.h"
-#include "core/windows/logbook_browser.h"
+#include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
+#include "core/windows/window_factories.h"
+#include "radio/windows/radio_windows.h"
 
 #include <QApplication>
 #include <QThread>
-#include <functional>
-#include <map>
 
 namespace zvk {
 namespace {
 
 QStringList g_created;
-const StartupOptions *g_options = nullptr; // the running start-up's options
-
-// How each window of the program is created; a window this build does not have is not
-// listed and its place in the sequence is skipped. Windows are children of the main
-// window (top-level, closed with it).
-const std::map<QString, std::function<void(Forms &)>> &factories()
-{
-    static const std::map<QString, std::function<void(Forms &)>> m = {
-        {QStringLiteral("TForm1"), [](Forms &f) {
-             f.Form1 = new TForm1;
-             f.Form1->conectaLibros();
-         }},
-        {QStringLiteral("TForm2"), [](Forms &f) { creaForm2(f); }},
-        {QStringLiteral("TForm3"), [](Forms &f) { creaForm3(f, g_options ? g_options->showModal : nullptr); }},
-        {QStringLiteral("TForm4"), [](Forms &f) { f.Form4 = new TForm4(f.Form1); }},
-        {QStringLiteral("TForm19"), [](Forms &f) { f.Form19 = new TForm19(f.Form1); }},
-        {QStringLiteral("TForm48"), [](Forms &f) { f.Form48 = new TForm48(f.Form1); }},
-        {QStringLiteral("TForm49"), [](Forms &f) { f.Form49 = new TForm49(f.Form1); }},
-        {QStringLiteral("TForm54"), [](Forms &f) { creaForm54(f); }},
-        {QStringLiteral("TForm16"), [](Forms &f) { f.Form16 = new TForm16(f.Form1); }},
-        {QStringLiteral("TForm17"), [](Forms &f) { f.Form17 = new TForm17(f.Form1); }},
-        {QStringLiteral("TForm37"), [](Forms &f) { f.Form37 = new TForm37(f.Form1); }},
-    };
-    return m;
-}
+const WindowFactories *g_factories = nullptr; // the running start-up's windows
+WindowCreation g_creation;
 
 void create(const char *name)
 {
-    const auto &m = factories();
-    const auto it = m.find(QString::fromLatin1(name));
-    if (it == m.end())
+    const WindowFactory *factory = g_factories ? g_factories->find(QString::fromLatin1(name)) : nullptr;
+    if (!factory)
         return;
     try {
-        it->second(app().forms);
+        (*factory)(app().forms, g_creation);
         g_created.append(QString::fromLatin1(name));
     } catch (...) {
         // A window whose creation step fails is created as far as it got; start-up goes on.
@@ -68,10 +37,19 @@ const QStringList &startupCreated()
     return g_created;
 }
 
+void registerWindows(WindowFactories &factories)
+{
+    core::registerWindows(factories);
+    radio::registerWindows(factories);
+}
+
 TForm1 *runStartup(const StartupOptions &options)
 {
     g_created.clear();
-    g_options = &options;
+    WindowFactories factories;
+    registerWindows(factories);
+    g_factories = &factories;
+    g_creation.showModal = options.showModal;
     QApplication::setApplicationDisplayName(QStringLiteral("ZVK Desktop"));
 
     for (const char *n : {"TForm1", "TForm44", "TForm45", "TForm46", "TForm47", "TForm48", "TForm49", "TForm50",
@@ -144,7 +122,8 @@ TForm1 *runStartup(const StartupOptions &options)
     app().forms.Form36 = nullptr;
     delete splash;
 
-    g_options = nullptr;
+    g_factories = nullptr;
+    g_creation = {};
     TForm1 *main = app().forms.Form1;
     if (main)
         main->show();

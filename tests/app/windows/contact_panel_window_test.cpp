@@ -1,11 +1,11 @@
 // The main window's contact panel from the shipped tables, the station window at start-up
 // and the locator calculator's menu item, through the program's start-up.
-#include "core/forms.h"
+#include "core/windows/forms.h"
 #include "core/geodesy.h"
 #include "core/windows/locator_calculator_window.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
-#include "core/windows/startup_sequence.h"
+#include "app/startup_sequence.h"
 #include "core/windows/station_window.h"
 #include "platform/ini_file.h"
 #include "support/window_fixture.h"

@@ -1,0 +1,114 @@
+#pragma once
+// The add road's follow-on steps that belong to later parts of the program. Each part
+// registers its own service here, independently of the others; a step without a
+// registered service does nothing. The add road keeps the order of the steps and the
+// conditions it decides itself (see add_road.h); a service answers only for its own
+// switch (synchronising, forwarding, reporting).
+#include <QDateTime>
+#include <QString>
+
+namespace zvk {
+
+// What the follow-on steps are handed about the contact just added.
+struct AddedContact
+{
+    int row = -1;          // grid row of the contact
+    QString band;          // ComboBox1
+    QString call;          // the call field without blanks
+    QString frequency;     // column Frecuencia as written
+    QString mode;          // ComboBox2
+    QString date;          // the date field as shown (yyyy/mm/dd)
+    QString time;          // the time field as shown (hh:nn)
+    QDateTime moment;      // date and time, UTC
+    QString rstSent;       // column RstE as written (with the own exchange)
+    QString rstReceived;   // column RstR as written (with the received exchange)
+    QString operatorText;  // ComboBox3
+    QString comment;       // column Comentarios as written
+};
+
+// What the PSK Reporter report of an added contact names.
+struct PskReport
+{
+    QString ownCall;
+    QString ownLocator;
+    QString antenna;
+    QString programId;      // "ZVKDesktop"
+    QString programVersion;
+    QString call;
+    QString mode;
+    QString frequencyHz;    // the frequency field's text followed by "000"
+    QString locator;        // column 24
+    int flags = 1;
+};
+
+// Step 1: the station link's record, while synchronising.
+class StationLinkFollowOn
+{
+public:
+    virtual ~StationLinkFollowOn() = default;
+    virtual bool synchronising() const = 0;
+    virtual void sendContact(const AddedContact &contact) = 0;
+};
+
+// Step 2: the UDP datagram, while forwarding is active.
+class UdpForwardingFollowOn
+{
+public:
+    virtual ~UdpForwardingFollowOn() = default;
+    virtual bool forwarding() const = 0;
+    virtual void forward(const AddedContact &contact) = 0;
+};
+
+// Step 6: the eQSL upload (sending ticked, band not "11M").
+class EqslFollowOn
+{
+public:
+    virtual ~EqslFollowOn() = default;
+    virtual void upload(int row) = 0;
+};
+
+// Step 8: the PSK Reporter report, while reporting.
+class PskReporterFollowOn
+{
+public:
+    virtual ~PskReporterFollowOn() = default;
+    virtual bool reporting() const = 0;
+    virtual void report(const PskReport &report) = 0;
+};
+
+// Step 15: a callbook look-up (band not "11M"; QRZ ticked, else HamQTH ticked).
+class CallbookFollowOn
+{
+public:
+    virtual ~CallbookFollowOn() = default;
+    virtual void lookUp(int row) = 0;
+};
+
+enum class Callbook { Qrz, HamQth };
+
+// The registered services; null unregisters one.
+class FollowOnServices
+{
+public:
+    void setStationLink(StationLinkFollowOn *s) { m_stationLink = s; }
+    void setUdpForwarding(UdpForwardingFollowOn *s) { m_udp = s; }
+    void setEqsl(EqslFollowOn *s) { m_eqsl = s; }
+    void setPskReporter(PskReporterFollowOn *s) { m_psk = s; }
+    void setCallbook(Callbook which, CallbookFollowOn *s) { (which == Callbook::Qrz ? m_qrz : m_hamqth) = s; }
+
+    StationLinkFollowOn *stationLink() const { return m_stationLink; }
+    UdpForwardingFollowOn *udpForwarding() const { return m_udp; }
+    EqslFollowOn *eqsl() const { return m_eqsl; }
+    PskReporterFollowOn *pskReporter() const { return m_psk; }
+    CallbookFollowOn *callbook(Callbook which) const { return which == Callbook::Qrz ? m_qrz : m_hamqth; }
+
+private:
+    StationLinkFollowOn *m_stationLink = nullptr;
+    UdpForwardingFollowOn *m_udp = nullptr;
+    EqslFollowOn *m_eqsl = nullptr;
+    PskReporterFollowOn *m_psk = nullptr;
+    CallbookFollowOn *m_qrz = nullptr;
+    CallbookFollowOn *m_hamqth = nullptr;
+};
+
+} // namespace zvk

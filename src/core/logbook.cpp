@@ -1,0 +1,177 @@
+#include "core/logbook.h"
+
+#include "core/config_store.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/log_index.h"
+#include "core/rig_link.h"
+#include "platform/numbers.h"
+
+namespace zvk {
+
+void Station::load(const ConfigStore &store)
+{
+    if (!store.isOpen())
+        return;
+    call = store.leekey(QStringLiteral("Callsign"));
+    locator = store.leekey(QStringLiteral("Locator"));
+    latitude = toReal(store.leekey(QStringLiteral("Latitud")));
+    longitude = toReal(store.leekey(QStringLiteral("Longitud")));
+}
+
+namespace {
+QString numberText(const std::optional<double> &v)
+{
+    return v ? QString::number(*v, 'g', 17) : QString();
+}
+} // namespace
+
+QString Station::latitudeText() const
+{
+    return numberText(latitude);
+}
+
+QString Station::longitudeText() const
+{
+    return numberText(longitude);
+}
+
+LogBook::LogBook(QObject *parent)
+    : QObject(parent),
+      m_grid(new StringGrid(logcol::kCount, 2, this)),
+      m_scores(new StringGrid(10, 3, this)),
+      m_index(new LogIndex(m_grid, this)),
+      m_events(this)
+{
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setFixedCols(1);
+    m_grid->setFixedRows(1);
+    m_scores->setObjectName(QStringLiteral("StringGrid2"));
+    m_scores->setFixedCols(0);
+    m_scores->setFixedRows(0);
+}
+
+LogBook::~LogBook() = default;
+
+void LogBook::setRigLink(RigLink *rig)
+{
+    if (m_rig == rig)
+        return;
+    m_rig = rig;
+    emit rigLinkChanged(rig);
+}
+
+bool LogBook::rigConnected() const
+{
+    return m_rig && m_rig->connected();
+}
+
+logbook::LoadResult LogBook::open(const QString &zdePath)
+{
+    logbook::LoadResult loaded = logbook::load(zdePath);
+    if (!loaded.log)
+        return loaded;
+    logbook::LoadedLogBook &log = *loaded.log;
+    config = log.config;
+    // A log that is not a contest keeps the scoring settings; the exchange is its own.
+    const QString intercambio = config.line(zde::Intercambio);
+    contestMode = config.isContest();
+    if (contestMode) {
+        contest = config.contestState();
+        logbook::restoreScoreTable(config, *m_scores);
+    }
+    contest.intercambio = intercambio;
+    bands = config.bandList();
+    modes = defaultModes();
+    operadores = log.operadores;
+    rutazvd = config.rutazvd();
+    m_grid->replaceAll(std::move(log.grid));
+    m_grid->setFixedCols(1);
+    m_grid->setFixedRows(1);
+    progresivo = logbook::nextContactNumber(*m_grid).value_or(1);
+    fc = config.correctionFactor();
+    emit m_events.logOpened(zdePath);
+    return loaded;
+}
+
+void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &settings,
+                     const QStringList &newBands, const QStringList &newModes)
+{
+    config = written;
+    fc = 0;
+    contest = ContestState::fromSettings(settings);
+    contestMode = settings.isContest();
+    bands = newBands;
+    modes = newModes;
+    operadores = settings.operadores;
+    rutazvd = config.rutazvd();
+    emptyLog(*m_grid);
+    progresivo = logbook::nextContactNumber(*m_grid).value_or(1);
+    emit m_events.logOpened(config.path());
+}
+
+std::optional<int> LogBook::settle()
+{
+    int bad = 0;
+    const auto next = logbook::nextContactNumber(*m_grid, &bad);
+    if (!next)
+        return bad;
+    progresivo = *next;
+    if (m_grid->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
+        m_grid->setCell(logcol::Frecuencia, 1, QString());
+    if (m_grid->cell(logcol::Frecuencia, 0).isEmpty())
+        m_grid->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
+    fc = config.correctionFactor();
+    logbook::tidyScoreTable(*m_scores);
+    return std::nullopt;
+}
+
+bool LogBook::deleteContact(int row)
+{
+    if (!zvk::deleteContact(*m_grid, row))
+        return false;
+    emit m_events.contactsRemoved(row, 1);
+    return true;
+}
+
+bool LogBook::markQsl(int row, int col)
+{
+    if (!setQslMark(*m_grid, row, col))
+        return false;
+    emit m_events.contactChanged(row);
+    return true;
+}
+
+bool LogBook::renumber()
+{
+    if (!renumberLog(*m_grid))
+        return false;
+    emit m_events.logReplaced();
+    return true;
+}
+
+bool LogBook::sort(int item, bool ascending)
+{
+    if (!logsort::sortLog(*m_grid, item, ascending))
+        return false;
+    emit m_events.logReplaced();
+    return true;
+}
+
+void LogBook::empty()
+{
+    emptyLog(*m_grid);
+    emit m_events.logReplaced();
+}
+
+bool LogBook::save(QString *error, const QString &path)
+{
+    const QString target = path.isEmpty() ? rutazvd : path;
+    if (!gridfile::save(*m_grid, target, error))
+        return false;
+    emit m_events.logSaved(target);
+    return true;
+}
+
+} // namespace zvk

@@ -1,0 +1,264 @@
+// The open log book: opening as one checked step, creating, the operations on contacts
+// and the events they announce, the rig link and the own station.
+#include "support/qt_printers.h"
+#include "support/logbook_fixtures.h"
+#include "core/config_store.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/log_index.h"
+#include "core/logbook.h"
+#include "platform/prompter.h"
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+
+using namespace zvk;
+
+namespace {
+
+QByteArray golden(const char *name)
+{
+    return *textfile::readBytes(QStringLiteral(ZVK_TESTS_DIR "/core/golden/") + QLatin1String(name));
+}
+
+// Every event of a log book, in order, as "name(arguments)".
+struct EventLog
+{
+    QStringList seen;
+    QObject context; // ends the connections with the log
+    explicit EventLog(LogEvents &e)
+    {
+        QObject::connect(&e, &LogEvents::contactAdded, &context, [this](int r) { seen << QStringLiteral("added(%1)").arg(r); });
+        QObject::connect(&e, &LogEvents::contactChanged, &context,
+                         [this](int r) { seen << QStringLiteral("changed(%1)").arg(r); });
+        QObject::connect(&e, &LogEvents::contactsRemoved, &context,
+                         [this](int r, int n) { seen << QStringLiteral("removed(%1,%2)").arg(r).arg(n); });
+        QObject::connect(&e, &LogEvents::logOpened, &context, [this](const QString &) { seen << "opened"; });
+        QObject::connect(&e, &LogEvents::logReplaced, &context, [this] { seen << "replaced"; });
+        QObject::connect(&e, &LogEvents::logSaved, &context, [this](const QString &) { seen << "saved"; });
+    }
+};
+
+class LogBookTest : public ::testing::Test
+{
+protected:
+    // A log on disk: `calls` as contacts numbered 1.., an entry row.
+    void writeLog(const QString &name, const QStringList &calls, const QByteArray &zde)
+    {
+        dir.write(name + ".zde", zde);
+        StringGrid g(logcol::kCount, int(calls.size()) + 2);
+        for (int c = 0; c < logcol::kCount; ++c)
+            g.setCell(c, 0, logcol::titles().at(c));
+        for (int i = 0; i < calls.size(); ++i) {
+            g.setCell(logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
+            g.setCell(logcol::Distintivo, i + 1, calls.at(i));
+            g.setCell(logcol::DXCC, i + 1, "EA");
+        }
+        g.setCell(0, int(calls.size()) + 1, ">>");
+        ASSERT_TRUE(gridfile::save(g, dir.file(name + ".zvd")));
+    }
+    zvktest::TempFolder dir;
+    LogBook log;
+};
+
+} // namespace
+
+TEST_F(LogBookTest, OpeningHandsOverEverythingTheLogHolds)
+{
+    writeLog("CQ", {"EA1ABC", "DL1XYZ", "F4AAA"}, golden("contest.zde"));
+    EventLog events(log.events());
+    const auto r = log.open(dir.file("CQ.zde"));
+    ASSERT_TRUE(r.log) << r.error.toStdString();
+    EXPECT_EQ(events.seen, QStringList({"opened"}));
+
+    EXPECT_EQ(log.config.path(), dir.file("CQ.zde"));
+    EXPECT_EQ(log.rutazvd, dir.file("CQ.zvd"));
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_EQ(log.operadores, QStringList({"EA1ABC", "EA1XYZ"}));
+    EXPECT_EQ(log.progresivo, 4);
+    EXPECT_EQ(log.fc, 1.5);
+    EXPECT_EQ(log.bands, QStringList({"40M", "20M", "15M"}));
+    EXPECT_EQ(log.contest.puntosdx, "3");
+    EXPECT_EQ(log.contest.intercambio, "numeral");
+    EXPECT_EQ(log.grid().rowCount(), 5);
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 2), "DL1XYZ");
+    // The index follows the grid it was handed.
+    EXPECT_EQ(log.index().statistics().contacts, 3);
+}
+
+TEST_F(LogBookTest, AFailedOpenLeavesTheOpenLogAsItWas)
+{
+    writeLog("BUENO", {"EA1ABC"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("BUENO.zde")).log);
+    dir.write("ROTO.zde", golden("contest.zde"));
+    dir.write("ROTO.zvd", "30\r\n3\r\nveintinueve\r\n");
+    EventLog events(log.events());
+
+    const auto r = log.open(dir.file("ROTO.zde"));
+    EXPECT_FALSE(r.log);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(events.seen.isEmpty());
+    EXPECT_EQ(log.rutazvd, dir.file("BUENO.zvd"));
+    EXPECT_EQ(log.config.path(), dir.file("BUENO.zde"));
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
+    EXPECT_EQ(log.progresivo, 2);
+}
+
+TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)
+{
+    writeLog("VIEJO", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("VIEJO.zde")).log);
+    EventLog events(log.events());
+
+    ExpeditionSettings s = zvktest::contestSettings("NUEVO");
+    s.operadores = {"EA4ZZ"};
+    LogBookConfig cfg;
+    cfg.create(s, {"20M"}, {"CW"}, 0);
+    cfg.setPath(dir.file("NUEVO.zde"));
+    log.create(cfg, s, {"20M"}, {"CW"});
+
+    EXPECT_EQ(events.seen, QStringList({"opened"}));
+    EXPECT_EQ(log.rutazvd, dir.file("NUEVO.zvd"));
+    EXPECT_EQ(log.grid().rowCount(), 2);
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 0), logcol::titles().at(logcol::Distintivo));
+    EXPECT_EQ(log.progresivo, 1);
+    EXPECT_EQ(log.fc, 0.0);
+    EXPECT_EQ(log.contest.intercambio, "MU");
+    EXPECT_EQ(log.operadores, QStringList({"EA4ZZ"}));
+    EXPECT_EQ(log.bands, QStringList({"20M"}));
+    EXPECT_EQ(log.modes, QStringList({"CW"}));
+}
+
+TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(LogBook &)> run;
+        bool done;
+        QStringList events;
+    };
+    const std::vector<Case> cases = {
+        {"delete a contact", [](LogBook &l) { return l.deleteContact(2); }, true, {"removed(2,1)"}},
+        {"delete the titles", [](LogBook &l) { return l.deleteContact(0); }, false, {}},
+        {"delete the entry row", [](LogBook &l) { return l.deleteContact(4); }, false, {}},
+        {"QSL mark", [](LogBook &l) { return l.markQsl(1, logcol::QslRec); }, true, {"changed(1)"}},
+        {"QSL mark in another column", [](LogBook &l) { return l.markQsl(1, logcol::Banda); }, false, {}},
+        {"sort", [](LogBook &l) { return l.sort(2, true); }, true, {"replaced"}},
+        {"renumber", [](LogBook &l) {
+             l.grid().setRow(1);
+             return l.renumber();
+         }, true, {"replaced"}},
+        {"renumber from the entry row", [](LogBook &l) {
+             l.grid().setRow(4);
+             return l.renumber();
+         }, false, {}},
+        {"save", [](LogBook &l) { return l.save(); }, true, {"saved"}},
+        {"save where it cannot", [this](LogBook &l) { return l.save(nullptr, dir.file("no/such/dir/x.zvd")); },
+         false, {}},
+    };
+    for (const Case &c : cases) {
+        writeLog("LOG", {"EA1ABC", "DL1XYZ", "F4AAA"}, golden("contest.zde"));
+        ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+        EventLog events(log.events());
+        EXPECT_EQ(c.run(log), c.done) << c.name;
+        EXPECT_EQ(events.seen, c.events) << c.name;
+    }
+    // What a save announces is on disk.
+    writeLog("LOG", {"EA1ABC"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+    log.grid().setCell(logcol::Distintivo, 1, "K1AB");
+    QStringList saved;
+    QObject::connect(&log.events(), &LogEvents::logSaved, [&](const QString &path) { saved << path; });
+    ASSERT_TRUE(log.save());
+    EXPECT_EQ(saved, QStringList({dir.file("LOG.zvd")}));
+    StringGrid back;
+    ASSERT_EQ(gridfile::load(back, dir.file("LOG.zvd")).status, GridLoadResult::Ok);
+    EXPECT_EQ(back.cell(logcol::Distintivo, 1), "K1AB");
+}
+
+namespace {
+struct FakeRig : RigLink
+{
+    bool up = false;
+    bool connected() const override { return up; }
+};
+} // namespace
+
+TEST_F(LogBookTest, RigLinkIsAskedWhileItLives)
+{
+    EXPECT_FALSE(log.rigConnected());
+    int changed = 0;
+    QObject::connect(&log, &LogBook::rigLinkChanged, [&] { ++changed; });
+    auto rig = std::make_unique<FakeRig>();
+    log.setRigLink(rig.get());
+    log.setRigLink(rig.get()); // the same link again is no change
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(log.rigConnected());
+    rig->up = true;
+    EXPECT_TRUE(log.rigConnected());
+    rig.reset();
+    EXPECT_EQ(log.rigLink(), nullptr);
+    EXPECT_FALSE(log.rigConnected());
+}
+
+TEST_F(LogBookTest, StationIsReadFromTheConfigurationAsNumbers)
+{
+    ScriptedPrompter prompter;
+    ConfigStore store(dir.file("config.ini"), &prompter);
+    log.station.load(store); // closed: nothing read, nothing asked
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_FALSE(log.station.latitude);
+
+    store.open();
+    struct Case
+    {
+        const char *lat, *lon;
+        std::optional<double> latitude, longitude;
+    };
+    const Case cases[] = {
+        {"43.021", "-5.958", 43.021, -5.958},
+        {"0", "0", 0.0, 0.0}, // a real position
+        {"", "", std::nullopt, std::nullopt},
+        {"43,021", "norte", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        store.grabakey("Callsign", "EA1ABC");
+        store.grabakey("Locator", "IN73");
+        store.grabakey("Latitud", c.lat);
+        store.grabakey("Longitud", c.lon);
+        log.station.load(store);
+        EXPECT_EQ(log.station.call, "EA1ABC");
+        EXPECT_EQ(log.station.locator, "IN73");
+        EXPECT_EQ(log.station.latitude, c.latitude) << c.lat;
+        EXPECT_EQ(log.station.longitude, c.longitude) << c.lon;
+        EXPECT_EQ(log.station.latitudeText().isEmpty(), !c.latitude) << c.lat;
+    }
+}
+
+TEST_F(LogBookTest, SettlingNumbersFromTheContactsAndPutsTheFrequencyTitleInRowZero)
+{
+    writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+    // A grid written by an older program: the frequency title in row 1.
+    log.grid().setCell(logcol::Frecuencia, 0, "");
+    log.grid().setCell(logcol::Frecuencia, 1, "Frecuencia");
+    log.progresivo = 99;
+    log.fc = 0;
+    EXPECT_EQ(log.settle(), std::nullopt);
+    EXPECT_EQ(log.progresivo, 3);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 1), "");
+    EXPECT_EQ(log.fc, 1.5);
+
+    // A contact number that is not a whole number: its row, and nothing changes.
+    log.grid().setCell(logcol::Numeral, 2, "dos");
+    log.progresivo = 7;
+    log.fc = 0;
+    EXPECT_EQ(log.settle(), 2);
+    EXPECT_EQ(log.progresivo, 7);
+    EXPECT_EQ(log.fc, 0.0);
+}

@@ -1,0 +1,1 @@
+#include "exchange/adif_writer.h"

@@ -1,0 +1,3 @@
+#include "core/logbook.h"
+#include "core/log_index.h"
+#include "platform/string_grid.h"

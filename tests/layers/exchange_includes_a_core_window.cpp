@@ -1,0 +1,1 @@
+#include "core/windows/main_window.h"
