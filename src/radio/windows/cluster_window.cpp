@@ -3,8 +3,7 @@
 #include "core/config_store.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/reference_tables_window.h"
-#include "core/windows/station_window.h"
+#include "core/logbook.h"
 #include "platform/numbers.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -60,10 +59,7 @@ public:
 TForm33::TForm33(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
       m_spots(
-          [](const QString &call) {
-              const TForm2 *t = zvk::app().forms.Form2;
-              return t ? t->tables().damedatosindiCluster(call).dxcc : QString();
-          },
+          [](const QString &call) { return zvk::app().logBook().tables().damedatosindiCluster(call).dxcc; },
           &m_worked)
 {
     setObjectName(QStringLiteral("Form33"));
@@ -165,9 +161,10 @@ TForm33::TForm33(QWidget *parent)
         Edit2->setText(cfg->leekey(key("DXClusterUser")));
         Edit1->setText(cfg->leekey(key("DXClusterPass")));
     }
-    if (Edit2->text().isEmpty())
-        if (const TForm3 *station = zvk::app().forms.Form3)
-            Edit2->setText(station->Edit2->text());
+    if (Edit2->text().isEmpty()) {
+        const QString call = zvk::app().logBook().station.call;
+        Edit2->setText(!call.isEmpty() || !cfg || !cfg->isOpen() ? call : cfg->leekey(key("Callsign")));
+    }
     setBarra(QStringLiteral("paused"));
 }
 
@@ -194,9 +191,8 @@ void TForm33::setBarra(const QString &estado)
 void TForm33::cargalistadx()
 {
     ComboBox1->clear();
-    const TForm2 *t = zvk::app().forms.Form2;
-    if (t) {
-        const zvk::StringGrid &nodes = t->tables().clusters();
+    {
+        const zvk::StringGrid &nodes = zvk::app().logBook().tables().clusters();
         for (int r = 0; r < nodes.rowCount(); ++r) {
             QString name = nodes.cell(0, r);
             if (name.isEmpty() && nodes.cell(1, r).isEmpty())
@@ -228,10 +224,9 @@ void TForm33::SpeedButton1Click()
     // The node's address and port come from its line of the node table (port 8000 when
     // the line names none).
     std::optional<zvk::ClusterSession::Node> node;
-    const TForm2 *t = zvk::app().forms.Form2;
-    if (t && ComboBox1->currentIndex() >= 0) {
+    if (ComboBox1->currentIndex() >= 0) {
         const int r = ComboBox1->currentData().toInt();
-        const zvk::StringGrid &nodes = t->tables().clusters();
+        const zvk::StringGrid &nodes = zvk::app().logBook().tables().clusters();
         const QString host = nodes.cell(1, r).trimmed();
         const QString port = nodes.cell(2, r).trimmed();
         node = zvk::ClusterSession::parseNode(port.isEmpty() ? host : host + QLatin1Char(':') + port);
@@ -323,8 +318,7 @@ void TForm33::cargoentis(int row, const zvk::ListedSpot &s)
 
 void TForm33::telnetSpot(const zvk::Spot &spot)
 {
-    if (TForm1 *f = zvk::app().forms.Form1)
-        m_worked.setGridIfOther(f->StringGrid1);
+    m_worked.setGridIfOther(&zvk::app().logBook().grid());
     if (int(m_spots.spots().size()) >= zvk::SpotList::kMaxSpots) {
         // The oldest spot leaves the list, and its row the grid.
         if (!m_rows.empty() && m_rows.front() == 0) {
