@@ -234,4 +234,38 @@ TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
     EXPECT_FALSE(probe.waitForConnected(2000));
 }
 
+// A rig that never answers the connection attempt.
+class SilentRig : public zvk::RigControl
+{
+public:
+    void open() override { m_state = State::Connecting; }
+    void close() override { m_state = State::Down; }
+    State state() const override { return m_state; }
+    void poll() override {}
+    void setSimplexMode(qint64) override {}
+    void setMode(quint32) override {}
+    void setTx(quint32) override {}
+    void readTx() override {}
+
+private:
+    State m_state = State::Down;
+};
+
+TEST_F(CatPanelTest, ConnectionThatNeverAnswersTimesOutWithAMessage)
+{
+    auto *silent = new TForm13(main.get(), std::make_unique<SilentRig>());
+    silent->show();
+    silent->Timer2->setInterval(200); // the 10 s time-out, shortened
+    click(silent->conecta);
+    EXPECT_TRUE(silent->Timer2->isActive());
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_EQ(prompter.messages[0], QStringLiteral("Error al iniciar CAT, compruebe su equipo de radio..."));
+    EXPECT_EQ(silent->conecta->text(), QStringLiteral("Connect"));
+    EXPECT_TRUE(silent->conecta->isChecked()); // the button stays down
+    EXPECT_FALSE(silent->conectado);
+    EXPECT_FALSE(silent->Timer2->isActive());
+    EXPECT_EQ(silent->rig()->state(), zvk::RigControl::State::Down);
+    delete silent;
+}
+
 } // namespace
