@@ -3,26 +3,21 @@
 // a condition while events run, and clicking a shown window's button by its text.
 #include "core/windows/main_window.h"
 #include "support/qt_printers.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <functional>
 
 namespace zvktest {
 
+// waitFor() with a verdict and a margin wide enough for a loaded machine.
 inline bool waitUntil(const std::function<bool()> &done, int ms = 10000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    waitFor(done, ms);
+    return done();
 }
 
 // The button of `w` whose text is exactly `text`.
