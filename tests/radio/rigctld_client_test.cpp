@@ -16,8 +16,11 @@ namespace {
 
 constexpr int kWait = 10000; // generous: the machine may be loaded
 
-bool openLink(RigctldClient &c, quint16 port)
+// Opens a link; its reply deadline is the patient one unless `deadlineUnderTest`.
+bool openLink(RigctldClient &c, quint16 port, bool deadlineUnderTest = false)
 {
+    if (!deadlineUnderTest)
+        c.setReplyTimeout(zvktest::kPatientReplyMs);
     c.setEndpoint(QStringLiteral("127.0.0.1"), port);
     QSignalSpy up(&c, &RigControl::linkUp);
     c.open();
@@ -104,7 +107,7 @@ TEST(RigctldClient, LinkGoesDownWhenTheDaemonDiesOrStalls)
         RigctldPeer rig;
         ASSERT_TRUE(rig.ready());
         RigctldClient c;
-        ASSERT_TRUE(openLink(c, rig.port()));
+        ASSERT_TRUE(openLink(c, rig.port(), true));
         QSignalSpy down(&c, &RigControl::linkDown);
         if (stall)
             rig.pause();

@@ -3,6 +3,8 @@
 //   RigctldPeer   a real Hamlib rigctld (model 1, the dummy rig) on a free port;
 //   ScriptedRig   a QTcpServer that answers rigctld's extended protocol from a script,
 //                 records the requests and can be told to stop answering.
+#include "radio/rigctld_client.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -10,9 +12,21 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace zvktest {
+
+// A reply deadline for tests that do not test the deadline itself: wide enough that a
+// loaded machine never takes a slow answer for a stalled daemon.
+constexpr int kPatientReplyMs = 5000;
+
+inline std::unique_ptr<zvk::RigctldClient> patientClient()
+{
+    auto c = std::make_unique<zvk::RigctldClient>();
+    c->setReplyTimeout(kPatientReplyMs);
+    return c;
+}
 
 inline quint16 freeTcpPort()
 {
@@ -50,7 +64,10 @@ public:
             m_process.start(QStringLiteral("rigctld"),
                             QStringList{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(m_port)}
                                 + extra);
-            m_ready = m_process.waitForStarted(5000) && waitForListener(m_port);
+            // A port another test's daemon took in the meantime makes this one exit at
+            // once while the other answers: only a daemon still running counts.
+            m_ready = m_process.waitForStarted(5000) && waitForListener(m_port)
+                      && !m_process.waitForFinished(300);
             if (!m_ready)
                 stop();
         }

@@ -25,12 +25,13 @@ protected:
         RadioWindowTest::SetUp();
         ASSERT_TRUE(rig.ready());
         ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(rig.port()));
-        panel = new TForm13(main.get());
+        panel = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = panel;
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         // A second client turns the rig's dial, as the operator would on the radio.
-        dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
+        dial.setReplyTimeout(kPatientReplyMs);
+    dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
         QSignalSpy up(&dial, &zvk::RigControl::linkUp);
         dial.open();
         ASSERT_TRUE(up.wait(10000));

@@ -217,7 +217,7 @@ TEST_F(ClusterWindowTest, DoubleClickTunesTheLinkedRig)
     RigctldPeer rig;
     ASSERT_TRUE(rig.ready());
     ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(rig.port()));
-    auto *cat = new TForm13(main.get());
+    auto *cat = new TForm13(main.get(), patientClient());
     ctx.forms.Form13 = cat;
     cat->show();
     click(cat->conecta);

@@ -28,7 +28,7 @@ protected:
         ctx.forms.Form12 = link;
         memoryDialog = new TForm39(main.get());
         ctx.forms.Form39 = memoryDialog;
-        cat = new TForm13(main.get());
+        cat = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = cat;
         makePanel();
     }
@@ -191,6 +191,7 @@ TEST_F(PresetsTest, WithTheCatPanelLinkedPresetsAndMemoriesTuneTheRig)
     ASSERT_TRUE(waitUntil([&] { return cat->conectado; }));
 
     zvk::RigctldClient dial;
+    dial.setReplyTimeout(kPatientReplyMs);
     dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
     QSignalSpy up(&dial, &zvk::RigControl::linkUp);
     dial.open();

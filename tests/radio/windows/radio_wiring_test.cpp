@@ -77,6 +77,7 @@ TEST_F(RadioWiringTest, TransceiverButtonNeedsTheCatLink)
     // The log's band plan follows the rig too: 5,357 kHz is in no band of the panel's
     // table ("OUT") but is the log's 60M.
     zvk::RigctldClient dial;
+    dial.setReplyTimeout(kPatientReplyMs);
     dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
     QSignalSpy up(&dial, &zvk::RigControl::linkUp);
     dial.open();
