@@ -5,7 +5,10 @@
 //                 records the requests and can be told to stop answering.
 #include "radio/rigctld_client.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTcpServer>
@@ -52,6 +55,30 @@ inline bool waitForListener(quint16 port, int ms = 10000)
     return false;
 }
 
+// True when process `pid` itself listens on TCP port `port` (so a listener that another
+// test started on the same port in the meantime is not taken for it).
+inline bool processListensOn(qint64 pid, quint16 port)
+{
+    if (pid <= 0)
+        return false;
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    QStringList inodes;
+    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &raw : tcp.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        if (f.size() > 9 && f[1].endsWith(local) && f[3] == QLatin1String("0A")) // LISTEN
+            inodes << QStringLiteral("socket:[%1]").arg(f[9]);
+    }
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (inodes.contains(fd.symLinkTarget().section(QLatin1Char('/'), -1))
+            || inodes.contains(QFile::symLinkTarget(fd.filePath())))
+            return true;
+    return false;
+}
+
 class RigctldPeer
 {
 public:
@@ -67,7 +94,7 @@ public:
             // A port another test's daemon took in the meantime makes this one exit at
             // once while the other answers: only a daemon still running counts.
             m_ready = m_process.waitForStarted(5000) && waitForListener(m_port)
-                      && !m_process.waitForFinished(300);
+                      && processListensOn(m_process.processId(), m_port);
             if (!m_ready)
                 stop();
         }
@@ -75,8 +102,8 @@ public:
     ~RigctldPeer() { stop(); }
     bool ready() const { return m_ready; }
     quint16 port() const { return m_port; }
-    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
-    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -87,6 +114,14 @@ public:
     }
 
 private:
+    // Never pid 0 or below: that would reach the test's own process group.
+    void signal(int sig)
+    {
+        const qint64 pid = m_process.processId();
+        if (pid > 0 && m_process.state() == QProcess::Running)
+            ::kill(pid_t(pid), sig);
+    }
+
     QProcess m_process;
     quint16 m_port = 0;
     bool m_ready = false;

@@ -171,8 +171,12 @@ TEST_F(CatPanelTest, DraggingTheMarkerTunesAndRemembersTheBand)
     EXPECT_GT(tuned, 7042500 + 70000);
     EXPECT_TRUE(rigAt(tuned));
     // 40M keeps the dragged frequency for its button.
+    // (Each tuning is awaited: rigctld skips a tuning to the frequency it last read, so
+    // a read by the test's second client racing the writes could hide the second one.)
     click(buttonWithText(panel, "20M"));
+    EXPECT_TRUE(rigAt(14070000));
     click(buttonWithText(panel, "40M"));
+    EXPECT_EQ(panel->rememberedHz("40M"), tuned);
     EXPECT_TRUE(rigAt(tuned));
 }
 
