@@ -5,6 +5,7 @@
 #include "radio/rigctld_launcher.h"
 #include "support/rigctld_peer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -113,8 +114,15 @@ TEST(RigctldClient, LinkGoesDownWhenTheDaemonDiesOrStalls)
             rig.pause();
         else
             rig.stop();
-        c.poll();
-        EXPECT_TRUE(down.count() > 0 || down.wait(kWait)) << (stall ? "stalled" : "killed");
+        // Polled as the CAT panel polls: a stop takes a moment to reach every thread of
+        // the daemon, which may still answer the first poll.
+        QElapsedTimer waited;
+        waited.start();
+        while (down.isEmpty() && waited.elapsed() < kWait) {
+            c.poll();
+            down.wait(100);
+        }
+        EXPECT_FALSE(down.isEmpty()) << (stall ? "stalled" : "killed");
         EXPECT_EQ(c.state(), RigControl::State::Down);
         // Requests on a down link are dropped, not queued.
         c.poll();
