@@ -5,6 +5,13 @@ set -eu
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
  libgl-dev libgtest-dev libgeographiclib-dev geographiclib-tools hamradio-files
  xvfb xauth python3 curl
+ libcurl4-openssl-dev
+ python3-aiosmtpd
+ poppler-utils
+ openssl
+ unrtf
+ libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox
+ qt6-translations-l10n qt6-svg-dev openbox x11-utils
  libhamlib-utils"
 missing=""
 for p in $PKGS; do

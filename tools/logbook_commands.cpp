@@ -10,16 +10,16 @@
 
 using namespace zvktool;
 
-namespace {
-
 // The prefix table next to the log's folder (the program's folder), else the shipped one.
-QString prefixFile(const QString &zdePath)
+QString zvktool::prefixFile(const QString &zdePath)
 {
     const QString beside = QFileInfo(zdePath).absoluteDir().absoluteFilePath(QStringLiteral("../dxfile.dat"));
     if (QFileInfo::exists(beside))
         return beside;
     return QDir(dataDir()).filePath(QStringLiteral("dxfile.dat"));
 }
+
+namespace {
 
 int rescoreLog(const QStringList &a)
 {

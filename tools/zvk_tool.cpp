@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <memory>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,6 +18,7 @@ struct Entry
 {
     std::string usage;
     CommandFn fn;
+    bool drawing = false;
 };
 std::map<std::string, Entry> &commands()
 {
@@ -24,9 +27,15 @@ std::map<std::string, Entry> &commands()
 }
 } // namespace
 
-Registrar::Registrar(const char *name, const char *usage, CommandFn fn)
+Registrar::Registrar(const char *name, const char *usage, CommandFn fn, bool drawing)
 {
-    commands()[name] = Entry{usage, std::move(fn)};
+    commands()[name] = Entry{usage, std::move(fn), drawing};
+}
+
+bool isDrawing(const char *name)
+{
+    const auto it = commands().find(name);
+    return it != commands().end() && it->second.drawing;
 }
 
 QString dataDir()
@@ -57,7 +66,16 @@ void err(const QString &line)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing commands need fonts: a GUI application, offscreen unless a platform is set.
+    std::unique_ptr<QCoreApplication> appPtr;
+    if (argc > 1 && zvktool::isDrawing(argv[1])) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        appPtr = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        appPtr = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *appPtr;
     QStringList args = app.arguments();
     args.removeFirst();
     auto &cmds = zvktool::commands();

@@ -3,8 +3,10 @@
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
+#include "core/windows/program_logo.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
+#include "platform/qt_translations.h"
 #include "platform/widget_prompter.h"
 
 #include <QDir>
@@ -15,6 +17,9 @@ int main(int argc, char **argv)
     zvk::GuardedApplication a(argc, argv);
     a.setApplicationName(QStringLiteral("ZVK Desktop"));
     a.setOrganizationName(QStringLiteral("ZVK"));
+    a.setWindowIcon(zvk::programIcon()); // every window and the tray icons
+    if (!zvk::installQtTranslations(a))
+        std::fprintf(stderr, "zvk-desktop: Qt's Spanish translations (qtbase_es) were not found\n");
 
     // The program's folder: $ZVK_HOME when set (a second operator profile, tests), else
     // the per-user data folder, filled from the shipped defaults on first start.

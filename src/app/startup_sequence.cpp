@@ -4,6 +4,10 @@
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "core/windows/window_factories.h"
+#include "exchange/windows/exchange_windows.h"
+#include "printing/qsl/windows/qsl_wiring.h"
+#include "printing/windows/register_windows.h"
+#include "radio/promotion/windows/promotion_wiring.h"
 #include "radio/windows/radio_windows.h"
 
 #include <QApplication>
@@ -40,6 +44,10 @@ const QStringList &startupCreated()
 void registerWindows(WindowFactories &factories)
 {
     core::registerWindows(factories);
+    exchange::registerWindows(factories);
+    promotion::registerWindows(factories);
+    qsl::registerWindows(factories);
+    printing::registerWindows(factories);
     radio::registerWindows(factories);
 }
 

@@ -1,5 +1,6 @@
 #include "core/add_road.h"
 
+#include "core/band_plan.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
@@ -106,23 +107,43 @@ AddRoad::Outcome AddRoad::press()
         QMetaObject::invokeMethod(this, [this] { press(); }, Qt::QueuedConnection);
         return Outcome::Queued;
     }
-    if (m_running)
-        return Outcome::Busy;
-    RunningFlag running(m_running);
-    return run();
+    if (m_running) {
+        // A press while an add runs (another program handing a contact over during a
+        // question of the road) is not dropped: what it carries now is kept, and added
+        // once the running add has ended. Its one-shot fields are taken with it.
+        // A press that carries exactly the contact being added (a repeated press of the
+        // button) adds nothing more.
+        const AddSettings s = m_host->settings();
+        PendingPress p{m_host->entryFields(), m_host->oneShotFields(),
+                       s.esmgm == 1 ? m_host->digitalModeFields() : DigitalModeFields{}, s.esmgm};
+        if (p.fields == m_current && p.once.isEmpty() && s.esmgm != 1)
+            return Outcome::Repeated;
+        m_host->setOneShotFields({});
+        m_pending.push_back(std::move(p));
+        return Outcome::Pending;
+    }
+    Outcome outcome;
+    {
+        RunningFlag running(m_running);
+        outcome = run();
+    }
+    while (!m_pending.empty()) {
+        const PendingPress p = std::move(m_pending.front());
+        m_pending.pop_front();
+        RunningFlag running(m_running);
+        run(&p);
+    }
+    return outcome;
 }
 
 qint64 AddRoad::nextNumber() const
 {
+    // The rule of logbook::nextContactNumber, over the index's highest number.
     if (m_index) {
         const auto high = m_index->highestNumber();
-        return high ? *high + 1 : 1;
+        return high ? saturatingAdd(std::max<qint64>(*high, 0), 1) : 1;
     }
-    qint64 high = 0;
-    for (int r = 1; r <= m_grid->rowCount() - 2; ++r)
-        if (const auto n = toWholeNumber(m_grid->cell(logcol::Numeral, r)))
-            high = std::max(high, *n);
-    return high + 1;
+    return logbook::nextContactNumber(*m_grid).value_or(1);
 }
 
 void AddRoad::followOn(int step, const std::function<void()> &fn)
@@ -142,10 +163,13 @@ void AddRoad::followOn(int step, const std::function<void()> &fn)
         m_onFailure(step, why);
 }
 
-AddRoad::Outcome AddRoad::run()
+AddRoad::Outcome AddRoad::run(const PendingPress *pending)
 {
-    EntryFields f = m_host->entryFields();
-    const AddSettings s = m_host->settings();
+    EntryFields f = pending ? pending->fields : m_host->entryFields();
+    m_current = f;
+    AddSettings s = m_host->settings();
+    if (pending)
+        s.esmgm = pending->esmgm;
 
     // Validation. The exchange is asked for only when its field can be typed into: a log
     // whose own exchange was typed while contest mode was on, and then turned off, keeps
@@ -158,7 +182,8 @@ AddRoad::Outcome AddRoad::run()
         const QString padded = paddedExchange(f.exchange);
         if (padded != f.exchange) {
             f.exchange = padded;
-            m_host->setExchangeText(padded);
+            if (!pending) // a kept press does not write into fields typed since
+                m_host->setExchangeText(padded);
         }
     }
     if (f.call.trimmed().isEmpty()) {
@@ -167,7 +192,8 @@ AddRoad::Outcome AddRoad::run()
     }
     if (f.call.contains(QLatin1Char(' '))) {
         f.call.remove(QLatin1Char(' '));
-        m_host->setCallText(f.call);
+        if (!pending)
+            m_host->setCallText(f.call);
     }
     const bool ros = f.mode == QLatin1String("ROS");
     if (f.rstReceived.size() < 2 && !ros) {
@@ -180,9 +206,14 @@ AddRoad::Outcome AddRoad::run()
     }
 
     // Date, time and number.
+    // A time or date that names no moment ("25:99", blanks left in the mask) is marked
+    // as the other checks mark their field.
     const auto t = momentOf(f.date, f.time);
-    if (!t)
+    if (!t) {
+        const bool timeOk = momentOf(QStringLiteral("2000/01/01"), f.time).has_value();
+        m_host->markInvalid(timeOk ? EntryField::Date : EntryField::Time);
         return Outcome::BadMoment;
+    }
     const QString dateText = t->toString(QStringLiteral("yyyy'%1'MM'%1'dd").arg(kDateSep));
     const QString timeText = t->toString(QStringLiteral("hh'%1'mm").arg(kTimeSep));
     if (m_grid->rowCount() < 2)
@@ -192,8 +223,10 @@ AddRoad::Outcome AddRoad::run()
     m_host->setProgresivo(number + 1);
 
     // The entry row.
-    OneShotFields once = m_host->oneShotFields();
-    const DigitalModeFields dm = s.esmgm == 1 ? m_host->digitalModeFields() : DigitalModeFields{};
+    OneShotFields once = pending ? pending->once : m_host->oneShotFields();
+    const DigitalModeFields dm = pending      ? pending->digital
+                                 : s.esmgm == 1 ? m_host->digitalModeFields()
+                                                : DigitalModeFields{};
     auto take = [](QString &field) {
         QString v = field;
         field.clear();
@@ -237,9 +270,7 @@ AddRoad::Outcome AddRoad::run()
     if (!once.freqsocket.isEmpty()) {
         freq = take(once.freqsocket);
     } else {
-        freq = f.frequency;
-        freq.remove(QLatin1Char(','));
-        freq.truncate(8);
+        freq = bandplan::logFrequencyText(f.frequency);
     }
     set(logcol::Frecuencia, freq);
     set(logcol::Comentarios, s.permanente == QLatin1String("1") ? s.comentarioPermanente
@@ -247,7 +278,8 @@ AddRoad::Outcome AddRoad::run()
     once.comment.clear();
     for (int col : {logcol::QslEnv, logcol::QslRec, logcol::EqslEn, logcol::EqslRc})
         set(col, QStringLiteral("N"));
-    m_host->setOneShotFields(once);
+    if (!pending) // a kept press took its own; the host's belong to the next press
+        m_host->setOneShotFields(once);
 
     // Follow-on steps.
     AddedContact added;

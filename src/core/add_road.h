@@ -35,6 +35,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 
 namespace zvk {
@@ -42,7 +43,7 @@ namespace zvk {
 class LogEvents;
 class LogIndex;
 
-enum class EntryField { Call, RstReceived, RstSent, Exchange };
+enum class EntryField { Call, RstReceived, RstSent, Exchange, Time, Date };
 
 // The entry panel as the road reads it.
 struct EntryFields
@@ -63,6 +64,8 @@ struct EntryFields
     QString continent;    // Label5
     QString cqZone;       // Label4
     QString ituZone;      // Label3
+
+    bool operator==(const EntryFields &) const = default;
 };
 
 // Fields that other windows set before they press the add button; each is used once.
@@ -73,6 +76,9 @@ struct OneShotFields
     QString freqsocket;
     QString gridsquare;
     QString comment;
+
+    bool operator==(const OneShotFields &) const = default;
+    bool isEmpty() const { return *this == OneShotFields{}; }
 };
 
 // The digital-modes window's contact fields, used while it adds the contact (esmgm = 1).
@@ -147,7 +153,8 @@ public:
         Added,
         Invalid,     // a field failed validation (marked)
         BadMoment,   // date or time not a moment: nothing added
-        Busy,        // a press while the road runs: nothing added
+        Pending,     // a press while the road runs: its fields are kept and added after it
+        Repeated,    // a press while the road runs with the very contact it adds: nothing
         Queued       // pressed from another thread: runs later on the owner thread
     };
 
@@ -169,7 +176,16 @@ public:
     qint64 nextNumber() const;
 
 private:
-    Outcome run();
+    // A press that came while an add ran, with what it carried at that moment.
+    struct PendingPress
+    {
+        EntryFields fields;
+        OneShotFields once;
+        DigitalModeFields digital;
+        int esmgm = 0;
+    };
+
+    Outcome run(const PendingPress *pending = nullptr);
     void followOn(int step, const std::function<void()> &fn);
 
     StringGrid *m_grid;
@@ -180,6 +196,8 @@ private:
     LogEvents *m_events = nullptr;
     std::function<void(int, const QString &)> m_onFailure;
     bool m_running = false;
+    std::deque<PendingPress> m_pending;
+    EntryFields m_current; // what the running add was pressed with
 };
 
 } // namespace zvk

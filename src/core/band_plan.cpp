@@ -65,20 +65,36 @@ std::optional<QString> defaultFrequency(const QString &band)
     return std::nullopt;
 }
 
-std::optional<QString> bandForFieldText(const QString &text)
+std::optional<qint64> khzForFieldText(const QString &text)
 {
     QString t = text;
     t.remove(QLatin1Char('.'));
     const qsizetype comma = t.indexOf(QLatin1Char(','));
     if (comma >= 0)
         t.truncate(comma);
-    const auto khz = toWholeNumber(t);
+    return toWholeNumber(t);
+}
+
+std::optional<QString> bandForFieldText(const QString &text)
+{
+    const auto khz = khzForFieldText(text);
     if (!khz)
         return std::nullopt;
     QString band = bandForKhz(*khz);
     if (band.isEmpty())
         return std::nullopt;
     return band;
+}
+
+QString logFrequencyText(const QString &fieldText)
+{
+    // "14.250" chose 20M as 14250 kHz: the log holds it so, among its other kHz values.
+    if (fieldText.contains(QLatin1Char('.')) && bandForFieldText(fieldText))
+        return QString::number(*khzForFieldText(fieldText));
+    QString f = fieldText;
+    f.remove(QLatin1Char(','));
+    f.truncate(8);
+    return f;
 }
 
 bool frequencyKeyAccepted(QChar c)

@@ -19,6 +19,13 @@ std::optional<QString> defaultFrequency(const QString &band);
 // text is no whole number or no band holds it (the band list then keeps its text).
 // "7.042" and "7042,5" give "40M"; "7042.5" reads as 70425 and gives "4M".
 std::optional<QString> bandForFieldText(const QString &text);
+// The whole number of kHz the band rule above reads from a field text.
+std::optional<qint64> khzForFieldText(const QString &text);
+// The frequency column's text for a frequency field's text. A text with '.' that the band
+// rule reads as a band's frequency ("14.250" typed in MHz chose 20M as 14250 kHz) is
+// stored as those kHz ("14250"); any other text with every ',' removed, cut to its first
+// 8 characters.
+QString logFrequencyText(const QString &fieldText);
 // True when the frequency field accepts the typed character: digits, '.', ',' and the
 // control keys backspace, tab, Enter and Escape.
 bool frequencyKeyAccepted(QChar c);

@@ -25,6 +25,7 @@ BearingTexts bearingTexts(const LatLong &own, const LatLong &target)
 {
     TBearing b;
     b.Calculate(TLaLoDegPoint{own.lat, own.lon}, TLaLoDegPoint{target.lat, target.lon});
+    // A geodesic without a result is shown as the non-convergent case: 0.
     const qint64 ri = roundHalfEven(double(b.InitialBearing()));
     const qint64 rf = roundHalfEven(double(b.FinalBearing()));
     BearingTexts t;

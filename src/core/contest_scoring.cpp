@@ -4,6 +4,8 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace zvk::scoring {
@@ -86,7 +88,7 @@ qint64 ScoreTable::sum(int r) const
     qint64 s = m_unplaced[size_t(r)];
     for (int c = 1; c < kCols; ++c)
         if (c != kTotal)
-            s += toWholeNumber(m_cells[size_t(c)][size_t(r)]).value_or(0);
+            s = saturatingAdd(s, toWholeNumber(m_cells[size_t(c)][size_t(r)]).value_or(0));
     return s;
 }
 
@@ -94,7 +96,7 @@ QString ScoreTable::label() const
 {
     const qint64 p = toWholeNumber(cell(kTotal, 1)).value_or(0);
     const qint64 m = toWholeNumber(cell(kTotal, 2)).value_or(0);
-    return QStringLiteral("PUNTOS: ") + QString::number(p * m);
+    return QStringLiteral("PUNTOS: ") + QString::number(saturatingMul(p, m));
 }
 
 ScoreTable ScoreTable::fromGrid(const StringGrid &g)
@@ -127,8 +129,13 @@ class Placer
 public:
     explicit Placer(ScoreTable &t) : m_t(t)
     {
-        m_sum[1] = t.sum(1);
-        m_sum[2] = t.sum(2);
+        for (int r = 1; r <= 2; ++r) {
+            Wide s = t.unplaced(r);
+            for (int c = 1; c < ScoreTable::kCols; ++c)
+                if (c != ScoreTable::kTotal)
+                    s += toWholeNumber(t.cell(c, r)).value_or(0);
+            m_sum[size_t(r)] = s;
+        }
     }
 
     // Adds v to the band's column (1..9) in row r (a new band takes the first free column
@@ -156,7 +163,7 @@ public:
             qint64 base = 0;
             if (!value(c, r, base))
                 return false;
-            write(c, r, base + v);
+            write(c, r, saturatingAdd(base, v));
             refresh(r);
             return true;
         }
@@ -175,7 +182,7 @@ public:
         return true;
     }
 
-    qint64 total(int r) const { return m_sum[size_t(r)]; }
+    qint64 total(int r) const { return clamp(m_sum[size_t(r)]); }
 
     // Writes the values kept as numbers into the table's cells.
     void finish()
@@ -184,8 +191,8 @@ public:
             for (int r = 1; r <= 2; ++r)
                 if (m_num[size_t(c)][size_t(r)])
                     m_t.setCell(c, r, QString::number(*m_num[size_t(c)][size_t(r)]));
-        m_t.setUnplaced(1, m_unplaced[1] + m_t.unplaced(1));
-        m_t.setUnplaced(2, m_unplaced[2] + m_t.unplaced(2));
+        m_t.setUnplaced(1, clamp(m_unplaced[1] + m_t.unplaced(1)));
+        m_t.setUnplaced(2, clamp(m_unplaced[2] + m_t.unplaced(2)));
         m_unplaced = {};
     }
 
@@ -214,7 +221,7 @@ private:
             qint64 old = 0;
             if (!value(c, r, old))
                 old = 0;
-            m_sum[size_t(r)] += v - old;
+            m_sum[size_t(r)] += Wide(v) - old;
         }
         m_num[size_t(c)][size_t(r)] = v;
     }
@@ -224,11 +231,19 @@ private:
         m_sum[size_t(r)] += v;
         refresh(r);
     }
-    void refresh(int r) { m_num[ScoreTable::kTotal][size_t(r)] = m_sum[size_t(r)]; }
+    void refresh(int r) { m_num[ScoreTable::kTotal][size_t(r)] = clamp(m_sum[size_t(r)]); }
+
+    // Sums are kept wide and shown saturated: values near the ends of the 64-bit range
+    // (typed or read from a file) never overflow them.
+    using Wide = __int128;
+    static qint64 clamp(Wide v)
+    {
+        return qint64(std::clamp<Wide>(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
+    }
 
     ScoreTable &m_t;
-    std::array<qint64, 3> m_sum{};
-    std::array<qint64, 3> m_unplaced{};
+    std::array<Wide, 3> m_sum{};
+    std::array<Wide, 3> m_unplaced{};
     std::array<std::array<std::optional<qint64>, 3>, ScoreTable::kCols> m_num{};
 };
 
@@ -549,7 +564,7 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
             if (onFailure == OnFailure::Stop) {
                 placer.finish();
                 if (anyDone)
-                    res.label = QStringLiteral("PUNTOS: ") + QString::number(lastP * lastM);
+                    res.label = QStringLiteral("PUNTOS: ") + QString::number(saturatingMul(lastP, lastM));
                 return res;
             }
             continue;

@@ -158,12 +158,19 @@ std::optional<LatLong> maidenhead_to_latlong(QStringView mh)
     return p;
 }
 
+bool onEarth(double lat, double lon)
+{
+    return finitePair(lat, lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+}
+
 QString latlong_to_maidenhead(double lat, double lon)
 {
-    if (!finitePair(lat, lon) || std::fabs(lat) > 1e6 || std::fabs(lon) > 1e6)
+    if (!onEarth(lat, lon))
         return QString();
-    const long double la = (long double)lat + 90.0L;
-    const long double lo = (long double)lon + 180.0L;
+    // The north pole and the eastern edge of the map belong to the last field, square and
+    // sub-square ("R", "9", "x"): the letter after them names no locator.
+    const long double la = std::min((long double)lat + 90.0L, std::nextafter(180.0L, 0.0L));
+    const long double lo = std::min((long double)lon + 180.0L, std::nextafter(360.0L, 0.0L));
     const long double twelfth = 1.0L / 12.0L;
     const long double twentyFourth = 1.0L / 24.0L;
     const auto tr = [](long double v) { return (long long)std::trunc(v); };
@@ -188,8 +195,11 @@ double distVincenty(double lat1, double lon1, double lat2, double lon2, double *
         d = v->metres;
         az = v->azimuth1;
     } else {
-        // Nearly antipodal points: the true geodesic instead of a made-up 0.
+        // Nearly antipodal points: the true geodesic instead of a made-up 0. Where that has
+        // no result either (a latitude beyond the pole), the non-convergent case: 0 and 0.
         const Geodesic g = solveGeodesic(lat1, lon1, lat2, lon2);
+        if (!std::isfinite(g.metres) || !std::isfinite(g.azi1))
+            return 0;
         d = g.metres;
         az = g.azi1 * M_PI / 180.0;
     }
@@ -274,6 +284,8 @@ void TBearing::Calculate(const TLaLoDegPoint &p1, const TLaLoDegPoint &p2)
     if (!finitePair(la1, lo1) || !finitePair(la2, lo2))
         return; // nothing computable: the results keep their earlier values
     const Geodesic g = solveGeodesic(la1, lo1, la2, lo2);
+    if (!std::isfinite(g.metres) || !std::isfinite(g.azi1) || !std::isfinite(g.azi2))
+        return; // a latitude beyond the pole has no geodesic: as a fault, nothing assigned
     m_fallback = true;
     FDistance = g.metres;
     FInitialBearing = normaliseDegrees(g.azi1);

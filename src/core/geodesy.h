@@ -29,15 +29,20 @@ struct LatLong
 // Locator to position; nullopt for a text that is not a 4- or 6-character locator.
 std::optional<LatLong> maidenhead_to_latlong(QStringView mh);
 
+// True for a position on the globe: finite, latitude within -90..90, longitude within
+// -180..180.
+bool onEarth(double lat, double lon);
+
 // Position to a 6-character locator (field letters in capitals, sub-square letters in
-// lower case). The position is not range-checked: latitude 90 or longitude 180 give the
-// letter 'S' ("SS00aa" for the north pole at 180 degrees).
+// lower case), by the same range rule maidenhead_to_latlong reads: latitude 90 and
+// longitude 180 fall in the last field, square and sub-square ("RR99xx" for the north
+// pole at 180 degrees). A position that is not on the globe gives the empty text.
 QString latlong_to_maidenhead(double lat, double lon);
 
 // Vincenty's inverse formula on WGS-84 in double precision: the distance in metres from
 // point 1 to point 2; `azim` (when given) receives the initial bearing at point 1 in
-// radians, -pi..pi. Coinciding points give 0 and 0. A position that is not finite gives
-// 0 and 0.
+// radians, -pi..pi. Coinciding points give 0 and 0. A position that is not finite, or a
+// pair without any geodesic (a latitude beyond the pole), gives 0 and 0.
 double distVincenty(double lat1, double lon1, double lat2, double lon2, double *azim = nullptr);
 
 // An ellipsoid: semi-major axis a and semi-minor axis b in metres, flattening f.
@@ -114,7 +119,8 @@ double roundCoord(double value);
 std::optional<QString> distanciakm(QStringView locator, QStringView latitud,
                                    QStringView longitud);
 
-// Whole kilometres text of a distance in metres: "0 Km", "2 Km" (halves to even).
+// Whole kilometres text of a distance in metres: "0 Km", "2 Km" (halves to even); a
+// distance that is not finite is the non-convergent case, "0 Km".
 QString kilometresText(double metres);
 
 } // namespace zvk

@@ -110,6 +110,16 @@ GridLoadResult failed(const QString &why)
 
 } // namespace
 
+std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount)
+{
+    if (C < 0 || R < 0)
+        return QStringLiteral("el número de filas o de columnas es negativo");
+    const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * lineCount);
+    if (C > kMaxCols || R > std::numeric_limits<int>::max() || (C > 0 && R > budget / C) || R > budget)
+        return QStringLiteral("el fichero declara %1 columnas y %2 filas, más de lo que contiene").arg(C).arg(R);
+    return std::nullopt;
+}
+
 QByteArray serialize(const StringGrid &grid)
 {
     // The file lists the cells column by column, but rows are stored apart: walking the
@@ -205,12 +215,9 @@ GridLoadResult parseText(const QString &text, GridData &out)
         return failed(QStringLiteral("el número de columnas no es un número entero"));
     if (!cur.number(R))
         return failed(QStringLiteral("el número de filas no es un número entero"));
-    if (C < 0 || R < 0)
-        return failed(QStringLiteral("el número de filas o de columnas es negativo"));
     const qint64 lineCount = cur.countLines();
-    const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * lineCount);
-    if (C > kMaxCols || (C > 0 && R > budget / C) || R > budget)
-        return failed(QStringLiteral("el fichero declara %1 columnas y %2 filas, más de lo que contiene").arg(C).arg(R));
+    if (auto why = countsProblem(C, R, lineCount))
+        return failed(*why);
 
     GridData g;
     g.resize(int(C), int(R), 64);
@@ -242,6 +249,12 @@ GridLoadResult parseText(const QString &text, GridData &out)
     lines.reserve(size_t(std::min<qint64>(cellCount, lineCount)));
     while (qint64(lines.size()) < cellCount && !cur.atEnd())
         lines.push_back(quint32(cur.skipLine()));
+    // Nothing follows the last cell: lines left over mean counts smaller than the cells
+    // written, and loading them would shift cells between rows and columns.
+    if (!cur.atEnd())
+        return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
+                          .arg(C)
+                          .arg(R));
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype textSize = text.size();
     for (int r = 0; r < int(R); ++r) {

@@ -12,13 +12,15 @@
 // A cell cannot hold a line break: a break is written as the two characters "\n".
 // Reading: a number skips blank lines before it; at the end of the file numbers read 0
 // and cells read empty, so a file that ends early loads with empty cells. A number line
-// that is not a whole number, or counts the file cannot hold, refuse the file; the grid
-// is built aside and replaces the shown one only when the whole file was read.
+// that is not a whole number, counts the file cannot hold, or lines left over after the
+// last cell (counts smaller than the cells written) refuse the file; the grid is built
+// aside and replaces the shown one only when the whole file was read.
 #include "platform/string_grid.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace zvk {
 
@@ -38,6 +40,10 @@ namespace gridfile {
 
 // The message shown when a file holds fewer than 2 columns or rows.
 inline constexpr const char *kErrorsMessage = "Este log contiene errores...";
+
+// Why counts C and R cannot be those of a file of `lineCount` lines, or nullopt: negative,
+// more columns or rows than a grid holds, or more cells than the file could.
+std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount);
 
 QByteArray serialize(const StringGrid &grid);
 GridLoadResult parse(QByteArrayView bytes, GridData &out);

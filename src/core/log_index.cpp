@@ -220,7 +220,7 @@ void LogIndex::onRowsInserted(const QModelIndex &, int first, int last)
 {
     if (m_stale)
         return;
-    if (size_t(first) != m_rows.size()) {
+    if (size_t(first) != m_rows.size() || last - first >= kIncrementalRows) {
         markStale();
         return;
     }

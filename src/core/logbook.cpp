@@ -118,6 +118,14 @@ std::optional<int> LogBook::settle()
     if (!next)
         return bad;
     progresivo = *next;
+    // A log written before it had every column (the frequency column came last) is
+    // widened to them, each new column with its title: the add road and the other writers
+    // would otherwise drop what they put there, and the file would stay short.
+    if (const int was = m_grid->colCount(); was < logcol::kCount) {
+        m_grid->setColCount(logcol::kCount);
+        for (int c = was; c < logcol::kCount; ++c)
+            m_grid->setCell(c, 0, logcol::titles().at(c));
+    }
     if (m_grid->cell(logcol::Frecuencia, 1) == QStringLiteral("Frecuencia"))
         m_grid->setCell(logcol::Frecuencia, 1, QString());
     if (m_grid->cell(logcol::Frecuencia, 0).isEmpty())

@@ -1,6 +1,7 @@
 #include "core/logbook_files.h"
 
 #include "core/grid_file.h"
+#include "platform/codepage.h"
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
@@ -13,17 +14,22 @@ namespace zvk::logbook {
 std::optional<QString> nameProblem(const QString &name)
 {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
-    bool bad = name.contains(QStringLiteral(".."));
+    bool bad = false;
     for (const QChar ch : name)
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || refused.contains(ch))
             bad = true;
+    // "." and ".." end in a dot as well: they name a folder, not a file.
     if (!name.isEmpty() && (name.endsWith(u' ') || name.endsWith(u'.')))
+        bad = true;
+    // The name is the first line of its configuration file: written in the code page, a
+    // name whose first bytes are a byte-order mark would read back as Unicode text.
+    if (textfile::detectEncoding(cp1252::encode(name)) != textfile::Encoding::CodePage)
         bad = true;
     if (!bad)
         return std::nullopt;
     return QStringLiteral(
-        "El nombre del log no puede contener los caracteres / \\ : * ? \" < > |, dos puntos "
-        "seguidos (..), caracteres de control ni terminar en espacio o punto...");
+        "El nombre del log no puede contener los caracteres / \\ : * ? \" < > | ni caracteres de "
+        "control, empezar por \u00FF\u00FE, \u00FE\u00FF o \u00EF\u00BB\u00BF, ni terminar en espacio o punto...");
 }
 
 QString configPath(const QString &logsDir, const QString &name)
@@ -56,9 +62,7 @@ namespace {
 template <typename CellAt>
 std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
 {
-    qint64 candidate = std::max(rows - 1, 1);
-    QSet<qint64> held;
-    held.reserve(std::max(rows - 2, 0));
+    qint64 highest = 0;
     for (int r = 1; r <= rows - 2; ++r) {
         const auto n = toWholeNumber(cellAt(r));
         if (!n) {
@@ -66,14 +70,9 @@ std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
                 *badRow = r;
             return std::nullopt;
         }
-        if (*n == candidate)
-            ++candidate;
-        held.insert(*n);
+        highest = std::max(highest, *n);
     }
-    // A walk that ends on a number an earlier row holds would hand out that number again.
-    while (held.contains(candidate))
-        ++candidate;
-    return candidate;
+    return saturatingAdd(highest, 1);
 }
 
 } // namespace
@@ -106,11 +105,19 @@ LoadResult load(const QString &zdePath)
     log.config.setPath(zdePath);
 
     const auto n = toInt32(log.config.line(zde::NumOperadores));
-    if (!n || *n < 0 || *n > zde::kMaxOperators) {
+    if (!n || *n < 0) {
         res.error = QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
         return res;
     }
-    for (int i = 0; i < *n; ++i)
+    // The file has room for 10 operators: a larger count opens with those 10, and the
+    // count held from now on is the one the lines hold.
+    int held = *n;
+    if (held > zde::kMaxOperators) {
+        res.operatorsDeclared = held;
+        held = zde::kMaxOperators;
+        log.config.setLine(zde::NumOperadores, QString::number(held));
+    }
+    for (int i = 0; i < held; ++i)
         log.operadores.append(log.config.line(zde::PrimerOperador + i));
 
     auto bytes = textfile::readBytes(gridPathOf(zdePath), &err);
@@ -163,6 +170,14 @@ QString openFailureMessage(const QString &entry, const QString &why)
 {
     return QStringLiteral("No se ha podido abrir el log %1: %2.\rEl log que estaba abierto sigue abierto...")
         .arg(entry, why);
+}
+
+QString operatorsCutMessage(const QString &entry, int declared)
+{
+    return QStringLiteral("El log %1 declara %2 operadores; solo caben %3 y se han abierto los %3 primeros...")
+        .arg(entry)
+        .arg(declared)
+        .arg(zde::kMaxOperators);
 }
 
 QString defaultFrequency(const QString &band)

@@ -12,8 +12,9 @@
 namespace zvk::logbook {
 
 // Why a log name cannot be a file name, or nullopt when it can. Refused: path separators
-// ('/', '\\'), "..", control characters, the characters : * ? " < > | that file systems
-// refuse, and a name ending in a blank or a dot.
+// ('/', '\\'), control characters, the characters : * ? " < > | that file systems refuse,
+// a name ending in a blank or a dot (so "." and ".."), and a name whose code-page bytes
+// begin like a byte-order mark. Dots inside a name ("CQ..WW") are fine.
 std::optional<QString> nameProblem(const QString &name);
 
 // logsDir + "/" + name + ".zde"; empty when the name is refused.
@@ -26,10 +27,10 @@ QString gridPathOf(const QString &zdePath);
 // The entries of the folder: the file names ending in ".zde", sorted by name.
 QStringList listEntries(const QString &logsDir);
 
-// The number the next contact takes: a forward walk over the contact rows (1..rows-2)
-// starting at the count of contacts + 1 and passing every row that holds the candidate,
-// then moved on past every number the log already holds, so it never repeats one.
-// nullopt (and the row in *badRow) when a contact number is not a whole number.
+// The number the next contact takes: one more than the highest contact number of the
+// rows 1..rows-2 (1 for an empty log). The add road numbers by the same rule, so the
+// serial a log hands out on the air (`progresivo`) is the number the contact is logged
+// with. nullopt (and the row in *badRow) when a contact number is not a whole number.
 std::optional<qint64> nextContactNumber(const StringGrid &grid, int *badRow = nullptr);
 std::optional<qint64> nextContactNumber(const GridData &grid, int *badRow = nullptr);
 
@@ -47,11 +48,13 @@ struct LoadResult
     std::optional<LoadedLogBook> log;
     QString error;           // why it could not be opened (Spanish, for the message)
     bool gridErrors = false; // the grid file holds fewer than 2 rows or columns
+    int operatorsDeclared = 0; // > 0: the count of operators the file declared beyond 10
 };
 
 // Reads NAME.zde and its NAME.zvd. Fails (and changes nothing) when either file cannot be
-// read, line 3 is not a number of operators from 0 to 10, the grid file is damaged, or a
-// contact number is not a whole number.
+// read, line 3 is not a whole number of operators from 0 up, the grid file is damaged, or
+// a contact number is not a whole number. More than 10 operators open as the first 10
+// (line 3 then reads 10, and operatorsDeclared tells the count the file gave).
 LoadResult load(const QString &zdePath);
 
 // The score table of a contest log being opened: the stored lines 26..50 into the score
@@ -64,6 +67,9 @@ void tidyScoreTable(StringGrid &table);
 // The message shown when a log cannot be opened: names the log and says that the log
 // that was open stays open.
 QString openFailureMessage(const QString &entry, const QString &why);
+
+// The message shown when a log declared more operators than its file holds.
+QString operatorsCutMessage(const QString &entry, int declared);
 
 // The frequency (kHz) a band starts with when no rig is connected; empty for bands
 // without one.

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace zvk::adif {
 
@@ -15,6 +16,31 @@ struct Field
 {
     QString name;
     QString data;
+};
+
+// Builds ADIF text: fields written into one buffer, with room made once per record, so
+// that a whole log is written without a check per character.
+class Writer
+{
+public:
+    explicit Writer(qsizetype expected = 256);
+    // Room for `chars` more characters (fields need their name, data and 16 more).
+    void room(qsizetype chars);
+    // Text as it stands ("<EOR>", line ends, header lines).
+    void text(QStringView t);
+    // "<" + name + ":" + length + ">" + data + " ", every `drop` character left out of the
+    // data and its length (none when `drop` is 0).
+    void field(QLatin1StringView name, QStringView data, char16_t drop = 0);
+    void field(QStringView name, QStringView data, char16_t drop = 0);
+    // The text written; the writer is empty afterwards.
+    QString take();
+
+private:
+    void head(QStringView name, qsizetype length);
+    void data(QStringView data, char16_t drop, qsizetype dropped);
+    QString m_s;
+    char16_t *m_p = nullptr;
+    qsizetype m_len = 0;
 };
 
 // One field: "<" + name + ":" + length of data + ">" + data + " ".

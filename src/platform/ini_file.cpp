@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/codepage.h"
 #include "platform/text_file.h"
 
 #include <QFileInfo>
@@ -81,11 +82,15 @@ QString IniFile::read(const QString &section, const QString &key) const
 bool IniFile::write(const QString &section, const QString &key, const QString &value, QString *error)
 {
     QStringList lines;
+    // Written back in the encoding it was read in: a file with a byte-order mark keeps its
+    // Unicode text, a file without one stays in the code page.
+    textfile::Encoding encoding = textfile::Encoding::CodePage;
     if (QFileInfo::exists(m_path)) {
-        auto read = textfile::readLines(m_path, error);
-        if (!read)
+        auto bytes = textfile::readBytes(m_path, error);
+        if (!bytes)
             return false;
-        lines = *read;
+        encoding = textfile::detectEncoding(*bytes);
+        lines = textfile::splitLines(cp1252::decodeAuto(*bytes));
     }
     const QString entry = key + u'=' + oneLine(value);
 
@@ -107,7 +112,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
         const QString k = entryKey(lines[i]);
         if (!k.isNull() && k.compare(key, Qt::CaseInsensitive) == 0) {
             lines[i] = entry;
-            return textfile::writeAtomic(m_path, textfile::joinCrLf(lines), error, m_ownerOnly);
+            return textfile::writeAtomic(m_path, textfile::joinCrLf(lines, encoding), error, m_ownerOnly);
         }
         if (!lines[i].trimmed().isEmpty())
             lastEntry = i;
@@ -118,7 +123,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     } else {
         lines.insert(lastEntry + 1, entry);
     }
-    return textfile::writeAtomic(m_path, textfile::joinCrLf(lines), error, m_ownerOnly);
+    return textfile::writeAtomic(m_path, textfile::joinCrLf(lines, encoding), error, m_ownerOnly);
 }
 
 } // namespace zvk

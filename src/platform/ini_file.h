@@ -1,7 +1,9 @@
 #pragma once
 // A plain INI file read and written one key at a time, as the system's settings file.
 //
-// Format: "[section]" header lines, "Key=Value" lines, CR LF endings, Windows-1252 text.
+// Format: "[section]" header lines, "Key=Value" lines, CR LF endings, Windows-1252 text;
+// a file that begins with a byte-order mark is read as that Unicode text and written back
+// in it.
 // Keys and sections compare without regard to letter case; a key is written with the
 // spelling the writer gives. Values are read with surrounding blanks trimmed and one pair
 // of matching surrounding quotes removed, and at most 2047 characters come back. A write

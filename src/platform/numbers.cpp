@@ -91,7 +91,32 @@ QString formatGeneral(double value)
 
 qint64 roundHalfEven(double value)
 {
-    return qint64(std::nearbyint(value));
+    if (std::isnan(value))
+        return 0;
+    const double r = std::nearbyint(value);
+    // -2^63 is the lowest double that fits; 2^63 is the first one above the range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (r >= kLimit)
+        return r == INFINITY ? 0 : std::numeric_limits<qint64>::max();
+    if (r < -kLimit)
+        return r == -INFINITY ? 0 : std::numeric_limits<qint64>::min();
+    return qint64(r);
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (!__builtin_add_overflow(a, b, &r))
+        return r;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+qint64 saturatingMul(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (!__builtin_mul_overflow(a, b, &r))
+        return r;
+    return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 } // namespace zvk

@@ -20,7 +20,13 @@ std::optional<double> toReal(QStringView text);
 // no exponent for ordinary magnitudes ("43.021", "-5.958", "0", "0.5").
 QString formatGeneral(double value);
 
-// Half-to-even rounding to a whole number.
+// Half-to-even rounding to a whole number. Never converts what has no whole number (that
+// would be undefined): a value that is not finite gives 0, one beyond the 64-bit range
+// the nearest end of it.
 qint64 roundHalfEven(double value);
+
+// Sums and products that stop at the ends of the 64-bit range instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b);
+qint64 saturatingMul(qint64 a, qint64 b);
 
 } // namespace zvk

@@ -94,6 +94,11 @@ void StringGrid::setCell(int c, int r, const QString &text)
     slot = intern(text);
     const QModelIndex i = index(r, c);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    // The fixed row and column are a view's headers.
+    if (r == 0 && m_fixedRows > 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
+    if (c == 0 && m_fixedCols > 0)
+        emit headerDataChanged(Qt::Vertical, r, r);
 }
 
 const std::vector<QString> &StringGrid::rowCells(int r) const
@@ -204,6 +209,20 @@ void StringGrid::replaceAll(GridData data)
         emit colWidthChanged(c);
 }
 
+void StringGrid::appendRows(std::vector<std::vector<QString>> rows)
+{
+    if (rows.empty())
+        return;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
+    m_cells.reserve(m_cells.size() + rows.size());
+    for (auto &row : rows) {
+        row.resize(size_t(m_cols));
+        m_cells.push_back(std::move(row));
+    }
+    m_rows = int(m_cells.size());
+    endInsertRows();
+}
+
 void StringGrid::deleteRow(int r)
 {
     if (r < 0 || r >= m_rows)
@@ -278,6 +297,15 @@ QVariant StringGrid::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return cell(index.column(), index.row());
+}
+
+QVariant StringGrid::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_fixedRows > 0 ? QVariant(cell(section, 0)) : QVariant();
+    return m_fixedCols > 0 ? QVariant(cell(0, section)) : QVariant();
 }
 
 namespace {

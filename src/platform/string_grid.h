@@ -67,6 +67,9 @@ public:
     void replaceAll(GridData data);
     void deleteRow(int r);
     void insertRow(int r);
+    // Appends whole rows in one step (one insertion for the views). The cells are kept
+    // as given: texts that repeat should already share their buffers (intern()).
+    void appendRows(std::vector<std::vector<QString>> rows);
     // Sorts rows [first, last] (inclusive) with a strict weak ordering over whole rows.
     void sortRows(int first, int last,
                   const std::function<bool(const std::vector<QString> &, const std::vector<QString> &)> &less,
@@ -80,6 +83,8 @@ public:
 
     // Model interface for views.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The fixed title row's cells as column headers, the fixed column's as row headers.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Shares buffers of short repeated texts.
     static QString intern(const QString &text);

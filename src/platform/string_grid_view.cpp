@@ -36,8 +36,11 @@ StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(p
 {
     setModel(grid);
     setItemDelegate(new FixedCellDelegate(grid, this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,6 +52,14 @@ StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(p
 
     connect(grid, &StringGrid::colWidthChanged, this, &StringGridView::applyWidth);
     connect(grid, &QAbstractItemModel::modelReset, this, &StringGridView::applyWidths);
+    connect(grid, &StringGrid::fixedChanged, this, &StringGridView::applyWidths);
+    connect(grid, &QAbstractItemModel::rowsInserted, this, &StringGridView::applyFixed);
+    connect(grid, &QAbstractItemModel::rowsRemoved, this, &StringGridView::applyFixed);
+    // A click on a row's fixed cell (its row header) selects the row as a click on the row.
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int r) {
+        m_grid->setRow(r);
+        emit cellClicked(0, r);
+    });
     connect(grid, &StringGrid::defaultSizesChanged, this, [this] {
         verticalHeader()->setDefaultSectionSize(m_grid->defaultRowHeight());
         applyWidths();
@@ -81,16 +92,34 @@ void StringGridView::applyWidth(int c)
         return;
     m_syncing = true;
     const int w = m_grid->colWidth(c);
-    setColumnHidden(c, w < 0);
-    if (w >= 0)
+    // A fixed column is shown as the row headers, at its own width.
+    const bool fixed = c < m_grid->fixedCols();
+    setColumnHidden(c, w < 0 || fixed);
+    if (w >= 0 && !fixed)
         setColumnWidth(c, w);
+    if (c == 0) {
+        const bool headers = m_grid->fixedCols() > 0 && w >= 0;
+        verticalHeader()->setVisible(headers);
+        if (headers)
+            verticalHeader()->setFixedWidth(w);
+    }
     m_syncing = false;
+}
+
+void StringGridView::applyFixed()
+{
+    const int fixedRows = m_grid->fixedRows();
+    horizontalHeader()->setVisible(fixedRows > 0);
+    // The title row is the column headers: hidden among the cells so it never scrolls.
+    for (int r = 0; r < m_grid->rowCount() && r <= fixedRows; ++r)
+        setRowHidden(r, r < fixedRows);
 }
 
 void StringGridView::applyWidths()
 {
     for (int c = 0; c < m_grid->colCount(); ++c)
         applyWidth(c);
+    applyFixed();
 }
 
 void StringGridView::syncSelection(int r)

@@ -1,7 +1,9 @@
 #pragma once
-// A view over a StringGrid: fixed title row and column drawn as headers inside the grid,
-// column widths from the model (-1 hides a column), whole-row selection kept in step
-// with the model's selected row. The grid does not edit cells.
+// A view over a StringGrid: the fixed title row and column are the view's headers, so they
+// stay in place while the cells scroll; the operator drags a title's edge to resize its
+// column, and the width goes to the model (and with it to the grid file). Column widths
+// come from the model (-1 hides a column); whole-row selection is kept in step with the
+// model's selected row. The grid does not edit cells.
 #include "platform/string_grid.h"
 
 #include <QTableView>
@@ -39,6 +41,7 @@ protected:
 private:
     void applyWidths();
     void applyWidth(int c);
+    void applyFixed();
     void syncSelection(int row);
 
     StringGrid *m_grid;

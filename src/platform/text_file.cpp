@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
+
+#include <initializer_list>
 
 namespace zvk::textfile {
 
@@ -73,6 +76,51 @@ QByteArray joinCrLf(const QStringList &lines)
         out.append("\r\n", 2);
     }
     return out;
+}
+
+Encoding detectEncoding(QByteArrayView bytes)
+{
+    const auto starts = [&](std::initializer_list<uchar> mark) {
+        if (bytes.size() < qsizetype(mark.size()))
+            return false;
+        qsizetype i = 0;
+        for (uchar b : mark)
+            if (uchar(bytes[i++]) != b)
+                return false;
+        return true;
+    };
+    // The same order as the decoder's.
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return Encoding::Utf8Bom;
+    if (starts({0xFF, 0xFE}))
+        return Encoding::Utf16LeBom;
+    if (starts({0xFE, 0xFF}))
+        return Encoding::Utf16BeBom;
+    return Encoding::CodePage;
+}
+
+QByteArray joinCrLf(const QStringList &lines, Encoding encoding)
+{
+    if (encoding == Encoding::CodePage)
+        return joinCrLf(lines);
+    QString text;
+    for (const QString &l : lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16BeBom: {
+        QStringEncoder e(encoding == Encoding::Utf16LeBom ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                         QStringEncoder::Flag::WriteBom);
+        return e(text);
+    }
+    case Encoding::CodePage:
+        break;
+    }
+    return joinCrLf(lines);
 }
 
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error, bool ownerOnly)

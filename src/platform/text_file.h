@@ -24,6 +24,15 @@ std::optional<QStringList> readLines(const QString &path, QString *error = nullp
 // Encodes lines in the code page, each followed by CR LF.
 QByteArray joinCrLf(const QStringList &lines);
 
+// How a text file was written: the code page, or Unicode announced by a byte-order mark.
+enum class Encoding { CodePage, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+// The encoding of a file's bytes, as readText decodes them.
+Encoding detectEncoding(QByteArrayView bytes);
+// Lines each followed by CR LF in the given encoding, its byte-order mark first, so a
+// file rewritten keeps the encoding it was read in (and every character it held).
+QByteArray joinCrLf(const QStringList &lines, Encoding encoding);
+
 // Writes through a temporary file in the same folder and renames it over `path`,
 // so a failure never leaves a torn or shortened file. `ownerOnly` makes the file 0600.
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error = nullptr,

@@ -1,5 +1,6 @@
 #pragma once
-// The prompter of the running program: Qt message boxes and file dialogs.
+// The prompter of the running program: Qt message boxes and file dialogs, each over the
+// window in use (the active modal window, else the active window, else the given parent).
 #include "platform/prompter.h"
 
 class QWidget;

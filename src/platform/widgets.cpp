@@ -1,5 +1,9 @@
 #include "platform/widgets.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 #include <QComboBox>
 
 namespace zvk {
@@ -69,6 +73,38 @@ void PanelStatusBar::setPanelText(int i, const QString &text)
     if (i < 0 || i >= panelCount())
         return;
     m_panels[size_t(i)]->setText(text);
+}
+
+QRect keepOnScreens(const QRect &client, const QList<QRect> &available, int frameTop)
+{
+    if (available.isEmpty())
+        return client;
+    QRect screen = available.first();
+    qint64 best = 0;
+    for (const QRect &a : available) {
+        const QRect common = a.intersected(client);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > best) {
+            best = area;
+            screen = a;
+        }
+    }
+    QRect r = client;
+    r.setWidth(std::min(r.width(), screen.width()));
+    r.setHeight(std::min(r.height(), std::max(screen.height() - frameTop, 1)));
+    const int left = std::clamp(r.left(), screen.left(), screen.left() + screen.width() - r.width());
+    const int top = std::clamp(r.top(), screen.top() + frameTop,
+                               std::max(screen.top() + screen.height() - r.height(), screen.top() + frameTop));
+    r.moveTo(left, top);
+    return r;
+}
+
+QRect keepOnScreens(const QRect &client)
+{
+    QList<QRect> available;
+    for (const QScreen *s : QGuiApplication::screens())
+        available << s->availableGeometry();
+    return keepOnScreens(client, available);
 }
 
 } // namespace zvk

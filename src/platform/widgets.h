@@ -2,6 +2,8 @@
 // Small widget helpers shared by the windows.
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QRect>
 #include <QStatusBar>
 #include <QString>
 #include <vector>
@@ -26,6 +28,13 @@ T *named(const char *name, Args &&...args)
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
+
+// A window's client rectangle moved (and shrunk if need be) into the available area of
+// the screen it overlaps most (the first one when it overlaps none), leaving `frameTop`
+// pixels above it for the title bar. With no screens the rectangle comes back as given.
+QRect keepOnScreens(const QRect &client, const QList<QRect> &available, int frameTop = 32);
+// The same over the screens of the running desktop.
+QRect keepOnScreens(const QRect &client);
 
 // A label that shows texts as plain text (texts come from files, peers and operators).
 QLabel *plainLabel(const QString &text, const char *name = nullptr);

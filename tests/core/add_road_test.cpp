@@ -242,9 +242,10 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
              h.fields.exchange = " ";
          },
          EntryField::Exchange},
-        {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, std::nullopt},
-        {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, std::nullopt},
-        {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, std::nullopt},
+        {"incomplete date", [](FakeHost &h) { h.fields.date = "2024/0 /05"; }, EntryField::Date},
+        {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, EntryField::Date},
+        {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, EntryField::Time},
+        {"time and date both wrong", [](FakeHost &h) { h.fields.time = "25:99"; h.fields.date = "x"; }, EntryField::Time},
     };
     for (const Case &c : cases) {
         FakeHost h;
@@ -410,17 +411,50 @@ TEST_F(AddRoadTest, FailingFollowOnStepStillKeepsAndSavesTheContact)
     EXPECT_EQ(grid.cell(1, 2), "K1AB");
 }
 
-TEST_F(AddRoadTest, SecondPressWhileRunningAddsNothing)
+// Another program hands a contact over while an add runs (during one of its questions):
+// the press keeps what it carried then and is added right after, with its own fields,
+// not with what the running add leaves in the window.
+TEST_F(AddRoadTest, SecondPressWhileRunningIsAddedAfterIt)
 {
     AddRoad::Outcome inner = AddRoad::Outcome::Added;
-    host.onSave = [&] { inner = road.press(); };
+    int presses = 0;
+    host.onSave = [&] {
+        if (presses++ > 0)
+            return;
+        host.fields.call = "K1AB";
+        host.fields.band = "40M";
+        host.fields.frequency = "7.042";
+        host.once.fechasocket = "2024/03/06";
+        host.once.comment = "desde JTDX";
+        inner = road.press();
+        // The running add goes on with the window as it stands.
+        host.fields.call = "TYPED";
+    };
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
-    EXPECT_EQ(inner, AddRoad::Outcome::Busy);
-    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(inner, AddRoad::Outcome::Pending);
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cell(logcol::Distintivo, 1), "EA4ABC");
+    EXPECT_EQ(grid.cell(logcol::Distintivo, 2), "K1AB");
+    EXPECT_EQ(grid.cell(logcol::Banda, 2), "40M");
+    EXPECT_EQ(grid.cell(logcol::Frecuencia, 2), "7042");
+    EXPECT_EQ(grid.cell(logcol::Fecha, 2), "2024/03/06");
+    EXPECT_EQ(grid.cell(logcol::Comentarios, 2), "desde JTDX");
+    EXPECT_EQ(grid.cell(logcol::Numeral, 2), "00002");
+    EXPECT_EQ(grid.cell(logcol::Comentarios, 1), "") << "the first add keeps its own one-shot fields";
+    EXPECT_EQ(host.once.fechasocket, "") << "used once";
+    EXPECT_EQ(host.progresivo, 3);
     // The road is free again afterwards.
     host.onSave = nullptr;
-    host.fields.call = "K1AB";
+    host.fields.call = "G0AAA";
     EXPECT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.rowCount(), 5);
+
+    // The button pressed again with the very contact being added adds it once.
+    host.fields.call = "F4AAA";
+    host.onSave = [&] { inner = road.press(); };
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(inner, AddRoad::Outcome::Repeated);
+    EXPECT_EQ(grid.rowCount(), 6);
 }
 
 TEST_F(AddRoadTest, PressFromAnotherThreadRunsOnTheOwnerThread)

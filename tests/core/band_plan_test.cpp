@@ -24,6 +24,21 @@ TEST(BandPlan, FieldTextGivesBandOrKeepsIt)
     }
 }
 
+// The frequency column holds kHz: a text typed in MHz that chose its band as kHz is stored
+// as those kHz, so the log (and every export of it) agrees with the band.
+TEST(BandPlan, FrequencyColumnHoldsTheKilohertzTheBandWasChosenBy)
+{
+    struct Case { const char *typed, *stored; };
+    const Case cases[] = {
+        {"14.250", "14250"},   {"7.042", "7042"},       {"144.300", "144300"}, {"1.296.000", "1296000"},
+        {"14250", "14250"},    {"14070,5", "140705"},   {"145500000", "14550000"},
+        {"14.2", "14.2"},      // read as 142 kHz: no band, kept as typed
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(logFrequencyText(QString::fromLatin1(c.typed)), QLatin1String(c.stored)) << c.typed;
+}
+
 TEST(BandPlan, DefaultFrequencies)
 {
     EXPECT_EQ(defaultFrequency("2M").value(), "145500");

@@ -185,3 +185,32 @@ TEST(OwnPosition, FromTheSettings)
         EXPECT_EQ(p.lon, c.lo) << c.lat << ',' << c.lon;
     }
 }
+
+// A position off the globe (a hand-edited setting, a damaged table row) has no geodesic:
+// the panel shows the non-convergent case, never a NaN or a wrapped integer.
+TEST_F(PanelFixture, PositionsOffTheGlobeShowNoGarbage)
+{
+    struct Case
+    {
+        const char *ownLat, *ownLon, *stationLat, *stationLon;
+    };
+    const Case cases[] = {
+        {"180", "180", "43.021", "-5.958"},
+        {"43.021", "-5.958", "180", "180"},
+        {"1e300", "0", "-1e300", "0"},
+    };
+    for (const Case &c : cases) {
+        in.indi = QStringLiteral("JA1XYZ");
+        in.configLatitud = QString::fromLatin1(c.ownLat);
+        in.configLongitud = QString::fromLatin1(c.ownLon);
+        in.stationLatitud = QString::fromLatin1(c.stationLat);
+        in.stationLongitud = QString::fromLatin1(c.stationLon);
+        panel = ContactPanelTexts{};
+        damedatos(tables, in, panel);
+        for (const QString *t : {&panel.Label7, &panel.Label8, &panel.Label24, &panel.Label26}) {
+            EXPECT_FALSE(t->contains(QLatin1String("nan"), Qt::CaseInsensitive)) << t->toStdString();
+            EXPECT_FALSE(t->contains(QLatin1String("inf"), Qt::CaseInsensitive)) << t->toStdString();
+            EXPECT_FALSE(t->contains(QLatin1String("922337"))) << t->toStdString();
+        }
+    }
+}

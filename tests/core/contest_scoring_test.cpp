@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <QRandomGenerator>
+#include <limits>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -460,6 +461,38 @@ TEST(Scoring, ValueThatIsNotANumberStopsOrSkips)
     EXPECT_EQ(r2.failedRow, 2);
     EXPECT_EQ(skip.cell(2, 0), "20M");
     EXPECT_EQ(r2.label, QStringLiteral("PUNTOS: 18")); // 6 points x 3 multipliers (EA took its DX multiplier)
+}
+
+// Values typed into the contest boxes, or read from a stored table, near the ends of the
+// range: totals and the score stop at the largest number instead of overflowing.
+TEST(Scoring, HugeValuesSaturateInsteadOfOverflowing)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const QString max = QString::number(kMax);
+    const auto g = makeLog({{"DL1A", "d1", "40M", "59"}, {"DL2B", "d1", "20M", "59"}, {"W1AW", "d1", "15M", "59"}});
+    const Settings huge = settings("2147483647", "2147483647", "2147483647", "0");
+
+    ScoreTable fresh;
+    const RescoreResult r = rescore(*g, fresh, huge, lookup);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(fresh.cell(8, 1), QString::number(3 * qint64(2147483647)));
+    EXPECT_EQ(fresh.cell(8, 2), QString::number(3 * qint64(2147483647)));
+    EXPECT_EQ(r.label, QStringLiteral("PUNTOS: ") + max);
+
+    // A stored table whose cells already stand at the top: adding to them saturates.
+    ScoreTable stored = tableWithBands({"40M", "20M"});
+    stored.setCell(1, 1, max);
+    stored.setCell(2, 1, max);
+    ScoreTable once = stored;
+    ASSERT_TRUE(recalcula(*g, once, huge, lookup, "DL1A", "40M", "d1", "", 1));
+    EXPECT_EQ(once.cell(1, 1), max);
+    EXPECT_EQ(once.cell(8, 1), max);
+    EXPECT_EQ(once.label(), QStringLiteral("PUNTOS: ") + max);
+
+    // Negative values typed the same way stop at the other end.
+    ScoreTable negative;
+    const RescoreResult n = rescore(*g, negative, settings("-2147483648", "-2147483648", "2147483647", "0"), lookup);
+    EXPECT_EQ(n.label, QStringLiteral("PUNTOS: ") + QString::number(std::numeric_limits<qint64>::min()));
 }
 
 TEST(Scoring, LinearRescoreMatchesTheLiteralRuleOnRandomLogs)

@@ -1,12 +1,16 @@
 // Locators, Vincenty distances and bearings, checked against Vincenty's own published
 // lines and against GeographicLib as the outside oracle.
 #include "core/geodesy.h"
+#include "platform/numbers.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <array>
+#include <limits>
+#include <optional>
 
 using namespace zvk;
 
@@ -67,7 +71,6 @@ TEST(Locator, PositionToLocatorRoundTrips)
     EXPECT_EQ(latlong_to_maidenhead(43.0208333, -5.9583333), "IN73aa");
     EXPECT_EQ(latlong_to_maidenhead(41.4375, 2.2083333), "JN11ck");
     EXPECT_EQ(latlong_to_maidenhead(-34.9, 138.6), "PF95hc");
-    EXPECT_EQ(latlong_to_maidenhead(90, 180), "SS00aa"); // no clamping at the pole
     // Every sub-square centre converts back to its own locator.
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> field(0, 17), digit(0, 9), sub(0, 23);
@@ -82,6 +85,33 @@ TEST(Locator, PositionToLocatorRoundTrips)
         const auto p = maidenhead_to_latlong(loc);
         ASSERT_TRUE(p);
         EXPECT_EQ(latlong_to_maidenhead(p->lat, p->lon), loc);
+    }
+}
+
+// Both directions follow one range rule: every position of the globe, its edges included,
+// gives a locator that reads back to a position nearby; anything else gives none.
+TEST(Locator, EdgesOfTheMapFollowOneRangeRule)
+{
+    struct Case
+    {
+        double lat, lon;
+        const char *locator;
+    };
+    const Case cases[] = {
+        {90, 180, "RR99xx"},   {-90, -180, "AA00aa"}, {90, -180, "AR09ax"},
+        {-90, 180, "RA90xa"},  {0, 180, "RJ90xa"},    {89.99, 179.99, "RR99xx"},
+        {90.0001, 0, ""},      {-90.5, 0, ""},        {0, 180.0001, ""},
+        {0, -181, ""},         {std::nan(""), 0, ""}, {0, INFINITY, ""},
+    };
+    for (const Case &c : cases) {
+        const QString loc = latlong_to_maidenhead(c.lat, c.lon);
+        EXPECT_EQ(loc, QString::fromLatin1(c.locator)) << c.lat << ", " << c.lon;
+        if (loc.isEmpty())
+            continue;
+        const auto back = maidenhead_to_latlong(loc);
+        ASSERT_TRUE(back) << loc.toStdString();
+        EXPECT_NEAR(back->lat, c.lat, 1.0 / 24) << loc.toStdString();
+        EXPECT_NEAR(back->lon, c.lon, 1.0 / 12) << loc.toStdString();
     }
 }
 
@@ -174,6 +204,26 @@ TEST(Vincenty, CoincidingPointsGiveZero)
     EXPECT_EQ(distVincenty(std::nan(""), 0, 1, 1, &az), 0);
 }
 
+// Points off the globe (a latitude beyond the pole) may have no geodesic at all: where the
+// iteration fails the result is the non-convergent case, never a value made of NaN.
+TEST(Vincenty, PointsWithoutAGeodesicGiveTheNonConvergentCase)
+{
+    double az = 1;
+    EXPECT_EQ(distVincenty(0, 0, 180, 180, &az), 0);
+    EXPECT_EQ(az, 0);
+    const std::array<std::array<double, 4>, 4> pairs = {
+        {{0, 0, 180, 180}, {180, 180, 0, 0}, {95, 10, -95, 190}, {0, 0, 1e300, 0}}};
+    for (const auto &p : pairs) {
+        EXPECT_TRUE(std::isfinite(distVincenty(p[0], p[1], p[2], p[3], &az))) << p[0] << ' ' << p[2];
+        EXPECT_TRUE(std::isfinite(az)) << p[0] << ' ' << p[2];
+        TBearing b;
+        b.Calculate({p[0], p[1]}, {p[2], p[3]});
+        EXPECT_TRUE(std::isfinite(double(b.Distance()))) << p[2];
+        EXPECT_TRUE(std::isfinite(double(b.InitialBearing()))) << p[2];
+        EXPECT_TRUE(std::isfinite(double(b.FinalBearing()))) << p[2];
+    }
+}
+
 // --- Extended-precision bearings ---------------------------------------------------
 
 TEST(Bearing, QuarterOfTheEquator)
@@ -235,6 +285,31 @@ TEST(DistanceText, RoundsCoordinatesAndKilometres)
     EXPECT_EQ(kilometresText(3500), "4 Km");
     EXPECT_EQ(kilometresText(0), "0 Km");
     EXPECT_EQ(kilometresText(1234567.8), "1235 Km");
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        EXPECT_EQ(kilometresText(bad), "0 Km") << bad;
+}
+
+TEST(Rounding, HalfToEvenWithoutConvertingWhatHasNoWholeNumber)
+{
+    struct Case
+    {
+        double in;
+        qint64 out;
+    };
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min(), kMax = std::numeric_limits<qint64>::max();
+    const Case cases[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-9223372036854775808.0, kMin},
+        {9223372036854775808.0, kMax}, // beyond the range: its end
+        {-1e19, kMin},
+        {std::nan(""), 0},             // no number: the non-convergent case
+        {INFINITY, 0},
+        {-INFINITY, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
 
 TEST(DistanceText, FromLocatorToPosition)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,75 @@ TEST(GridFile, ShortAndDamagedFiles)
         GridData out;
         EXPECT_EQ(gridfile::parse(c.bytes, out).status, c.status) << c.bytes.constData();
     }
+}
+
+// Counts smaller than the cells that follow them: loading would shift titles into contact
+// rows, and the next save would cut the file short for good.
+TEST(GridFile, CountsSmallerThanTheCellsAreRefused)
+{
+    StringGrid g;
+    oneContact(g);
+    const QByteArray full = gridfile::serialize(g);
+    auto withHeader = [&](const QByteArray &cols, const QByteArray &rows) {
+        QByteArray b = full;
+        const qsizetype firstEnd = b.indexOf("\r\n");
+        const qsizetype secondEnd = b.indexOf("\r\n", firstEnd + 2);
+        b.replace(0, secondEnd, cols + "\r\n" + rows);
+        return b;
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        GridLoadResult::Status status;
+    };
+    const Case cases[] = {
+        {"as written", full, GridLoadResult::Ok},
+        {"one row fewer", withHeader("30", "2"), GridLoadResult::Failed},
+        {"one column fewer", withHeader("29", "3"), GridLoadResult::Failed},
+        {"one line more", full + "\r\n", GridLoadResult::Failed},
+        {"a stray cell after the last", full + "EA1ZZZ", GridLoadResult::Failed},
+    };
+    for (const Case &c : cases) {
+        GridData out;
+        const GridLoadResult r = gridfile::parse(c.bytes, out);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.error.isEmpty(), r.status != GridLoadResult::Failed) << c.what;
+    }
+
+    // Through the loader: the shown grid stays as it was.
+    zvktest::TempFolder t;
+    t.write("short.zvd", withHeader("30", "2"));
+    StringGrid shown;
+    emptyLog(shown);
+    const QByteArray before = gridfile::serialize(shown);
+    EXPECT_EQ(gridfile::load(shown, t.file("short.zvd")).status, GridLoadResult::Failed);
+    EXPECT_EQ(gridfile::serialize(shown), before);
+}
+
+// Counts are checked before anything is built: a grid cannot hold more than INT_MAX rows,
+// whatever the size of the file.
+TEST(GridFile, CountsBeyondWhatAGridHoldsAreRefused)
+{
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+    struct Case
+    {
+        qint64 cols, rows, lines;
+        bool refused;
+    };
+    const Case cases[] = {
+        {30, 2, 100, false},
+        {0, intMax, 3 * intMax, false},
+        {0, intMax + 1, 3 * intMax, true}, // would wrap to a negative int
+        {1, qint64(1) << 32, qint64(1) << 34, true},
+        {30, 1'000'000, 100, true},        // more cells than the file has lines
+        {5000, 2, 100'000, true},          // more columns than a log could have
+        {-1, 2, 100, true},
+        {2, -1, 100, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gridfile::countsProblem(c.cols, c.rows, c.lines).has_value(), c.refused)
+            << c.cols << " x " << c.rows << " in " << c.lines << " lines";
 }
 
 TEST(GridFile, FailedLoadLeavesTheGridAsItWas)

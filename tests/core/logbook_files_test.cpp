@@ -6,11 +6,13 @@
 #include "core/log_columns.h"
 #include "core/logbook_config.h"
 #include "core/logbook_files.h"
+#include "platform/codepage.h"
 #include "platform/text_file.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace zvk;
@@ -171,13 +173,32 @@ TEST(LogBookConfig, OpeningReadings)
 
 TEST(LogNames, RefusedNames)
 {
-    for (const char *bad : {"../fuera", "a/b", "a\\b", "dos..puntos", "a:b", "que?", "a*", "a<b", "a>b", "a|b",
-                            "com\"illa", "fin.", "fin "})
+    for (const char *bad : {"../fuera", "a/b", "a\\b", "a:b", "que?", "a*", "a<b", "a>b", "a|b",
+                            "com\"illa", "fin.", "fin ", ".", ".."})
         EXPECT_TRUE(logbook::nameProblem(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(logbook::nameProblem(QStringLiteral("tab\there")));
-    for (const char *good : {"CONCURSO", "EA DX 2026", "CQ-M.2026", "LOG_1"})
+    for (const char *good : {"CONCURSO", "EA DX 2026", "CQ-M.2026", "LOG_1", "CQ..WW", "..CQ", ".CQ"})
         EXPECT_FALSE(logbook::nameProblem(QString::fromLatin1(good))) << good;
     EXPECT_FALSE(logbook::nameProblem(QStringLiteral("AÑO")));
+}
+
+// The name is the first line of its configuration file: a name whose code-page bytes are
+// a byte-order mark would come back as Unicode text, or not at all.
+TEST(LogNames, NamesThatBeginLikeAByteOrderMarkAreRefused)
+{
+    struct Case
+    {
+        QString name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ÿþPrueba"), true},  {QStringLiteral("þÿPrueba"), true},
+        {QStringLiteral("ï»¿Prueba"), true}, {QStringLiteral("ÿþ"), true},
+        {QStringLiteral("ŸÞPRUEBA"), false}, {QStringLiteral("Pruebaÿþ"), false},
+        {QStringLiteral("ÿPrueba"), false},  {QStringLiteral("ï»Prueba"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(logbook::nameProblem(c.name).has_value(), c.refused) << c.name.toStdString();
 }
 
 TEST(LogNames, PathsStayInsideTheLogsFolder)
@@ -200,13 +221,15 @@ TEST(Numbering, NextContactNumber)
     const std::vector<Case> cases = {
         {{}, 1},
         {{"00001", "00002", "00003"}, 4},
-        {{"5", "4"}, 3},          // no row holds 3
+        {{"5", "4"}, 6},          // one more than the highest, wherever it sits
         {{"3", "4"}, 5},
         {{"00002", "00001"}, 3},  // sorted backwards
-        {{"4", "3"}, 5},          // the walk ends on 4, which row 1 holds
+        {{"4", "3"}, 5},
         {{"2", "3", "1"}, 4},
-        {{"5", "3", "4"}, 6},     // the walk ends on 5, which row 1 holds
-        {{"100000", "7"}, 3},
+        {{"5", "3", "4"}, 6},
+        {{"100000", "7"}, 100001},
+        {{"-5"}, 1},
+        {{"9223372036854775807"}, std::numeric_limits<qint64>::max()}, // stops at the top
     };
     for (const Case &c : cases) {
         auto g = numberedLog(c.numbers);
@@ -246,6 +269,35 @@ TEST_F(OpenLogBook, ReadsConfigurationGridOperatorsAndNumber)
     EXPECT_EQ(r.log->grid.rows, 4);
     EXPECT_EQ(r.log->config.path(), dir.file("CQ.zde"));
     EXPECT_EQ(r.log->config.line(0), QStringLiteral("CONCURSO AÑO"));
+}
+
+// The file holds 10 operator lines: a larger count opens with the 10 it holds, and the
+// count kept for the next save is 10.
+TEST_F(OpenLogBook, MoreThanTenOperatorsOpenAsTheFirstTen)
+{
+    const QByteArray zvd = goodGrid({"1"});
+    struct Case
+    {
+        const char *count;
+        int operators, declared;
+    };
+    const Case cases[] = {{"10", 10, 0}, {"12", 10, 12}, {"2147483647", 10, 2147483647}, {"0", 0, 0}};
+    for (const Case &c : cases) {
+        QStringList lines = textfile::splitLines(cp1252::decode(golden("contest.zde")));
+        lines[3] = QString::fromLatin1(c.count);
+        for (int i = 4; i <= 13; ++i)
+            lines[i] = QStringLiteral("OP%1").arg(i - 3);
+        writeLog("MUCHOS", textfile::joinCrLf(lines), &zvd);
+        const auto r = logbook::load(dir.file("MUCHOS.zde"));
+        ASSERT_TRUE(r.log) << c.count << ": " << r.error.toStdString();
+        EXPECT_EQ(r.log->operadores.size(), c.operators) << c.count;
+        EXPECT_EQ(r.operatorsDeclared, c.declared) << c.count;
+        if (c.operators > 0) {
+            EXPECT_EQ(r.log->operadores.last(), QStringLiteral("OP%1").arg(c.operators)) << c.count;
+        }
+        EXPECT_EQ(r.log->config.line(3), QString::number(c.operators)) << c.count;
+    }
+    EXPECT_TRUE(logbook::operatorsCutMessage("MUCHOS.zde", 12).contains("MUCHOS.zde"));
 }
 
 TEST_F(OpenLogBook, DamagedFilesAreRefusedWithAReason)

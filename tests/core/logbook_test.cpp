@@ -2,6 +2,7 @@
 // and the events they announce, the rig link and the own station.
 #include "support/qt_printers.h"
 #include "support/logbook_fixtures.h"
+#include "core/add_road.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -261,4 +262,95 @@ TEST_F(LogBookTest, SettlingNumbersFromTheContactsAndPutsTheFrequencyTitleInRowZ
     EXPECT_EQ(log.settle(), 2);
     EXPECT_EQ(log.progresivo, 7);
     EXPECT_EQ(log.fc, 0.0);
+}
+
+namespace {
+
+// The entry fields of a contest contact with a received exchange, for the add road.
+struct SerialHost : AddRoadHost
+{
+    qint64 progresivo = 0;
+    EntryFields entryFields() const override
+    {
+        return {"EA4ABC", "59", "59", "14070", "12", true, "20M", "SSB", "", "14:07", "2024/03/05",
+                "EA", "EU", "14", "37"};
+    }
+    AddSettings settings() const override
+    {
+        AddSettings s;
+        s.intercambio = QStringLiteral("numeral");
+        s.contest = true;
+        return s;
+    }
+    void setProgresivo(qint64 p) override { progresivo = p; }
+};
+
+} // namespace
+
+// The serial a log hands out on the air (`progresivo`, the digital modes' <NUMERAL>) is the
+// number the next contact is logged with, and the one its exchange carries.
+TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
+{
+    struct Case
+    {
+        QStringList numbers;
+        qint64 next;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{"00001", "00002", "00003"}, 4},
+        {{"00005", "00004"}, 6},
+        {{"00003", "00004"}, 5},
+        {{"00002", "00002"}, 3},
+        {{"00099"}, 100},
+    };
+    for (const Case &c : cases) {
+        writeLog("SERIE", QStringList(c.numbers.size(), QStringLiteral("DL1XYZ")), golden("contest.zde"));
+        StringGrid written(1, 1);
+        ASSERT_TRUE(gridfile::load(written, dir.file("SERIE.zvd")).ok());
+        for (int i = 0; i < c.numbers.size(); ++i)
+            written.setCell(logcol::Numeral, i + 1, c.numbers.at(i));
+        ASSERT_TRUE(gridfile::save(written, dir.file("SERIE.zvd")));
+
+        LogBook book;
+        ASSERT_TRUE(book.open(dir.file("SERIE.zde")).log);
+        EXPECT_EQ(book.progresivo, c.next) << c.numbers.join(',').toStdString();
+
+        SerialHost host;
+        AddRoad road(&book.grid(), &host, &book.index());
+        ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+        const int row = book.grid().rowCount() - 2;
+        EXPECT_EQ(book.grid().cell(logcol::Numeral, row), QStringLiteral("%1").arg(c.next, 5, 10, QLatin1Char('0')))
+            << c.numbers.join(',').toStdString();
+        EXPECT_EQ(book.grid().cell(logcol::RstE, row), QStringLiteral("59 %1").arg(c.next, 3, 10, QLatin1Char('0')))
+            << c.numbers.join(',').toStdString();
+        EXPECT_EQ(host.progresivo, c.next + 1);
+    }
+}
+
+// A log written before the frequency column existed (29 columns) is widened when it is
+// opened, so the frequency of every later contact is kept and the file grows to 30 columns.
+TEST_F(LogBookTest, ALogWithFewerColumnsIsWidenedToAllOfThem)
+{
+    writeLog("VIEJO", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    StringGrid old(1, 1);
+    ASSERT_TRUE(gridfile::load(old, dir.file("VIEJO.zvd")).ok());
+    old.setColCount(logcol::Frecuencia); // 29 columns
+    ASSERT_TRUE(gridfile::save(old, dir.file("VIEJO.zvd")));
+
+    ASSERT_TRUE(log.open(dir.file("VIEJO.zde")).log);
+    ASSERT_EQ(log.settle(), std::nullopt);
+    ASSERT_EQ(log.grid().colCount(), logcol::kCount);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
+
+    SerialHost host;
+    AddRoad road(&log.grid(), &host, &log.index());
+    ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 3), "14070");
+    ASSERT_TRUE(gridfile::save(log.grid(), dir.file("VIEJO.zvd")));
+    StringGrid back(1, 1);
+    ASSERT_TRUE(gridfile::load(back, dir.file("VIEJO.zvd")).ok());
+    EXPECT_EQ(back.colCount(), logcol::kCount);
+    EXPECT_EQ(back.cell(logcol::Frecuencia, 3), "14070");
 }

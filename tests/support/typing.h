@@ -3,25 +3,59 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
+#include <memory>
 
 namespace zvktest {
 
 // Types text into a widget key by key (each key pressed and released), as the operator
-// does.
+// does. Letters outside ASCII (ñ, ó), which QTest::keyClicks cannot type, go as key
+// events carrying their text.
 inline void typeText(QWidget *w, const QString &text)
 {
-    QTest::keyClicks(w, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::KeyAction::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::KeyAction::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 // Gives a widget the focus, then types into it.
 inline void typeInto(QWidget *w, const QString &text)
 {
     w->setFocus();
-    QTest::keyClicks(w, text);
+    typeText(w, text);
+}
+
+// Clicks a widget the way the window system delivers a click: to its window, at the
+// widget's place. A window blocked by a modal window elsewhere gets nothing, as on a real
+// desktop (a click sent straight to the widget would reach it regardless).
+inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1))
+{
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// Drags with the left button from one place of a widget to another, through its window.
+inline void dragThroughWindowSystem(QWidget *w, QPoint from, QPoint to)
+{
+    QWidget *top = w->window();
+    QWindow *win = top->windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, w->mapTo(top, from));
+    const QPoint step = (to - from) / 4;
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(win, w->mapTo(top, i == 4 ? to : from + step * i));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, w->mapTo(top, to));
 }
 
 // Presses Enter in a widget.
@@ -45,6 +79,32 @@ inline void waitMs(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Pops a menu up at `globalPos` and clicks one of its entries with the mouse.
+inline void chooseFromMenu(QMenu *menu, QAction *action, const QPoint &globalPos)
+{
+    menu->popup(globalPos);
+    if (!QTest::qWaitForWindowExposed(menu))
+        return;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// Runs `act` once `window` shows (a modal window shown by what the test presses next),
+// checking every 20 ms; after 30 s it runs anyway, so a window that never shows fails the
+// test instead of hanging it.
+inline void whenShown(QWidget *window, std::function<void()> act)
+{
+    auto *poll = new QTimer(window);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        if (!window->isVisible() && ++*waited < 1500)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+    poll->start(20);
 }
 
 } // namespace zvktest

@@ -1,6 +1,7 @@
 #include "core/windows/about_window.h"
 
 #include "core/windows/forms.h"
+#include "core/windows/program_logo.h"
 #include "core/windows/main_window.h"
 
 #include <QDesktopServices>
@@ -42,7 +43,7 @@ TForm16::TForm16(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
     auto *v = new QVBoxLayout(this);
     auto *logo = new QLabel;
     logo->setObjectName(QStringLiteral("Image1"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    logo->setPixmap(zvk::programLogo(96));
     auto *maker = new QLabel(QStringLiteral("Velkor"));
     auto *name = new QLabel(QStringLiteral("ZVK Desktop"));
     QFont big = name->font();

@@ -111,6 +111,10 @@ void TForm48::Button1Click()
     app().logBook().bandas = picked;
     if (TForm49 *modes = app().forms.Form49) {
         modes->estos = count;
+        // Over the window this picker belongs to (the modal expedition window), so the
+        // mode picker is on top of it and reachable.
+        if (parentWidget() && modes->parentWidget() != parentWidget())
+            modes->setParent(parentWidget(), modes->windowFlags());
         modes->open();
     }
 }

@@ -215,6 +215,8 @@ public:
         QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
                        : field == zvk::EntryField::RstReceived ? m_f->Edit2
                        : field == zvk::EntryField::RstSent     ? m_f->Edit3
+                       : field == zvk::EntryField::Time        ? m_f->MaskEdit1
+                       : field == zvk::EntryField::Date        ? m_f->MaskEdit2
                                                                : m_f->Edit5;
         zvk::setRed(e, true);
         e->setFocus();
@@ -224,9 +226,13 @@ public:
     void saveLog() override { m_f->guardaLogEnSegundoPlano(); }
     void fitColumnsAfterFirstContact() override
     {
+        // The shown columns are fitted to the first contact; the operator's hidden ones
+        // stay hidden (fitting them would show them again).
         for (int c = 0; c < m_f->StringGrid1->colCount(); ++c)
-            m_f->AutoSizeCol(m_f->StringGrid1, c);
-        m_f->StringGrid1->setColWidth(col::UNIX, 0);
+            if (m_f->StringGrid1->colWidth(c) >= 0)
+                m_f->AutoSizeCol(m_f->StringGrid1, c);
+        if (m_f->StringGrid1->colWidth(col::UNIX) > 0)
+            m_f->StringGrid1->setColWidth(col::UNIX, 0);
     }
     void storeContestScore() override
     {
@@ -299,7 +305,14 @@ void TForm1::conectaEntrada()
     on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
     on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
     on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
+    // A time or date marked red by the add road turns back as it is changed.
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2})
+        connect(e, &QLineEdit::textChanged, this, [e] { zvk::setRed(e, false); });
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
+    // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):
+    // the call is looked up again whenever the band changes, however it changes (list,
+    // typed band, frequency, rig), so the contact is logged with its own band's entity.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { buscaEntidad(); });
     on(ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
     if (ComboBox1->lineEdit())
         on(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox1Change);
@@ -313,8 +326,8 @@ void TForm1::conectaEntrada()
     on(ComboBox4, &QComboBox::activated, &TForm1::ComboBox4Change);
     on(ComboBox5, &QComboBox::activated, &TForm1::ComboBox5Change);
     on(Reenumerarlog1, &QAction::triggered, &TForm1::Reenumerarlog1Click);
-    on(EliminarQSO1, &QAction::triggered, &TForm1::ImportarCabrillo1Click);
-    on(EditarQSO1, &QAction::triggered, &TForm1::ImportarADIF1Click);
+    on(ImportarCabrillo1, &QAction::triggered, &TForm1::ImportarCabrillo1Click);
+    on(ImportarADIF1, &QAction::triggered, &TForm1::ImportarADIF1Click);
     on(eQSLEnviada1, &QAction::triggered, &TForm1::eQSLEnviada1Click);
     on(eQSLRecibida1, &QAction::triggered, &TForm1::eQSLRecibida1Click);
     on(QSLEnviada1, &QAction::triggered, &TForm1::QSLEnviada1Click);
@@ -390,15 +403,23 @@ void TForm1::Edit1Change()
     if (call.isEmpty()) {
         m_listaLlamadas->clear();
     } else {
-        guarded([&] {
-            if (entrada.damedatos)
-                entrada.damedatos(call, ComboBox1->currentText());
-            else
-                damedatos(call, ComboBox1->currentText());
-        });
+        buscaEntidad();
         compruebapartereves(call);
     }
     zvk::setRed(Edit1, false);
+}
+
+void TForm1::buscaEntidad()
+{
+    const QString call = Edit1->text();
+    if (call.isEmpty())
+        return;
+    guarded([&] {
+        if (entrada.damedatos)
+            entrada.damedatos(call, ComboBox1->currentText());
+        else
+            damedatos(call, ComboBox1->currentText());
+    });
 }
 
 void TForm1::Edit1Enter()
@@ -466,8 +487,10 @@ bool TForm1::Edit4KeyPress(QChar key)
 void TForm1::ComboBox1Change()
 {
     compruebapartereves(Edit1->text());
-    if (config() && config()->isOpen())
-        guarda(QStringLiteral("LastBand"), QString::number(ComboBox1->currentIndex()));
+    // The position of the band shown: a typed band has not moved the list's current entry.
+    const int position = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+    if (config() && config()->isOpen() && position >= 0)
+        guarda(QStringLiteral("LastBand"), QString::number(position));
     if (!m_log.rigConnected())
         if (const auto f = zvk::bandplan::defaultFrequency(ComboBox1->currentText()))
             Edit4->setText(*f);

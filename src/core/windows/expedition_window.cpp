@@ -220,6 +220,9 @@ void TForm4::FormShow()
     for (QLineEdit *e : {Edit5, Edit1, Edit2, Edit3})
         e->clear();
     ListBox1->clear();
+    // Unticking "Multi-Distritos EA" applies its rule even when it was unticked already
+    // (a box set to the state it holds announces nothing): "Multip. EA" follows the tick.
+    CheckBox4Click();
 }
 
 void TForm4::Button1Click()
@@ -274,8 +277,13 @@ void TForm4::SpeedButton5Click()
         ask().message(QStringLiteral("Falta el nombre del concurso..."));
         return;
     }
-    if (TForm48 *picker = app().forms.Form48)
+    if (TForm48 *picker = app().forms.Form48) {
+        // This window is modal: a picker shown beside it must be its own, or the window
+        // system would keep every click from it.
+        if (picker->parentWidget() != this)
+            picker->setParent(this, picker->windowFlags());
         picker->show();
+    }
 }
 
 ExpeditionSettings TForm4::settings() const

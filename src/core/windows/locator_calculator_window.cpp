@@ -154,7 +154,7 @@ void TForm54::toLocator(QLineEdit *lat, QLineEdit *lon, QLineEdit *loc, QLineEdi
     }
     const auto la = zvk::toReal(lat->text());
     const auto lo = zvk::toReal(lon->text());
-    if (!la || !lo) {
+    if (!la || !lo || !zvk::onEarth(*la, *lo)) {
         tell(kBadCoordinates);
         return;
     }
@@ -191,11 +191,11 @@ void TForm54::refreshResult(QLineEdit *otherLat, QLineEdit *otherLon)
     const auto lo1 = zvk::toReal(Edit2->text());
     const auto la2 = zvk::toReal(Edit4->text());
     const auto lo2 = zvk::toReal(Edit5->text());
-    if (!la1 || !lo1 || !la2 || !lo2)
+    if (!la1 || !lo1 || !la2 || !lo2 || !zvk::onEarth(*la1, *lo1) || !zvk::onEarth(*la2, *lo2))
         return; // the result keeps its texts
     double azim = 0;
     const double d = zvk::distVincenty(*la1, *lo1, *la2, *lo2, &azim);
-    double deg = azim * 180.0 / M_PI;
+    double deg = std::isfinite(azim) ? azim * 180.0 / M_PI : 0.0;
     deg = std::fmod(deg, 360.0);
     if (deg < 0)
         deg += 360.0;

@@ -169,6 +169,8 @@ void TForm19::SpeedButton1Click()
             ask().message(logbook::openFailureMessage(entry, loaded.error));
             return;
         }
+        if (loaded.operatorsDeclared > 0)
+            ask().message(logbook::operatorsCutMessage(entry, loaded.operatorsDeclared));
         const LogBookConfig &cfg = log.config;
         const QString qsoExterno = app().config ? app().config->leekey(QStringLiteral("QSOExterno")) : QString();
         if (app().config)
@@ -293,8 +295,12 @@ void TForm19::SpeedButton2Click()
         ask().message(QStringLiteral("No puedes eliminar el log porque lo estas utilizando..."));
         return;
     }
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        const QString name = entry.endsWith(QStringLiteral(".zde")) ? entry.left(entry.size() - 4) : entry;
+        ask().message(logbook::nameProblem(name).value_or(
+            QStringLiteral("Solo se pueden eliminar los logs de la carpeta logs (NOMBRE.zde)...")));
         return;
+    }
     if (!ask().askYesNo(QStringLiteral("Estas a punto de eliminar un log, ¿seguro que deseas continuar?...")))
         return;
     QFile::remove(path);

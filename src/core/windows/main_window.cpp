@@ -3,6 +3,7 @@
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
 #include "core/windows/forms.h"
+#include "core/windows/program_logo.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <limits>
+#include <optional>
 
 using zvk::app;
 
@@ -209,16 +212,30 @@ void TForm1::applySettings()
     if (const auto w = zvk::toWholeNumber(key("windows")))
         maximizado = int(*w);
     if (maximizado == 0) {
-        QRect g = geometry();
-        if (const auto h = zvk::toWholeNumber(key("Height")); h && *h > 0)
-            g.setHeight(int(*h));
-        if (const auto wd = zvk::toWholeNumber(key("Width")); wd && *wd > 0)
-            g.setWidth(int(*wd));
-        if (const auto t = zvk::toWholeNumber(key("Top")))
-            g.moveTop(int(*t));
-        if (const auto l = zvk::toWholeNumber(key("Left")))
-            g.moveLeft(int(*l));
-        setGeometry(g);
+        // Only what was stored is applied, and a restored window stays on a screen: with
+        // nothing stored the window system places the window itself.
+        const auto whole = [&](const char *k) -> std::optional<int> {
+            const auto v = zvk::toWholeNumber(key(k));
+            if (!v || *v < std::numeric_limits<int>::min() / 2 || *v > std::numeric_limits<int>::max() / 2)
+                return std::nullopt;
+            return int(*v);
+        };
+        const auto h = whole("Height"), wd = whole("Width"), t = whole("Top"), l = whole("Left");
+        if (h || wd || t || l) {
+            QRect g = geometry();
+            if (h && *h > 0)
+                g.setHeight(*h);
+            if (wd && *wd > 0)
+                g.setWidth(*wd);
+            if (t)
+                g.moveTop(*t);
+            if (l)
+                g.moveLeft(*l);
+            if (t || l)
+                setGeometry(zvk::keepOnScreens(g));
+            else
+                resize(zvk::keepOnScreens(g).size());
+        }
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -822,6 +839,7 @@ QWidget *TForm1::buildBottomBand()
     Image1 = zvk::named<QLabel>("Image1");
     Image1->setFixedSize(145, 145);
     Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(zvk::programLogo(140)); // until a logo of the operator's own is chosen
     Image1->setToolTip(QStringLiteral("Presiona dos veces para cambiar..."));
     Image1->installEventFilter(this);
     lv->addWidget(Image1, 0, Qt::AlignHCenter);
@@ -871,8 +889,8 @@ void TForm1::buildMenus()
 
     ProcesarLog1 = bar->addMenu(QStringLiteral("&Procesar Log"));
     ProcesarLog1->setObjectName(QStringLiteral("ProcesarLog1"));
-    ImportarADIF1 = menuItem(ProcesarLog1, "ImportarADIF1", "Importar &ADIF");
-    ImportarCabrillo1 = menuItem(ProcesarLog1, "ImportarCabrillo1", "I&mportar Cabrillo");
+    ImportarADIF2 = menuItem(ProcesarLog1, "ImportarADIF2", "Importar &ADIF");
+    ImportarCabrillo2 = menuItem(ProcesarLog1, "ImportarCabrillo2", "I&mportar Cabrillo");
     ExportarLog1 = menuItem(ProcesarLog1, "ExportarLog1", "&Exportar Log");
     ImprimirLog1 = menuItem(ProcesarLog1, "ImprimirLog1", "Imprimir &Log");
     RecalcularPuntos1 = menuItem(ProcesarLog1, "RecalcularPuntos1", "Recalcular Puntos");
@@ -944,8 +962,8 @@ void TForm1::buildMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    EditarQSO1 = menuItem(PopupMenu1, "EditarQSO1", "&Editar QSO");
-    EliminarQSO1 = menuItem(PopupMenu1, "EliminarQSO1", "Eli&minar QSO");
+    ImportarADIF1 = menuItem(PopupMenu1, "ImportarADIF1", "&Editar QSO");
+    ImportarCabrillo1 = menuItem(PopupMenu1, "ImportarCabrillo1", "Eli&minar QSO");
     DescargaQRZ1 = menuItem(PopupMenu1, "DescargaQRZ1", "Descargar datos de QRZ.com");
     DescargaHamQTH1 = menuItem(PopupMenu1, "DescargaHamQTH1", "Descargar datos de HamQTH");
     PopupMenu1->addSeparator();

@@ -159,7 +159,7 @@ public:
             *PermitirQSOExterno1 = nullptr, *EnviaUDP1 = nullptr, *Correo1 = nullptr,
             *ConfigurarCAT1 = nullptr, *Salir1 = nullptr;
     // "&Procesar Log"
-    QAction *ImportarADIF1 = nullptr, *ImportarCabrillo1 = nullptr, *ExportarLog1 = nullptr,
+    QAction *ImportarADIF2 = nullptr, *ImportarCabrillo2 = nullptr, *ExportarLog1 = nullptr,
             *ImprimirLog1 = nullptr, *RecalcularPuntos1 = nullptr,
             *DescargaMasivadeDB1 = nullptr, *Reenumerarlog1 = nullptr;
     // "&Modos Digitales"
@@ -176,7 +176,8 @@ public:
     QAction *EnviareQSL1 = nullptr, *DatosdeQRZcom1 = nullptr, *DatosdeQRZcom2 = nullptr,
             *DatosdeMyeQSL1 = nullptr, *ActivarComentario1 = nullptr;
     // Grid context menu.
-    QAction *EditarQSO1 = nullptr, *EliminarQSO1 = nullptr, *DescargaQRZ1 = nullptr,
+    QAction *ImportarADIF1 = nullptr /* "&Editar QSO" */, *ImportarCabrillo1 = nullptr /* "Eli&minar QSO" */,
+            *DescargaQRZ1 = nullptr,
             *DescargaHamQTH1 = nullptr, *EnviarleeQSL1 = nullptr, *EnviarleMyeQSL1 = nullptr,
             *eQSLEnviada1 = nullptr, *eQSLRecibida1 = nullptr, *QSLEnviada1 = nullptr,
             *QSLRecibida1 = nullptr, *EnviaraColadeImpresion1 = nullptr,
@@ -256,6 +257,7 @@ public:
     void compruebapartereves(const QString &indi);
     void compruebabuscar(const QString &indi);
     void Edit1Change();
+    void buscaEntidad(); // the contact panel for the call and band shown
     void Edit1Enter();
     void Edit1KeyPress(); // Enter
     void Edit2KeyPress(); // Enter

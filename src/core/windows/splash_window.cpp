@@ -1,8 +1,10 @@
 #include "core/windows/splash_window.h"
 
 #include "core/windows/main_window.h"
+#include "core/windows/program_logo.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -25,8 +27,18 @@ TForm36::TForm36(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
+    auto *logo = new QLabel;
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setPixmap(zvk::programLogo(150));
+    logo->setAlignment(Qt::AlignCenter);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(logo);
+    top->addSpacing(24);
+    top->addWidget(title);
+    top->addStretch(1);
     v->addStretch(1);
-    v->addWidget(title);
+    v->addLayout(top);
     v->addStretch(1);
     Label1 = new QLabel(QStringLiteral("--"));
     Label1->setObjectName(QStringLiteral("Label1"));

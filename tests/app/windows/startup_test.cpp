@@ -4,9 +4,12 @@
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
+#include "exchange/windows/import_windows.h"
 #include "support/window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 
 using zvktest::WindowTest;
@@ -27,6 +30,9 @@ TEST_F(StartupTest, StartupShowsTheSplashSequenceAndTheMainWindow)
         steps = s->history();
         version = s->Label2->text();
         EXPECT_EQ(s->ProgressBar1->value(), 30);
+        const QLabel *logo = s->findChild<QLabel *>(QStringLiteral("Image1"));
+        ASSERT_TRUE(logo);
+        EXPECT_FALSE(logo->pixmap().isNull()); // the program's own picture
     };
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
@@ -58,14 +64,50 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(zvk::startupCreated(),
-              (QStringList{"TForm1", "TForm48", "TForm49", "TForm54", "TForm36", "TForm39", "TForm2", "TForm3",
-                           "TForm4", "TForm12", "TForm13", "TForm17", "TForm16", "TForm19", "TForm33", "TForm37"}));
+              (QStringList{"TForm1",  "TForm44", "TForm45", "TForm48", "TForm49", "TForm52", "TForm54",
+                           "TForm55", "TForm36", "TForm38", "TForm39", "TForm40", "TForm2",  "TForm3",  "TForm4",
+                           "TForm6",  "TForm7",  "TForm8",  "TForm9",  "TForm10", "TForm12", "TForm13", "TForm17", "TForm16",
+                           "TForm18", "TForm19", "TForm24", "TForm28", "TForm29", "TForm33", "TForm34", "TForm35",
+                           "TForm37"}));
     for (const void *made : std::initializer_list<const void *>{ctx.forms.Form2, ctx.forms.Form3, ctx.forms.Form4,
-                                                          ctx.forms.Form12, ctx.forms.Form13, ctx.forms.Form16,
-                                                          ctx.forms.Form17, ctx.forms.Form19, ctx.forms.Form33,
-                                                          ctx.forms.Form37, ctx.forms.Form39, ctx.forms.Form48,
-                                                          ctx.forms.Form49, ctx.forms.Form54})
+                                                          ctx.forms.Form16, ctx.forms.Form17, ctx.forms.Form19,
+                                                          ctx.forms.Form37, ctx.forms.Form48, ctx.forms.Form49,
+                                                          ctx.forms.Form54, ctx.forms.Form6, ctx.forms.Form9,
+                                                          ctx.forms.Form10, ctx.forms.Form34, ctx.forms.Form35,
+                                                          ctx.forms.Form38, ctx.forms.Form40, ctx.forms.Form18,
+                                                          ctx.forms.Form24, ctx.forms.Form28, ctx.forms.Form29,
+                                                          ctx.forms.Form12, ctx.forms.Form13, ctx.forms.Form33,
+                                                          ctx.forms.Form39})
         ASSERT_NE(made, nullptr);
+    prompter.yesNoAnswers = {true};
+    w->close();
+    delete w;
+}
+
+TEST_F(StartupTest, ExchangeMenuEntriesShowTheirWindows)
+{
+    zvk::StartupOptions o;
+    o.sleep = [](int) {};
+    o.showModal = [](QDialog *) {};
+    TForm1 *w = zvk::runStartup(o);
+    ASSERT_NE(w, nullptr);
+    const std::pair<QAction *, QWidget *> entries[] = {
+        {w->ExportarLog1, reinterpret_cast<QWidget *>(ctx.forms.Form9)},
+        {w->ControldeEntidadesDXCC1, reinterpret_cast<QWidget *>(ctx.forms.Form34)},
+        {w->ControldeDivisionesCB1, reinterpret_cast<QWidget *>(ctx.forms.Form35)}};
+    for (const auto &[action, window] : entries) {
+        ASSERT_NE(window, nullptr);
+        action->trigger();
+        EXPECT_TRUE(window->isVisible()) << action->text().toStdString();
+        window->close();
+    }
+    // The import entries ask for a file first; cancelled, nothing opens.
+    prompter.messages.clear();
+    w->ImportarADIF1->trigger();
+    w->ImportarCabrillo1->trigger();
+    EXPECT_EQ(prompter.messages, (QStringList{"Importar ADIF al log", "Importar cabrillo"}));
+    EXPECT_FALSE(ctx.forms.Form38->isVisible());
+    EXPECT_FALSE(ctx.forms.Form40->isVisible());
     prompter.yesNoAnswers = {true};
     w->close();
     delete w;

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QToolButton>
+#include <utility>
+#include <algorithm>
 #include <stdexcept>
 
 
@@ -129,8 +133,8 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     EXPECT_EQ(g.cell(col::UTC, 1), "14:07");
     EXPECT_EQ(g.cell(col::Banda, 1), "40M");
     EXPECT_EQ(g.cell(col::DXCC, 1), "EA");
-    // The first contact fits the columns and hides the UNIX column.
-    EXPECT_EQ(w->StringGrid1->colWidth(col::UNIX), 0);
+    // The first contact fits the columns; the UNIX column stays out of sight.
+    EXPECT_LE(w->StringGrid1->colWidth(col::UNIX), 0);
 
     // The next call on the same band and mode is flagged while typing; the list shows it.
     zvktest::typeInto(w->Edit1, "EA4");
@@ -170,6 +174,42 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
     EXPECT_FALSE(QFile::exists(zvd()));
 }
 
+// A time or date that names no moment adds nothing and is marked red like the other
+// fields; correcting it takes the mark away and the contact is added.
+TEST_F(EntryPanelTest, TimeOrDateThatNamesNoMomentIsMarkedRed)
+{
+    struct Case
+    {
+        const char *time, *date;
+        bool timeRed, dateRed;
+    };
+    const Case cases[] = {
+        {"2599", "20240305", true, false},
+        {"2460", "20240305", true, false},
+        {"1407", "20240230", false, true},
+        {"1407", "20241305", false, true},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[field, text] : {std::pair{w->MaskEdit1, c.time}, {w->MaskEdit2, c.date}}) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            field->setCursorPosition(0);
+            QTest::keyClicks(field, QString::fromLatin1(text));
+        }
+        addContact("EA4ABC");
+        EXPECT_EQ(w->StringGrid1->rowCount(), 2) << c.time << ' ' << c.date;
+        EXPECT_EQ(zvk::isRed(w->MaskEdit1), c.timeRed) << c.time << ' ' << c.date;
+        EXPECT_EQ(zvk::isRed(w->MaskEdit2), c.dateRed) << c.time << ' ' << c.date;
+        w->Edit1->clear();
+    }
+    for (QLineEdit *field : {w->MaskEdit1, w->MaskEdit2})
+        field->setText(field == w->MaskEdit1 ? "14:07" : "2024/03/05");
+    EXPECT_FALSE(zvk::isRed(w->MaskEdit1));
+    EXPECT_FALSE(zvk::isRed(w->MaskEdit2));
+    addContact("EA4ABC");
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
 TEST_F(EntryPanelTest, FailingFollowOnStepStillSavesTheContact)
 {
     FailingUdp udp;
@@ -201,6 +241,39 @@ TEST_F(EntryPanelTest, DoublePressAddsOnce)
     w->SpeedButton1->click();
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_TRUE(zvk::isRed(w->Edit1));
+}
+
+// Another program hands its contact over (fields filled, button pressed) while a question
+// of the road is open: it is added right after the contact being added, nothing is lost.
+TEST_F(EntryPanelTest, ContactHandedOverDuringAnAddIsAddedAfterIt)
+{
+    PressingStationLink link;
+    bool handed = false;
+    link.onAsk = [&] {
+        if (handed)
+            return;
+        handed = true;
+        w->Edit1->setText("K1AB");
+        w->Edit4->setText("7042");
+        w->ComboBox1->setCurrentText("40M");
+        w->freqsocket = "7042.1";
+        w->comment = "JTDX";
+        w->SpeedButton1->click();
+    };
+    w->logBook().followOns().setStationLink(&link);
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    w->logBook().followOns().setStationLink(nullptr);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "EA4ABC");
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 2), "K1AB");
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 2), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 2), "7042.1");
+    EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 2), "JTDX");
+    EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 1), "");
+    EXPECT_TRUE(w->freqsocket.isEmpty());
+    zvktest::waitFor([&] { return savedGrid()->rowCount() == 4; });
+    EXPECT_EQ(savedGrid()->rowCount(), 4);
 }
 
 TEST_F(EntryPanelTest, PressFromAnotherThreadAddsOnTheWindowThread)
@@ -320,13 +393,25 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     w->ComboBox1->setCurrentText("6CM");
     w->ComboBox1Change();
     EXPECT_EQ(w->Edit4->text(), "145500");
+    // A frequency typed in MHz chooses its band and is logged as kHz.
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "14.250");
+    w->Edit4Exit();
+    zvktest::typeInto(w->Edit1, "DL1XYZ");
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 1), "14250");
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 1), "20M");
     // Enter in the call field adds at once when the path box is ticked.
     w->CheckBox2->setChecked(true);
     EXPECT_EQ(w->Shape5->palette().color(QPalette::Window), QColor(Qt::green));
     EXPECT_EQ(w->Shape2->palette().color(QPalette::Window), QColor(Qt::red));
     zvktest::typeInto(w->Edit1, "EA4ABC");
     zvktest::pressEnter(w->Edit1);
-    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->rowCount(), 4);
 }
 
 namespace {
@@ -336,6 +421,82 @@ struct FakeRig : zvk::RigLink
     bool connected() const override { return up; }
 };
 } // namespace
+
+// The entity of a call depends on the band: a CB division on 11M, a prefix elsewhere. A
+// band changed after the call was typed, in any way, looks the call up again, so the
+// contact is logged with the entity of its own band.
+TEST_F(EntryPanelTest, CallIsLookedUpAgainWhenTheBandChanges)
+{
+    FakeRig rig;
+    rig.up = false;
+    w->logBook().setRigLink(&rig);
+    const QString call = QStringLiteral("EA4ABC"); // Spain as a prefix; no CB division
+    const auto shownFor = [&](const QString &band) {
+        w->Edit1->clear();
+        w->ComboBox1->setCurrentText(band);
+        zvktest::typeInto(w->Edit1, call);
+        return std::pair{w->Label22->text(), w->Label2->text()};
+    };
+    const auto onCb = shownFor("11M");
+    const auto on40 = shownFor("40M");
+    ASSERT_NE(onCb, on40);
+
+    struct Case
+    {
+        const char *how;
+        const char *from, *to;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"frequency typed", "11M", "40M", [&] { w->Edit4->setText("7055"); w->Edit4Exit(); }},
+        {"band typed", "40M", "11M",
+         [&] {
+             w->ComboBox1->lineEdit()->selectAll();
+             QTest::keyClicks(w->ComboBox1->lineEdit(), "11M");
+         }},
+        {"band from the list", "11M", "40M", [&] { w->ComboBox1->setCurrentIndex(w->ComboBox1->findText("40M")); }},
+        {"rig", "40M", "11M", [&] { emit rig.frequencyChanged(27165000); }},
+    };
+    for (const Case &c : cases) {
+        shownFor(c.from);
+        c.change();
+        ASSERT_EQ(w->ComboBox1->currentText(), c.to) << c.how;
+        EXPECT_EQ(std::pair(w->Label22->text(), w->Label2->text()), QLatin1String(c.to) == "11M" ? onCb : on40)
+            << c.how;
+    }
+
+    // Logged with the entity of the band it was logged on.
+    shownFor("11M");
+    w->Edit4->setText("7055");
+    w->Edit4Exit();
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 1), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(col::DXCC, 1), on40.first);
+    w->logBook().setRigLink(nullptr);
+}
+
+// A band typed into the band field is stored as the position of what was typed, so the
+// next start shows it again.
+TEST_F(EntryPanelTest, TypedBandIsStoredByItsOwnPosition)
+{
+    const zvk::IniFile ini(temp.file("config.ini"));
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+    };
+    const Case cases[] = {{"20M", "5"}, {"2M", "13"}, {"160M", "0"}, {"99M", "0"}}; // not listed: kept
+    for (const Case &c : cases) {
+        w->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(w->ComboBox1->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ini.read("section 1", "LastBand"), QLatin1String(c.stored)) << c.typed;
+    }
+    TForm1 next;
+    EXPECT_EQ(next.ComboBox1->currentText(), "160M");
+}
 
 TEST_F(EntryPanelTest, RigLinkSelectsTheBandAndKeepsItsFrequency)
 {
@@ -461,6 +622,62 @@ TEST_F(EntryPanelTest, TypedTextDoesNotJoinTheLists)
     }
 }
 
+// The first contact fits the shown columns to their texts; the columns the operator hid
+// stay hidden.
+TEST_F(EntryPanelTest, FittingAfterTheFirstContactKeepsHiddenColumnsHidden)
+{
+    std::vector<int> hidden;
+    for (int c = 0; c < 30; ++c)
+        if (w->StringGrid1->colWidth(c) < 0)
+            hidden.push_back(c);
+    ASSERT_EQ(hidden.size(), 13u);
+    addContact("EA4ABC");
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    for (int c = 0; c < 30; ++c) {
+        const bool wasHidden = std::find(hidden.begin(), hidden.end(), c) != hidden.end();
+        if (wasHidden)
+            EXPECT_LT(w->StringGrid1->colWidth(c), 0) << c;
+        else
+            EXPECT_GT(w->StringGrid1->colWidth(c), 0) << c;
+    }
+}
+
+// The title row and the "Numeral" column stay in place while the contacts scroll, and the
+// operator widens a column by dragging its title's edge; the width reaches the grid file.
+TEST_F(EntryPanelTest, TitlesStayFixedAndColumnsAreResizedByDragging)
+{
+    for (int i = 0; i < 60; ++i)
+        addContact(QStringLiteral("EA4A%1").arg(i));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    zvk::StringGridView *view = w->StringGrid1View;
+    QHeaderView *titles = view->horizontalHeader();
+    ASSERT_TRUE(titles->isVisible());
+    EXPECT_TRUE(view->isRowHidden(0));
+    EXPECT_EQ(view->model()->headerData(col::Distintivo, Qt::Horizontal).toString(), "Distintivo");
+    EXPECT_EQ(view->model()->headerData(5, Qt::Vertical).toString(), "00005");
+    ASSERT_TRUE(view->verticalHeader()->isVisible());
+
+    // Scrolled to the last contact: the titles are still above the cells.
+    const int titlesTop = titles->mapTo(w.get(), QPoint(0, 0)).y();
+    view->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(view->rowAt(0), 1);
+    EXPECT_EQ(titles->mapTo(w.get(), QPoint(0, 0)).y(), titlesTop);
+    EXPECT_TRUE(titles->isVisible());
+
+    // Dragging the right edge of "Distintivo" 40 pixels to the right.
+    const int c = col::Distintivo;
+    const int before = w->StringGrid1->colWidth(c);
+    const int edge = titles->sectionViewportPosition(c) + titles->sectionSize(c) - 1;
+    const int y = titles->height() / 2;
+    zvktest::dragThroughWindowSystem(titles->viewport(), QPoint(edge, y), QPoint(edge + 40, y));
+    EXPECT_NEAR(w->StringGrid1->colWidth(c), before + 40, 2);
+    w->guardaLogEnSegundoPlano();
+    zvktest::waitFor([&] { return savedGrid()->colWidth(c) == w->StringGrid1->colWidth(c); });
+    EXPECT_EQ(savedGrid()->colWidth(c), w->StringGrid1->colWidth(c));
+}
+
 TEST_F(EntryPanelTest, ColumnChooserDefaultsAndStoredChoice)
 {
     // First run: 17 columns shown.
@@ -514,6 +731,40 @@ TEST_F(EntryPanelTest, FontEntriesStoreSizeAndHeight)
     EXPECT_LT(w->StringGrid1->colWidth(col::UNIX), 0); // hidden columns stay hidden
 }
 
+// Each action carries the name its handler is known by: the grid's "Eli&minar QSO" is
+// ImportarCabrillo1 (which deletes), "&Editar QSO" ImportarADIF1; the import menu entries
+// are other actions, so wiring an import to ImportarCabrillo1 cannot delete contacts.
+TEST_F(EntryPanelTest, ActionsCarryTheirHandlersNames)
+{
+    struct Case
+    {
+        const char *name, *text;
+        QWidget *menu;
+    };
+    const Case cases[] = {
+        {"ImportarADIF1", "&Editar QSO", w->PopupMenu1},
+        {"ImportarCabrillo1", "Eli&minar QSO", w->PopupMenu1},
+        {"ImportarADIF2", "Importar &ADIF", w->ProcesarLog1},
+        {"ImportarCabrillo2", "I&mportar Cabrillo", w->ProcesarLog1},
+    };
+    for (const Case &c : cases) {
+        const QList<QAction *> found = w->findChildren<QAction *>(QString::fromLatin1(c.name));
+        ASSERT_EQ(found.size(), 1) << c.name;
+        EXPECT_EQ(found.first()->text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_TRUE(c.menu->actions().contains(found.first())) << c.name;
+    }
+    addContact("EA4ABC");
+    addContact("DL1XYZ");
+    w->StringGrid1->setRow(1);
+    prompter.yesNoAnswers = {true};
+    w->findChild<QAction *>("ImportarCabrillo1")->trigger();
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "DL1XYZ");
+    prompter.yesNoAnswers = {true};
+    w->findChild<QAction *>("ImportarCabrillo2")->trigger(); // an import: deletes nothing
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+}
+
 TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
 {
     TForm16 about(w.get());
@@ -526,6 +777,9 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].scheme(), "mailto");
     EXPECT_EQ(about.windowTitle(), "ZVK Desktop");
+    const QLabel *logo = about.findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(logo);
+    EXPECT_FALSE(logo->pixmap().isNull());
 }
 
 TEST_F(EntryPanelTest, GridClicksAndContextMenu)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,57 @@ TEST_F(LocatorCalculator, RefusesWhatIsNoPositionOrLocator)
     w.Label8->setText(QStringLiteral("9 Km"));
     w.Button4->click();
     EXPECT_EQ(w.Edit6->text(), "IN80ma");
+    EXPECT_EQ(w.Label8->text(), "0 Km");
+    EXPECT_EQ(w.Label9->text(), QStringLiteral("0") + kDeg);
+}
+
+// Coordinates typed off the globe are refused like empty ones; the edges of the globe give
+// a locator that the other button reads back.
+TEST_F(LocatorCalculator, TypedCoordinatesFollowTheGlobesRange)
+{
+    TForm54 w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto typeInto = [](QLineEdit *e, const char *text) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    };
+    struct Case
+    {
+        const char *lat, *lon;
+        const char *locator; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"180", "180", nullptr},  {"90.01", "0", nullptr}, {"0", "-180.5", nullptr},
+        {"90", "180", "RR99xx"},  {"-90", "-180", "AA00aa"}, {"43.021", "-5.958", "IN73aa"},
+    };
+    for (const Case &c : cases) {
+        prompter.messages.clear();
+        w.Edit3->clear();
+        typeInto(w.Edit1, c.lat);
+        typeInto(w.Edit2, c.lon);
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        if (!c.locator) {
+            EXPECT_EQ(prompter.messages, QStringList{QString::fromLatin1(TForm54::kBadCoordinates)}) << c.lat;
+            EXPECT_EQ(w.Edit3->text(), "") << c.lat;
+            continue;
+        }
+        EXPECT_TRUE(prompter.messages.isEmpty()) << c.lat;
+        EXPECT_EQ(w.Edit3->text(), QString::fromLatin1(c.locator)) << c.lat;
+        QTest::mouseClick(w.Button2, Qt::LeftButton); // and back
+        EXPECT_TRUE(prompter.messages.isEmpty()) << c.locator;
+        EXPECT_FALSE(w.Edit1->text().isEmpty()) << c.locator;
+    }
+
+    // Point 2 typed off the globe while point 1 is converted: no distance is made of it.
+    typeInto(w.Edit4, "180");
+    typeInto(w.Edit5, "180");
+    typeInto(w.Edit1, "0");
+    typeInto(w.Edit2, "0");
+    w.Label8->setText(QStringLiteral("0 Km"));
+    w.Label9->setText(QStringLiteral("0") + kDeg);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
     EXPECT_EQ(w.Label8->text(), "0 Km");
     EXPECT_EQ(w.Label9->text(), QStringLiteral("0") + kDeg);
 }

@@ -17,6 +17,8 @@
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "platform/qt_translations.h"
+#include "platform/widget_prompter.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 #include "platform/tray_icon.h"
@@ -34,6 +36,11 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QPointer>
+#include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -300,6 +307,8 @@ TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
         {"../FUERA", "El nombre del log no puede contener"},
         {"A/B", "El nombre del log no puede contener"},
         {"AB", "Tienes que darle un nombre al Log o al concurso..."},
+        {"..", "El nombre del log no puede contener"},
+        {"FIN.", "El nombre del log no puede contener"},
     };
     for (const auto &[name, message] : cases) {
         prompter.messages.clear();
@@ -312,6 +321,107 @@ TEST_F(LogBookWindows, CreationRefusesUnsafeAndShortNames)
     EXPECT_EQ(QDir(dir.path()).entryList({"*.zde"}, QDir::Files, QDir::Name).size(), 0);
     EXPECT_EQ(QDir(dir.file("logs")).entryList(QDir::Files).size(), 0);
     EXPECT_FALSE(link.Panel3->isEnabled());
+}
+
+// Dots inside a name are fine: typed and created through the shown window.
+TEST_F(LogBookWindows, NameWithDotsInsideIsCreated)
+{
+    f19->show();
+    zvktest::typeLogBook(f4, QString(), false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("cq..ww"));
+    EXPECT_EQ(f4->Edit1->text(), "CQ..WW");
+    QTest::mouseClick(f4->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("logs/CQ..WW.zde")));
+    EXPECT_TRUE(QFile::exists(dir.file("logs/CQ..WW.zvd")));
+    EXPECT_EQ(rutazvd, dir.file("logs/CQ..WW.zvd"));
+}
+
+// A log whose configuration declares more operators than it has lines for opens with the
+// ten it holds and says so.
+TEST_F(LogBookWindows, MoreThanTenOperatorsOpenAsTheFirstTen)
+{
+    writeContestLog("MUCHOS");
+    QStringList lines = *textfile::readLines(dir.file("logs/MUCHOS.zde"));
+    lines[3] = QStringLiteral("12");
+    for (int i = 4; i <= 13; ++i)
+        lines[i] = QStringLiteral("OPER%1").arg(i - 3);
+    dir.write("logs/MUCHOS.zde", textfile::joinCrLf(lines));
+    f19->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    const auto items = f19->ListBox1->findItems("MUCHOS.zde", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(f19->ListBox1->viewport(), Qt::LeftButton, {},
+                      f19->ListBox1->visualItemRect(items.first()).center());
+    QTest::mouseClick(f19->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(prompter.messages.first().contains("MUCHOS.zde"));
+    EXPECT_TRUE(prompter.messages.first().contains("12"));
+    EXPECT_EQ(f4->ListBox1->count(), 10);
+    EXPECT_EQ(link.ComboBox3->count(), 10);
+    EXPECT_EQ(grid1.rowCount(), 6);
+    EXPECT_FALSE(f19->isVisible());
+}
+
+// "Multip. EA" follows "Multi-Distritos EA" from the moment the window shows: a fresh
+// window leaves it disabled, and only the tick enables it.
+TEST_F(LogBookWindows, SpanishDistrictValueFollowsItsTickFromTheStart)
+{
+    f4->ComboBox7->setEnabled(true); // as a window never shown before
+    f4->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+    f4->ComboBox1->setCurrentIndex(f4->ComboBox1->findText("Si"));
+    f4->ComboBox1Change();
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+    zvktest::clickThroughWindowSystem(f4->CheckBox4, QPoint(5, f4->CheckBox4->height() / 2));
+    EXPECT_TRUE(f4->CheckBox4->isChecked());
+    EXPECT_TRUE(f4->ComboBox7->isEnabled());
+    f4->hide();
+    f4->show();
+    EXPECT_FALSE(f4->ComboBox7->isEnabled());
+}
+
+// The expedition window stays on top and is modal: its questions open over it (a box
+// parented to the main window would open behind it and the window would seem hung), with
+// Qt's buttons in Spanish, and are answered by clicking them.
+TEST_F(LogBookWindows, QuestionsOfTheExpeditionWindowOpenOverIt)
+{
+    installQtTranslations(*qApp);
+    WidgetPrompter real(&main);
+    ctx.prompter = &real;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    f19->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    zvktest::clickThroughWindowSystem(f19->SpeedButton3); // "C&rear nuevo log"
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("ab"));
+
+    QPointer<QWidget> owner;
+    QString text, button;
+    auto *poll = new QTimer(&main);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box))
+            return;
+        poll->stop();
+        owner = box->parentWidget();
+        text = box->text();
+        QAbstractButton *ok = box->buttons().value(0);
+        button = ok ? ok->text().remove(u'&') : QString();
+        zvktest::clickThroughWindowSystem(ok);
+    });
+    poll->start();
+    zvktest::clickThroughWindowSystem(f4->SpeedButton1); // "C&rear" with a name too short
+    poll->stop();
+    EXPECT_EQ(text, "Tienes que darle un nombre al Log o al concurso...");
+    EXPECT_EQ(owner, f4) << "the question opened over another window";
+    EXPECT_EQ(button, "Aceptar");
+    EXPECT_TRUE(f4->isVisible());
+    ctx.prompter = &prompter;
 }
 
 TEST_F(LogBookWindows, OperatorButtons)
@@ -365,10 +475,17 @@ TEST_F(LogBookWindows, DamagedLogLeavesTheOpenLogUntouched)
     dir.write("logs/ROTO.zde", golden("contest.zde"));
     dir.write("logs/ROTO.zvd", "30\r\nmuchas\r\n");
     dir.write("logs/SINGRID.zde", golden("contest.zde"));
+    // A sound log whose row count was lowered by hand: its last cells would slide into
+    // the next column.
+    writeContestLog("CORTO");
+    QByteArray shortened = *textfile::readBytes(dir.file("logs/CORTO.zvd"));
+    ASSERT_TRUE(shortened.startsWith("30\r\n6\r\n"));
+    shortened.replace(0, 7, "30\r\n5\r\n");
+    dir.write("logs/CORTO.zvd", shortened);
     openEntry("BUENO.zde");
     ASSERT_EQ(grid1.rowCount(), 6);
 
-    for (const QString entry : {"ROTO.zde", "SINGRID.zde"}) {
+    for (const QString entry : {"ROTO.zde", "SINGRID.zde", "CORTO.zde"}) {
         prompter.messages.clear();
         openEntry(entry);
         ASSERT_FALSE(prompter.messages.isEmpty());
@@ -383,6 +500,22 @@ TEST_F(LogBookWindows, DamagedLogLeavesTheOpenLogUntouched)
         EXPECT_EQ(panel.Label67->text(), "PUNTOS: 25");
         EXPECT_TRUE(f19->isVisible());
     }
+    EXPECT_EQ(*textfile::readBytes(dir.file("logs/CORTO.zvd")), shortened) << "a refused log is not rewritten";
+}
+
+// A log written before the frequency column existed opens with all 30 columns.
+TEST_F(LogBookWindows, OpeningALogWithFewerColumnsWidensIt)
+{
+    writeContestLog("VIEJO");
+    StringGrid old(1, 1);
+    ASSERT_TRUE(gridfile::load(old, dir.file("logs/VIEJO.zvd")).ok());
+    old.setColCount(logcol::Frecuencia);
+    ASSERT_TRUE(gridfile::save(old, dir.file("logs/VIEJO.zvd")));
+    openEntry("VIEJO.zde");
+    ASSERT_EQ(grid1.colCount(), logcol::kCount);
+    EXPECT_EQ(grid1.cell(logcol::Frecuencia, 0), "Frecuencia");
+    EXPECT_EQ(grid1.cell(logcol::Distintivo, 1), "EA1ABC");
+    EXPECT_FALSE(f19->isVisible());
 }
 
 TEST_F(LogBookWindows, DeletingLogs)
@@ -411,6 +544,17 @@ TEST_F(LogBookWindows, DeletingLogs)
     EXPECT_FALSE(QFile::exists(dir.file("logs/OTRO.zde")));
     EXPECT_FALSE(QFile::exists(dir.file("logs/OTRO.zvd")));
     EXPECT_EQ(f19->ListBox1->count(), 1);
+
+    // A file whose name no log may have is not deleted, and the message says why.
+    dir.write("logs/ESPACIO .zde", golden("contest.zde"));
+    f19->FormShow();
+    prompter.messages.clear();
+    prompter.yesNoAnswers = {true};
+    f19->ListBox1->setCurrentItem(f19->ListBox1->findItems("ESPACIO .zde", Qt::MatchExactly).first());
+    QTest::mouseClick(f19->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages.first().startsWith("El nombre del log no puede contener"));
+    EXPECT_TRUE(QFile::exists(dir.file("logs/ESPACIO .zde")));
 }
 
 TEST_F(LogBookWindows, ImportingAContestDefinition)
@@ -461,6 +605,41 @@ TEST_F(LogBookWindows, IncompatibleContestDefinition)
     EXPECT_FALSE(f4->ComboBox2->isEnabled());
     // The band list read before the bad line stays.
     EXPECT_EQ(comboItems(link.ComboBox1), QStringList({"160M", "60M", "2M", "6MM"}));
+}
+
+// The pickers are used over the expedition window, itself modal over the browser over the
+// main window: every click reaches them through the window system.
+TEST_F(LogBookWindows, PickersCanBeClickedOverTheModalExpeditionWindow)
+{
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    f19->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f19));
+    zvktest::clickThroughWindowSystem(f19->SpeedButton3); // "C&rear nuevo log"
+    ASSERT_TRUE(f4->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    QTest::keyClicks(f4->Edit1, QStringLiteral("concurso"));
+    f4->ComboBox1->setCurrentIndex(f4->ComboBox1->findText("Si"));
+    f4->ComboBox1Change();
+    zvktest::clickThroughWindowSystem(f4->SpeedButton5); // "Exportar Concurso"
+    ASSERT_TRUE(f48->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f48));
+    for (QCheckBox *b : f48->boxes)
+        if (b->text() == "40M" || b->text() == "20M")
+            zvktest::clickThroughWindowSystem(b, QPoint(5, b->height() / 2));
+    EXPECT_EQ(f48->cuantos, 2);
+    zvktest::clickThroughWindowSystem(f48->Button1); // "Seguir >>"
+    EXPECT_EQ(bandas, QStringList({"40M", "20M"}));
+    ASSERT_TRUE(f49->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f49));
+    zvktest::clickThroughWindowSystem(f49->boxes.front(), QPoint(5, f49->boxes.front()->height() / 2));
+    EXPECT_EQ(f49->cuantos, 1);
+    zvktest::clickThroughWindowSystem(f49->Button2); // "Cancelar"
+    EXPECT_FALSE(f49->isVisible());
+    EXPECT_EQ(f4->importar, 0);
+    // The expedition window takes clicks again.
+    zvktest::clickThroughWindowSystem(f4->SpeedButton2); // "&Cancelar"
+    EXPECT_FALSE(f4->isVisible());
 }
 
 TEST_F(LogBookWindows, ExportingThroughThePickersWritesTheFileAndReadsItBack)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -66,6 +67,7 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
     EXPECT_EQ(w.StringGrid2->cell(0, 1), QStringLiteral("P"));
     EXPECT_EQ(w.StringGrid2->cell(8, 0), QStringLiteral("T"));
     EXPECT_EQ(w.StatusBar1->panelCount(), 7);
+    EXPECT_EQ(w.Image1->pixmap().size(), QSize(140, 140)); // the program's logo until one is chosen
 
     w.show();
     QApplication::processEvents();
@@ -115,6 +117,43 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)
     EXPECT_FALSE(w.DatosdeQRZcom2->isChecked());
     prompter.yesNoAnswers = {true};
     w.close();
+}
+
+// First start: no geometry stored, so the window is left for the window system to place
+// (placing it at 0, 0 would put its title bar off the screen). Stored geometry is applied
+// and kept on a screen.
+TEST_F(MainWindowTest, GeometryIsRestoredOnlyWhenStoredAndStaysOnScreen)
+{
+    {
+        TForm1 w;
+        EXPECT_FALSE(w.testAttribute(Qt::WA_Moved));
+        EXPECT_EQ(w.size(), QSize(1177, 685));
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *top, *left, *height, *width;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"", "", "400", "500", false},   // a size alone moves nothing
+        {"60", "40", "300", "400", true},
+        {"-500", "-3000", "300", "400", true},
+        {"0", "0", "300", "400", true},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[k, v] : {std::pair{"Top", c.top}, {"Left", c.left}, {"Height", c.height}, {"Width", c.width}})
+            setKey(ini(), k, QString::fromLatin1(v));
+        TForm1 w;
+        EXPECT_EQ(w.testAttribute(Qt::WA_Moved), c.moved) << c.top;
+        EXPECT_EQ(w.size(), QSize(std::min(QString(c.width).toInt(), screen.width()),
+                                  std::min(QString(c.height).toInt(), screen.height())))
+            << c.top;
+        if (c.moved) {
+            EXPECT_TRUE(screen.contains(w.geometry())) << c.top;
+            EXPECT_GE(w.geometry().top(), screen.top() + 32) << c.top; // room for the title bar
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AnsweringNoKeepsTheProgramWithKeysAndLogWritten)

@@ -1,0 +1,43 @@
+#pragma once
+// Reading an ADIF file into the import preview: 22 columns, the titles in row 0, one row
+// per accepted record, the last row empty. Only 21 fields are read; CALL, MODE, QSO_DATE
+// and BAND are required. Values arrive in capitals, dates as "yyyy/mm/dd", times as
+// "hh:nn", QSL routes as their names, FREQ in kHz. A record with a missing required field,
+// a field holding a character its column refuses, an impossible date or time, or a field
+// whose length cannot be used is not taken and is reported with its number and field.
+#include "exchange/adif_scanner.h"
+#include "platform/string_grid.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zvk::adifimport {
+
+inline constexpr int kPreviewCols = 22;
+const QStringList &previewTitles();
+
+// "Hay un error en el QSO " + n + " campo " + tag + ", este contacto no se procesa."
+QString rejectionMessage(int record, const QString &tag);
+
+struct Rejection
+{
+    int record = 0;
+    QString tag;
+    QString message() const { return rejectionMessage(record, tag); }
+};
+
+struct ReadResult
+{
+    GridData preview;                 // titles, accepted records, one empty row
+    std::vector<Rejection> rejected;  // in file order
+    int records = 0;                  // records found (accepted + rejected)
+    bool hasHeader = false;
+    adif::Encoding encoding = adif::Encoding::Windows1252;
+    int accepted() const { return preview.rows - 2; }
+};
+
+// Reads the bytes of an ADIF file.
+ReadResult read(const QByteArray &fileBytes);
+
+} // namespace zvk::adifimport

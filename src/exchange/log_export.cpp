@@ -1,0 +1,324 @@
+#include "exchange/log_export.h"
+
+#include "core/log_columns.h"
+#include "exchange/adif_writer.h"
+#include "exchange/frequency.h"
+#include "platform/codepage.h"
+#include "platform/numbers.h"
+#include "platform/text_file.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zvk::logexport {
+
+namespace col = zvk::logcol;
+
+Range parseRange(QString &text, const StringGrid &log)
+{
+    text.remove(u' ');
+    Range r;
+    const int contacts = std::max(0, log.rowCount() - 2);
+    r.last = contacts;
+    const qsizetype dash = text.indexOf(u'-');
+    QString a = dash < 0 ? QString() : text.left(dash);
+    const QString b = dash < 0 ? text : text.mid(dash + 1);
+    if (a == QLatin1String("0"))
+        a = QStringLiteral("1");
+    const auto first = toInt32(a), last = toInt32(b);
+    if (!first || !last || *last < *first)
+        return r;
+    r.whole = false;
+    r.first = std::max(1, *first);
+    r.last = std::min(*last, contacts);
+    return r;
+}
+
+// --- ADIF ---------------------------------------------------------------------------
+
+namespace {
+
+} // namespace
+
+QString routeLetter(const QString &route)
+{
+    if (route == QLatin1String("Directa") || route == QLatin1String("En Mano"))
+        return QStringLiteral("D");
+    if (route == QLatin1String("Bureau"))
+        return QStringLiteral("B");
+    if (route == QLatin1String("Eurao"))
+        return QStringLiteral("U");
+    if (route == QLatin1String("Digital") || route == QLatin1String("Email"))
+        return QStringLiteral("E");
+    return route;
+}
+
+QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeader &h)
+{
+    QStringList lines = adifText(log, range, h).split(u'\n');
+    lines.removeLast(); // after the last line ending
+    return lines;
+}
+
+QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
+{
+    const qsizetype rows = std::max(0, range.last - range.first + 1);
+    adif::Writer out(rows * 360 + 512);
+    out.text(QString(QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
+                     + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
+                     + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
+                     + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n")));
+    QString address;
+    for (int r = range.first; r <= range.last; ++r) {
+        const auto &c = log.rowCells(r);
+        if (c.size() < size_t(col::kCount))
+            continue;
+        qsizetype chars = 22 * 24 + 16 + h.stationCall.size();
+        for (const QString &cell : c)
+            chars += cell.size();
+        out.room(chars);
+        out.field(QLatin1StringView("CALL"), c[col::Distintivo], u':');
+        out.field(QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
+        out.field(QLatin1StringView("TIME_ON"), c[col::UTC], u':');
+        out.field(QLatin1StringView("BAND"), c[col::Banda], u':');
+        out.field(QLatin1StringView("MODE"), c[col::Modo], u':');
+        out.field(QLatin1StringView("RST_SENT"), c[col::RstE], u':');
+        out.field(QLatin1StringView("RST_RCVD"), c[col::RstR], u':');
+        out.field(QLatin1StringView("STATION_CALLSIGN"), h.stationCall, u':');
+        out.field(QLatin1StringView("OPERATOR"), c[col::Operador], u':');
+        out.field(QLatin1StringView("QSL_SENT"), c[col::QslEnv], u':');
+        out.field(QLatin1StringView("QSL_RCVD"), c[col::QslRec], u':');
+        out.field(QLatin1StringView("QSL_SENT_VIA"), routeLetter(c[col::QslVia]), u':');
+        out.field(QLatin1StringView("EQSL_QSL_RCVD"), c[col::EqslRc], u':');
+        out.field(QLatin1StringView("EQSL_QSL_SENT"), c[col::EqslEn], u':');
+        out.field(QLatin1StringView("NAME"), c[col::Nombre], u':');
+        address.clear();
+        address += c[col::Direccion1];
+        address += u' ';
+        address += c[col::Direccion2];
+        address += u' ';
+        address += c[col::CP];
+        out.field(QLatin1StringView("ADDRESS"), address, u':');
+        out.field(QLatin1StringView("COUNTRY"), c[col::Pais], u':');
+        out.field(QLatin1StringView("GRIDSQUARE"), c[col::Locator], u':');
+        out.field(QLatin1StringView("EMAIL"), c[col::Email], u':');
+        out.field(QLatin1StringView("QSL_VIA"), c[col::QslInfo], u':');
+        out.field(QLatin1StringView("COMMENT"), c[col::Comentarios], u':');
+        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]), u':');
+        out.text(u"<EOR>\n");
+    }
+    return out.take();
+}
+
+// --- Cabrillo 3.0 ---------------------------------------------------------------------
+
+namespace {
+
+// Right-padded to `width`; a text that fills it gets one blank so that fields never run
+// into each other.
+QString padded(const QString &text, int width)
+{
+    if (text.size() >= width)
+        return text + u' ';
+    return text.leftJustified(width, u' ');
+}
+
+QString categoryMode(const QString &choice)
+{
+    if (choice == QLatin1String("CW") || choice == QLatin1String("RTTY") || choice == QLatin1String("FM")
+        || choice == QLatin1String("MIXED"))
+        return choice;
+    if (choice == QLatin1String("PSK") || choice == QLatin1String("ROS") || choice == QLatin1String("FT8")
+        || choice == QLatin1String("FT4"))
+        return QStringLiteral("DIGI");
+    return QStringLiteral("SSB");
+}
+
+QString categoryStation(const QString &choice)
+{
+    return choice == QLatin1String("EXPEDICION") ? QStringLiteral("EXPEDITION") : choice;
+}
+
+} // namespace
+
+qint64 claimedScore(qint64 points, qint64 multipliers, double correction)
+{
+    const qint64 score = points * multipliers;
+    if (correction == 0 || !std::isfinite(correction))
+        return score;
+    return qint64(std::llround(correction * double(score)));
+}
+
+QString modeCode(const QString &mode)
+{
+    const QString m = mode.trimmed().toUpper();
+    if (m == QLatin1String("CW"))
+        return QStringLiteral("CW");
+    if (m == QLatin1String("FM"))
+        return QStringLiteral("FM");
+    if (m == QLatin1String("RTTY"))
+        return QStringLiteral("RY");
+    static const QStringList digital = {"PSK", "PSK31", "PSK63", "PSK125", "ROS", "SSTV", "FT4", "FT8", "JT65",
+                                        "JT9", "MFSK", "OLIVIA", "CONTESTIA", "HELL", "THOR", "DOMINO", "MT63",
+                                        "PACKET", "JS8", "FST4", "Q65", "MSK144", "WSPR", "DATA"};
+    if (digital.contains(m))
+        return QStringLiteral("DG");
+    return QStringLiteral("PH");
+}
+
+QString frequencyField(const QString &band, const QString &khz)
+{
+    static const QHash<QString, QString> classic = {
+        {"160M", " 1800"}, {"80M", " 3500"},  {"60M", " 5355"},  {"40M", " 7000"}, {"30M", "10000"},
+        {"20M", "14000"},  {"17M", "18900"},  {"15M", "21000"},  {"12M", "24900"}, {"11M", "27000"},
+        {"10M", "28000"},  {"6M", "   50"},   {"4M", "   70"},   {"2M", "  144"},  {"70CM", "  432"}};
+    const auto it = classic.constFind(band);
+    if (it != classic.constEnd())
+        return *it;
+    QString k = khz;
+    k.remove(u',');
+    if (const auto d = freq::normalisedDecimal(k)) {
+        const QString whole = d->section(u'.', 0, 0);
+        if (!whole.isEmpty())
+            return whole.rightJustified(5, u' ');
+    }
+    return band.leftJustified(5, u' ');
+}
+
+QStringList cabrilloLines(const StringGrid &log, const Range &range, const CabrilloHeader &h)
+{
+    QStringList lines;
+    lines << QStringLiteral("START-OF-LOG: 3.0") << QStringLiteral("CALLSIGN: ") + h.call;
+    if (h.contest) {
+        lines << QStringLiteral("ARRL-SECTION: DX") << QStringLiteral("CLUB: ") + h.club
+              << QStringLiteral("CONTEST: ") + h.contestName
+              << QStringLiteral("CATEGORY-BAND: ") + (h.multiBand ? QStringLiteral("ALL") : h.band)
+              << (h.multiOperator ? QStringLiteral("CATEGORY-OPERATOR: MULTI-OP")
+                                  : QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP"));
+        if (h.transmitter != QLatin1String("No utilizar"))
+            lines << QStringLiteral("CATEGORY-TRANSMITTER: ") + h.transmitter;
+        if (h.station != QLatin1String("No utilizar"))
+            lines << QStringLiteral("CATEGORY-STATION: ") + categoryStation(h.station);
+        lines << QStringLiteral("CATEGORY-POWER: ") + h.power << QStringLiteral("CATEGORY-MODE: ") + categoryMode(h.mode)
+              << QStringLiteral("CLAIMED-SCORE: ") + QString::number(claimedScore(h.points, h.multipliers, h.correction));
+    }
+    QString ops;
+    for (qsizetype i = h.operators.size() - 1; i >= 0; --i)
+        ops += h.operators[i] + u' ';
+    lines << QStringLiteral("OPERATORS: ") + ops << QStringLiteral("NAME: ") + h.name
+          << QStringLiteral("ADDRESS: ") + h.address << QStringLiteral("ADDRESS-STATE: ") + h.state
+          << QStringLiteral("ADDRESS-POSTALCODE: ") + h.postalCode << QStringLiteral("ADDRESS-COUNTRY: ") + h.country
+          << QStringLiteral("SOAPBOX: ") + h.soapbox << QStringLiteral("CREATED-BY: ZVKDesktop") + h.version;
+    for (int r = range.first; r <= range.last; ++r) {
+        const auto &c = log.rowCells(r);
+        if (c.size() < size_t(col::kCount))
+            continue;
+        QString date = c[col::Fecha];
+        date.replace(u'/', u'-');
+        QString time = c[col::UTC];
+        time.remove(u':');
+        QString line = QStringLiteral("QSO: ");
+        line += frequencyField(c[col::Banda], c[col::Frecuencia]).leftJustified(5, u' ');
+        line += u' ';
+        line += modeCode(c[col::Modo]);
+        line += u' ';
+        line += date;
+        line += u' ';
+        line += time;
+        line += u' ';
+        line += h.call.leftJustified(13, u' ');
+        line += u' ';
+        line += padded(c[col::RstE], 11);
+        line += padded(c[col::Distintivo], 14);
+        line += c[col::RstR].leftJustified(9, u' ');
+        lines << line;
+    }
+    lines << QStringLiteral("END-OF-LOG:");
+    return lines;
+}
+
+// --- CSV --------------------------------------------------------------------------------
+
+std::vector<int> csvColumns(const StringGrid &log, bool allColumns)
+{
+    std::vector<int> order = {col::Numeral, col::Distintivo, col::Fecha, col::UTC};
+    for (int c = col::Banda; c < col::kCount; ++c)
+        if (c != col::UNIX)
+            order.push_back(c);
+    if (allColumns)
+        return order;
+    std::vector<int> shown;
+    for (int c : order)
+        if (c == col::Numeral || log.colWidth(c) >= 0)
+            shown.push_back(c);
+    return shown;
+}
+
+namespace {
+
+void addCsv(QString &line, const QString &value)
+{
+    bool quote = false;
+    for (QChar ch : value)
+        if (ch == u';' || ch == u'"' || ch == u'\r' || ch == u'\n') {
+            quote = true;
+            break;
+        }
+    if (quote) {
+        QString v = value;
+        v.replace(u'"', QStringLiteral("\"\""));
+        line += u'"';
+        line += v;
+        line += u'"';
+    } else {
+        line += value;
+    }
+    line += u';';
+}
+
+} // namespace
+
+QStringList csvLines(const StringGrid &log, const Range &range, bool allColumns)
+{
+    const std::vector<int> cols = csvColumns(log, allColumns);
+    QStringList lines;
+    QString title;
+    for (int c : cols)
+        addCsv(title, log.cell(c, 0));
+    lines << title;
+    for (int r = range.first; r <= range.last; ++r) {
+        QString line;
+        for (int c : cols)
+            addCsv(line, log.cell(c, r));
+        lines << line;
+    }
+    return lines;
+}
+
+bool writeLines(const QString &path, const QStringList &lines, QString *error)
+{
+    return textfile::writeAtomic(path, textfile::joinCrLf(lines), error);
+}
+
+bool writeText(const QString &path, QStringView text, QString *error)
+{
+    // Every line ends with CR LF: LF and a lone CR become CR LF; a last line gets one.
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    const QChar *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && p[end] != u'\n' && p[end] != u'\r')
+            ++end;
+        cp1252::appendEncoded(out, text.sliced(start, end - start));
+        out.append("\r\n", 2);
+        if (end + 1 < n && p[end] == u'\r' && p[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return textfile::writeAtomic(path, out, error);
+}
+
+} // namespace zvk::logexport

@@ -1,0 +1,261 @@
+#include "printing/label_layout.h"
+
+#include "platform/numbers.h"
+#include "platform/text_file.h"
+#include "printing/rich_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <map>
+
+namespace zvk::labels {
+
+QString rightAlign(const QString &text, int width)
+{
+    if (text.size() >= width)
+        return text;
+    return QString(width - text.size(), u' ') + text;
+}
+
+namespace {
+const QString kContactKeys[6] = {QStringLiteral("mo"), QStringLiteral("da"), QStringLiteral("ut"),
+                                 QStringLiteral("ba"), QStringLiteral("rs"), QStringLiteral("qs")};
+constexpr int kMaxContacts = 7;
+
+QString cellOf(const std::vector<QString> &row, int col)
+{
+    return col < int(row.size()) ? row[size_t(col)] : QString();
+}
+} // namespace
+
+QList<QPair<QString, QString>> placeholderTexts(const LabelFill &fill)
+{
+    QList<QPair<QString, QString>> out;
+    const int n = int(fill.contacts.size());
+    for (int i = 0; i < n; ++i) {
+        const auto &c = fill.contacts[size_t(i)];
+        const QString num = QString::number(i + 1);
+        const QString values[6] = {rightAlign(cellOf(c, qcol::Modo), 4), cellOf(c, qcol::Fecha),
+                                   cellOf(c, qcol::UTC), rightAlign(cellOf(c, qcol::Banda), 4),
+                                   rightAlign(cellOf(c, qcol::RST), 3), cellOf(c, qcol::QSL)};
+        for (int k = 0; k < 6; ++k)
+            out.append({u'[' + kContactKeys[k] + num + u']', values[k]});
+    }
+    const std::vector<QString> last = n > 0 ? fill.contacts.back() : std::vector<QString>();
+    const QString route = cellOf(last, qcol::Via);
+    out.append({QStringLiteral("[MIINDI]"), fill.miIndi + u' '});
+    out.append({QStringLiteral("[SUINDI]"), cellOf(last, qcol::Para)});
+    out.append({QStringLiteral("[mensaje]"), fill.mensaje});
+    out.append({QStringLiteral("[VIA]"), route.isEmpty() ? QString() : QStringLiteral(" via>> ")});
+    out.append({QStringLiteral("[VIAQRZ]"), route});
+    static const int removalOrder[6] = {5, 4, 3, 2, 1, 0}; // qs, rs, ba, ut, da, mo
+    for (int num = 2; num <= kMaxContacts; ++num)
+        for (int k : removalOrder)
+            out.append({u'[' + kContactKeys[k] + QString::number(num) + u']', QString()});
+    return out;
+}
+
+int replaceAll(QTextDocument &doc, const QString &search, const QString &replace)
+{
+    int count = 0;
+    QTextCursor from(&doc);
+    for (;;) {
+        QTextCursor found = doc.find(search, from);
+        if (found.isNull())
+            break;
+        if (replace.isEmpty()) {
+            found.removeSelectedText();
+        } else {
+            const QTextCharFormat format = found.charFormat();
+            found.insertText(replace, format);
+        }
+        from = found;
+        ++count;
+    }
+    return count;
+}
+
+void fillPlaceholders(QTextDocument &doc, const LabelFill &fill)
+{
+    for (const auto &[search, text] : placeholderTexts(fill))
+        replaceAll(doc, search, text);
+}
+
+std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem)
+{
+    auto fail = [&](const QString &why) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    QString err;
+    const auto lines = textfile::readLines(path, &err);
+    if (!lines)
+        return fail(QStringLiteral("no se puede leer (%1)").arg(err));
+    if (lines->isEmpty())
+        return fail(QStringLiteral("está vacía"));
+    const auto k = toInt32(lines->at(0).trimmed());
+    if (!k || *k < 0)
+        return fail(QStringLiteral("la línea 1 no es un número de elementos"));
+    if (lines->size() < 1 + 3 * qsizetype(*k))
+        return fail(QStringLiteral("faltan líneas: %1 elementos piden %2 líneas").arg(*k).arg(1 + 3 * *k));
+    LabelTemplate t;
+    for (int j = 0; j < *k; ++j) {
+        LabelTemplate::Element e;
+        e.name = lines->at(3 * j + 1).trimmed();
+        e.name.replace(u'\\', u'/');
+        const auto x = toInt32(lines->at(3 * j + 2).trimmed());
+        const auto y = toInt32(lines->at(3 * j + 3).trimmed());
+        if (!x || !y)
+            return fail(QStringLiteral("el elemento %1 (%2) no tiene posición numérica").arg(j + 1).arg(e.name));
+        const QString clean = QDir::cleanPath(e.name);
+        if (e.name.isEmpty() || QDir::isAbsolutePath(e.name) || clean.startsWith(QStringLiteral("..")))
+            return fail(QStringLiteral("el elemento %1 (%2) no está en la carpeta etiquetas").arg(j + 1).arg(e.name));
+        e.name = clean;
+        e.x = *x;
+        e.y = *y;
+        e.logo = e.name.endsWith(QStringLiteral(".bmp"));
+        t.elements << e;
+    }
+    return t;
+}
+
+QSize paperFor(const SheetModel &model)
+{
+    return model.paper.expandedTo(QSize(model.margenx + model.ancho, model.margeny + model.alto));
+}
+
+std::vector<LabelSlot> labelSlots(const SheetModel &model, int start, int count)
+{
+    const QSize paper = paperFor(model);
+    std::vector<LabelSlot> places;
+    int L = model.margenx, T = model.margeny, page = 0;
+    auto advance = [&] {
+        L += model.ancho + model.gutterX;
+        if (paper.width() < L + model.ancho) {
+            L = model.margenx;
+            T += model.alto + model.gutterY;
+            if (T + model.alto >= paper.height()) {
+                T = model.margeny;
+                ++page;
+            }
+        }
+    };
+    for (int i = 1; i < start; ++i)
+        advance();
+    for (int i = 0; i < count; ++i) {
+        places.push_back({page, QPoint(L, T)});
+        advance();
+    }
+    return places;
+}
+
+namespace {
+
+// The logo: the operator's own, else the program's.
+std::optional<QImage> loadLogo(const QString &logos)
+{
+    for (const char *name : {"personal.bmp", "_ZVK.bmp"}) {
+        QImage img;
+        if (img.load(QDir(logos).filePath(QString::fromLatin1(name))))
+            return img;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups, const StringGrid &queue)
+{
+    LabelDocument out;
+    const SheetModel &model = sheetModel(job.model);
+    out.pages.setPaper(paperFor(model));
+    out.pages.newPage();
+
+    const QString tplRel = templatePath(model);
+    QString why;
+    const auto tpl = readTemplate(QDir(job.programFolder).filePath(tplRel), &why);
+    if (!tpl) {
+        out.problems << QStringLiteral("Plantilla de etiquetas %1: %2").arg(tplRel, why);
+        return out;
+    }
+    const QDir etiquetas(QDir(job.programFolder).filePath(QStringLiteral("etiquetas")));
+
+    // Each element file is read once; a missing or damaged one is reported once.
+    std::map<QString, std::optional<QByteArray>> elementFiles;
+    auto elementBytes = [&](const QString &name) -> const std::optional<QByteArray> & {
+        auto it = elementFiles.find(name);
+        if (it != elementFiles.end())
+            return it->second;
+        QString err;
+        auto bytes = textfile::readBytes(etiquetas.filePath(name), &err);
+        if (!bytes) {
+            out.problems << QStringLiteral("Elemento de etiqueta etiquetas/%1: no se puede leer (%2)").arg(name, err);
+        } else {
+            auto probe = printing::newTextDocument();
+            QString rtfErr;
+            if (!printing::readRtf(*bytes, *probe, &rtfErr)) {
+                out.problems << QStringLiteral("Elemento de etiqueta etiquetas/%1: %2").arg(name, rtfErr);
+                bytes.reset();
+            }
+        }
+        return elementFiles.emplace(name, std::move(bytes)).first->second;
+    };
+    std::optional<std::optional<QImage>> logo;
+    auto logoPicture = [&]() -> const std::optional<QImage> & {
+        if (!logo) {
+            logo = loadLogo(etiquetas.filePath(QStringLiteral("logos")));
+            if (!*logo)
+                out.problems << QStringLiteral("Logotipo: no se puede leer etiquetas/logos/personal.bmp ni etiquetas/logos/_ZVK.bmp");
+        }
+        return *logo;
+    };
+
+    const std::vector<LabelSlot> places = labelSlots(model, std::max(1, job.start), int(groups.size()));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const LabelSlot &slot = places[g];
+        while (out.pages.pageCount() <= slot.page)
+            out.pages.newPage();
+        const QRect label(slot.topLeft, QSize(model.ancho, model.alto));
+
+        LabelFill fill;
+        fill.miIndi = job.miIndi;
+        fill.mensaje = job.mensaje;
+        for (int r : groups[g].rows) {
+            std::vector<QString> row(qcol::kCount);
+            for (int c = 0; c < qcol::kCount; ++c)
+                row[size_t(c)] = queue.cell(c, r);
+            fill.contacts.push_back(std::move(row));
+        }
+
+        for (const LabelTemplate::Element &e : tpl->elements) {
+            const QRect rect(label.left() + e.x + 24, label.top() + e.y, model.ancho, model.alto);
+            if (e.logo) {
+                const auto &pic = logoPicture();
+                if (!pic)
+                    continue;
+                const double dpi = job.screenDpi > 0 ? job.screenDpi : 96;
+                const QSize size(qRound(pic->width() * printing::kUnitsPerInch / dpi),
+                                 qRound(pic->height() * printing::kUnitsPerInch / dpi));
+                out.pages.addPicture(slot.page, QRect(rect.topLeft(), size), *pic, label);
+                continue;
+            }
+            const auto &bytes = elementBytes(e.name);
+            if (!bytes)
+                continue;
+            std::shared_ptr<QTextDocument> doc = printing::newTextDocument();
+            printing::readRtf(*bytes, *doc);
+            fillPlaceholders(*doc, fill);
+            doc->setTextWidth(rect.width());
+            out.pages.addText(slot.page, rect, doc, label);
+        }
+        if (job.frame)
+            out.pages.addFrame(slot.page, label);
+        ++out.labels;
+    }
+    return out;
+}
+
+} // namespace zvk::labels

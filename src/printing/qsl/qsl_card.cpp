@@ -1,0 +1,245 @@
+#include "printing/qsl/qsl_card.h"
+
+#include "platform/numbers.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <cmath>
+
+namespace zvk::qsl {
+namespace {
+
+const QString &at(const std::vector<QString> &cells, size_t i)
+{
+    static const QString empty;
+    return i < cells.size() ? cells[i] : empty;
+}
+
+std::optional<int> num(const QString &t)
+{
+    return toInt32(t);
+}
+
+const char *const kFamilies[] = {"Tahoma", "Times New Roman", "Courier New"};
+
+QFont fontFor(const CardLayout &l, int pointSize)
+{
+    QFont f(l.family);
+    f.setPixelSize(std::max(1, int(std::lround(pointSize * l.dpi / 72.0))));
+    f.setBold(l.bold);
+    return f;
+}
+
+} // namespace
+
+CardContact CardContact::fromRow(const std::vector<QString> &cells)
+{
+    CardContact c;
+    c.numero = at(cells, 0);
+    c.call = at(cells, 1);
+    c.utc = at(cells, 2);
+    c.date = at(cells, 3);
+    c.band = at(cells, 4);
+    c.mode = at(cells, 5);
+    c.rst = at(cells, 6);
+    c.operador = at(cells, 12);
+    c.nombre = at(cells, 19);
+    c.dir2 = at(cells, 21);
+    c.cp = at(cells, 22);
+    c.pais = at(cells, 23);
+    c.email = at(cells, 25);
+    return c;
+}
+
+int mmToScreenPixels(int mm, int dpi)
+{
+    return int(roundHalfEven(double(mm) * dpi / 26.0));
+}
+
+QSize sizeAtDpi(int dpi, double widthMm, double heightMm)
+{
+    return QSize(int(roundHalfEven(dpi * widthMm / 25.4)), int(roundHalfEven(dpi * heightMm / 25.4)));
+}
+
+QSize canvasWindowSize(const QSize &cardPx)
+{
+    return QSize(std::clamp(cardPx.width(), 400, 1050), std::clamp(cardPx.height() + 2 * kCanvasButtonHeight, 300, 800));
+}
+
+QString customFieldText(const QString &text, const CardContact &c)
+{
+    if (text == QStringLiteral("Dirección 2"))
+        return c.dir2;
+    if (text == QStringLiteral("País"))
+        return c.pais;
+    if (text == QStringLiteral("C.P."))
+        return c.cp;
+    return text;
+}
+
+const CardElement *CardLayout::element(const QString &name) const
+{
+    for (const CardElement &e : texts)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString &ownCall, int dpi)
+{
+    CardLayout l;
+    l.dpi = dpi > 0 ? dpi : 96;
+    l.picture = s.picture;
+    if (s.eqsl) {
+        // The picture fills the canvas's card area (1034 x 728 outer, less frame and buttons).
+        l.cardPx = QSize(1024, 623);
+        l.cardMm = QSizeF(140, 90);
+    } else if (s.cardSize == 1) {
+        l.cardPx = QSize(mmToScreenPixels(150, l.dpi), mmToScreenPixels(100, l.dpi));
+        l.cardMm = QSizeF(150, 100);
+    } else {
+        l.cardPx = QSize(mmToScreenPixels(140, l.dpi), mmToScreenPixels(90, l.dpi));
+        l.cardMm = QSizeF(140, 90);
+    }
+    l.family = QString::fromLatin1(kFamilies[s.fontIndex >= 0 && s.fontIndex < 3 ? s.fontIndex : 0]);
+    static const QColor colours[] = {QColor(0, 0, 0), QColor(255, 255, 255), QColor(255, 0, 0)};
+    l.color = colours[s.colorIndex >= 0 && s.colorIndex < 3 ? s.colorIndex : 2];
+    l.bold = s.bold;
+
+    const int other = num(s.otherSize).value_or(8);
+    const auto place = [](CardElement &e, const FieldPlace &p) {
+        e.visible = p.shown;
+        e.pos = QPoint(num(p.horizontal).value_or(0), num(p.vertical).value_or(0));
+    };
+    const QString texts[kFixedCount] = {ownCall, c.call, c.date, c.utc, c.band, c.mode, c.rst, c.nombre,
+                                        QStringLiteral("TNX"), QStringLiteral("PSE"), s.note1Text, s.note2Text};
+    // Label1..Label10 are the fixed fields up to PSE, Label11..13 the custom fields and
+    // Label14, Label15 the notes.
+    for (int f = 0; f <= Pse; ++f) {
+        CardElement e;
+        e.name = QStringLiteral("Label%1").arg(f + 1);
+        e.text = texts[f];
+        e.pointSize = f == MiIndicativo ? num(s.ownCallSize).value_or(8) : f == Para ? num(s.paraSize).value_or(8) : other;
+        place(e, s.fixed[size_t(f)]);
+        l.texts.push_back(e);
+    }
+    for (int k = 0; k < 3; ++k) {
+        CardElement e;
+        e.name = QStringLiteral("Label%1").arg(11 + k);
+        e.text = customFieldText(s.customText[size_t(k)], c);
+        e.pointSize = other;
+        place(e, s.custom[size_t(k)]);
+        l.texts.push_back(e);
+    }
+    for (int n = 0; n < 2; ++n) {
+        CardElement e;
+        e.name = QStringLiteral("Label%1").arg(14 + n);
+        e.text = n == 0 ? s.note1Text : s.note2Text;
+        e.pointSize = num(n == 0 ? s.note1Size : s.note2Size).value_or(8);
+        e.width = num(n == 0 ? s.note1Width : s.note2Width).value_or(200);
+        place(e, s.fixed[size_t(Nota1 + n)]);
+        l.texts.push_back(e);
+    }
+    l.checkerVisible = s.checker.shown;
+    l.checkerPos = QPoint(num(s.checker.horizontal).value_or(0), num(s.checker.vertical).value_or(0));
+    return l;
+}
+
+QImage checkerImage()
+{
+    QImage img(33, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0, 140, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    QPainterPath tick;
+    tick.moveTo(5, 17);
+    tick.lineTo(13, 26);
+    tick.lineTo(28, 6);
+    p.drawPath(tick);
+    return img;
+}
+
+void paintCard(QPainter &p, const CardLayout &l, const QImage *picture)
+{
+    const QRect area(QPoint(0, 0), l.cardPx);
+    if (picture && !picture->isNull())
+        p.drawImage(area, *picture);
+    if (l.checkerVisible) {
+        static const QImage checker = checkerImage();
+        p.drawImage(l.checkerPos, checker);
+    }
+    p.setPen(l.color);
+    for (const CardElement &e : l.texts) {
+        if (!e.visible || e.text.isEmpty())
+            continue;
+        const QFont f = fontFor(l, e.pointSize);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        if (e.width >= 0) {
+            const QRect box(e.pos, QSize(std::max(1, e.width), 100000));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.text);
+        } else {
+            p.drawText(QPoint(e.pos.x(), e.pos.y() + fm.ascent()), e.text);
+        }
+    }
+}
+
+QImage renderCard(const CardLayout &l, const QImage *picture, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (l.cardPx.isEmpty())
+        return img;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(double(size.width()) / l.cardPx.width(), double(size.height()) / l.cardPx.height());
+    paintCard(p, l, picture);
+    return img;
+}
+
+QByteArray toJpeg(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "jpeg");
+    w.setQuality(quality);
+    if (!w.write(image))
+        return {};
+    return bytes;
+}
+
+QByteArray mailPicture(const CardLayout &l, const QImage *picture)
+{
+    return toJpeg(renderCard(l, picture, kMailPictureSize), kMailJpegQuality);
+}
+
+bool printCard(QPrinter &printer, const CardLayout &l, const QImage *picture)
+{
+    if (l.cardPx.isEmpty())
+        return false;
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    // Painter origin is the printable area's top-left corner; the card is scaled from
+    // card pixels to its own millimetres at the printer's resolution.
+    const double res = printer.resolution();
+    const double sx = l.cardMm.width() / 25.4 * res / l.cardPx.width();
+    const double sy = l.cardMm.height() / 25.4 * res / l.cardPx.height();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(sx, sy);
+    p.setClipRect(QRect(QPoint(0, 0), l.cardPx));
+    paintCard(p, l, picture);
+    return p.end();
+}
+
+} // namespace zvk::qsl

@@ -1,0 +1,219 @@
+#include "printing/qsl/windows/qsl_canvas_window.h"
+
+#include "printing/qsl/qsl_log.h"
+#include "printing/qsl/windows/window_messages.h"
+
+#include "core/windows/forms.h"
+#include "platform/data_folder.h"
+#include "platform/prompter.h"
+#include "platform/text_file.h"
+#include "platform/widgets.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace zvk::qsl;
+
+CardView::CardView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Card"));
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void CardView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (picture && !picture->isNull() && layout.cardPx.isValid())
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintCard(p, layout, picture);
+}
+
+void CardView::mouseMoveEvent(QMouseEvent *e)
+{
+    QWidget::mouseMoveEvent(e);
+    if (touched)
+        touched();
+}
+
+void CardView::mousePressEvent(QMouseEvent *e)
+{
+    QWidget::mousePressEvent(e);
+    if (touched)
+        touched();
+}
+
+TForm45::TForm45(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form45"));
+    setWindowTitle(QStringLiteral("Vista Previa PrintQSL"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Card = new CardView;
+    Card->touched = [this] { muestraImagen(); };
+    SpeedButton1 = zvk::named<QPushButton>("SpeedButton1", QStringLiteral("Guardar QSL Digital"));
+    SpeedButton2 = zvk::named<QPushButton>("SpeedButton2", QStringLiteral("Enviar y Confirmar por Email"));
+    for (QPushButton *b : {SpeedButton1, SpeedButton2})
+        b->setFixedHeight(kButtonHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Card, 1);
+    layout->addWidget(SpeedButton1);
+    layout->addWidget(SpeedButton2);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TForm45::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TForm45::SpeedButton2Click);
+}
+
+TForm45::~TForm45()
+{
+    if (m_worker)
+        m_worker->wait();
+    zvk::forgetForm(&zvk::Forms::Form45, this);
+}
+
+void TForm45::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    aplica(true);
+}
+
+void TForm45::aplica(bool recargaImagen)
+{
+    const QslSettings s = ajustes ? ajustes() : QslSettings();
+    const CardContact c = CardContact::fromRow(filaSeleccionada ? filaSeleccionada() : std::vector<QString>());
+    const int dpi = screen() ? int(std::lround(screen()->logicalDotsPerInch())) : 96;
+    CardLayout l = buildLayout(s, c, llamadaPropia ? llamadaPropia() : QString(), dpi);
+
+    if (recargaImagen || s.picture != m_picturePath) {
+        QImage img;
+        if (!s.picture.isEmpty() && QImageReader(s.picture).read(&img)) {
+            m_picture = img;
+        } else if (isVisible()) {
+            say(QString::fromUtf8(kNoImage)); // the previous picture stays
+        }
+        m_picturePath = s.picture;
+    }
+    Card->layout = l;
+    Card->picture = m_pictureHidden || m_picture.isNull() ? nullptr : &m_picture;
+
+    setFixedSize(canvasWindowSize(l.cardPx));
+    Card->update();
+}
+
+void TForm45::ocultaImagen()
+{
+    m_pictureHidden = true;
+    Card->picture = nullptr;
+    Card->update();
+}
+
+void TForm45::muestraImagen()
+{
+    if (!m_pictureHidden)
+        return;
+    m_pictureHidden = false;
+    Card->picture = m_picture.isNull() ? nullptr : &m_picture;
+    Card->update();
+}
+
+bool TForm45::imprime(QPrinter &printer)
+{
+    return printCard(printer, Card->layout, nullptr);
+}
+
+void TForm45::SpeedButton1Click()
+{
+    const QImage img = renderCard(Card->layout, m_picture.isNull() ? nullptr : &m_picture, Card->layout.cardPx);
+    const QByteArray jpeg = toJpeg(img, kSavedJpegQuality);
+    zvk::Prompter *p = prompter();
+    if (!p)
+        return;
+    const auto name = p->saveFileName(QStringLiteral("Guardar QSL Digital"),
+                                      QStringLiteral("JPEG Image File (*.jpg)|*.jpg"),
+                                      zvk::app().folder ? zvk::app().folder->root() : QString());
+    if (!name || name->isEmpty())
+        return;
+    QString path = *name;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg");
+    if (QFileInfo::exists(path) && !p->askYesNo(QStringLiteral("¿Quieres sobreinscribir archivo?...")))
+        return;
+    QString error;
+    if (jpeg.isEmpty() || !zvk::textfile::writeAtomic(path, jpeg, &error))
+        p->message(QStringLiteral("No se ha podido guardar la QSL en %1: %2").arg(path, error));
+}
+
+void TForm45::SpeedButton2Click()
+{
+    if (m_sending)
+        return;
+    const std::vector<QString> row = filaSeleccionada ? filaSeleccionada() : std::vector<QString>();
+    if (row.empty())
+        return; // no contact selected
+    const CardContact c = CardContact::fromRow(row);
+    const auto key = [this](const QString &k) { return leekey ? leekey(k) : QString(); };
+    const MailSettings settings = mailSettings(key);
+    MailPlan plan = planMail(settings, c, QString::fromLatin1(kSitioFabricante));
+    if (!plan.envelope) {
+        say(plan.stop);
+        if (plan.openSettings && abreConfiguracionCorreo)
+            abreConfiguracionCorreo();
+        return;
+    }
+    const auto target = targetFor(settings);
+    if (!target)
+        return; // the port does not read as a number: the send ends here
+    plan.envelope->jpeg = mailPicture(Card->layout, m_picture.isNull() ? nullptr : &m_picture);
+
+    m_sending = true;
+    SpeedButton2->setEnabled(false);
+    SpeedButton2->setCursor(Qt::BusyCursor);
+    const Envelope envelope = *plan.envelope;
+    const SmtpTarget t = *target;
+    const QString numero = c.numero, call = c.call;
+    QPointer<TForm45> self(this);
+    m_worker.reset(QThread::create([self, envelope, t, numero, call] {
+        const SendResult r = sendMail(t, envelope);
+        QMetaObject::invokeMethod(
+            qApp, [self, r, numero, call] {
+                if (self)
+                    self->terminaEnvio(r, numero, call);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_worker->start();
+}
+
+void TForm45::terminaEnvio(const SendResult &r, const QString &numero, const QString &call)
+{
+    if (m_worker) {
+        m_worker->wait();
+        m_worker.reset();
+    }
+    m_sending = false;
+    SpeedButton2->setEnabled(true);
+    SpeedButton2->unsetCursor();
+    if (r.ok) {
+        if (correoEnviado)
+            correoEnviado(numero);
+        say(QStringLiteral("Correo enviado correctamente a ") + call + QStringLiteral("..."));
+    } else {
+        say(QStringLiteral("Error enviando correo: ") + r.error);
+    }
+    emit envioTerminado(r.ok);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The label document window: lays the queue's groups out as labels on the sheets of the
+// chosen model, shows the pages with tabs and prints them.
+#include "printing/label_layout.h"
+
+#include <QDialog>
+#include <functional>
+
+class QPrinter;
+class QTabBar;
+class QToolButton;
+class QPushButton;
+
+namespace zvk::printing {
+class PagePreview;
+}
+
+class TForm29 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm29(QWidget *parent = nullptr);
+    ~TForm29() override;
+
+    QToolButton *SpeedButton1 = nullptr; // "&Generar etiquetas"
+    QToolButton *SpeedButton2 = nullptr; // "Imprimir Etiquetas"
+    QPushButton *Button1 = nullptr;      // hidden: generates
+    zvk::printing::PagePreview *PrintPreview1 = nullptr;
+    QTabBar *TabSet1 = nullptr;
+
+    // The open log's call, for the print job's title.
+    std::function<QString()> logCall;
+    // The printer set-up (a print dialog unless set).
+    std::function<bool(QPrinter &)> printerSetup;
+    // The pixels per inch of the screen the logo is measured on.
+    double screenDpi() const;
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void Button1Click();
+    void TabSet1Change(int index);
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void done(int r) override;
+
+private:
+    void syncTabs();
+};

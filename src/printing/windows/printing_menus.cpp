@@ -1,0 +1,115 @@
+#include "printing/windows/printing_menus.h"
+
+#include "printing/windows/label_queue_window.h"
+#include "printing/windows/log_print_window.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace zvk::printing {
+
+namespace {
+QAction *item(QMenu *menu, const char *name, const char *caption)
+{
+    QAction *a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+} // namespace
+
+PrintingMenus::PrintingMenus(const MainWindowHooks &hooks, TForm28 *queue, TForm18 *logPrint, QObject *parent)
+    : QObject(parent), m_hooks(hooks), m_queue(queue), m_logPrint(logPrint)
+{
+    if (m_hooks.etiquetas) {
+        Etiquetas1 = new QMenu;
+        Etiquetas1->setObjectName(QStringLiteral("Etiquetas1Menu"));
+        connect(this, &QObject::destroyed, Etiquetas1, &QObject::deleteLater);
+        EtiquetartodoelLibroActual1 = item(Etiquetas1, "EtiquetartodoelLibroActual1", "&Etiquetar todo el Libro Actual");
+        AbrirEtiquetado1 = item(Etiquetas1, "AbrirEtiquetado1", "&Abrir Etiquetado");
+        m_hooks.etiquetas->setMenu(Etiquetas1);
+        connect(EtiquetartodoelLibroActual1, &QAction::triggered, this, &PrintingMenus::GeneraretiquetasdeQSL1Click);
+        connect(AbrirEtiquetado1, &QAction::triggered, this, &PrintingMenus::AbrirEtiquetado1Click);
+    }
+    if (m_hooks.procesarLog) {
+        GeneraretiquetasdeQSL1 = item(m_hooks.procesarLog, "GeneraretiquetasdeQSL1", "&Generar etiquetas de QSL");
+        GeneraretiquetasdeQSL1->setVisible(false);
+        connect(GeneraretiquetasdeQSL1, &QAction::triggered, this, &PrintingMenus::GeneraretiquetasdeQSL1Click);
+    }
+    if (m_hooks.labelMenu) {
+        Etiquetartodoellibroactual2 = item(m_hooks.labelMenu, "Etiquetartodoellibroactual2", "&Etiquetar todo el libro actual");
+        AbrirColadeImpresin1 = item(m_hooks.labelMenu, "AbrirColadeImpresin1", "&Abrir Cola de Impresión");
+        LimiparColadeImpresin1 = item(m_hooks.labelMenu, "LimiparColadeImpresin1", "&Limipar Cola de Impresión");
+        connect(Etiquetartodoellibroactual2, &QAction::triggered, this, &PrintingMenus::Etiquetartodoellibroactual2Click);
+        connect(AbrirColadeImpresin1, &QAction::triggered, this, &PrintingMenus::AbrirColadeImpresin1Click);
+        connect(LimiparColadeImpresin1, &QAction::triggered, this, &PrintingMenus::LimiparColadeImpresin1Click);
+    }
+    if (m_hooks.enviarACola)
+        connect(m_hooks.enviarACola, &QAction::triggered, this, &PrintingMenus::EnviaraColadeImpresin1Click);
+    if (m_hooks.imprimirLog)
+        connect(m_hooks.imprimirLog, &QAction::triggered, this, &PrintingMenus::ImprimirLog1Click);
+    if (m_queue && !m_queue->logGrid)
+        m_queue->logGrid = m_hooks.logGrid;
+}
+
+void PrintingMenus::setStationCall()
+{
+    if (m_queue)
+        m_queue->setStationCall(m_hooks.logCall ? m_hooks.logCall() : QString());
+}
+
+void PrintingMenus::EnviaraColadeImpresin1Click()
+{
+    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
+    if (!m_queue || !log || !m_hooks.selectedRow)
+        return;
+    m_queue->appendContact(*log, m_hooks.selectedRow());
+    setStationCall();
+    m_queue->showQueue();
+}
+
+void PrintingMenus::GeneraretiquetasdeQSL1Click()
+{
+    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
+    if (!m_queue || !log)
+        return;
+    m_queue->labelWholeLog(*log);
+    setStationCall();
+    m_queue->showQueue();
+}
+
+void PrintingMenus::AbrirEtiquetado1Click()
+{
+    if (!m_queue)
+        return;
+    setStationCall();
+    m_queue->showQueue();
+}
+
+void PrintingMenus::Etiquetartodoellibroactual2Click()
+{
+    GeneraretiquetasdeQSL1Click();
+}
+
+void PrintingMenus::AbrirColadeImpresin1Click()
+{
+    AbrirEtiquetado1Click();
+}
+
+void PrintingMenus::LimiparColadeImpresin1Click()
+{
+    if (!m_queue)
+        return;
+    m_queue->clearQueue();
+    m_queue->showQueue();
+}
+
+void PrintingMenus::ImprimirLog1Click()
+{
+    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
+    if (!m_logPrint || !log)
+        return;
+    m_logPrint->ImprimirLog(*log, m_hooks.logCall ? m_hooks.logCall() : QString(),
+                            m_hooks.logName ? m_hooks.logName() : QString());
+}
+
+} // namespace zvk::printing

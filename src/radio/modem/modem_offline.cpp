@@ -1,0 +1,220 @@
+#include "radio/modem/modem_offline.h"
+
+#include "radio/modem/dsp_blocks.h"
+#include "radio/modem/dsp_modem.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+
+namespace zvk::modem::offline {
+namespace {
+
+// Records what the modem reports.
+struct Recorder : ModemEngineSink
+{
+    bool requested = false;
+    bool done = false;
+    RxResult result;
+    void txCharRequest() override { requested = true; }
+    void ptt(bool) override {}
+    void txState(int state) override { done = state == TxReceive; }
+    void rxChar(QChar ch) override { result.text += ch; }
+    void rxCarrier(int hz) override { result.carriers.append(hz); }
+    void signalToNoise(int) override {}
+    void spectrum(const SpectrumFrame &) override {}
+    void wave(const WaveFrame &) override {}
+    void error(int) override {}
+};
+
+ModemSettings settingsFor(int mode, double speed, double hz)
+{
+    ModemSettings s;
+    s.active = true;
+    s.mode = mode;
+    s.speed = speed;
+    s.rxFreq = s.txFreq = int(std::lround(hz));
+    s.net = false;
+    s.squelch = 0;
+    return s;
+}
+
+} // namespace
+
+int modeByName(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("bpsk"))
+        return ModeBpsk;
+    if (n == QLatin1String("qpsk"))
+        return ModeQpskUsb;
+    if (n == QLatin1String("rtty"))
+        return ModeRttyUsb;
+    if (n == QLatin1String("mfsk"))
+        return ModeMfskUsb;
+    return -1;
+}
+
+QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain)
+{
+    Recorder rec;
+    DspModem modem(&rec);
+    ModemSettings s = settingsFor(mode, speed, hz);
+    s.modGain = gain;
+    modem.configure(s);
+    modem.queueText(text);
+    modem.startTx();
+    modem.requestRx();
+    QVector<float> out;
+    const int chunk = 256;
+    // A bound well above any text's length keeps a fault from looping for ever.
+    const qsizetype limit = qsizetype(kModemRate) * (30 + qsizetype(text.size()) * 8);
+    while (!rec.done && out.size() < limit) {
+        const qsizetype at = out.size();
+        out.resize(at + chunk);
+        modem.produceTx(out.data() + at, chunk);
+        if (rec.requested) {
+            rec.requested = false;
+            modem.txCharAnswered();
+        }
+    }
+    return out;
+}
+
+RxResult receive(int mode, double speed, double hz, const QVector<float> &samples, const RxOptions &options)
+{
+    Recorder rec;
+    DspModem modem(&rec);
+    ModemSettings s = settingsFor(mode, speed, hz);
+    s.afc = options.afc;
+    s.squelch = options.squelch;
+    modem.configure(s);
+    const int chunk = 256;
+    for (qsizetype at = 0; at < samples.size(); at += chunk)
+        modem.processRx(samples.constData() + at, int(std::min<qsizetype>(chunk, samples.size() - at)));
+    // Trailing silence lets the last character through the filters.
+    QVector<float> silence(kModemRate / 2, 0.f);
+    modem.processRx(silence.constData(), int(silence.size()));
+    rec.result.snrDb = modem.snrDb();
+    return rec.result;
+}
+
+QVector<float> resample(const QVector<float> &samples, int fromRate, int toRate)
+{
+    if (fromRate == toRate)
+        return samples;
+    dsp::Resampler r(fromRate, toRate);
+    std::vector<float> out;
+    r.process(samples.constData(), int(samples.size()), out);
+    // Flush the filter's delay.
+    std::vector<float> zeros(size_t(fromRate / 10), 0.f);
+    r.process(zeros.data(), int(zeros.size()), out);
+    return QVector<float>(out.begin(), out.end());
+}
+
+bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error)
+{
+    QByteArray data;
+    data.reserve(44 + samples.size() * 2);
+    auto u32 = [&data](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+    };
+    auto u16 = [&data](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+    };
+    const quint32 bytes = quint32(samples.size() * 2);
+    data.append("RIFF");
+    u32(36 + bytes);
+    data.append("WAVEfmt ");
+    u32(16);
+    u16(1);   // PCM
+    u16(1);   // mono
+    u32(quint32(rate));
+    u32(quint32(rate) * 2);
+    u16(2);
+    u16(16);
+    data.append("data");
+    u32(bytes);
+    for (float v : samples)
+        u16(quint16(qint16(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f))));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<Audio> readWav(const QString &path, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<Audio> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(f.errorString());
+    const QByteArray all = f.readAll();
+    if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE")
+        return fail(QStringLiteral("not a WAV file"));
+    int format = 0, channels = 0, bits = 0, rate = 0;
+    QByteArrayView data;
+    qsizetype at = 12;
+    while (at + 8 <= all.size()) {
+        const QByteArray id = all.mid(at, 4);
+        const qsizetype size = qFromLittleEndian<quint32>(all.constData() + at + 4);
+        const qsizetype body = at + 8;
+        const qsizetype avail = std::min(size, all.size() - body);
+        if (id == "fmt " && avail >= 16) {
+            format = qFromLittleEndian<quint16>(all.constData() + body);
+            channels = qFromLittleEndian<quint16>(all.constData() + body + 2);
+            rate = int(qFromLittleEndian<quint32>(all.constData() + body + 4));
+            bits = qFromLittleEndian<quint16>(all.constData() + body + 14);
+            if (format == 0xFFFE && avail >= 26)   // extensible: the sub-format's first word
+                format = qFromLittleEndian<quint16>(all.constData() + body + 24);
+        } else if (id == "data") {
+            data = QByteArrayView(all.constData() + body, avail);
+        }
+        at = body + size + (size & 1);
+    }
+    if (channels <= 0 || rate <= 0 || data.isEmpty())
+        return fail(QStringLiteral("WAV file without format or data"));
+    const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool flt = format == 3 && bits == 32;
+    if (!pcm && !flt)
+        return fail(QStringLiteral("unsupported WAV sample format"));
+    const int width = bits / 8;
+    const qsizetype frames = data.size() / (width * channels);
+    Audio audio;
+    audio.rate = rate;
+    audio.samples.resize(frames);
+    const char *p = data.data();
+    for (qsizetype i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c, p += width) {
+            float v = 0;
+            if (flt)
+                v = qFromLittleEndian<float>(p);
+            else if (bits == 8)
+                v = (float(quint8(*p)) - 128.f) / 128.f;
+            else if (bits == 16)
+                v = float(qFromLittleEndian<qint16>(p)) / 32768.f;
+            else if (bits == 24)
+                v = float((qint32(quint8(p[0])) | qint32(quint8(p[1])) << 8 | qint32(qint8(p[2])) << 16)) / 8388608.f;
+            else
+                v = float(qFromLittleEndian<qint32>(p)) / 2147483648.f;
+            sum += v;
+        }
+        audio.samples[i] = sum / float(channels);
+    }
+    return audio;
+}
+
+} // namespace zvk::modem::offline

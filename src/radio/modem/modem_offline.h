@@ -1,0 +1,44 @@
+#pragma once
+// The modem without a sound card: text to samples, samples to text, and 16-bit mono WAV
+// files, for the developer's tool, the tests and the benchmarks.
+#include "radio/modem/modem_types.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace zvk::modem::offline {
+
+// A mode by its short name: "bpsk", "qpsk", "rtty", "mfsk" (upper sideband); -1 if none.
+int modeByName(const QString &name);
+
+// The whole transmission of `text` (preamble to postamble) at kModemRate.
+QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain = 16384);
+
+struct RxOptions
+{
+    bool afc = true;
+    int squelch = 0;
+};
+struct RxResult
+{
+    QString text;
+    QVector<int> carriers;   // every carrier report, in order
+    double snrDb = 0;        // the last S/N estimate
+};
+// Decodes samples at kModemRate with the marker at `hz`.
+RxResult receive(int mode, double speed, double hz, const QVector<float> &samples, const RxOptions &options = {});
+
+QVector<float> resample(const QVector<float> &samples, int fromRate, int toRate);
+
+struct Audio
+{
+    QVector<float> samples;   // mono, -1..1
+    int rate = 0;
+};
+// 16-bit mono PCM; false (and `error`) when the file cannot be written.
+bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error = nullptr);
+// PCM 8/16/24/32-bit or 32-bit float, any rate, channels mixed to mono.
+std::optional<Audio> readWav(const QString &path, QString *error = nullptr);
+
+} // namespace zvk::modem::offline

@@ -1,0 +1,230 @@
+#include "radio/modem/psk.h"
+
+#include "radio/modem/modem_types.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvk::modem {
+namespace {
+
+constexpr int kSamplesPerSymbol = 16;
+
+const dsp::cfloat kQuarterTurns[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
+int turnsOf(int output, bool lsb)
+{
+    return lsb ? (4 - output) & 3 : output;
+}
+
+} // namespace
+
+const ConvolutionalCode &qpskCode()
+{
+    static const ConvolutionalCode code(5, [](uint32_t reg) {
+        const uint32_t inv = ~reg & 0x1F;
+        return 2 * parity(inv & 0x19) + parity(inv & 0x17);
+    });
+    return code;
+}
+
+// --- transmit ---
+
+PskModulator::PskModulator() : m_encoder(qpskCode()) {}
+
+void PskModulator::configure(double baud, bool qpsk, bool lsb)
+{
+    m_baud = baud;
+    m_qpsk = qpsk;
+    m_lsb = lsb;
+    reset();
+}
+
+void PskModulator::reset()
+{
+    m_symbols.clear();
+    m_encoder.reset();
+    m_prev = m_cur = 0;
+    m_symbolPos = 1.0;
+}
+
+void PskModulator::pushBit(int bit)
+{
+    if (m_qpsk)
+        m_symbols.push_back(turnsOf(m_encoder.push(bit), m_lsb));
+    else
+        m_symbols.push_back(bit ? 0 : 2);
+}
+
+void PskModulator::pushChar(const varicode::Code &code)
+{
+    for (int i = code.length - 1; i >= 0; --i)
+        pushBit((code.bits >> i) & 1);
+    pushBit(0);
+    pushBit(0);
+}
+
+void PskModulator::preamble()
+{
+    // About a second of reversals (at least 32), for the receiver's clock and AFC.
+    const int n = std::max(32, int(m_baud));
+    for (int i = 0; i < n; ++i)
+        pushBit(0);
+}
+
+void PskModulator::idle()
+{
+    pushBit(0);
+    pushBit(0);
+}
+
+void PskModulator::postamble()
+{
+    if (m_qpsk)   // flush the receiver's decoder
+        for (int i = 0; i < 40; ++i)
+            pushBit(0);
+    const int n = std::max(32, int(m_baud / 2));
+    for (int i = 0; i < n; ++i)
+        pushBit(1);
+    m_symbols.push_back(-1);
+}
+
+int PskModulator::render(float *out, int n, double hz, float amplitude, const std::function<void()> &feed)
+{
+    const double symbolStep = m_baud / kModemRate;
+    const double phaseStep = dsp::kTwoPi * hz / kModemRate;
+    int produced = 0;
+    while (produced < n) {
+        if (m_symbolPos >= 1.0) {
+            if (m_symbols.empty())
+                feed();
+            if (m_symbols.empty())
+                break;
+            const int s = m_symbols.front();
+            m_symbols.pop_front();
+            m_symbolPos -= 1.0;
+            m_prev = m_cur;
+            if (s < 0)
+                m_cur = 0;
+            else if (std::abs(m_prev) == 0.f)
+                m_cur = 1;
+            else
+                m_cur = m_prev * kQuarterTurns[s];
+        }
+        const float w = float(0.5 - 0.5 * std::cos(M_PI * m_symbolPos));
+        const dsp::cfloat z = m_prev + (m_cur - m_prev) * w;
+        out[produced++] = amplitude * float(z.real() * std::cos(m_phase) - z.imag() * std::sin(m_phase));
+        m_phase += phaseStep;
+        if (m_phase > dsp::kTwoPi)
+            m_phase -= dsp::kTwoPi;
+        m_symbolPos += symbolStep;
+    }
+    return produced;
+}
+
+// --- receive ---
+
+PskDemodulator::PskDemodulator() : m_viterbi(qpskCode(), 25), m_sync(64, 0.f)
+{
+    configure(31.25, false, false);
+}
+
+void PskDemodulator::configure(double baud, bool qpsk, bool lsb)
+{
+    m_baud = baud;
+    m_qpsk = qpsk;
+    m_lsb = lsb;
+    const int factor = std::max(1, int(kModemRate / (kSamplesPerSymbol * baud)));
+    const double cutoff = 2 * baud + 30;
+    const int length = std::clamp(int(4.0 * kModemRate / cutoff), 31, 1023);
+    m_decimator = dsp::Decimator(dsp::lowPass(length, cutoff, kModemRate), factor);
+    m_decimatedRate = double(kModemRate) / factor;
+    m_rateChanger.setRatio(kSamplesPerSymbol * baud / m_decimatedRate);
+    // Matched to the raised-cosine pulse of two symbols.
+    m_matched.resize(2 * kSamplesPerSymbol + 1);
+    for (size_t i = 0; i < m_matched.size(); ++i)
+        m_matched[i] = float(0.5 - 0.5 * std::cos(dsp::kTwoPi * double(i) / (2 * kSamplesPerSymbol)));
+    reset();
+}
+
+void PskDemodulator::reset()
+{
+    m_decimator.reset();
+    m_rateChanger.reset();
+    m_matchedBuf.assign(m_matched.size() * 2, 0);
+    m_matchedPos = 0;
+    m_clock.reset();
+    m_last = 0;
+    m_power = 0;
+    m_varicode.reset();
+    m_viterbi.reset();
+    m_osc.setFrequency(m_carrier, kModemRate);
+}
+
+void PskDemodulator::setCarrier(double hz)
+{
+    m_carrier = hz;
+    m_osc.setFrequency(hz, kModemRate);
+}
+
+void PskDemodulator::process(const float *x, int n, const CharFn &onChar)
+{
+    m_onChar = &onChar;
+    for (int i = 0; i < n; ++i) {
+        dsp::cfloat d;
+        if (m_decimator.push(x[i] * m_osc.next(), d))
+            m_rateChanger.push(d, [this](dsp::cfloat v) { sample(v); });
+    }
+    m_onChar = nullptr;
+}
+
+void PskDemodulator::sample(dsp::cfloat v)
+{
+    const size_t len = m_matched.size();
+    m_matchedBuf[m_matchedPos] = v;
+    m_matchedBuf[m_matchedPos + len] = v;
+    m_matchedPos = (m_matchedPos + 1) % len;
+    const dsp::cfloat *w = m_matchedBuf.data() + m_matchedPos;
+    dsp::cfloat y = 0;
+    for (size_t i = 0; i < len; ++i)
+        y += w[i] * m_matched[i];
+
+    if (m_clock.push(std::abs(y)) && m_onChar)
+        symbol(y, *m_onChar);
+}
+
+void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
+{
+    const dsp::cfloat d = y * std::conj(m_last);
+    m_last = y;
+    const float p = std::norm(y);
+    m_power = 0.95f * m_power + 0.05f * p;
+    const float dn = std::abs(d);
+    m_sync[m_syncPos] = dn > 0 ? d.real() / dn : 0.f;
+    m_syncPos = (m_syncPos + 1) % m_sync.size();
+
+    int bit = -1;
+    double error;
+    if (!m_qpsk) {
+        bit = d.real() > 0 ? 1 : 0;
+        error = std::arg(d * d) / 2;
+    } else {
+        std::array<float, 4> cost;
+        const dsp::cfloat scaled = d / (m_power + 1e-12f);
+        for (int s = 0; s < 4; ++s)
+            cost[size_t(s)] = -(scaled * std::conj(kQuarterTurns[turnsOf(s, m_lsb)])).real();
+        if (auto b = m_viterbi.push(cost))
+            bit = *b;
+        const dsp::cfloat d2 = d * d;
+        error = std::arg(d2 * d2) / 4;
+    }
+    if (m_tracking.on && p > 0.25f * m_power) {
+        m_carrier = std::clamp(m_carrier + 0.05 * error * m_baud / dsp::kTwoPi, m_tracking.lo, m_tracking.hi);
+        m_osc.setFrequency(m_carrier, kModemRate);
+    }
+    if (bit >= 0)
+        if (auto c = m_varicode.push(bit))
+            onChar(*c);
+}
+
+} // namespace zvk::modem

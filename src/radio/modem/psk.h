@@ -1,0 +1,90 @@
+#pragma once
+// PSK31-family modem at any of its speeds.
+//
+// BPSK: varicode bits, a 0 sent as a phase reversal and a 1 as no change; between symbols
+// the carrier's amplitude follows a raised cosine, so a reversal passes through zero.
+// QPSK: each bit goes through the PSK31 convolutional code (K = 5, polynomials 0x19 and
+// 0x17 on the inverted register) whose 2-bit output picks a phase change of 0, 90, 180 or
+// 270 degrees (mirrored on the lower sideband); received with a soft Viterbi decoder.
+// Idle is a run of 0s (reversals); the end of a transmission a run of 1s (steady carrier),
+// then the carrier fades out.
+#include "radio/modem/dsp_blocks.h"
+#include "radio/modem/varicode.h"
+#include "radio/modem/viterbi.h"
+
+#include <QChar>
+#include <deque>
+#include <functional>
+
+namespace zvk::modem {
+
+const ConvolutionalCode &qpskCode();
+
+class PskModulator
+{
+public:
+    PskModulator();
+    void configure(double baud, bool qpsk, bool lsb);
+    void reset();
+    void pushChar(const varicode::Code &code);
+    void preamble();
+    void idle();
+    void postamble();
+    // Renders up to n samples at kModemRate, calling feed() whenever no symbol is queued
+    // at a symbol boundary; returns fewer than n once nothing more is queued after feed().
+    int render(float *out, int n, double hz, float amplitude, const std::function<void()> &feed);
+
+private:
+    void pushBit(int bit);
+    double m_baud = 31.25;
+    bool m_qpsk = false;
+    bool m_lsb = false;
+    ConvolutionalEncoder m_encoder;
+    std::deque<int> m_symbols;   // quarter turns 0..3, or -1 to fade out
+    dsp::cfloat m_prev = 0, m_cur = 0;
+    double m_symbolPos = 1.0;
+    double m_phase = 0;
+};
+
+class PskDemodulator
+{
+public:
+    using CharFn = std::function<void(QChar)>;
+    PskDemodulator();
+    void configure(double baud, bool qpsk, bool lsb);
+    void reset();
+    double carrier() const { return m_carrier; }
+    void setCarrier(double hz);
+    // Fine frequency tracking.
+    void setTracking(const dsp::Tracking &tracking) { m_tracking = tracking; }
+    void process(const float *x, int n, const CharFn &onChar);
+    // Recent symbol decisions for the sync view, -1..1.
+    const std::vector<float> &sync() const { return m_sync; }
+
+private:
+    void sample(dsp::cfloat y);
+    void symbol(dsp::cfloat y, const CharFn &onChar);
+
+    double m_baud = 31.25;
+    bool m_qpsk = false;
+    bool m_lsb = false;
+    double m_carrier = 1500;
+    dsp::Tracking m_tracking;
+    dsp::Oscillator m_osc;
+    dsp::Decimator m_decimator;
+    double m_decimatedRate = 8000;
+    dsp::LinearRateChanger m_rateChanger;
+    std::vector<float> m_matched;
+    std::vector<dsp::cfloat> m_matchedBuf;
+    size_t m_matchedPos = 0;
+    dsp::SymbolClock m_clock{16};
+    dsp::cfloat m_last = 0;
+    float m_power = 0;
+    varicode::Decoder m_varicode;
+    ViterbiDecoder m_viterbi;
+    std::vector<float> m_sync;
+    size_t m_syncPos = 0;
+    const CharFn *m_onChar = nullptr;
+};
+
+} // namespace zvk::modem

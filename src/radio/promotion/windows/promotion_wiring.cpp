@@ -1,0 +1,65 @@
+#include "radio/promotion/windows/promotion_wiring.h"
+
+#include "core/logbook.h"
+#include "core/windows/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_factories.h"
+#include "radio/promotion/windows/promotion_windows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace zvk::promotion {
+namespace {
+
+void showAndRaise(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+void creaForm7(Forms &f)
+{
+    auto *w = new TForm7(f.Form1);
+    f.Form7 = w;
+    if (f.Form8)
+        f.Form8->pantalla = w;
+    if (TForm1 *m = f.Form1)
+        QObject::connect(m->Pantalla1, &QAction::triggered, w, [w] { showAndRaise(w); });
+}
+
+void creaForm8(Forms &f)
+{
+    auto *w = new TForm8(f.Form1);
+    f.Form8 = w;
+    w->pantalla = f.Form7;
+    w->valores = [] {
+        PhraseValues v;
+        const Forms &forms = app().forms;
+        v.mycall = app().logBook().config.line(zde::Indicativo); // the log's call sign
+        if (forms.Form1) {
+            v.call = forms.Form1->Edit1->text();
+            v.operador = forms.Form1->ComboBox3->currentText();
+        }
+        return v;
+    };
+    w->alfabeto = [] {
+        const TForm1 *m = app().forms.Form1;
+        return !m || m->UsarCodigoICAO1->isChecked() ? Alphabet::Icao
+                                                     : Alphabet::Coloquial;
+    };
+    if (TForm1 *m = f.Form1)
+        QObject::connect(m->Control1, &QAction::triggered, w, [w] { showAndRaise(w); });
+}
+
+void registerWindows(WindowFactories &factories)
+{
+    factories.add(QStringLiteral("TForm7"), [](Forms &f, const WindowCreation &) { creaForm7(f); });
+    factories.add(QStringLiteral("TForm8"), [](Forms &f, const WindowCreation &) { creaForm8(f); });
+}
+
+} // namespace zvk::promotion

@@ -1,0 +1,121 @@
+// zvk-tool import-adif, import-cabrillo and export over log books on disk.
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook_config.h"
+#include "support/logbook_fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+namespace col = zvk::logcol;
+
+namespace {
+
+// A program folder with a prefix table and logs/NAME.zde + NAME.zvd holding one contact.
+QString makeLogBook(const zvktest::TempFolder &dir, bool contest)
+{
+    QDir(dir.path()).mkdir("logs");
+    dir.write("dxfile.dat", "Spain:14:37:EU:40.4:3.7:-1:EA:EA;\r\nGermany:14:28:EU:51:-10:-1:DL:DL;\r\n");
+    ExpeditionSettings s = contest ? zvktest::contestSettings("CQ") : ExpeditionSettings{};
+    s.nombre = "CQ";
+    s.indicativo = "EA1LOG";
+    LogBookConfig cfg;
+    cfg.create(s, defaultBands(), defaultModes(), 0);
+    cfg.setPath(dir.file("logs/CQ.zde"));
+    EXPECT_TRUE(cfg.save());
+    StringGrid g(col::kCount, 3);
+    for (int c = 0; c < col::kCount; ++c)
+        g.setCell(c, 0, col::titles()[c]);
+    const QStringList row = {"00001", "DL1XYZ", "10:00", "2024/01/15", "20M", "SSB", "59 MU", "59 12", "DL"};
+    for (int c = 0; c < row.size(); ++c)
+        g.setCell(c, 1, row[c]);
+    g.setCell(0, 2, ">>");
+    EXPECT_TRUE(gridfile::save(g, dir.file("logs/CQ.zvd")));
+    return dir.file("logs/CQ.zde");
+}
+
+StringGrid *loadGrid(const QString &path)
+{
+    auto *g = new StringGrid;
+    EXPECT_TRUE(gridfile::load(*g, path).ok());
+    return g;
+}
+
+} // namespace
+
+TEST(ExchangeTool, ImportAdif)
+{
+    zvktest::TempFolder dir;
+    const QString zde = makeLogBook(dir, true);
+    dir.write("in.adi", "<ADIF_VER:5>3.1.4\n<EOH>\n"
+                        "<CALL:6>ea1abc <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>1100 <BAND:3>20M <RST_RCVD:5>59 MU <EOR>\n"
+                        "<CALL:6>DL1XYZ <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>1200 <BAND:3>20M <EOR>\n" // duplicate
+                        "<CALL:6>EA2ABC <MODE:3>SSB <QSO_DATE:8>20241315 <BAND:3>20M <EOR>\n"                // bad date
+                        "<CALL:6>EA3ABC <MODE:2>CW <QSO_DATE:8>20240115 <BAND:3>40M <FREQ:5>7.012 <EOR>\n");
+    const auto r = zvktest::runTool({"import-adif", zde, dir.file("in.adi")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.trimmed().split('\n');
+    EXPECT_EQ(lines.last(), "imported=2 rejected=1 duplicates=1");
+    EXPECT_TRUE(lines.contains("Hay un error en el QSO 3 campo QSO_DATE, este contacto no se procesa."));
+    std::unique_ptr<StringGrid> g(loadGrid(dir.file("logs/CQ.zvd")));
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(g->cell(col::Numeral, 2), "00002");
+    EXPECT_EQ(g->cell(col::Distintivo, 2), "EA1ABC");
+    EXPECT_EQ(g->cell(col::DXCC, 2), "EA");
+    EXPECT_EQ(g->cell(col::Numeral, 3), "00003");
+    EXPECT_EQ(g->cell(col::Frecuencia, 3), "7012");
+    EXPECT_EQ(g->cell(0, 4), ">>");
+    // The contest log was rescored: the score table went into the configuration.
+    const auto cfg = LogBookConfig::read(zde);
+    ASSERT_TRUE(cfg);
+    EXPECT_EQ(cfg->value(zde::ScorePoints + 7), "5"); // total points: DX 3, EA 1 and 1
+}
+
+TEST(ExchangeTool, ImportCabrilloAndErrors)
+{
+    zvktest::TempFolder dir;
+    const QString zde = makeLogBook(dir, false);
+    dir.write("in.log", "START-OF-LOG: 3.0\nQSO: 14000 PH 2024-01-15 0905 EA1LOG 59 001 DL1XYZ 59 002\n"
+                        "QSO: 7015 CW 2024-01-15 0906 EA1LOG 599 002 EA5XX 599 003\nQSO: broken\nEND-OF-LOG:\n");
+    auto r = zvktest::runTool({"import-cabrillo", zde, dir.file("in.log")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.trimmed().endsWith("\nimported=1 rejected=1 duplicates=1")) << r.out.toStdString();
+    std::unique_ptr<StringGrid> g(loadGrid(dir.file("logs/CQ.zvd")));
+    EXPECT_EQ(g->cell(col::Distintivo, 2), "EA5XX");
+    EXPECT_EQ(g->cell(col::Banda, 2), "40M");
+    EXPECT_EQ(g->cell(col::Frecuencia, 2), "7015");
+
+    r = zvktest::runTool({"import-adif", zde, dir.file("missing.adi")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    r = zvktest::runTool({"import-adif", dir.file("nolog.zde"), dir.file("in.log")});
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(ExchangeTool, ExportEveryFormat)
+{
+    zvktest::TempFolder dir;
+    const QString zde = makeLogBook(dir, true);
+    auto r = zvktest::runTool({"export", zde, "adif", dir.file("out.adi")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(dir.read("out.adi").contains("<CALL:6>DL1XYZ <QSO_DATE:8>20240115 <TIME_ON:4>1000 "));
+    EXPECT_TRUE(dir.read("out.adi").contains("<STATION_CALLSIGN:6>EA1LOG "));
+
+    r = zvktest::runTool({"export", zde, "cabrillo", dir.file("out.log")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray cab = dir.read("out.log");
+    EXPECT_TRUE(cab.startsWith("START-OF-LOG: 3.0\r\nCALLSIGN: EA1LOG\r\n"));
+    EXPECT_TRUE(cab.contains("CONTEST: CQ\r\n"));
+    EXPECT_TRUE(cab.contains("QSO: 14000 PH 2024-01-15 1000 EA1LOG        59 MU      DL1XYZ        59 12    \r\n"));
+    EXPECT_TRUE(cab.endsWith("END-OF-LOG:\r\n"));
+
+    r = zvktest::runTool({"export", zde, "csv", dir.file("out.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(dir.read("out.csv").startsWith("Numeral;Distintivo;Fecha;UTC;Banda;"));
+
+    r = zvktest::runTool({"export", zde, "xml", dir.file("out.xml")});
+    EXPECT_EQ(r.exitCode, 2);
+}

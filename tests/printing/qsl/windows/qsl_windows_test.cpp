@@ -1,0 +1,511 @@
+// The QSL card designer, canvas and mail settings, driven through the shown windows.
+#include "core/config_store.h"
+#include "core/log_columns.h"
+#include "core/windows/main_window.h"
+#include "app/startup_sequence.h"
+#include "platform/text_file.h"
+#include "printing/qsl/qsl_settings.h"
+#include "printing/qsl/windows/mail_settings_window.h"
+#include "printing/qsl/windows/qsl_canvas_window.h"
+#include "printing/qsl/windows/qsl_designer_window.h"
+#include "printing/qsl/windows/qsl_wiring.h"
+#include "../smtp_peer.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace zvk::qsl;
+
+namespace {
+
+void click(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Replaces an edit's text as the operator does: select all, type.
+void retype(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+}
+
+std::vector<QString> contactRow()
+{
+    std::vector<QString> row(zvk::logcol::kCount);
+    row[zvk::logcol::Numeral] = "00007";
+    row[zvk::logcol::Distintivo] = "EA4XYZ";
+    row[zvk::logcol::UTC] = "12:34";
+    row[zvk::logcol::Fecha] = "2024/05/06";
+    row[zvk::logcol::Banda] = "20M";
+    row[zvk::logcol::Modo] = "SSB";
+    row[zvk::logcol::Operador] = "Pepe";
+    row[zvk::logcol::Nombre] = "Juan";
+    row[zvk::logcol::Email] = "dx@example.org";
+    return row;
+}
+
+class QslWindows : public zvktest::WindowTest
+{
+protected:
+    // A designer and its canvas tied as the program ties them, over a fixed contact.
+    struct Pair
+    {
+        TForm44 designer;
+        TForm45 canvas;
+        TForm52 info;
+        Pair()
+        {
+            designer.lienzo = &canvas;
+            designer.info = &info;
+            canvas.ajustes = [this] { return designer.ajustes(); };
+            canvas.filaSeleccionada = [] { return contactRow(); };
+            canvas.llamadaPropia = [] { return QStringLiteral("EA1OWN"); };
+        }
+        void show()
+        {
+            designer.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&designer));
+        }
+    };
+    QString prt() const { return temp.file("printqsl.prt"); }
+};
+
+TEST_F(QslWindows, DesignerShowsTheCanvasAndEveryEditMovesTheCard)
+{
+    Pair p;
+    p.show();
+    ASSERT_TRUE(p.canvas.isVisible());
+    EXPECT_EQ(p.designer.windowTitle(), QStringLiteral("Configuración PrintQSL"));
+    EXPECT_EQ(p.canvas.windowTitle(), QStringLiteral("Vista Previa PrintQSL"));
+    EXPECT_FALSE(p.canvas.layout().element("Label2")->visible);
+
+    retype(p.designer.edit(3), "150");
+    retype(p.designer.edit(4), "220");
+    click(p.designer.checkBox(2));
+    const CardElement *para = p.canvas.layout().element("Label2");
+    EXPECT_TRUE(para->visible);
+    EXPECT_EQ(para->text, "EA4XYZ");
+    EXPECT_EQ(para->pos, QPoint(220, 150));
+    // The row "Operador" shows the worked operator's name.
+    click(p.designer.checkBox(8));
+    EXPECT_EQ(p.canvas.layout().element("Label8")->text, "Juan");
+
+    // Arrow keys add and take one; Down can go below zero.
+    QLineEdit *own = p.designer.edit(1);
+    own->setFocus();
+    QTest::keyClick(own, Qt::Key_Up);
+    EXPECT_EQ(own->text(), "1");
+    QTest::keyClick(own, Qt::Key_Down);
+    QTest::keyClick(own, Qt::Key_Down);
+    EXPECT_EQ(own->text(), "-1");
+    // Letters are refused; an emptied position gets 0 back on leaving, a size 8.
+    QTest::keyClicks(p.designer.edit(5), "ab");
+    EXPECT_EQ(p.designer.edit(5)->text(), "0");
+    retype(p.designer.edit(3), "");
+    QTest::keyClick(p.designer.edit(3), Qt::Key_Tab);
+    EXPECT_EQ(p.designer.edit(3)->text(), "0");
+    retype(p.designer.edit(29), "");
+    QTest::keyClick(p.designer.edit(29), Qt::Key_Tab);
+    EXPECT_EQ(p.designer.edit(29)->text(), "8");
+
+    // Font, colour, card size.
+    p.designer.ComboBox3->setCurrentIndex(0);
+    EXPECT_EQ(p.canvas.layout().color, QColor(0, 0, 0));
+    p.designer.ComboBox2->setCurrentIndex(1);
+    EXPECT_EQ(p.canvas.layout().cardPx, QSize(554, 369));
+    EXPECT_EQ(p.canvas.height(), 369 + 2 * TForm45::kButtonHeight);
+
+    // eQSL mode disables the card size, offsets and three buttons.
+    click(p.designer.checkBox(18));
+    EXPECT_FALSE(p.designer.ComboBox2->isEnabled());
+    EXPECT_FALSE(p.designer.edit(44)->isEnabled());
+    EXPECT_FALSE(p.designer.Button6->isEnabled());
+    EXPECT_EQ(p.canvas.width(), 1024);
+    click(p.designer.checkBox(18));
+    EXPECT_TRUE(p.designer.Button6->isEnabled());
+}
+
+TEST_F(QslWindows, CustomFieldTextsResolveOnLeaving)
+{
+    Pair p;
+    p.show();
+    QLineEdit *text = p.designer.edit(41);
+    retype(text, "");
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(text->text(), "Personalizado");
+    retype(text, "Libre");
+    click(p.designer.checkBox(17));
+    EXPECT_EQ(p.canvas.layout().element("Label13")->text, "Libre");
+    EXPECT_TRUE(p.canvas.layout().element("Label13")->visible);
+    EXPECT_EQ(p.canvas.layout().element("Label12")->text, "Personalizado");
+    // "?" shows the note modally.
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Info");
+        d->accept();
+    });
+    click(p.designer.Button7);
+}
+
+TEST_F(QslWindows, ClosingWrites74LinesAndGuardarWrites69WithAnOptionalExport)
+{
+    {
+        Pair p;
+        p.show();
+        retype(p.designer.edit(39), "77"); // custom field 2 vertical
+        retype(p.designer.edit(38), "88"); // custom field 2 horizontal
+        prompter.files = {temp.file("copia")};
+        click(p.designer.Button1);
+        EXPECT_EQ(zvk::textfile::readLines(prt())->size(), kButtonLines);
+        const auto exported = zvk::textfile::readLines(temp.file("copia.prt"));
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(exported->size(), kButtonLines);
+        EXPECT_EQ(exported->at(56), "88");
+        EXPECT_EQ(exported->at(57), "77");
+
+        // An existing export file is replaced only on Yes.
+        retype(p.designer.edit(39), "99");
+        prompter.files = {temp.file("copia.prt")};
+        prompter.yesNoAnswers = {false};
+        click(p.designer.Button1);
+        EXPECT_EQ(zvk::textfile::readLines(temp.file("copia.prt"))->at(57), "77");
+        EXPECT_EQ(zvk::textfile::readLines(prt())->at(57), "99");
+        EXPECT_TRUE(prompter.messages.contains(QString::fromUtf8(TForm44::kOverwrite)));
+
+        p.designer.close();
+        EXPECT_FALSE(p.canvas.isVisible());
+        EXPECT_EQ(zvk::textfile::readLines(prt())->size(), kCloseLines);
+    }
+    // Shown again, it reads the file back.
+    Pair again;
+    again.show();
+    EXPECT_EQ(again.designer.edit(39)->text(), "99");
+    EXPECT_EQ(again.designer.edit(38)->text(), "88");
+}
+
+TEST_F(QslWindows, DamagedSettingsFileIsNamedAndDefaultsAreUsed)
+{
+    temp.write("printqsl.prt", "12\r\nxyz\r\n-1\r\n");
+    Pair p;
+    p.show();
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.first().contains(prt())) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(p.designer.edit(1)->text(), "12");
+    EXPECT_EQ(p.designer.edit(2)->text(), "0");
+    EXPECT_TRUE(p.designer.checkBox(1)->isChecked());
+    EXPECT_EQ(p.designer.edit(28)->text(), "8");
+    EXPECT_TRUE(p.canvas.isVisible());
+}
+
+TEST_F(QslWindows, SettingsFileThatCannotBeWrittenIsToldAndTheDesignerStillCloses)
+{
+    QDir(temp.path()).mkdir("printqsl.prt"); // a folder where the file should be
+    Pair p;
+    p.show();
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.first().contains(prt()));
+    p.designer.close();
+    EXPECT_FALSE(p.designer.isVisible());
+    EXPECT_FALSE(p.canvas.isVisible());
+    EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("No se han podido guardar"))) << prompter.messages.last().toStdString();
+}
+
+TEST_F(QslWindows, ImportTakesTheFileButNotTheWindowState)
+{
+    QslSettings s;
+    s.custom[1] = FieldPlace{"5", "6", true};
+    s.eqsl = true;
+    s.designerPos = QPoint(1, 1);
+    s.canvasPos = QPoint(1, 1);
+    ASSERT_TRUE(writeFile(temp.file("otro.prt"), s, Writer::CierreDisenador, true));
+    Pair p;
+    p.show();
+    prompter.files = {temp.file("otro.prt")};
+    click(p.designer.Button2);
+    EXPECT_EQ(p.designer.edit(39)->text(), "5");
+    EXPECT_EQ(p.designer.edit(38)->text(), "6");
+    EXPECT_FALSE(p.designer.checkBox(18)->isChecked());
+    EXPECT_TRUE(p.canvas.isVisible());
+}
+
+TEST_F(QslWindows, PrintingPutsOnlyTheCardTextsOnOnePage)
+{
+    QImage pic(200, 100, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    pic.save(temp.file("tarjeta.png"));
+    QslSettings s;
+    s.picture = temp.file("tarjeta.png");
+    s.fixed[Para] = FieldPlace{"100", "200", true};
+    s.fixed[Tnx] = FieldPlace{"150", "50", true};
+    ASSERT_TRUE(writeFile(prt(), s, Writer::Guardar, false));
+    Pair p;
+    p.show();
+    EXPECT_TRUE(p.canvas.imagenVisible());
+    const QString pdf = temp.file("card.pdf");
+    p.designer.configuraImpresora = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(150, 100), QPageSize::Millimeter), QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0)));
+        return true;
+    };
+    click(p.designer.Button6);
+    EXPECT_EQ(prompter.messages.first(), QString::fromUtf8(TForm44::kPaperReminder));
+    EXPECT_FALSE(p.canvas.imagenVisible()); // hidden until the mouse comes back
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished(60000);
+    const QString t = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(t.contains("EA4XYZ"));
+    EXPECT_TRUE(t.contains("TNX"));
+    EXPECT_FALSE(t.contains("Guardar QSL Digital")); // never the window's buttons
+    EXPECT_FALSE(t.contains("Enviar y Confirmar"));
+
+    QTest::mouseMove(p.canvas.Card, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), QPointF(12, 12), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(p.canvas.Card, &move);
+    EXPECT_TRUE(p.canvas.imagenVisible());
+}
+
+TEST_F(QslWindows, CanvasSavesTheCardAsJpegAtItsOnScreenSize)
+{
+    Pair p;
+    p.show();
+    prompter.files = {temp.file("qsl")};
+    click(p.canvas.SpeedButton1);
+    QImageReader r(temp.file("qsl.jpg"));
+    EXPECT_EQ(r.format(), "jpeg");
+    EXPECT_EQ(r.size(), p.canvas.layout().cardPx);
+    // An existing file is kept on No.
+    const QByteArray before = temp.read("qsl.jpg");
+    retype(p.designer.edit(3), "10");
+    click(p.designer.checkBox(2));
+    prompter.files = {temp.file("qsl.jpg")};
+    prompter.yesNoAnswers = {false};
+    click(p.canvas.SpeedButton1);
+    EXPECT_EQ(temp.read("qsl.jpg"), before);
+}
+
+TEST_F(QslWindows, PictureThatCannotBeLoadedIsToldAndThePreviousKept)
+{
+    QImage pic(20, 10, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    pic.save(temp.file("ok.png"));
+    QslSettings s;
+    s.picture = temp.file("ok.png");
+    ASSERT_TRUE(writeFile(prt(), s, Writer::Guardar, false));
+    Pair p;
+    p.show();
+    EXPECT_TRUE(p.canvas.tieneImagen());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    temp.write("roto.png", "not a picture");
+    prompter.files = {temp.file("roto.png")};
+    click(p.designer.Button4);
+    EXPECT_TRUE(prompter.messages.contains(QString::fromUtf8(TForm45::kNoImage)));
+    EXPECT_TRUE(p.canvas.tieneImagen());
+    EXPECT_EQ(p.designer.LabelSeleccionada->text(), temp.file("roto.png"));
+}
+
+// --- Mail settings and sending ----------------------------------------------------------
+
+class MailWindows : public QslWindows
+{
+protected:
+    void SetUp() override
+    {
+        QslWindows::SetUp();
+        main = std::make_unique<TForm1>();
+        ctx.forms.Form1 = main.get();
+        zvk::qsl::creaForm45(ctx.forms);
+        zvk::qsl::creaForm55(ctx.forms);
+        canvas = ctx.forms.Form45;
+        settings = ctx.forms.Form55;
+        zvk::StringGrid *g = main->StringGrid1;
+        g->setRowCount(4);
+        g->setRowCells(1, contactRow());
+        std::vector<QString> other = contactRow();
+        other[0] = "00008";
+        other[1] = "DL1ABC";
+        g->setRowCells(2, other);
+        g->setRow(1);
+        main->rutazvd = temp.file("log.zvd");
+        canvas->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas));
+    }
+    void TearDown() override
+    {
+        delete canvas;
+        delete settings;
+        main.reset();
+        QslWindows::TearDown();
+    }
+    void setKey(const char *k, const QString &v) { ctx.config->grabakey(QString::fromLatin1(k), v); }
+    QString key(const char *k) { return ctx.config->leekey(QString::fromLatin1(k)); }
+    bool send()
+    {
+        QSignalSpy done(canvas, &TForm45::envioTerminado);
+        click(canvas->SpeedButton2);
+        EXPECT_TRUE(done.wait(60000));
+        return done.size() == 1 && done.first().first().toBool();
+    }
+
+    std::unique_ptr<TForm1> main;
+    TForm45 *canvas = nullptr;
+    TForm55 *settings = nullptr;
+};
+
+TEST_F(MailWindows, SettingsWindowShowsAndStoresTheKeys)
+{
+    setKey("SMTP", "smtp.example.org");
+    setKey("PuertoSMTP", "465");
+    setKey("CorreoSMTP", "yo@example.org");
+    setKey("PasswordSMTP", "secreto");
+    setKey("RecibirCopiaSMTP", "1");
+    QTimer::singleShot(0, [this] {
+        EXPECT_EQ(settings->Edit1->text(), "smtp.example.org");
+        EXPECT_EQ(settings->Edit4->text(), "secreto");
+        EXPECT_EQ(settings->Edit4->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(settings->CheckBox1->isChecked());
+        EXPECT_FALSE(settings->CheckBox2->isChecked());
+        retype(settings->Edit2, "2525");
+        EXPECT_EQ(settings->Edit2->text(), "252");
+        retype(settings->Edit3, "Otro@Example.ORG");
+        EXPECT_EQ(settings->Edit3->text(), "otro@example.org");
+        click(settings->CheckBox1);
+        click(settings->SpeedButton1);
+    });
+    main->Correo1->trigger();
+    EXPECT_EQ(key("PuertoSMTP"), "252");
+    EXPECT_EQ(key("CorreoSMTP"), "otro@example.org");
+    EXPECT_EQ(key("RecibirCopiaSMTP"), "0");
+    EXPECT_EQ(key("SMTPPermitirAutofirmado"), "0");
+
+    // "&Cerrar" writes nothing.
+    QTimer::singleShot(0, [this] {
+        retype(settings->Edit1, "otro.example.org");
+        click(settings->SpeedButton2);
+    });
+    main->Correo1->trigger();
+    EXPECT_EQ(key("SMTP"), "smtp.example.org");
+}
+
+TEST_F(MailWindows, OwnCallIsTheOperatorFieldElseTheConfiguredCall)
+{
+    setKey("Callsign", "EA1CFG");
+    main->ComboBox3->setCurrentText(QString());
+    canvas->aplica();
+    EXPECT_EQ(canvas->layout().element("Label1")->text, "EA1CFG");
+    main->ComboBox3->setCurrentText("EA1OPR");
+    canvas->aplica();
+    EXPECT_EQ(canvas->layout().element("Label1")->text, "EA1OPR");
+    // The entry row and the title row give no contact.
+    main->StringGrid1->setRow(3);
+    canvas->aplica();
+    EXPECT_TRUE(canvas->layout().element("Label2")->text.isEmpty());
+    prompter.messages.clear();
+    click(canvas->SpeedButton2);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(MailWindows, IncompleteSettingsOpenTheSettingsWindow)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget() == settings;
+        click(settings->SpeedButton2);
+    });
+    click(canvas->SpeedButton2);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("La configuración SMTP está incompleta..."));
+}
+
+TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)
+{
+    zvktest::SmtpPeer peer("starttls");
+    ASSERT_GT(peer.port(), 0);
+    setKey("SMTP", "127.0.0.1");
+    setKey("PuertoSMTP", QString::number(peer.port()));
+    setKey("CorreoSMTP", "user@example.org");
+    setKey("PasswordSMTP", "nope");
+    setKey("SMTPCertificadoCA", peer.cert());
+
+    EXPECT_FALSE(send());
+    EXPECT_TRUE(prompter.messages.last().startsWith(QStringLiteral("Error enviando correo: "))) << prompter.messages.last().toStdString();
+    EXPECT_FALSE(prompter.messages.last().contains("nope"));
+    EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslEnv, 1).isEmpty());
+
+    setKey("PasswordSMTP", "s3cret");
+    // The grid is sorted while the mail goes out: the mark follows the contact.
+    click(canvas->SpeedButton2);
+    EXPECT_FALSE(canvas->SpeedButton2->isEnabled());
+    auto r1 = main->StringGrid1->rowCells(1);
+    main->StringGrid1->setRowCells(1, main->StringGrid1->rowCells(2));
+    main->StringGrid1->setRowCells(2, r1);
+    QSignalSpy done(canvas, &TForm45::envioTerminado);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_TRUE(done.first().first().toBool());
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Correo enviado correctamente a EA4XYZ..."));
+    EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::QslEnv, 2), "Y");
+    EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::QslVia, 2), "Email");
+    EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslEnv, 1).isEmpty());
+    EXPECT_TRUE(peer.received(1));
+    // The log is saved.
+    for (int i = 0; i < 200 && !QFile::exists(temp.file("log.zvd")); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(QFile::exists(temp.file("log.zvd")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QslWindows, ProgramOpensTheDesignerFromBothMenuItems)
+{
+    zvk::StartupOptions o;
+    o.sleep = [](int) {};
+    o.showModal = [](QDialog *) {};
+    TForm1 *main = zvk::runStartup(o);
+    ASSERT_NE(main, nullptr);
+    for (const char *n : {"TForm44", "TForm45", "TForm52", "TForm55"})
+        EXPECT_TRUE(zvk::startupCreated().contains(QString::fromLatin1(n))) << n;
+    ASSERT_NE(ctx.forms.Form44, nullptr);
+    EXPECT_EQ(ctx.forms.Form44->lienzo, ctx.forms.Form45);
+    EXPECT_EQ(ctx.forms.Form44->info, ctx.forms.Form52);
+    for (QAction *item : {main->ConfirmarPrintQSL1, main->ConfirmarImprimirQSL1}) {
+        item->trigger();
+        EXPECT_TRUE(ctx.forms.Form44->isVisible());
+        EXPECT_TRUE(ctx.forms.Form45->isVisible());
+        ctx.forms.Form44->close();
+        EXPECT_FALSE(ctx.forms.Form45->isVisible());
+    }
+    EXPECT_EQ(zvk::textfile::readLines(prt())->size(), kCloseLines);
+    prompter.yesNoAnswers = {true};
+    main->close();
+    delete main;
+    EXPECT_EQ(ctx.forms.Form44, nullptr);
+    EXPECT_EQ(ctx.forms.Form55, nullptr);
+}
+
+} // namespace

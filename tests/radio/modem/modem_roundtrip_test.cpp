@@ -1,0 +1,237 @@
+// Transmit -> samples -> receive through the modem's signal processing, for every mode and
+// speed it supports, clean and through noise, with the carrier off the marker.
+#include "radio/modem/modem_offline.h"
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <random>
+
+using namespace zvk::modem;
+
+namespace {
+
+const QString kText = QStringLiteral("CQ CQ DE EA4ZVK EA4ZVK PSE K 599 73 ");
+
+// A long text of what RTTY can carry, for error rates.
+QString longText(int length, unsigned seed)
+{
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 /?.");
+    std::mt19937 rng(seed);
+    QString t;
+    for (int i = 0; i < length; ++i)
+        t += alphabet[int(rng() % unsigned(alphabet.size()))];
+    return t;
+}
+
+struct ModeSpeed
+{
+    int mode;
+    double speed;
+};
+
+std::string nameOf(const ModeSpeed &m)
+{
+    std::string s = std::to_string(m.mode) + "_" + std::to_string(int(m.speed * 1000));
+    return s;
+}
+
+// Adds white Gaussian noise for the given S/N in a 3 kHz bandwidth at kModemRate.
+QVector<float> withNoise(QVector<float> x, double snrDb, unsigned seed, double signalPower)
+{
+    std::mt19937 rng(seed);
+    // Noise power in 3 kHz = signal / snr; the whole band is kModemRate / 2.
+    const double noiseIn3k = signalPower / std::pow(10.0, snrDb / 10);
+    const double sigma = std::sqrt(noiseIn3k * (kModemRate / 2.0) / 3000.0);
+    std::normal_distribution<double> n(0, sigma);
+    for (float &v : x)
+        v += float(n(rng));
+    return x;
+}
+
+double powerOf(const QVector<float> &x)
+{
+    // Mean power over the part that carries the signal (ignoring the silent ends).
+    double sum = 0;
+    qsizetype count = 0;
+    for (float v : x)
+        if (v != 0.f) {
+            sum += double(v) * v;
+            ++count;
+        }
+    return count ? sum / double(count) : 0;
+}
+
+// Character errors: edit distance between what was sent and what came back.
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> prev(size_t(b.size()) + 1), cur(size_t(b.size()) + 1);
+    for (size_t j = 0; j <= size_t(b.size()); ++j)
+        prev[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        cur[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            cur[size_t(j)] = std::min({prev[size_t(j)] + 1, cur[size_t(j) - 1] + 1,
+                                       prev[size_t(j) - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[size_t(b.size())];
+}
+
+class RoundTrip : public ::testing::TestWithParam<ModeSpeed>
+{
+};
+
+} // namespace
+
+TEST_P(RoundTrip, TextComesBackUnchanged)
+{
+    const auto [mode, speed] = GetParam();
+    const QVector<float> signal = offline::transmit(mode, speed, 1500, kText);
+    ASSERT_FALSE(signal.isEmpty());
+    const auto rx = offline::receive(mode, speed, 1500, signal);
+    EXPECT_EQ(rx.text, kText);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySupportedModeAndSpeed, RoundTrip,
+                         ::testing::Values(ModeSpeed{ModeBpsk, 15.625}, ModeSpeed{ModeBpsk, 20},
+                                           ModeSpeed{ModeBpsk, 31.25}, ModeSpeed{ModeBpsk, 62.5},
+                                           ModeSpeed{ModeBpsk, 93.75}, ModeSpeed{ModeBpsk, 125},
+                                           ModeSpeed{ModeBpsk, 250}, ModeSpeed{ModeQpskUsb, 15.625},
+                                           ModeSpeed{ModeQpskUsb, 31.25}, ModeSpeed{ModeQpskLsb, 31.25},
+                                           ModeSpeed{ModeQpskUsb, 62.5}, ModeSpeed{ModeQpskUsb, 93.75},
+                                           ModeSpeed{ModeQpskUsb, 125}, ModeSpeed{ModeQpskLsb, 250},
+                                           ModeSpeed{ModeRttyUsb, 45.45}, ModeSpeed{ModeRttyLsb, 45.45},
+                                           ModeSpeed{ModeRttyUsb, 75}, ModeSpeed{ModeRttyUsb, 110},
+                                           ModeSpeed{ModeMfskUsb, 15.625}, ModeSpeed{ModeMfskLsb, 15.625},
+                                           ModeSpeed{ModeMfskUsb, 31.25}, ModeSpeed{ModeMfskUsb, 62.5},
+                                           ModeSpeed{ModeMfskUsb, 10.767}, ModeSpeed{ModeMfskLsb, 21.533}),
+                         [](const auto &info) { return nameOf(info.param); });
+
+TEST(PskText, LowerCaseAndTheCodePageGoOutAsTyped)
+{
+    const QString text = QString::fromUtf8("cq de ea4zvk, Año 2026: ¿qué tal? ñÑ @#~ fin\r");
+    for (int mode : {ModeBpsk, ModeQpskUsb}) {
+        const auto rx = offline::receive(mode, 31.25, 1000, offline::transmit(mode, 31.25, 1000, text));
+        EXPECT_EQ(rx.text, text) << mode;
+    }
+}
+
+TEST(RttyText, GoesOutInCapitalsWithFiguresAfterSpaces)
+{
+    // Figures after a space are announced again: a receiver that unshifts on space reads
+    // them right.
+    const auto rx = offline::receive(ModeRttyUsb, 45.45, 1500,
+                                     offline::transmit(ModeRttyUsb, 45.45, 1500, "rst 599 599 qth 40.4N-3.7W"));
+    EXPECT_EQ(rx.text, "RST 599 599 QTH 40.4N-3.7W");
+}
+
+TEST(Sideband, AReceiverOnTheOtherSidebandReadsNothingUseful)
+{
+    struct Case
+    {
+        int tx, rx;
+        double speed;
+    };
+    for (const Case &c : {Case{ModeRttyLsb, ModeRttyUsb, 45.45}, Case{ModeQpskLsb, ModeQpskUsb, 31.25}}) {
+        const auto signal = offline::transmit(c.tx, c.speed, 1500, kText);
+        EXPECT_EQ(offline::receive(c.tx, c.speed, 1500, signal).text, kText);
+        EXPECT_NE(offline::receive(c.rx, c.speed, 1500, signal).text, kText) << c.tx;
+    }
+}
+
+struct NoiseCase
+{
+    int mode;
+    double speed;
+};
+
+class ThroughNoise : public ::testing::TestWithParam<NoiseCase>
+{
+};
+
+TEST_P(ThroughNoise, CharacterErrorRateAtTenDbInThreeKilohertzIsBelowOnePercent)
+{
+    const auto [mode, speed] = GetParam();
+    const QString text = longText(400, 7);
+    const QVector<float> clean = offline::transmit(mode, speed, 1500, text);
+    const QVector<float> noisy = withNoise(clean, 10.0, 11, powerOf(clean));
+    const auto rx = offline::receive(mode, speed, 1500, noisy);
+    const double cer = double(editDistance(text, rx.text)) / text.size();
+    EXPECT_LT(cer, 0.01) << rx.text.toStdString();
+    // The S/N figure sees a strong signal in its own bandwidth.
+    EXPECT_GT(rx.snrDb, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bpsk31AndRtty45, ThroughNoise,
+                         ::testing::Values(NoiseCase{ModeBpsk, 31.25}, NoiseCase{ModeRttyUsb, 45.45}),
+                         [](const auto &info) { return nameOf({info.param.mode, info.param.speed}); });
+
+TEST(ThroughNoiseEveryMode, TextSurvivesTenDbInThreeKilohertz)
+{
+    const ModeSpeed cases[] = {{ModeBpsk, 15.625}, {ModeBpsk, 62.5}, {ModeBpsk, 125}, {ModeBpsk, 250},
+                               {ModeQpskUsb, 31.25}, {ModeQpskLsb, 125}, {ModeRttyUsb, 75},
+                               {ModeRttyLsb, 110}, {ModeMfskUsb, 15.625}, {ModeMfskLsb, 31.25},
+                               {ModeMfskUsb, 62.5}, {ModeMfskUsb, 21.533}};
+    for (const auto &c : cases) {
+        const auto clean = offline::transmit(c.mode, c.speed, 1200, kText);
+        const auto rx = offline::receive(c.mode, c.speed, 1200, withNoise(clean, 10.0, 3, powerOf(clean)));
+        EXPECT_LE(editDistance(kText, rx.text), 1) << nameOf(c) << " " << rx.text.toStdString();
+    }
+}
+
+TEST(Afc, PullsInASignalTwentyHertzOffTheMarker)
+{
+    const ModeSpeed cases[] = {{ModeBpsk, 31.25}, {ModeQpskUsb, 31.25}, {ModeRttyUsb, 45.45}, {ModeBpsk, 15.625}};
+    for (const auto &c : cases) {
+        for (double offset : {20.0, -20.0}) {
+            const auto clean = offline::transmit(c.mode, c.speed, 1500 + offset, kText);
+            const auto noisy = withNoise(clean, 15.0, 5, powerOf(clean));
+            const auto rx = offline::receive(c.mode, c.speed, 1500, noisy);
+            EXPECT_LE(editDistance(kText, rx.text), 1) << nameOf(c) << " offset " << offset << " "
+                                                        << rx.text.toStdString();
+            ASSERT_FALSE(rx.carriers.isEmpty()) << nameOf(c);
+            EXPECT_NEAR(rx.carriers.last(), 1500 + offset, 2) << nameOf(c);
+        }
+    }
+    // Without AFC the offset signal does not read.
+    const auto signal = offline::transmit(ModeBpsk, 31.25, 1520, kText);
+    offline::RxOptions noAfc;
+    noAfc.afc = false;
+    EXPECT_GT(editDistance(kText, offline::receive(ModeBpsk, 31.25, 1500, signal, noAfc).text), 10);
+}
+
+TEST(Afc, MfskFollowsASignalOffTheMarker)
+{
+    for (double offset : {6.0, -6.0, 20.0, -20.0, 45.0}) {
+        const auto clean = offline::transmit(ModeMfskUsb, 15.625, 1500 + offset, kText);
+        const auto rx = offline::receive(ModeMfskUsb, 15.625, 1500, withNoise(clean, 15.0, 5, powerOf(clean)));
+        EXPECT_LE(editDistance(kText, rx.text), 1) << offset << " " << rx.text.toStdString();
+        ASSERT_FALSE(rx.carriers.isEmpty());
+        EXPECT_NEAR(rx.carriers.last(), 1500 + offset, 2);
+    }
+}
+
+TEST(Afc, StaysWithinFiftyHertzOfTheMarker)
+{
+    // A signal 80 Hz away is not chased.
+    const auto rx = offline::receive(ModeBpsk, 31.25, 1500, offline::transmit(ModeBpsk, 31.25, 1580, kText));
+    for (int hz : rx.carriers)
+        EXPECT_LE(std::abs(hz - 1500), 50);
+    EXPECT_NE(rx.text, kText);
+}
+
+TEST(Squelch, NoiseAloneGivesNoTextWhileTheSquelchIsSet)
+{
+    QVector<float> silence(kModemRate * 10, 0.f);
+    const auto noise = withNoise(silence, 0.0, 9, 0.01);
+    offline::RxOptions open, set;
+    open.squelch = 0;
+    set.squelch = 300;
+    EXPECT_FALSE(offline::receive(ModeBpsk, 31.25, 1500, noise, open).text.isEmpty());
+    EXPECT_TRUE(offline::receive(ModeBpsk, 31.25, 1500, noise, set).text.isEmpty());
+    EXPECT_TRUE(offline::receive(ModeRttyUsb, 45.45, 1500, noise, set).text.isEmpty());
+    // A real signal opens it.
+    const auto clean = offline::transmit(ModeBpsk, 31.25, 1500, kText);
+    EXPECT_EQ(offline::receive(ModeBpsk, 31.25, 1500, withNoise(clean, 10.0, 2, powerOf(clean)), set).text, kText);
+}

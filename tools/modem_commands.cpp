@@ -1,0 +1,64 @@
+// Digital-modes modem commands (no sound card).
+//
+//   zvk-tool modem tx MODE BAUD AUDIO_HZ TEXT OUT.wav
+//       Writes the whole transmission of TEXT (preamble to postamble) as a 16-bit mono WAV
+//       at 11,025 Hz, carrier (RTTY: centre between mark and space) at AUDIO_HZ.
+//   zvk-tool modem rx MODE BAUD AUDIO_HZ IN.wav
+//       Prints the text decoded from the WAV file (any sample rate; resampled), marker at
+//       AUDIO_HZ, AFC on, squelch open.
+// MODE: bpsk, qpsk, rtty or mfsk (upper sideband: RTTY mark above space).
+#include "platform/numbers.h"
+#include "radio/modem/modem_offline.h"
+#include "tool_command.h"
+
+using namespace zvktool;
+using namespace zvk::modem;
+
+namespace {
+
+constexpr int kWavRate = 11025;
+
+int modem(const QStringList &args)
+{
+    const QString usage = QStringLiteral(
+        "usage: zvk-tool modem tx MODE BAUD AUDIO_HZ TEXT OUT.wav | modem rx MODE BAUD AUDIO_HZ IN.wav");
+    const bool tx = args.value(0) == QLatin1String("tx"), rx = args.value(0) == QLatin1String("rx");
+    if (!(tx && args.size() == 6) && !(rx && args.size() == 5)) {
+        err(usage);
+        return 2;
+    }
+    const int mode = offline::modeByName(args[1]);
+    const auto baud = zvk::toReal(args[2]);
+    const auto hz = zvk::toReal(args[3]);
+    if (mode < 0 || !baud || !hz || *hz < 100 || *hz > 3800) {
+        err(usage);
+        return 2;
+    }
+    if (!isSupported(mode, *baud)) {
+        err(QStringLiteral("unsupported: %1 at %2 baud").arg(args[1], args[2]));
+        return 2;
+    }
+    QString error;
+    if (tx) {
+        const auto samples = offline::transmit(mode, *baud, *hz, args[4]);
+        if (!offline::writeWav(args[5], offline::resample(samples, kModemRate, kWavRate), kWavRate, &error)) {
+            err(QStringLiteral("cannot write %1: %2").arg(args[5], error));
+            return 1;
+        }
+        return 0;
+    }
+    const auto audio = offline::readWav(args[4], &error);
+    if (!audio) {
+        err(QStringLiteral("cannot read %1: %2").arg(args[4], error));
+        return 1;
+    }
+    const auto samples = offline::resample(audio->samples, audio->rate, kModemRate);
+    QString text = offline::receive(mode, *baud, *hz, samples).text;
+    text.remove(QLatin1Char('\r'));
+    out(text);
+    return 0;
+}
+
+ZVK_TOOL_COMMAND("modem", "tx MODE BAUD AUDIO_HZ TEXT OUT.wav | rx MODE BAUD AUDIO_HZ IN.wav", modem);
+
+} // namespace
