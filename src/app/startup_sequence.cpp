@@ -8,6 +8,7 @@
 #include "printing/qsl/windows/qsl_wiring.h"
 #include "printing/windows/register_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
+#include "services/windows/register_windows.h"
 #include "radio/windows/radio_windows.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void registerWindows(WindowFactories &factories)
     promotion::registerWindows(factories);
     qsl::registerWindows(factories);
     printing::registerWindows(factories);
+    services::registerWindows(factories);
     radio::registerWindows(factories);
 }
 

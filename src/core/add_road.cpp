@@ -5,6 +5,7 @@
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
 #include "core/logbook.h"
+#include "core/utc_clock.h"
 #include "platform/numbers.h"
 
 #include <QMetaObject>
@@ -19,34 +20,6 @@ namespace {
 // The regional separators of the time and date fields.
 constexpr QLatin1Char kTimeSep(':');
 constexpr QLatin1Char kDateSep('/');
-
-// A part of the date or time field: only digits read.
-std::optional<int> digitsAt(const QString &text, int from, int count)
-{
-    if (text.size() < from + count)
-        return std::nullopt;
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
-}
-
-std::optional<QDateTime> momentOf(const QString &date, const QString &time)
-{
-    const auto y = digitsAt(date, 0, 4), mo = digitsAt(date, 5, 2), d = digitsAt(date, 8, 2);
-    const auto h = digitsAt(time, 0, 2), mi = digitsAt(time, 3, 2);
-    if (!y || !mo || !d || !h || !mi)
-        return std::nullopt;
-    const QDate qd(*y, *mo, *d);
-    const QTime qt(*h, *mi, 0);
-    if (!qd.isValid() || !qt.isValid())
-        return std::nullopt;
-    return QDateTime(qd, qt, QTimeZone::utc());
-}
 
 // An exchange of 1 or 2 digits padded to 3; any other text unchanged.
 QString paddedExchange(const QString &x)
@@ -208,9 +181,9 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     // Date, time and number.
     // A time or date that names no moment ("25:99", blanks left in the mask) is marked
     // as the other checks mark their field.
-    const auto t = momentOf(f.date, f.time);
+    const auto t = utcMoment(f.date, f.time);
     if (!t) {
-        const bool timeOk = momentOf(QStringLiteral("2000/01/01"), f.time).has_value();
+        const bool timeOk = utcMoment(QStringLiteral("2000/01/01"), f.time).has_value();
         m_host->markInvalid(timeOk ? EntryField::Date : EntryField::Time);
         return Outcome::BadMoment;
     }

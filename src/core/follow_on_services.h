@@ -6,6 +6,8 @@
 // switch (synchronising, forwarding, reporting).
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace zvk {
 
@@ -86,6 +88,28 @@ public:
 
 enum class Callbook { Qrz, HamQth };
 
+// One value a callbook look-up brings for a contact column (19 name ... 26 QSL info):
+// `replace` overwrites the column, otherwise it goes only into an empty one. Values are
+// applied in their order, so a later value sees what an earlier one filled.
+struct CallbookValue
+{
+    int column = -1;
+    QString value;
+    bool replace = false;
+};
+using CallbookValues = std::vector<CallbookValue>;
+
+// The contact editor's "Descargar Info": looks a call up again in the callbooks that are
+// logged in and hands the values back on the user-interface thread (once, maybe empty).
+class CallbookRefetch
+{
+public:
+    virtual ~CallbookRefetch() = default;
+    // Some callbook is logged in (the editor then empties its fields first).
+    virtual bool connected() const = 0;
+    virtual void fetch(const QString &call, std::function<void(const CallbookValues &)> done) = 0;
+};
+
 // The registered services; null unregisters one.
 class FollowOnServices
 {
@@ -95,12 +119,14 @@ public:
     void setEqsl(EqslFollowOn *s) { m_eqsl = s; }
     void setPskReporter(PskReporterFollowOn *s) { m_psk = s; }
     void setCallbook(Callbook which, CallbookFollowOn *s) { (which == Callbook::Qrz ? m_qrz : m_hamqth) = s; }
+    void setCallbookRefetch(CallbookRefetch *s) { m_refetch = s; }
 
     StationLinkFollowOn *stationLink() const { return m_stationLink; }
     UdpForwardingFollowOn *udpForwarding() const { return m_udp; }
     EqslFollowOn *eqsl() const { return m_eqsl; }
     PskReporterFollowOn *pskReporter() const { return m_psk; }
     CallbookFollowOn *callbook(Callbook which) const { return which == Callbook::Qrz ? m_qrz : m_hamqth; }
+    CallbookRefetch *callbookRefetch() const { return m_refetch; }
 
 private:
     StationLinkFollowOn *m_stationLink = nullptr;
@@ -109,6 +135,7 @@ private:
     PskReporterFollowOn *m_psk = nullptr;
     CallbookFollowOn *m_qrz = nullptr;
     CallbookFollowOn *m_hamqth = nullptr;
+    CallbookRefetch *m_refetch = nullptr;
 };
 
 } // namespace zvk

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QToolButton>
@@ -305,7 +306,7 @@ void TForm1::FormShow()
         const char *connected;
         const char *disconnected;
         QString failure;
-        std::function<QString()> *login;
+        SesionCallbook *login;
         QString *session;
     };
     const Callbook books[] = {
@@ -316,15 +317,27 @@ void TForm1::FormShow()
     };
     for (const Callbook &b : books) {
         if (b.item->isChecked()) {
-            *b.session = *b.login ? (*b.login)() : QString();
-            if (b.session->size() < 6) {
-                guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
-                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
-                b.item->setChecked(false);
-                if (app().prompter)
-                    app().prompter->confirmOk(b.failure);
+            // The answer comes later; the window goes on meanwhile.
+            auto answered = [this, b](const QString &session) {
+                *b.session = session;
+                if (b.session->size() < 6) {
+                    guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+                    b.item->setChecked(false);
+                    if (app().prompter)
+                        app().prompter->confirmOk(b.failure);
+                } else {
+                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+                }
+            };
+            if (*b.login) {
+                QPointer<TForm1> self(this);
+                (*b.login)([self, answered](const QString &session) {
+                    if (self)
+                        answered(session);
+                });
             } else {
-                StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+                answered(QString());
             }
         } else {
             guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
@@ -773,7 +786,13 @@ QWidget *TForm1::buildBottomBand()
     Label39->hide();
 
     g->addWidget(caption("Distintivo"), 0, 0);
-    g->addWidget(Edit1, 1, 0);
+    SpeedButton10 = toolButton("SpeedButton10", QStringLiteral("QRZ"), QStringLiteral("Ver el indicativo en la web"));
+    SpeedButton10->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton10->setFocusPolicy(Qt::NoFocus);
+    auto *call = new QHBoxLayout;
+    call->addWidget(Edit1, 1);
+    call->addWidget(SpeedButton10);
+    g->addLayout(call, 1, 0);
     g->addWidget(caption("Banda"), 0, 1);
     g->addWidget(ComboBox1, 1, 1);
     g->addWidget(caption("RST Rec."), 0, 2);

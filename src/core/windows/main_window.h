@@ -119,6 +119,7 @@ public:
 
     // Entry panel.
     QLineEdit *Edit1 = nullptr; // call
+    QToolButton *SpeedButton10 = nullptr; // "QRZ" beside the call: the callbooks open its page
     QComboBox *ComboBox1 = nullptr; // band
     QLineEdit *Edit2 = nullptr; // received report
     QLineEdit *Edit3 = nullptr; // sent report
@@ -199,9 +200,11 @@ public:
     QString fechasocket, horasocket, freqsocket, gridsquare, comment;
 
     // ---- Hooks of the services built on this window ------------------------------------
-    // Callbook log-ins at first show: each returns the session text (shorter than 6
-    // characters means the log-in failed). Unset: the log-in fails.
-    std::function<QString()> sesionhamqth, sesionqrz;
+    // Callbook log-ins at first show: each starts a log-in and hands the session text to
+    // `done` when it has an answer (shorter than 6 characters means the log-in failed).
+    // Unset: the log-in fails.
+    using SesionCallbook = std::function<void(std::function<void(const QString &session)> done)>;
+    SesionCallbook sesionhamqth, sesionqrz;
     // The transmit level to store as PWR at close (the digital-modes window's level bar).
     std::function<QString()> nivelTransmision;
     // Extra positions stored at close (windows that remember their place), and the

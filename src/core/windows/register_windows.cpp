@@ -2,6 +2,7 @@
 // window (top-level, closed with it).
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
+#include "core/windows/contact_editor.h"
 #include "core/windows/contest_pickers.h"
 #include "core/windows/earlier_contacts_window.h"
 #include "core/windows/expedition_window.h"
@@ -21,6 +22,14 @@ void registerWindows(WindowFactories &w)
     });
     w.add(QStringLiteral("TForm2"), [](Forms &f, const WindowCreation &) { creaForm2(f); });
     w.add(QStringLiteral("TForm3"), [](Forms &f, const WindowCreation &c) { creaForm3(f, c.showModal); });
+    w.add(QStringLiteral("TForm5"), [](Forms &f, const WindowCreation &) {
+        f.Form5 = new TForm5(f.Form1);
+        if (TForm1 *m = f.Form1)
+            m->entrada.abreEditor = [](int row) {
+                if (TForm5 *editor = app().forms.Form5)
+                    editor->abre(row);
+            };
+    });
     w.add(QStringLiteral("TForm4"), [](Forms &f, const WindowCreation &) { f.Form4 = new TForm4(f.Form1); });
     w.add(QStringLiteral("TForm19"), [](Forms &f, const WindowCreation &) { f.Form19 = new TForm19(f.Form1); });
     w.add(QStringLiteral("TForm48"), [](Forms &f, const WindowCreation &) { f.Form48 = new TForm48(f.Form1); });

@@ -64,11 +64,11 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(zvk::startupCreated(),
-              (QStringList{"TForm1",  "TForm44", "TForm45", "TForm48", "TForm49", "TForm52", "TForm54",
-                           "TForm55", "TForm36", "TForm38", "TForm39", "TForm40", "TForm2",  "TForm3",  "TForm4",
-                           "TForm6",  "TForm7",  "TForm8",  "TForm9",  "TForm10", "TForm12", "TForm13", "TForm17", "TForm16",
-                           "TForm18", "TForm19", "TForm24", "TForm28", "TForm29", "TForm33", "TForm34", "TForm35",
-                           "TForm37"}));
+              (QStringList{"TForm1",  "TForm44", "TForm45", "TForm47", "TForm48", "TForm49", "TForm52",
+                           "TForm54", "TForm55", "TForm36", "TForm38", "TForm39", "TForm40", "TForm42", "TForm43",
+                           "TForm2",  "TForm3",  "TForm4",  "TForm5",  "TForm6",  "TForm7",  "TForm8",
+                           "TForm9",  "TForm10", "TForm12", "TForm13", "TForm17", "TForm16", "TForm18", "TForm19", "TForm24",
+                           "TForm28", "TForm29", "TForm33", "TForm34", "TForm35", "TForm37"}));
     for (const void *made : std::initializer_list<const void *>{ctx.forms.Form2, ctx.forms.Form3, ctx.forms.Form4,
                                                           ctx.forms.Form16, ctx.forms.Form17, ctx.forms.Form19,
                                                           ctx.forms.Form37, ctx.forms.Form48, ctx.forms.Form49,

@@ -1,0 +1,298 @@
+#include "services/windows/callbook_link.h"
+
+#include "core/config_store.h"
+#include "core/geodesy.h"
+#include "core/log_columns.h"
+#include "core/windows/forms.h"
+#include "core/windows/main_window.h"
+#include "platform/prompter.h"
+#include "services/windows/connecting_box.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QUrlQuery>
+
+namespace zvk::callbook {
+
+namespace {
+
+struct Tick
+{
+    QAction *TForm1::*item;
+    const char *key;
+    int panel;
+    const char *connected;
+    const char *disconnected;
+    const char *failure;
+};
+
+Tick tickOf(Service s)
+{
+    if (s == Service::HamQth)
+        return {&TForm1::DatosdeQRZcom1, "VerQRZ", 1, CallbookLink::kHamQthConnected,
+                CallbookLink::kHamQthDisconnected,
+                "No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."};
+    return {&TForm1::DatosdeQRZcom2, "VerQRZ2", 2, CallbookLink::kQrzConnected, CallbookLink::kQrzDisconnected,
+            "No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde..."};
+}
+
+} // namespace
+
+CallbookLink *CallbookLink::of(TForm1 *main)
+{
+    if (!main)
+        return nullptr;
+    if (auto *link = main->findChild<CallbookLink *>(QString(), Qt::FindDirectChildrenOnly))
+        return link;
+    return new CallbookLink(main);
+}
+
+CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
+{
+    setObjectName(QStringLiteral("CallbookLink"));
+    const Settings settings = main->config() ? Settings::load(*main->config()) : Settings::defaults();
+    m_client = new Client(settings, this);
+    m_callbooks = new Callbooks(main->logBook(), *m_client, this);
+    m_callbooks->loggedIn = [this](Service s) { return panelConnected(s); };
+    m_callbooks->registerFollowOns();
+    openUrl = [](const QUrl &u) { QDesktopServices::openUrl(u); };
+
+    connect(m_callbooks, &Callbooks::sessionChanged, this, [this](Service s, const QString &session) {
+        (s == Service::HamQth ? m_main->idhamqth : m_main->claveqrz) = session;
+    });
+    connect(m_callbooks, &Callbooks::locatorFound, this, [this](const QString &locator, bool locatorLabel) {
+        if (locatorLabel)
+            m_main->Label6->setText(locator);
+        const Station &st = m_main->logBook().station;
+        if (const auto d = distanciakm(locator, st.latitudeText(), st.longitudeText()))
+            m_main->Label7->setText(*d);
+    });
+
+    // The start-up's log-ins: the connecting box while they run.
+    auto login = [this](Service s) {
+        return [this, s](std::function<void(const QString &)> done) {
+            beginConnecting();
+            QPointer<CallbookLink> self(this);
+            m_callbooks->login(s, [self, done](const QString &session) {
+                if (self)
+                    self->endConnecting();
+                if (done)
+                    done(session);
+            });
+        };
+    };
+    main->sesionhamqth = login(Service::HamQth);
+    main->sesionqrz = login(Service::Qrz);
+
+    auto on = [this](QAction *a, void (CallbookLink::*handler)()) {
+        if (!a)
+            return;
+        connect(a, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                // The operator's action ends here; the program goes on.
+            }
+        });
+    };
+    on(main->DatosdeQRZcom1, &CallbookLink::DatosdeQRZcom1Click);
+    on(main->DatosdeQRZcom2, &CallbookLink::DatosdeQRZcom2Click);
+    on(main->DescargaHamQTH1, &CallbookLink::DescargarInfo1Click);
+    on(main->DescargaQRZ1, &CallbookLink::DescargarInfoQRZcom1Click);
+    on(main->VerenQRZ1, &CallbookLink::QRZcom1Click);
+    on(main->VerenHamQTH1, &CallbookLink::HamQTHcom1Click);
+    on(main->VerenMyeQSL1, &CallbookLink::VerenMyeQSL1Click);
+    if (main->SpeedButton10)
+        connect(main->SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
+    connect(main->Timer5, &zvk::Timer::timeout, this, [this] {
+        try {
+            Timer5Timer();
+        } catch (...) {
+        }
+    });
+    main->Timer5->start();
+}
+
+CallbookLink::~CallbookLink()
+{
+    if (m_main) {
+        m_main->sesionhamqth = nullptr;
+        m_main->sesionqrz = nullptr;
+    }
+}
+
+bool CallbookLink::panelConnected(Service s) const
+{
+    const Tick t = tickOf(s);
+    return m_main->StatusBar1->panelText(t.panel) == QLatin1String(t.connected);
+}
+
+void CallbookLink::beginConnecting()
+{
+    ++m_connecting;
+    if (TForm43 *box = app().forms.Form43)
+        if (!box->isVisible())
+            box->show();
+}
+
+void CallbookLink::endConnecting()
+{
+    if (m_connecting > 0)
+        --m_connecting;
+    if (m_connecting == 0)
+        if (TForm43 *box = app().forms.Form43)
+            box->close();
+}
+
+void CallbookLink::DatosdeQRZcom1Click()
+{
+    tick(Service::HamQth, m_main->DatosdeQRZcom1->isChecked());
+}
+
+void CallbookLink::DatosdeQRZcom2Click()
+{
+    tick(Service::Qrz, m_main->DatosdeQRZcom2->isChecked());
+}
+
+void CallbookLink::tick(Service s, bool checked)
+{
+    const Tick t = tickOf(s);
+    QAction *item = m_main->*t.item;
+    if (!checked) {
+        m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+        m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+        item->setChecked(false);
+        return;
+    }
+    beginConnecting();
+    QPointer<CallbookLink> self(this);
+    m_callbooks->login(s, [self, t, item](const QString &session) {
+        if (!self)
+            return;
+        TForm1 *m = self->m_main;
+        if (!validSession(session)) {
+            m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            item->setChecked(false);
+            if (app().prompter)
+                app().prompter->confirmOk(QString::fromUtf8(t.failure));
+        } else {
+            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
+        }
+        self->endConnecting();
+    });
+}
+
+void CallbookLink::Timer5Timer()
+{
+    const bool online = m_client->online ? m_client->online() : hayconexion();
+    if (!online) {
+        m_main->conexion_qrz = 0;
+        m_main->conexion_zvk = 0;
+        m_main->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
+        m_main->StatusBar1->setPanelText(1, QString::fromLatin1(kHamQthDisconnected));
+        m_main->StatusBar1->setPanelText(2, QString::fromLatin1(kQrzDisconnected));
+        return;
+    }
+    if (m_main->conexion_qrz == 1)
+        return;
+    m_main->conexion_qrz = 1; // tried once for this connection
+    for (Service s : {Service::Qrz, Service::HamQth}) {
+        const Tick t = tickOf(s);
+        QAction *item = m_main->*t.item;
+        if (!item->isChecked()) {
+            m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+            m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            item->setChecked(false);
+            continue;
+        }
+        monitorLogin(s);
+    }
+}
+
+void CallbookLink::monitorLogin(Service s)
+{
+    QPointer<CallbookLink> self(this);
+    m_callbooks->login(s, [self, s](const QString &session) {
+        if (!self)
+            return;
+        const Tick t = tickOf(s);
+        TForm1 *m = self->m_main;
+        if (!validSession(session)) {
+            m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            (m->*t.item)->setChecked(false);
+            // Only HamQTH's failure is told from the monitor.
+            if (s == Service::HamQth && app().prompter)
+                app().prompter->message(QString::fromUtf8(t.failure));
+        } else {
+            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
+        }
+    });
+}
+
+void CallbookLink::DescargarInfo1Click()
+{
+    m_callbooks->downloadHamQth(m_main->StringGrid1->row());
+}
+
+void CallbookLink::DescargarInfoQRZcom1Click()
+{
+    m_callbooks->downloadQrz(m_main->StringGrid1->row());
+}
+
+void CallbookLink::openForSelected(const QUrl &site, const QString &path, bool asQuery)
+{
+    if (const auto ref = contactAt(*m_main->StringGrid1, m_main->StringGrid1->row()))
+        openForCall(ref->call, site, path, asQuery);
+}
+
+void CallbookLink::openForCall(const QString &call, const QUrl &site, const QString &path, bool asQuery)
+{
+    if (call.isEmpty() || !openUrl)
+        return;
+    QUrl u = site;
+    QString base = site.path();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(call));
+    if (asQuery) {
+        u.setPath(base + path);
+        u.setQuery(QStringLiteral("call=") + encoded, QUrl::StrictMode);
+    } else {
+        u.setPath(base + path + encoded, QUrl::StrictMode);
+    }
+    openUrl(u);
+}
+
+void CallbookLink::SpeedButton10Click()
+{
+    const QString call = m_main->Edit1->text().trimmed();
+    if (m_main->ComboBox1->currentText() == QLatin1String("11M"))
+        openForCall(call, m_client->settings().myeqslWeb, QStringLiteral("/qrzinfo.php"), true);
+    else
+        openForCall(call, m_client->settings().qrzWeb, QStringLiteral("/db/"), false);
+}
+
+void CallbookLink::QRZcom1Click()
+{
+    openForSelected(m_client->settings().qrzWeb, QStringLiteral("/db/"), false);
+}
+
+void CallbookLink::HamQTHcom1Click()
+{
+    openForSelected(m_client->settings().hamqthWeb, QStringLiteral("/"), false);
+}
+
+void CallbookLink::VerenMyeQSL1Click()
+{
+    openForSelected(m_client->settings().myeqslWeb, QStringLiteral("/qrzinfo.php"), true);
+}
+
+} // namespace zvk::callbook

@@ -1,0 +1,36 @@
+#include "services/windows/register_windows.h"
+
+#include "core/windows/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_factories.h"
+#include "services/windows/callbook_link.h"
+#include "services/windows/connecting_box.h"
+#include "services/windows/external_services_window.h"
+#include "services/windows/mass_download_window.h"
+
+#include <QAction>
+
+namespace zvk::services {
+
+void registerWindows(WindowFactories &w)
+{
+    w.add(QStringLiteral("TForm47"), [](Forms &f, const WindowCreation &) {
+        callbook::CallbookLink *link = callbook::CallbookLink::of(f.Form1);
+        if (!link)
+            return;
+        f.Form47 = new TForm47(link->callbooks(), f.Form1);
+        QObject::connect(f.Form1->DescargaMasivadeDB1, &QAction::triggered, f.Form47, [] {
+            if (TForm47 *w = app().forms.Form47)
+                w->DescargaMasivadeQRZ1Click();
+        });
+    });
+    w.add(QStringLiteral("TForm42"), [](Forms &f, const WindowCreation &) {
+        f.Form42 = new TForm42(callbook::CallbookLink::of(f.Form1), f.Form1);
+    });
+    w.add(QStringLiteral("TForm43"), [](Forms &f, const WindowCreation &) {
+        f.Form43 = new TForm43(f.Form1);
+        callbook::CallbookLink::of(f.Form1);
+    });
+}
+
+} // namespace zvk::services

@@ -1,0 +1,164 @@
+// The callbooks in the main window: start-up log-ins, the ticks, the monitor, the add
+// road's look-up, the grid menu's downloads and web pages, against local stand-ins.
+#include "core/windows/contact_editor.h"
+#include "services/callbook_link_fixture.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+using namespace zvk::callbook;
+using zvktest::CallbookLinkTest;
+using zvktest::CallbookServer;
+using zvktest::waitFor;
+namespace col = zvk::logcol;
+
+TEST_F(CallbookLinkTest, StartUpLogsInAndAnAddedContactIsLookedUp)
+{
+    server.hamqth[QStringLiteral("AA7BQ")] = zvktest::recordedReply(QStringLiteral("hamqth_search.xml"));
+    start(true, true);
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    EXPECT_EQ(panel(1), QStringLiteral("Conectado a HamQTH"));
+    EXPECT_EQ(panel(2), QStringLiteral("Conectado a QRZ"));
+    EXPECT_EQ(w->idhamqth, QString::fromLatin1(CallbookServer::kHamQthSession));
+    EXPECT_EQ(w->claveqrz, QString::fromLatin1(CallbookServer::kQrzKey));
+    EXPECT_FALSE(box->isVisible()); // the connecting box closed with the answers
+
+    addContact(QStringLiteral("AA7BQ"));
+    waitFor([&] { return !cell(col::QslInfo, 1).isEmpty(); }, 15000);
+    EXPECT_EQ(cell(col::Distintivo, 1), QStringLiteral("AA7BQ"));
+    EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("FRED L"));
+    EXPECT_EQ(cell(col::Direccion1, 1), QStringLiteral("8711 E PINNACLE PEAK RD 193"));
+    EXPECT_EQ(cell(col::Direccion2, 1), QStringLiteral("SCOTTSDALE"));
+    EXPECT_EQ(cell(col::Pais, 1), QStringLiteral("UNITED STATES"));
+    EXPECT_EQ(cell(col::CP, 1), QStringLiteral("27711"));
+    EXPECT_EQ(cell(col::Locator, 1), QStringLiteral("JO70GG"));
+    EXPECT_EQ(cell(col::Email, 1), QStringLiteral("PETR@OK7MT.COM"));
+    EXPECT_EQ(cell(col::QslInfo, 1), QStringLiteral("LoTW+Bureau+eQSL"));
+    for (const QString &m : prompter.messages)
+        EXPECT_FALSE(m.contains(QString::fromLatin1(CallbookServer::kPassword)));
+}
+
+TEST_F(CallbookLinkTest, AFailedStartUpLogInClearsTheTick)
+{
+    server.refuseLogins = true;
+    start(true, false);
+    waitFor([&] { return !w->DatosdeQRZcom1->isChecked(); }, 15000);
+    EXPECT_FALSE(w->DatosdeQRZcom1->isChecked());
+    EXPECT_EQ(panel(1), QStringLiteral("Desconectado de HamQTH"));
+    EXPECT_EQ(config("VerQRZ"), QStringLiteral("FALSE"));
+    EXPECT_EQ(w->idhamqth, QStringLiteral("error"));
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last(), QString::fromUtf8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."));
+    EXPECT_EQ(server.qrzLogins, 0);
+
+    // Nothing is looked up for a contact added now.
+    addContact(QStringLiteral("OK7MT"));
+    zvktest::waitMs(200);
+    EXPECT_EQ(server.hamqthLookups, 0);
+}
+
+TEST_F(CallbookLinkTest, TheTicksLogInAndOut)
+{
+    start(false, false);
+    waitFor([&] { return panel(1) == "Desconectado de HamQTH"; });
+    w->DatosdeQRZcom2->trigger(); // ticked by the operator
+    EXPECT_TRUE(box->isVisible());
+    waitFor([&] { return panel(2) == "Conectado a QRZ"; }, 15000);
+    EXPECT_EQ(config("VerQRZ2"), QStringLiteral("TRUE"));
+    EXPECT_FALSE(box->isVisible());
+    w->DatosdeQRZcom2->trigger(); // and cleared
+    EXPECT_EQ(panel(2), QStringLiteral("Desconectado de QRZ"));
+    EXPECT_EQ(config("VerQRZ2"), QStringLiteral("FALSE"));
+
+    server.refuseLogins = true;
+    w->DatosdeQRZcom1->trigger();
+    waitFor([&] { return !w->DatosdeQRZcom1->isChecked(); }, 15000);
+    EXPECT_EQ(panel(1), QStringLiteral("Desconectado de HamQTH"));
+    EXPECT_EQ(config("VerQRZ"), QStringLiteral("FALSE"));
+}
+
+TEST_F(CallbookLinkTest, TheMonitorLogsInAgainWhenTheConnectionReturns)
+{
+    start(true, true);
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    const int logins = server.hamqthLogins + server.qrzLogins;
+    link->Timer5Timer(); // connected, logged in: nothing to do
+    zvktest::waitMs(100);
+    EXPECT_EQ(server.hamqthLogins + server.qrzLogins, logins);
+
+    online = false;
+    link->Timer5Timer();
+    EXPECT_EQ(panel(0), QStringLiteral("Desconectado de ZVK"));
+    EXPECT_EQ(panel(1), QStringLiteral("Desconectado de HamQTH"));
+    EXPECT_EQ(panel(2), QStringLiteral("Desconectado de QRZ"));
+    EXPECT_EQ(w->conexion_qrz, 0);
+
+    online = true;
+    link->Timer5Timer();
+    link->Timer5Timer(); // a second tick while the log-ins run asks nothing more
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    EXPECT_EQ(server.hamqthLogins + server.qrzLogins, logins + 2);
+    EXPECT_EQ(w->conexion_qrz, 1);
+}
+
+TEST_F(CallbookLinkTest, GridMenuDownloadsAndWebPages)
+{
+    start(true, true);
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    w->DatosdeQRZcom1->setChecked(false);
+    w->DatosdeQRZcom2->setChecked(false); // nothing looked up on adding
+    addContact(QStringLiteral("OK7MT"));
+    ASSERT_EQ(cell(col::Distintivo, 1), QStringLiteral("OK7MT"));
+    w->StringGrid1->setCell(col::Nombre, 1, QStringLiteral("VIEJO"));
+    w->StringGrid1->setRow(1);
+    w->DescargaHamQTH1->trigger();
+    waitFor([&] { return cell(col::Nombre, 1) == "PETR"; }, 15000);
+    EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("PETR"));
+    EXPECT_EQ(w->Label6->text(), QStringLiteral("JO70GG"));
+
+    w->VerenQRZ1->trigger();
+    w->VerenHamQTH1->trigger();
+    w->VerenMyeQSL1->trigger();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://www.qrz.com/db/OK7MT"));
+    EXPECT_EQ(opened[1].toString(), QStringLiteral("https://www.hamqth.com/OK7MT"));
+    EXPECT_EQ(opened[2].toString(), QStringLiteral("https://www.myeqsl.net/qrzinfo.php?call=OK7MT"));
+
+    // The button beside the call field: the typed call, on the QRZ site or on "11M" the
+    // MyeQSL one; a call cannot add a path or a query key.
+    opened.clear();
+    zvktest::typeInto(w->Edit1, "ea1/x&y=1");
+    QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+    w->ComboBox1->setCurrentIndex(w->ComboBox1->findText("11M"));
+    QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://www.qrz.com/db/EA1%2FX%26Y%3D1"));
+    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), QStringLiteral("https://www.myeqsl.net/qrzinfo.php?call=EA1%2FX%26Y%3D1"));
+}
+
+TEST_F(CallbookLinkTest, TheContactEditorFetchesFromTheLoggedInCallbooks)
+{
+    server.hamqth[QStringLiteral("AA7BQ")] = zvktest::recordedReply(QStringLiteral("hamqth_search.xml"));
+    start(true, true);
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    auto *editor = new TForm5(w.get());
+    w->DatosdeQRZcom1->setChecked(false);
+    w->DatosdeQRZcom2->setChecked(false);
+    addContact(QStringLiteral("AA7BQ"));
+    w->StringGrid1->setCell(col::Locator, 1, QStringLiteral("IN80"));
+    w->StringGrid1->setCell(col::Nombre, 1, QStringLiteral("VIEJO"));
+    editor->abre(1);
+    ASSERT_TRUE(editor->isVisible());
+    editor->PageControl1->setCurrentIndex(2);
+    QTest::mouseClick(editor->SpeedButton4, Qt::LeftButton);
+    waitFor([&] { return !editor->Edit12->text().isEmpty(); }, 15000);
+    EXPECT_EQ(editor->Edit5->text(), QStringLiteral("FRED L"));  // emptied, then QRZ first
+    EXPECT_EQ(editor->Edit7->text(), QStringLiteral("SCOTTSDALE"));
+    EXPECT_EQ(editor->Edit8->text(), QStringLiteral("27711"));   // HamQTH fills the rest
+    EXPECT_EQ(editor->Edit10->text(), QStringLiteral("JO70GG")); // the locator is replaced
+    EXPECT_EQ(editor->Edit12->text(), QStringLiteral("LoTW+Bureau+eQSL"));
+    QTest::mouseClick(editor->SpeedButton2, Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("FRED L"));
+    EXPECT_EQ(cell(col::Locator, 1), QStringLiteral("JO70GG"));
+}
