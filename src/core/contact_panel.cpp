@@ -3,6 +3,8 @@
 #include "core/geodesy.h"
 #include "platform/numbers.h"
 
+#include <cmath>
+
 namespace zvk {
 
 namespace {

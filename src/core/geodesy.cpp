@@ -327,6 +327,10 @@ QString formatCoordShort(double value)
 
 QString kilometresText(double metres)
 {
+    // A distance that is no number, or beyond any on the globe (positions off the globe
+    // read from hand-edited settings), is the non-convergent case.
+    if (!std::isfinite(metres) || std::fabs(metres) >= 9.0e21)
+        return QStringLiteral("0 Km");
     return QString::number(roundHalfEven(metres / 1000.0)) + QStringLiteral(" Km");
 }
 

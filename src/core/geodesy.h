@@ -114,7 +114,8 @@ double roundCoord(double value);
 
 // Distance from a locator to a position given as decimal texts ('.' separator), as whole
 // kilometres (halves to even) followed by " Km". The locator's point is first rounded as
-// formatCoordFixed3 does. A locator that names no position gives "--". nullopt when
+// formatCoordFixed3 does. A locator that names no position, or a position off the globe,
+// gives "--". nullopt when
 // `latitud` or `longitud` is not a number.
 std::optional<QString> distanciakm(QStringView locator, QStringView latitud,
                                    QStringView longitud);

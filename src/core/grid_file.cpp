@@ -114,6 +114,14 @@ std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount)
 {
     if (C < 0 || R < 0)
         return QStringLiteral("el número de filas o de columnas es negativo");
+    // More cells than a sane log holds (30 columns of 1.6 million contacts) would take
+    // gigabytes: refused before anything is allocated. Rows count too, a row costing at
+    // least what a cell does.
+    if (C > kMaxCols || R > gridfile::kMaxCells || C * R > gridfile::kMaxCells)
+        return QStringLiteral("el fichero declara %1 columnas y %2 filas, más celdas de las que puede tener un log (%3)")
+            .arg(C)
+            .arg(R)
+            .arg(gridfile::kMaxCells);
     const qint64 budget = std::max<qint64>(kMinCellBudget, 2 * lineCount);
     if (C > kMaxCols || R > std::numeric_limits<int>::max() || (C > 0 && R > budget / C) || R > budget)
         return QStringLiteral("el fichero declara %1 columnas y %2 filas, más de lo que contiene").arg(C).arg(R);

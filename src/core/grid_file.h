@@ -12,9 +12,9 @@
 // A cell cannot hold a line break: a break is written as the two characters "\n".
 // Reading: a number skips blank lines before it; at the end of the file numbers read 0
 // and cells read empty, so a file that ends early loads with empty cells. A number line
-// that is not a whole number, counts the file cannot hold, or lines left over after the
-// last cell (counts smaller than the cells written) refuse the file; the grid is built
-// aside and replaces the shown one only when the whole file was read.
+// that is not a whole number, counts the file cannot hold or more than kMaxCells cells, or
+// lines left over after the last cell (counts smaller than the cells written) refuse the
+// file; the grid is built aside and replaces the shown one only when the whole file was read.
 #include "platform/string_grid.h"
 
 #include <QByteArray>
@@ -37,6 +37,10 @@ struct GridLoadResult
 };
 
 namespace gridfile {
+
+// The most cells (columns x rows, and rows alone) a file may declare: 30 columns of about
+// 1.6 million contacts. A file declaring more is refused before anything is allocated.
+inline constexpr qint64 kMaxCells = 50'000'000;
 
 // The message shown when a file holds fewer than 2 columns or rows.
 inline constexpr const char *kErrorsMessage = "Este log contiene errores...";

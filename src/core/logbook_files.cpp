@@ -91,41 +91,62 @@ std::optional<qint64> nextContactNumber(const GridData &grid, int *badRow)
         badRow);
 }
 
-LoadResult load(const QString &zdePath)
-{
-    LoadResult res;
-    QString err;
-    auto lines = LogBookConfig::read(zdePath, &err);
-    if (!lines) {
-        res.error = QStringLiteral("no se puede leer el archivo de configuración (%1)").arg(err);
-        return res;
-    }
-    LoadedLogBook log;
-    log.config.setLines(*lines);
-    log.config.setPath(zdePath);
+namespace {
 
+// The configuration's lines and operators into `log`; the reason when they are unsound.
+std::optional<QString> readConfig(LoadedLogBook &log, const QString &zdePath, QByteArrayView zdeBytes,
+                                  int *operatorsDeclared = nullptr)
+{
+    log.config.setLines(textfile::splitLines(cp1252::decodeAuto(zdeBytes)));
+    log.config.setPath(zdePath);
     const auto n = toInt32(log.config.line(zde::NumOperadores));
-    if (!n || *n < 0) {
-        res.error = QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
-        return res;
-    }
+    if (!n || *n < 0)
+        return QStringLiteral("la línea 4 del archivo de configuración no es un número de operadores válido");
     // The file has room for 10 operators: a larger count opens with those 10, and the
     // count held from now on is the one the lines hold.
     int held = *n;
     if (held > zde::kMaxOperators) {
-        res.operatorsDeclared = held;
+        if (operatorsDeclared)
+            *operatorsDeclared = held;
         held = zde::kMaxOperators;
         log.config.setLine(zde::NumOperadores, QString::number(held));
     }
     for (int i = 0; i < held; ++i)
         log.operadores.append(log.config.line(zde::PrimerOperador + i));
+    return std::nullopt;
+}
 
-    auto bytes = textfile::readBytes(gridPathOf(zdePath), &err);
-    if (!bytes) {
-        res.error = QStringLiteral("no se puede leer el archivo de contactos (%1)").arg(err);
+} // namespace
+
+LoadResult load(const QString &zdePath)
+{
+    LoadResult res;
+    QString err;
+    const auto zde = textfile::readBytes(zdePath, &err);
+    if (!zde) {
+        res.error = QStringLiteral("no se puede leer el archivo de configuración (%1)").arg(err);
         return res;
     }
-    const GridLoadResult g = gridfile::parse(*bytes, log.grid);
+    const auto zvd = textfile::readBytes(gridPathOf(zdePath), &err);
+    if (!zvd) {
+        LoadedLogBook log;
+        const auto configFault = readConfig(log, zdePath, *zde);
+        res.error = configFault ? *configFault
+                                : QStringLiteral("no se puede leer el archivo de contactos (%1)").arg(err);
+        return res;
+    }
+    return loadFromBytes(zdePath, *zde, *zvd);
+}
+
+LoadResult loadFromBytes(const QString &zdePath, QByteArrayView zdeBytes, QByteArrayView zvdBytes)
+{
+    LoadResult res;
+    LoadedLogBook log;
+    if (const auto fault = readConfig(log, zdePath, zdeBytes, &res.operatorsDeclared)) {
+        res.error = *fault;
+        return res;
+    }
+    const GridLoadResult g = gridfile::parse(zvdBytes, log.grid);
     if (!g.ok()) {
         res.error = QStringLiteral("el archivo de contactos está dañado (%1)").arg(g.error);
         return res;

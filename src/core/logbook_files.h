@@ -6,6 +6,7 @@
 #include "core/logbook_config.h"
 #include "platform/string_grid.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -56,6 +57,8 @@ struct LoadResult
 // a contact number is not a whole number. More than 10 operators open as the first 10
 // (line 3 then reads 10, and operatorsDeclared tells the count the file gave).
 LoadResult load(const QString &zdePath);
+// The same over the two files' bytes, already read; `zdePath` is the path the log keeps.
+LoadResult loadFromBytes(const QString &zdePath, QByteArrayView zdeBytes, QByteArrayView zvdBytes);
 
 // The score table of a contest log being opened: the stored lines 26..50 into the score
 // grid (3 x 10), then every column whose band line is "--" emptied and a total of "--"

@@ -1,5 +1,7 @@
 #include "platform/data_folder.h"
 
+#include "platform/text_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -42,6 +44,9 @@ bool DataFolder::prepare(const QString &defaults, QString *error) const
             return false;
         }
     }
+    // Temporaries of writes that a crash or kill ended (config.ini, log books).
+    for (const QString &d : {m_root, logsDir()})
+        textfile::sweepFolderTemporaries(d);
     if (defaults.isEmpty() || !QFileInfo(defaults).isDir())
         return true;
     const QDir src(defaults);

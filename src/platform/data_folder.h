@@ -24,7 +24,8 @@ public:
     QString tmpDir() const { return file(QStringLiteral("tmp")); }
 
     // Creates the folder with logs/ and tmp/, and copies every shipped default file that
-    // is not there yet (existing files are never overwritten). Returns false on failure.
+    // is not there yet (existing files are never overwritten); removes the temporaries
+    // that writes ended by a crash or kill left in it and in logs/. Returns false on failure.
     bool prepare(const QString &defaults, QString *error = nullptr) const;
 
 private:

@@ -2,12 +2,21 @@
 
 #include "platform/codepage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
 
 #include <initializer_list>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <functional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvk::textfile {
 
@@ -123,29 +132,108 @@ QByteArray joinCrLf(const QStringList &lines, Encoding encoding)
     return joinCrLf(lines);
 }
 
+namespace {
+
+QString systemError(const QString &what, int err)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+bool writeAll(int fd, const char *p, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(std::min<qint64>(n, 1 << 30)));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+} // namespace
+
+QString temporaryPrefix(const QString &path)
+{
+    return path + QLatin1String(kTemporaryMark);
+}
+
+namespace {
+
+// Removes the files of `dir` whose names pass `ours`.
+int removeTemporaries(const QDir &dir, const std::function<bool(const QString &)> &ours)
+{
+    int removed = 0;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours(name) && QFile::remove(dir.filePath(name)))
+            ++removed;
+    return removed;
+}
+
+} // namespace
+
+int sweepTemporaries(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1String(kTemporaryMark);
+    return removeTemporaries(info.absoluteDir(), [&](const QString &name) { return name.startsWith(prefix); });
+}
+
+int sweepFolderTemporaries(const QString &folder)
+{
+    return removeTemporaries(QDir(folder),
+                             [](const QString &name) { return name.contains(QLatin1String(kTemporaryMark)); });
+}
+
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error, bool ownerOnly)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    auto fail = [&](const QString &why) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
+    };
+    const QFileInfo info(path);
+    if (info.fileName().isEmpty())
+        return fail(QStringLiteral("no hay nombre de fichero"));
+    // A write killed between creating its temporary and the rename leaves the temporary:
+    // those of this file go now, before a new one is made.
+    sweepTemporaries(path);
+
+    // The temporary sits beside the file (a rename does not cross file systems) and is
+    // named after it, so a later write recognises it.
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = QFile::encodeName(temporaryPrefix(info.absoluteFilePath()))
+            + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(systemError(info.absolutePath(), errno));
     }
-    if (ownerOnly)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(data) != data.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
+    if (fd < 0)
+        return fail(systemError(info.absolutePath(), EEXIST));
+
+    // A file that exists keeps its permissions (ownerOnly files stay private).
+    struct stat st;
+    if (!ownerOnly && ::stat(target.constData(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    const bool written = writeAll(fd, data.constData(), data.size());
+    const int writeErr = errno;
+    const bool synced = written && ::fdatasync(fd) == 0;
+    const int syncErr = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !synced || !closed) {
+        ::unlink(tmp.constData());
+        return fail(systemError(path, !written ? writeErr : !synced ? syncErr : EIO));
     }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    if (::rename(tmp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.constData());
+        return fail(systemError(path, err));
     }
-    if (ownerOnly)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

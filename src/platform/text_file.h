@@ -33,9 +33,21 @@ Encoding detectEncoding(QByteArrayView bytes);
 // file rewritten keeps the encoding it was read in (and every character it held).
 QByteArray joinCrLf(const QStringList &lines, Encoding encoding);
 
-// Writes through a temporary file in the same folder and renames it over `path`,
-// so a failure never leaves a torn or shortened file. `ownerOnly` makes the file 0600.
+// Writes through a temporary file in the same folder, flushed to disk, and renames it over
+// `path`, so a failure or a kill at any moment leaves the complete old or the complete new
+// file. `ownerOnly` makes the file 0600; otherwise an existing file keeps its permissions.
+// The temporary is named `path` + kTemporaryMark + a random tail; one that a killed write
+// left is removed by the next write of the same file.
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error = nullptr,
                  bool ownerOnly = false);
+
+inline constexpr const char *kTemporaryMark = ".zvk-tmp-";
+// path + kTemporaryMark: what every temporary of `path` begins with.
+QString temporaryPrefix(const QString &path);
+// Removes the temporaries of `path` that writes ended by a crash or kill left; returns how
+// many. Only names beginning with temporaryPrefix(path) are touched.
+int sweepTemporaries(const QString &path);
+// The same for every file of `folder`, at start-up.
+int sweepFolderTemporaries(const QString &folder);
 
 } // namespace zvk::textfile

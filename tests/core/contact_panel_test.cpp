@@ -109,6 +109,25 @@ TEST_F(PanelFixture, OwnLocatorOnTheRowShowsNoBearings)
     EXPECT_EQ(panel.Label7, "0 Km");
 }
 
+TEST_F(PanelFixture, PositionsOffTheGlobeShowTheNonConvergentCase)
+{
+    // A latitude of 180 in hand-edited settings: the geodesic to a point of the equator on
+    // the other side is no number; it shows as a geodesic that did not converge, never as
+    // a number made from NaN.
+    in.indi = QStringLiteral("JA1XYZ");
+    in.rowLocator = QStringLiteral("RJ90xa");
+    panel.Label6 = QStringLiteral("RJ90xa");
+    in.configLatitud = QStringLiteral("180");
+    in.configLongitud = QStringLiteral("0.01");
+    in.stationLatitud = QStringLiteral("180");
+    in.stationLongitud = QStringLiteral("0.01");
+    damedatos(tables, in, panel);
+    EXPECT_EQ(panel.Label8, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.Label24, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.Label26, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.Label7, "0 Km");
+}
+
 TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
 {
     in.indi = QStringLiteral("JA1");

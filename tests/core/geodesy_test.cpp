@@ -323,6 +323,7 @@ TEST(DistanceText, FromLocatorToPosition)
         {"ZZ99", "43.021", "-5.958", QStringLiteral("--")},
         {"IN73", "abc", "-5.958", std::nullopt},           // position not a number
         {"IN73", "43.021", "", std::nullopt},
+        {"RJ90xa", "180", "0.01", QStringLiteral("0 Km")},    // off the globe: no geodesic
     };
     for (const Case &c : cases) {
         const auto got = distanciakm(QString::fromLatin1(c.loc), QString::fromLatin1(c.lat),

@@ -198,7 +198,8 @@ TEST(GridFile, CountsBeyondWhatAGridHoldsAreRefused)
     };
     const Case cases[] = {
         {30, 2, 100, false},
-        {0, intMax, 3 * intMax, false},
+        {0, gridfile::kMaxCells, 3 * gridfile::kMaxCells, false},
+        {0, intMax, 3 * intMax, true},     // beyond the cell cap
         {0, intMax + 1, 3 * intMax, true}, // would wrap to a negative int
         {1, qint64(1) << 32, qint64(1) << 34, true},
         {30, 1'000'000, 100, true},        // more cells than the file has lines
@@ -209,6 +210,33 @@ TEST(GridFile, CountsBeyondWhatAGridHoldsAreRefused)
     for (const Case &c : cases)
         EXPECT_EQ(gridfile::countsProblem(c.cols, c.rows, c.lines).has_value(), c.refused)
             << c.cols << " x " << c.rows << " in " << c.lines << " lines";
+}
+
+TEST(GridFile, CountsBeyondASaneLogAreRefusedBeforeAllocating)
+{
+    // Each file is a few bytes, so a reader that believed it would allocate gigabytes (or
+    // wrap a row count past 2^31) before finding the cells missing.
+    struct Case
+    {
+        QByteArray bytes;
+        bool overCap; // refused for its size rather than for missing cells
+    };
+    const Case cases[] = {
+        {"30\r\n1666667\r\n29\r\n", true},   // 50,000,010 cells
+        {"1\r\n50000001\r\n0\r\n", true},    // rows alone
+        {"0\r\n2147483648\r\n-1\r\n", true}, // 2^31 rows of no column
+        {"0\r\n4294967297\r\n-1\r\n", true},
+        {"4097\r\n2\r\n4096\r\n", true},     // columns
+        {"30\r\n1666666\r\n29\r\n", false},  // at the cap, but not in the file
+    };
+    for (const Case &c : cases) {
+        GridData out;
+        const GridLoadResult r = gridfile::parse(c.bytes, out);
+        EXPECT_EQ(r.status, GridLoadResult::Failed) << c.bytes.constData();
+        EXPECT_EQ(r.error.contains(QStringLiteral("más celdas de las que puede tener un log")), c.overCap)
+            << qPrintable(r.error);
+        EXPECT_EQ(out.rows, 0);
+    }
 }
 
 TEST(GridFile, FailedLoadLeavesTheGridAsItWas)

@@ -3,6 +3,7 @@
 #include "platform/text_file.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,41 @@ TEST(TextFile, AtomicWriteReplacesWholeFileAndFailsCleanly)
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(textfile::splitLines(QStringLiteral("a\r\n\r\n")), (QStringList{"a", ""}));
+}
+
+TEST(TextFile, TemporariesLeftByAKilledWriteAreSweptByTheNextWrite)
+{
+    zvktest::TempFolder t;
+    const QString path = t.file("log.zvd");
+    const QString mark = QString::fromLatin1(textfile::kTemporaryMark);
+    // What a write killed between creating its temporary and the rename leaves, beside
+    // files that only look alike.
+    t.write("log.zvd" + mark + "a1b2c3", "half a log");
+    t.write("log.zvd" + mark + "zz", "another");
+    t.write("other.zvd" + mark + "q", "x");
+    t.write("log.zvd.backup", "kept");
+    t.write("log.zvd", "old");
+    ASSERT_TRUE(textfile::writeAtomic(path, "new\r\n"));
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files),
+              (QStringList{"log.zvd", "log.zvd.backup", "other.zvd" + mark + "q"}));
+    EXPECT_EQ(t.read("log.zvd"), QByteArray("new\r\n"));
+    // At start-up every temporary of the folder goes.
+    EXPECT_EQ(textfile::sweepFolderTemporaries(t.path()), 1);
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files), (QStringList{"log.zvd", "log.zvd.backup"}));
+}
+
+TEST(TextFile, AtomicWriteKeepsPermissions)
+{
+    zvktest::TempFolder t;
+    const QString shared = t.file("shared.txt");
+    t.write("shared.txt", "x");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(shared, mode));
+    ASSERT_TRUE(textfile::writeAtomic(shared, "y"));
+    EXPECT_EQ(QFile::permissions(shared) & 0x7077, mode & 0x7077);
+    const QString secret = t.file("secret.ini");
+    ASSERT_TRUE(textfile::writeAtomic(secret, "z", nullptr, true));
+    EXPECT_EQ(QFile::permissions(secret) & 0x7077, (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
 }
 
 class IniFileTest : public ::testing::Test
