@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -77,6 +78,17 @@ inline bool processListensOn(qint64 pid, quint16 port)
             || inodes.contains(QFile::symLinkTarget(fd.filePath())))
             return true;
     return false;
+}
+
+// Opens a second client on the rig on 127.0.0.1:port, as the operator's hand on the
+// radio's dial would be; true once its link is up.
+inline bool openDial(zvk::RigctldClient &dial, quint16 port)
+{
+    dial.setReplyTimeout(kPatientReplyMs);
+    dial.setEndpoint(QStringLiteral("127.0.0.1"), port);
+    QSignalSpy up(&dial, &zvk::RigControl::linkUp);
+    dial.open();
+    return up.wait(10000);
 }
 
 class RigctldPeer

@@ -30,11 +30,7 @@ protected:
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         // A second client turns the rig's dial, as the operator would on the radio.
-        dial.setReplyTimeout(kPatientReplyMs);
-    dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
-        QSignalSpy up(&dial, &zvk::RigControl::linkUp);
-        dial.open();
-        ASSERT_TRUE(up.wait(10000));
+        ASSERT_TRUE(openDial(dial, rig.port()));
     }
     void TearDown() override
     {

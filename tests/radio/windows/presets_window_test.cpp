@@ -191,11 +191,7 @@ TEST_F(PresetsTest, WithTheCatPanelLinkedPresetsAndMemoriesTuneTheRig)
     ASSERT_TRUE(waitUntil([&] { return cat->conectado; }));
 
     zvk::RigctldClient dial;
-    dial.setReplyTimeout(kPatientReplyMs);
-    dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
-    QSignalSpy up(&dial, &zvk::RigControl::linkUp);
-    dial.open();
-    ASSERT_TRUE(up.wait(10000));
+    ASSERT_TRUE(openDial(dial, rig.port()));
     const auto rigAt = [&](qint64 hz) {
         return waitUntil([&] {
             QSignalSpy polled(&dial, &zvk::RigControl::polled);

@@ -77,11 +77,7 @@ TEST_F(RadioWiringTest, TransceiverButtonNeedsTheCatLink)
     // The log's band plan follows the rig too: 5,357 kHz is in no band of the panel's
     // table ("OUT") but is the log's 60M.
     zvk::RigctldClient dial;
-    dial.setReplyTimeout(kPatientReplyMs);
-    dial.setEndpoint(QStringLiteral("127.0.0.1"), rig.port());
-    QSignalSpy up(&dial, &zvk::RigControl::linkUp);
-    dial.open();
-    ASSERT_TRUE(up.wait(10000));
+    ASSERT_TRUE(openDial(dial, rig.port()));
     dial.setSimplexMode(5357000);
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
     EXPECT_EQ(cat->Label7->text(), QStringLiteral("OUT"));
