@@ -9,6 +9,7 @@
 #include "printing/windows/register_windows.h"
 #include "radio/promotion/windows/promotion_wiring.h"
 #include "services/windows/register_windows.h"
+#include "radio/windows/radio_windows.h"
 
 #include <QApplication>
 #include <QThread>
@@ -49,6 +50,7 @@ void registerWindows(WindowFactories &factories)
     qsl::registerWindows(factories);
     printing::registerWindows(factories);
     services::registerWindows(factories);
+    radio::registerWindows(factories);
 }
 
 TForm1 *runStartup(const StartupOptions &options)

@@ -1,0 +1,296 @@
+#include "radio/rigctld_client.h"
+
+#include "platform/numbers.h"
+#include "radio/rig_modes.h"
+
+#include <QDateTime>
+#include <QTcpSocket>
+#include <cmath>
+
+namespace zvk {
+
+namespace {
+
+constexpr int kRetryStepMs = 100;
+constexpr qsizetype kMaxReplyBytes = 1 << 20; // a reply line this long is no rigctld
+
+} // namespace
+
+RigctldClient::RigctldClient(QObject *parent) : RigControl(parent)
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &RigctldClient::onDeadline);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_socket && m_state == State::Connecting)
+            m_socket->connectToHost(m_host, m_port);
+    });
+}
+
+RigctldClient::~RigctldClient() { resetSocket(); }
+
+void RigctldClient::setEndpoint(const QString &host, quint16 port)
+{
+    m_host = host;
+    m_port = port;
+}
+
+void RigctldClient::open()
+{
+    if (m_state != State::Down)
+        return;
+    resetSocket();
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, &RigctldClient::onConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &RigctldClient::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &RigctldClient::onSocketError);
+    connect(m_socket, &QTcpSocket::disconnected, this, &RigctldClient::onDisconnected);
+    m_state = State::Connecting;
+    m_retryUntil = QDateTime::currentMSecsSinceEpoch() + m_retryWindowMs;
+    m_deadline.start(m_retryWindowMs + m_replyTimeoutMs);
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void RigctldClient::close() { resetSocket(); }
+
+void RigctldClient::resetSocket()
+{
+    m_deadline.stop();
+    m_retry.stop();
+    m_queue.clear();
+    m_inFlight = false;
+    m_pollPending = false;
+    m_buffer.clear();
+    m_replyLines.clear();
+    m_echoSeen = false;
+    m_state = State::Down;
+    if (m_socket) {
+        QTcpSocket *s = m_socket;
+        m_socket = nullptr;
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+}
+
+void RigctldClient::fail(const QString &reason)
+{
+    const bool wasDown = m_state == State::Down;
+    resetSocket();
+    if (!wasDown)
+        emit linkDown(reason);
+}
+
+void RigctldClient::onConnected()
+{
+    m_deadline.stop();
+    m_queue.push_front({Kind::Version, QByteArrayLiteral("+\\dump_state\n"), -1});
+    sendNext();
+}
+
+void RigctldClient::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (m_state == State::Connecting && error == QAbstractSocket::ConnectionRefusedError
+        && QDateTime::currentMSecsSinceEpoch() + kRetryStepMs < m_retryUntil) {
+        m_socket->abort();
+        m_retry.start(kRetryStepMs);
+        return;
+    }
+    fail(m_socket ? m_socket->errorString() : QStringLiteral("rigctld"));
+}
+
+void RigctldClient::onDisconnected() { fail(QStringLiteral("rigctld ha cerrado la conexión")); }
+
+void RigctldClient::onDeadline()
+{
+    fail(m_state == State::Connecting && !m_inFlight
+             ? QStringLiteral("No se puede conectar con rigctld")
+             : QStringLiteral("rigctld no responde"));
+}
+
+void RigctldClient::enqueue(Kind kind, QByteArray line)
+{
+    if (m_state != State::Up)
+        return;
+    int priority = 2;
+    if (kind == Kind::WritePtt || kind == Kind::ReadPtt)
+        priority = 0;
+    else if (kind == Kind::WriteFreq || kind == Kind::WriteMode)
+        priority = 1;
+    auto it = m_queue.begin();
+    while (it != m_queue.end() && it->priority <= priority)
+        ++it;
+    m_queue.insert(it, Request{kind, std::move(line), priority});
+    sendNext();
+}
+
+void RigctldClient::sendNext()
+{
+    if (m_inFlight || m_queue.empty() || !m_socket)
+        return;
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    m_inFlight = true;
+    m_echoSeen = false;
+    m_replyLines.clear();
+    m_socket->write(m_current.line);
+    m_deadline.start(m_replyTimeoutMs);
+}
+
+void RigctldClient::onReadyRead()
+{
+    QTcpSocket *socket = m_socket;
+    if (!socket)
+        return;
+    m_buffer += socket->readAll();
+    qsizetype start = 0;
+    while (m_socket == socket) {
+        const qsizetype nl = m_buffer.indexOf('\n', start);
+        if (nl < 0)
+            break;
+        QByteArray line = m_buffer.mid(start, nl - start);
+        start = nl + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!m_inFlight)
+            continue; // nothing asked: not ours
+        if (line.startsWith("RPRT ")) {
+            Reply reply;
+            bool ok = false;
+            reply.code = line.mid(5).trimmed().toInt(&ok);
+            if (!ok)
+                reply.code = -1;
+            reply.lines = m_replyLines;
+            m_replyLines.clear();
+            m_inFlight = false;
+            m_deadline.stop();
+            const Request req = m_current;
+            handle(req, reply);
+            if (m_socket != socket)
+                return; // a handler closed or reopened the link
+            sendNext();
+            continue;
+        }
+        if (!m_echoSeen) {
+            m_echoSeen = true;
+            continue;
+        }
+        m_replyLines << QString::fromLatin1(line);
+    }
+    if (m_socket != socket)
+        return;
+    m_buffer.remove(0, start);
+    if (m_buffer.size() > kMaxReplyBytes)
+        fail(QStringLiteral("Respuesta de rigctld no válida"));
+}
+
+QString RigctldClient::value(const Reply &reply, QLatin1String key)
+{
+    for (const QString &l : reply.lines) {
+        if (l.startsWith(key) && l.size() > key.size() && l[key.size()] == QLatin1Char(':'))
+            return l.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+void RigctldClient::handle(const Request &req, const Reply &reply)
+{
+    const auto refused = [&](const char *what) {
+        emit requestFailed(QString::fromLatin1(what),
+                           QStringLiteral("RPRT %1").arg(reply.code));
+    };
+    switch (req.kind) {
+    case Kind::Version: {
+        const auto version = reply.lines.isEmpty() ? std::nullopt
+                                                   : toWholeNumber(reply.lines.first().trimmed());
+        if (reply.code != 0 || !version || *version < kMinProtocol || *version > kMaxProtocol) {
+            fail(QStringLiteral("Versión de rigctld no admitida"));
+            return;
+        }
+        m_state = State::Up;
+        emit linkUp();
+        return;
+    }
+    case Kind::ReadFreq: {
+        m_polledHzValid = false;
+        if (reply.code != 0) {
+            refused("get_freq");
+            return;
+        }
+        const auto hz = toReal(value(reply, QLatin1String("Frequency")));
+        if (!hz || !std::isfinite(*hz) || *hz < 0 || *hz > 1e12) {
+            refused("get_freq");
+            return;
+        }
+        m_polledHz = roundHalfEven(*hz);
+        m_polledHzValid = true;
+        return;
+    }
+    case Kind::ReadMode:
+        m_pollPending = false;
+        if (reply.code != 0) {
+            refused("get_mode");
+            return;
+        }
+        if (m_polledHzValid)
+            emit polled(m_polledHz, rigmode::fromHamlib(value(reply, QLatin1String("Mode"))));
+        return;
+    case Kind::ReadPtt: {
+        if (reply.code != 0) {
+            refused("get_ptt");
+            return;
+        }
+        const auto ptt = toWholeNumber(value(reply, QLatin1String("PTT")));
+        emit txRead(ptt && *ptt != 0 ? rigmode::kTx : rigmode::kRx);
+        return;
+    }
+    case Kind::WriteFreq:
+        if (reply.code != 0)
+            refused("set_freq");
+        return;
+    case Kind::WriteMode:
+        if (reply.code != 0)
+            refused("set_mode");
+        return;
+    case Kind::WritePtt:
+        if (reply.code != 0)
+            refused("set_ptt");
+        return;
+    }
+}
+
+void RigctldClient::poll()
+{
+    if (m_state != State::Up || m_pollPending)
+        return;
+    m_pollPending = true;
+    enqueue(Kind::ReadFreq, QByteArrayLiteral("+f\n"));
+    enqueue(Kind::ReadMode, QByteArrayLiteral("+m\n"));
+}
+
+void RigctldClient::setSimplexMode(qint64 hz)
+{
+    if (hz <= 0)
+        return;
+    enqueue(Kind::WriteFreq, "+F " + QByteArray::number(hz) + '\n');
+}
+
+void RigctldClient::setMode(quint32 bits)
+{
+    const auto mode = rigmode::toHamlib(bits);
+    if (!mode) {
+        emit requestFailed(QStringLiteral("set_mode"), rigmode::nombremodo(bits));
+        return;
+    }
+    enqueue(Kind::WriteMode, "+M " + mode->toLatin1() + " 0\n");
+}
+
+void RigctldClient::setTx(quint32 value)
+{
+    enqueue(Kind::WritePtt, value == rigmode::kTx ? QByteArrayLiteral("+T 1\n")
+                                                  : QByteArrayLiteral("+T 0\n"));
+}
+
+void RigctldClient::readTx() { enqueue(Kind::ReadPtt, QByteArrayLiteral("+t\n")); }
+
+} // namespace zvk

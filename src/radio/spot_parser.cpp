@@ -1,0 +1,134 @@
+#include "radio/spot_parser.h"
+
+#include "platform/numbers.h"
+#include "radio/band_ranges.h"
+
+#include <QStringList>
+#include <array>
+#include <cmath>
+
+namespace zvk {
+
+namespace {
+
+bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+struct Token
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
+bool isTime(QStringView t)
+{
+    if (t.size() != 5 || (t[4] != QLatin1Char('Z') && t[4] != QLatin1Char('z')))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!t[i].isDigit() || t[i].unicode() > '9')
+            return false;
+    const int hh = (t[0].unicode() - '0') * 10 + (t[1].unicode() - '0');
+    const int mm = (t[2].unicode() - '0') * 10 + (t[3].unicode() - '0');
+    return hh < 24 && mm < 60;
+}
+
+// Tested in this order, both ends included. The cluster's own table, continued with the
+// log's microwave bands so that every spot on a band of the log gets that band.
+constexpr std::array<KhzRange, 21> kBands{{
+    {"80M", 3500, 3800},         {"40M", 7000, 7200},          {"160M", 1810, 2000},
+    {"30M", 10100, 10150},       {"20M", 14000, 14350},        {"17M", 18068, 18168},
+    {"15M", 21000, 21450},       {"12M", 24890, 24915},        {"10M", 28000, 29700},
+    {"6M", 50000, 52000},        {"4M", 70150, 70200},         {"2M", 144000, 146000},
+    {"70CM", 430000, 440000},    {"60M", 5250, 5410},          {"11M", 26000, 27999},
+    {"23CM", 1240000, 1300000},  {"13CM", 2300000, 2400000},   {"6CM", 5650000, 5850000},
+    {"3CM", 10000000, 10500000}, {"1.5CM", 24000000, 24250000}, {"6MM", 47000000, 47200000},
+}};
+
+constexpr std::array<KhzRange, 14> kFilter{{
+    {"160M", 1810, 2700},     {"80M", 3500, 3800},      {"60M", 5351, 5367},
+    {"40M", 7000, 7200},      {"30M", 10000, 10150},    {"20M", 14000, 14350},
+    {"17M", 18068, 18168},    {"15M", 21000, 21450},    {"12M", 24890, 24990},
+    {"10M", 28000, 29700},    {"6M", 50000, 52000},     {"4M", 70150, 70200},
+    {"2M", 144000, 146000},   {"70CM", 430000, 440000},
+}};
+
+} // namespace
+
+std::optional<Spot> parseSpot(QStringView line)
+{
+    if (line.size() < 6 || !line.first(6).startsWith(QLatin1String("DX de "), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'), 6);
+    if (colon < 0)
+        return std::nullopt;
+    Spot s;
+    for (QChar c : line.sliced(6, colon - 6))
+        if (!isSpace(c))
+            s.spotter += c;
+    if (s.spotter.isEmpty())
+        return std::nullopt;
+
+    // Tokens after the colon.
+    std::array<Token, 64> tokens{};
+    int n = 0;
+    qsizetype i = colon + 1;
+    while (i < line.size() && n < int(tokens.size())) {
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        const qsizetype b = i;
+        while (i < line.size() && !isSpace(line[i]))
+            ++i;
+        tokens[size_t(n++)] = {b, i};
+    }
+    if (n < 3)
+        return std::nullopt;
+    const auto text = [&](int k) { return line.sliced(tokens[size_t(k)].begin,
+                                                      tokens[size_t(k)].end - tokens[size_t(k)].begin); };
+    const auto khz = toReal(text(0));
+    if (!khz || !std::isfinite(*khz) || *khz <= 0)
+        return std::nullopt;
+    int timeAt = -1;
+    for (int k = n - 1; k >= 2 && k >= n - 2; --k)
+        if (isTime(text(k))) {
+            timeAt = k;
+            break;
+        }
+    if (timeAt < 0)
+        return std::nullopt;
+    s.frequency = text(0).toString();
+    s.khz = *khz;
+    s.call = text(1).toString();
+    s.time = text(timeAt).toString();
+    s.time[4] = QLatin1Char('Z');
+    if (timeAt + 1 < n)
+        s.locator = text(timeAt + 1).toString();
+    if (timeAt > 2)
+        s.comment = line.sliced(tokens[2].begin, tokens[size_t(timeAt - 1)].end - tokens[2].begin)
+                        .toString();
+    return s;
+}
+
+namespace clusterbands {
+
+QString bandafrecuencia(double khz) { return bandIn(kBands, khz); }
+
+const QStringList &filterItems()
+{
+    static const QStringList items = [] {
+        QStringList l{QStringLiteral("TODAS")};
+        for (const KhzRange &r : kFilter)
+            l << QString::fromLatin1(r.band);
+        return l;
+    }();
+    return items;
+}
+
+bool passesFilter(const QString &item, double khz)
+{
+    return item == QLatin1String("TODAS") || inBand(kFilter, item, khz);
+}
+
+} // namespace clusterbands
+
+} // namespace zvk

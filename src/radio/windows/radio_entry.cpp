@@ -1,0 +1,73 @@
+#include "radio/windows/radio_entry.h"
+
+#include "core/windows/forms.h"
+#include "core/windows/main_window.h"
+#include "radio/rig_modes.h"
+#include "radio/windows/cat_panel.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace zvk::radio {
+
+EntryWidgets entryWidgets()
+{
+    EntryWidgets e;
+    if (TForm1 *f = zvk::app().forms.Form1) {
+        e.call = f->Edit1;
+        e.band = f->ComboBox1;
+        e.frequency = f->Edit4;
+        e.mode = f->ComboBox2;
+    }
+    return e;
+}
+
+void setComboText(QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return;
+    const int i = combo->findText(text, Qt::MatchExactly);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+    else if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+QString logModeOf(quint32 bits)
+{
+    switch (bits) {
+    case rigmode::kUsb:
+    case rigmode::kLsb:
+        return QStringLiteral("SSB");
+    case rigmode::kCw:
+    case rigmode::kCwR:
+        return QStringLiteral("CW");
+    case rigmode::kAm:
+        return QStringLiteral("AM");
+    case rigmode::kFm:
+        return QStringLiteral("FM");
+    default:
+        return {};
+    }
+}
+
+void keepOnScreen(QWidget *w)
+{
+    const QPoint titleBar = w->pos() + QPoint(20, 10);
+    for (const QScreen *s : QGuiApplication::screens())
+        if (s->availableGeometry().contains(titleBar))
+            return;
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        w->move(s->availableGeometry().topLeft() + QPoint(10, 10));
+}
+
+bool catConectado()
+{
+    const TForm13 *cat = zvk::app().forms.Form13;
+    return cat && cat->conectado && cat->rig() && cat->rig()->isUp();
+}
+
+} // namespace zvk::radio

@@ -1,0 +1,38 @@
+#pragma once
+// What the radio windows reach in the main window: the entry panel's call, band,
+// frequency and mode fields (null while there is no main window), and small helpers
+// the radio windows share.
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace zvk::radio {
+
+struct EntryWidgets
+{
+    QPointer<QLineEdit> call;
+    QPointer<QComboBox> band;
+    QPointer<QLineEdit> frequency; // kHz
+    QPointer<QComboBox> mode;
+};
+EntryWidgets entryWidgets();
+
+// Sets a combo's text from code: the matching item when there is one, else the edit
+// text; the combo's change handlers (which run on the operator's choices) do not run.
+void setComboText(QComboBox *combo, const QString &text);
+
+// The log's mode for a rig mode bit ("SSB" for USB and LSB, "CW", "AM", "FM"); empty for
+// the digital and other modes, whose log mode the rig cannot tell.
+QString logModeOf(quint32 bits);
+
+// Moves a top-level window back onto an available screen when its stored position has
+// put its title bar off every screen.
+void keepOnScreen(QWidget *w);
+
+// True while the CAT panel's link is up.
+bool catConectado();
+
+} // namespace zvk::radio

@@ -1,0 +1,128 @@
+#include "radio/windows/radio_windows.h"
+
+#include "core/logbook.h"
+#include "core/rig_link.h"
+#include "core/windows/forms.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_factories.h"
+#include "platform/timer.h"
+#include "platform/tray_icon.h"
+#include "radio/windows/cat_panel.h"
+#include "radio/windows/cluster_window.h"
+#include "radio/windows/memory_dialog.h"
+#include "radio/windows/rig_link_dialog.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace zvk::radio {
+
+namespace {
+
+// The CAT panel as the log book's rig link: connected while its link is up; its polls'
+// new frequencies are told on.
+class PanelRigLink : public RigLink
+{
+public:
+    explicit PanelRigLink(TForm13 *cat) : RigLink(cat), m_cat(cat)
+    {
+        connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
+    }
+    bool connected() const override { return m_cat && m_cat->conectado; }
+
+private:
+    QPointer<TForm13> m_cat;
+};
+
+void creaForm12(Forms &f)
+{
+    f.Form12 = new TForm12(f.Form1);
+    if (TForm1 *main = f.Form1)
+        QObject::connect(main->ConfigurarCAT1, &QAction::triggered, main, [] {
+            if (TForm12 *link = app().forms.Form12) {
+                link->setWindowModality(Qt::ApplicationModal);
+                link->show();
+                link->raise();
+            }
+        });
+}
+
+void creaForm13(Forms &f)
+{
+    auto *cat = new TForm13(f.Form1);
+    f.Form13 = cat;
+    QPointer<LogBook> book = &app().logBook();
+    auto *link = new PanelRigLink(cat);
+    book->setRigLink(link);
+    QObject::connect(link, &QObject::destroyed, [book, link] {
+        if (book && book->rigLink() == link)
+            book->setRigLink(nullptr);
+    });
+    TForm1 *main = f.Form1;
+    if (!main)
+        return;
+    // "Control del Transceptor": only with the CAT link; shows the panel and connects.
+    QObject::connect(main->SpeedButton6, &QToolButton::clicked, main, [] {
+        TForm12 *choice = app().forms.Form12;
+        TForm13 *panel = app().forms.Form13;
+        if (!choice || !panel || choice->itemIndex() != TForm12::Cat)
+            return;
+        panel->show();
+        panel->conecta->setChecked(true);
+        panel->conectaClick();
+    });
+    main->guardaPosiciones.push_back([main] {
+        if (const TForm13 *panel = app().forms.Form13) {
+            main->guarda(QStringLiteral("CatLeft"), QString::number(panel->x()));
+            main->guarda(QStringLiteral("CatTop"), QString::number(panel->y()));
+        }
+    });
+    main->paradaServicios.push_back([] {
+        if (TForm13 *panel = app().forms.Form13) {
+            panel->conecta->setChecked(false);
+            panel->conectaClick();
+        }
+    });
+}
+
+void creaForm33(Forms &f)
+{
+    f.Form33 = new TForm33(f.Form1);
+    TForm1 *main = f.Form1;
+    if (!main)
+        return;
+    QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, [] {
+        if (TForm33 *cluster = app().forms.Form33) {
+            cluster->show();
+            cluster->raise();
+        }
+    });
+    main->guardaPosiciones.push_back([main] {
+        if (const TForm33 *cluster = app().forms.Form33) {
+            main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
+            main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
+        }
+    });
+    main->paradaServicios.push_back([] {
+        if (TForm33 *cluster = app().forms.Form33) {
+            cluster->Timer1->stop();
+            cluster->Timer2->stop();
+            cluster->TrayIcon1->hide();
+            cluster->session().close();
+        }
+    });
+}
+
+} // namespace
+
+void registerWindows(WindowFactories &w)
+{
+    w.add(QStringLiteral("TForm39"), [](Forms &f, const WindowCreation &) { f.Form39 = new TForm39(f.Form1); });
+    w.add(QStringLiteral("TForm12"), [](Forms &f, const WindowCreation &) { creaForm12(f); });
+    w.add(QStringLiteral("TForm13"), [](Forms &f, const WindowCreation &) { creaForm13(f); });
+    w.add(QStringLiteral("TForm33"), [](Forms &f, const WindowCreation &) { creaForm33(f); });
+}
+
+} // namespace zvk::radio

@@ -1,0 +1,56 @@
+#pragma once
+// The transceiver link dialog: how the digital-modes window keys the transmitter (the
+// radio's VOX, a serial port's DTR or RTS line, or CAT through the rig link), and where
+// the rig-control daemon rigctld listens (or which rig model it is started for).
+//
+// Keys: "Transceiver" (link item index), "Comport" (serial port item index), "PortBool"
+// (keyed line item index), each as decimal text, a missing key reading as "0"; and the
+// rigctld keys of rig_settings.h.
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TForm12 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm12(QWidget *parent = nullptr);
+    ~TForm12() override;
+
+    enum Link { Vox = 0, PuertoSerie = 1, Cat = 2 };
+
+    QGroupBox *RadioGroup1 = nullptr; // "Selección de Transceptor"
+    QButtonGroup *RadioGroup1Items = nullptr;
+    QComboBox *ComboBox1 = nullptr;   // serial port
+    QComboBox *ComboBox2 = nullptr;   // keyed line
+    QLineEdit *EditRigHost = nullptr, *EditRigPort = nullptr, *EditRigModel = nullptr,
+              *EditRigDevice = nullptr;
+    QLabel *LabelRigctld = nullptr;
+    QPushButton *Button1 = nullptr; // "Aceptar"
+    QPushButton *Button2 = nullptr; // "Cancelar"
+    QPushButton *Button3 = nullptr; // "Configurar CAT"
+
+    // The link item chosen (RadioGroup1's ItemIndex).
+    int itemIndex() const;
+    void setItemIndex(int i);
+
+    void Button1Click(); // "Aceptar"
+    void Button2Click(); // "Cancelar"
+    void Button3Click(); // "Configurar CAT"
+
+    // Closes the digital-modes window's serial port so that the next keying opens the
+    // newly chosen one (set by that window).
+    std::function<void()> cierraPuertoSerie;
+    // The rigctld program that "Configurar CAT" checks (tests point it elsewhere).
+    QString rigctldProgram = QStringLiteral("rigctld");
+
+private:
+    void fillPorts();
+};

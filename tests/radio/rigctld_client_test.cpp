@@ -1,0 +1,251 @@
+// The rig-control layer against a real rigctld (Hamlib's dummy rig) and against a scripted
+// daemon that records the order of requests or stops answering.
+#include "radio/rig_modes.h"
+#include "radio/rigctld_client.h"
+#include "radio/rigctld_launcher.h"
+#include "support/rigctld_peer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+using zvktest::RigctldPeer;
+using zvktest::ScriptedRig;
+
+namespace {
+
+constexpr int kWait = 10000; // generous: the machine may be loaded
+
+// Opens a link; its reply deadline is the patient one unless `deadlineUnderTest`.
+bool openLink(RigctldClient &c, quint16 port, bool deadlineUnderTest = false)
+{
+    if (!deadlineUnderTest)
+        c.setReplyTimeout(zvktest::kPatientReplyMs);
+    c.setEndpoint(QStringLiteral("127.0.0.1"), port);
+    QSignalSpy up(&c, &RigControl::linkUp);
+    c.open();
+    return up.count() > 0 || up.wait(kWait);
+}
+
+// One poll's answer.
+std::optional<std::pair<qint64, quint32>> pollOnce(RigctldClient &c)
+{
+    QSignalSpy polled(&c, &RigControl::polled);
+    c.poll();
+    if (!polled.wait(kWait))
+        return std::nullopt;
+    return std::make_pair(polled.first()[0].toLongLong(), polled.first()[1].toUInt());
+}
+
+TEST(RigctldClient, TunesAndReadsBackThroughRealRigctld)
+{
+    RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, rig.port()));
+    EXPECT_EQ(c.state(), RigControl::State::Up);
+    for (qint64 hz : {qint64(7074000), qint64(14074500), qint64(144300000), qint64(1296200000)}) {
+        c.setSimplexMode(hz);
+        const auto r = pollOnce(c);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->first, hz);
+    }
+}
+
+TEST(RigctldClient, EveryModeButtonRoundTrips)
+{
+    RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, rig.port()));
+    for (const char *text : {"USB", "LSB", "CW", "DIG/U", "DIG/L", "AM", "FM"}) {
+        const auto bit = rigmode::bitForButton(QString::fromLatin1(text));
+        ASSERT_TRUE(bit) << text;
+        c.setMode(*bit);
+        const auto r = pollOnce(c);
+        ASSERT_TRUE(r) << text;
+        EXPECT_EQ(rigmode::nombremodo(r->second), QString::fromLatin1(text));
+    }
+}
+
+TEST(RigctldClient, TransmitStateRoundTrips)
+{
+    RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, rig.port()));
+    QSignalSpy tx(&c, &RigControl::txRead);
+    for (quint32 value : {rigmode::kTx, rigmode::kRx, rigmode::kTx, rigmode::kRx}) {
+        c.setTx(value);
+        c.readTx();
+        ASSERT_TRUE(tx.wait(kWait));
+        EXPECT_EQ(tx.takeFirst()[0].toUInt(), value);
+    }
+}
+
+TEST(RigctldClient, RefusedRequestKeepsTheLinkUp)
+{
+    RigctldPeer rig(QStringList{}); // the dummy rig without a PTT refuses PTT requests
+    ASSERT_TRUE(rig.ready());
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, rig.port()));
+    QSignalSpy failed(&c, &RigControl::requestFailed);
+    QSignalSpy down(&c, &RigControl::linkDown);
+    c.setTx(rigmode::kTx);
+    ASSERT_TRUE(failed.wait(kWait));
+    EXPECT_EQ(failed.first()[0].toString(), QStringLiteral("set_ptt"));
+    EXPECT_TRUE(pollOnce(c));
+    EXPECT_EQ(down.count(), 0);
+    EXPECT_TRUE(c.isUp());
+}
+
+TEST(RigctldClient, LinkGoesDownWhenTheDaemonDiesOrStalls)
+{
+    // The reply deadline is what bounds noticing a stalled daemon.
+    static_assert(RigctldClient::kDefaultReplyTimeoutMs < 2000);
+    for (bool stall : {false, true}) {
+        RigctldPeer rig;
+        ASSERT_TRUE(rig.ready());
+        RigctldClient c;
+        ASSERT_TRUE(openLink(c, rig.port(), true));
+        QSignalSpy down(&c, &RigControl::linkDown);
+        if (stall)
+            rig.pause();
+        else
+            rig.stop();
+        // Polled as the CAT panel polls: a stop takes a moment to reach every thread of
+        // the daemon, which may still answer the first poll.
+        QElapsedTimer waited;
+        waited.start();
+        while (down.isEmpty() && waited.elapsed() < kWait) {
+            c.poll();
+            down.wait(100);
+        }
+        EXPECT_FALSE(down.isEmpty()) << (stall ? "stalled" : "killed");
+        EXPECT_EQ(c.state(), RigControl::State::Down);
+        // Requests on a down link are dropped, not queued.
+        c.poll();
+        c.setSimplexMode(7000000);
+        EXPECT_EQ(c.pending(), 0);
+        rig.stop();
+    }
+}
+
+TEST(RigctldClient, OpenFailsWithoutDaemonOrWithAnUnknownVersion)
+{
+    {
+        RigctldClient c;
+        c.setEndpoint(QStringLiteral("127.0.0.1"), zvktest::freeTcpPort());
+        QSignalSpy down(&c, &RigControl::linkDown);
+        QSignalSpy up(&c, &RigControl::linkUp);
+        c.open();
+        EXPECT_TRUE(down.count() > 0 || down.wait(kWait));
+        EXPECT_EQ(up.count(), 0);
+    }
+    for (const char *reply : {"dump_state:\n7\nRPRT 0\n", "dump_state:\nRPRT -11\n",
+                              "dump_state:\nx\nRPRT 0\n"}) {
+        ScriptedRig fake;
+        fake.replies["+\\dump_state"] = reply;
+        RigctldClient c;
+        c.setEndpoint(QStringLiteral("127.0.0.1"), fake.port());
+        QSignalSpy down(&c, &RigControl::linkDown);
+        QSignalSpy up(&c, &RigControl::linkUp);
+        c.open();
+        EXPECT_TRUE(down.wait(kWait)) << reply;
+        EXPECT_EQ(up.count(), 0) << reply;
+    }
+}
+
+TEST(RigctldClient, OneRequestInFlightTransmitFirstPollsNotDoubled)
+{
+    ScriptedRig fake;
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, fake.port()));
+    fake.hold = true;
+    c.poll();                    // "+f" goes out and waits for its answer
+    c.poll();                    // pending: dropped
+    c.setMode(rigmode::kLsb);
+    c.setSimplexMode(3580000);
+    c.setTx(rigmode::kTx);
+    c.poll();                    // still pending: dropped
+    QTest::qWait(200);
+    EXPECT_EQ(fake.requests.size(), 2); // the version check and the one in flight
+    QSignalSpy polled(&c, &RigControl::polled);
+    fake.release();
+    ASSERT_TRUE(polled.wait(kWait));
+    const QList<QByteArray> expected{"+\\dump_state", "+f", "+T 1", "+M LSB 0", "+F 3580000", "+m"};
+    EXPECT_EQ(fake.requests, expected);
+    EXPECT_EQ(polled.count(), 1);
+    // The next poll is taken again once the first has been answered.
+    EXPECT_TRUE(pollOnce(c));
+}
+
+TEST(RigctldClient, RepliesCutAnywhereAreReadWhole)
+{
+    ScriptedRig fake;
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, fake.port()));
+    fake.replies["+f"] = "get_freq:\r\nFrequency: 10368100000.000000\r\nRPRT 0\r\n";
+    fake.replies["+m"] = "get_mode:\nMode: RTTY\nPassband: 500\nRPRT 0\n";
+    const auto r = pollOnce(c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->first, qint64(10368100000));
+    EXPECT_EQ(rigmode::nombremodo(r->second), QStringLiteral("FSK"));
+}
+
+TEST(RigctldLauncher, StartsItsOwnDaemonAndStopsIt)
+{
+    RigSettings s;
+    s.model = QStringLiteral("1");
+    s.port = zvktest::freeTcpPort();
+    RigctldLauncher launcher;
+    QString error;
+    ASSERT_TRUE(launcher.start(s, &error)) << error.toStdString();
+    RigctldClient c;
+    c.setConnectRetryWindow(8000);
+    ASSERT_TRUE(openLink(c, s.port));
+    c.setSimplexMode(21074000);
+    const auto r = pollOnce(c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->first, 21074000);
+    QSignalSpy down(&c, &RigControl::linkDown);
+    launcher.stop();
+    EXPECT_FALSE(launcher.isRunning());
+    c.poll();
+    EXPECT_TRUE(down.count() > 0 || down.wait(kWait));
+}
+
+TEST(RigctldLauncher, UnusableSettingsStartNothing)
+{
+    struct Case
+    {
+        const char *model;
+        const char *device;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"", "", false},      {"abc", "", false},        {"-1", "", false},
+        {"1", "-h", false},   {"1", "", true},           {"1", "/dev/ttyUSB0", true},
+    };
+    for (const Case &k : cases) {
+        RigSettings s;
+        s.model = QString::fromLatin1(k.model);
+        s.device = QString::fromLatin1(k.device);
+        s.port = 4600;
+        const QStringList args = s.daemonArguments();
+        EXPECT_EQ(!args.isEmpty(), k.starts) << k.model << " " << k.device;
+        if (k.starts) {
+            EXPECT_EQ(args.mid(0, 2), (QStringList{"-m", "1"}));
+            EXPECT_TRUE(args.contains(QStringLiteral("4600")));
+            EXPECT_EQ(args.contains(QStringLiteral("-r")), *k.device != 0);
+        }
+    }
+    RigSettings bad;
+    bad.model = QStringLiteral("x");
+    RigctldLauncher launcher;
+    EXPECT_FALSE(launcher.start(bad));
+    EXPECT_FALSE(launcher.isRunning());
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The developer's driver: cluster-parse on node lines, rig get/set against a real rigctld.
+#include "support/rigctld_peer.h"
+#include "support/run_tool.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString clusterParse(const QByteArray &input)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("ZVK_TOOL"), {QStringLiteral("cluster-parse")});
+    p.waitForStarted(10000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(RadioTool, ClusterParsePrintsOneLinePerInputLine)
+{
+    const QByteArray input =
+        "DX de N0CALL:    14025.0  N0CALL       CW                             1830Z\r\n"
+        "DX de DL0ABC-2:   144300.0  OH8K     1530Z IO91\n"
+        "To ALL de G3XYZ: hello\r"
+        "DX de EA4X:  3850.0  EA8AB  lsb  0700Z\r\n"
+        "WWV de W0MU <18>:   SFI=140, A=5\n"
+        "DX de EA1ABC-#: 10368100.0 DB0XYZ  EME  1200Z JN48";
+    const QString expected = QStringLiteral(
+        "spot\tN0CALL\t14025.0\tN0CALL\tCW\t1830Z\t20M\n"
+        "spot\tDL0ABC-2\t144300.0\tOH8K\t\t1530Z\t2M\n"
+        "other\n"
+        "spot\tEA4X\t3850.0\tEA8AB\tlsb\t0700Z\t--\n"
+        "other\n"
+        "spot\tEA1ABC-#\t10368100.0\tDB0XYZ\tEME\t1200Z\t3CM\n");
+    EXPECT_EQ(clusterParse(input), expected);
+}
+
+TEST(RadioTool, RigSetThenGet)
+{
+    zvktest::RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                         QStringLiteral("--port"), QString::number(rig.port())};
+    auto r = zvktest::runTool(at + QStringList{"set", "7074000", "DIG/U"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    r = zvktest::runTool(at + QStringList{"get"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("freq=7074000\nmode=DIG/U\n"));
+    r = zvktest::runTool(at + QStringList{"set", "14074500"});
+    EXPECT_EQ(r.exitCode, 0);
+    r = zvktest::runTool(at + QStringList{"get"});
+    EXPECT_EQ(r.out, QStringLiteral("freq=14074500\nmode=DIG/U\n"));
+
+    for (const QStringList &bad : {QStringList{"set", "abc"}, QStringList{"set", "7074000", "XYZ"},
+                                   QStringList{"tune"}})
+        EXPECT_EQ(zvktest::runTool(at + bad).exitCode, 2) << bad.join(' ').toStdString();
+    rig.stop();
+    r = zvktest::runTool(at + QStringList{"get"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+}
+
+} // namespace

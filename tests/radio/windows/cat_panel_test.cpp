@@ -1,0 +1,272 @@
+// The CAT panel against a real rigctld (Hamlib's dummy rig): pressing its buttons tunes
+// the rig, the rig's frequency reaches the main window's entry fields, and a daemon that
+// goes away leaves a usable panel.
+#include "radio/rig_modes.h"
+#include "radio/rigctld_client.h"
+#include "radio/windows/cat_panel.h"
+#include "support/rigctld_peer.h"
+#include "support/radio_window_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace zvktest;
+
+namespace {
+
+class CatPanelTest : public RadioWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        RadioWindowTest::SetUp();
+        ASSERT_TRUE(rig.ready());
+        ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(rig.port()));
+        panel = new TForm13(main.get(), patientClient());
+        ctx.forms.Form13 = panel;
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        // A second client turns the rig's dial, as the operator would on the radio.
+        ASSERT_TRUE(openDial(dial, rig.port()));
+    }
+    void TearDown() override
+    {
+        delete panel;
+        RadioWindowTest::TearDown();
+    }
+    void connectPanel()
+    {
+        click(panel->conecta);
+        ASSERT_TRUE(waitUntil([&] { return panel->conectado && panel->Panel1->text() != "----"; }));
+    }
+    // The rig as a poll reads it.
+    std::pair<qint64, QString> rigNow()
+    {
+        QSignalSpy polled(&dial, &zvk::RigControl::polled);
+        dial.poll();
+        if (!polled.wait(10000))
+            return {};
+        return {polled.first()[0].toLongLong(), zvk::rigmode::nombremodo(polled.first()[1].toUInt())};
+    }
+    // The panel's requests travel on its own connection: wait until the rig has them.
+    bool rigAt(qint64 hz)
+    {
+        return waitUntil([&] { return rigNow().first == hz; });
+    }
+    bool rigIn(const QString &mode)
+    {
+        return waitUntil([&] { return rigNow().second == mode; });
+    }
+    void turnDial(qint64 hz)
+    {
+        dial.setSimplexMode(hz);
+        rigNow();
+    }
+
+    RigctldPeer rig;
+    zvk::RigctldClient dial;
+    TForm13 *panel = nullptr;
+};
+
+TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
+{
+    QSignalSpy link(panel, &TForm13::conectadoChanged);
+    QSignalSpy tuned(panel, &TForm13::frecuenciaRig);
+    connectPanel();
+    ASSERT_EQ(link.count(), 1);
+    EXPECT_TRUE(link.first()[0].toBool());
+    EXPECT_EQ(panel->conecta->text(), QStringLiteral("Desconectar"));
+    turnDial(7074000);
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "7074"; }));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("40M"));
+    EXPECT_EQ(panel->Panel1->text(), QStringLiteral("7074.000"));
+    EXPECT_EQ(panel->Label7->text(), QStringLiteral("40M"));
+    EXPECT_EQ(panel->Label9->text(), QStringLiteral("7000"));
+    EXPECT_EQ(panel->Label10->text(), QStringLiteral("7300"));
+    EXPECT_EQ(panel->Shape4->x(), 111);
+    EXPECT_EQ(panel->frecuenciarig, 7074000);
+    EXPECT_EQ(tuned.last()[0].toLongLong(), 7074000);
+    const auto told = tuned.count();
+    QTest::qWait(300); // more polls of the same frequency tell nothing new
+    EXPECT_EQ(tuned.count(), told);
+    // Frequency and band are the rig's while linked.
+    EXPECT_FALSE(main->Edit4->isEnabled());
+    EXPECT_FALSE(main->ComboBox1->isEnabled());
+
+    // The mode field follows the rig's mode.
+    dial.setMode(zvk::rigmode::kCw);
+    ASSERT_TRUE(waitUntil([&] { return panel->Label1->text() == "CW"; }));
+    EXPECT_EQ(main->ComboBox2->currentText(), QStringLiteral("CW"));
+
+    // A frequency in no band: the panel says "OUT", the entry band stays as it was.
+    turnDial(8000000);
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "8000"; }));
+    EXPECT_EQ(panel->Label7->text(), QStringLiteral("OUT"));
+    EXPECT_EQ(panel->Label9->text(), QStringLiteral("7900"));
+    EXPECT_EQ(panel->Label10->text(), QStringLiteral("8100"));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("40M"));
+
+    turnDial(14074500);
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "14074.5"; }));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("20M"));
+
+    // Disconnecting gives the fields back.
+    click(panel->conecta);
+    EXPECT_FALSE(panel->conectado);
+    EXPECT_FALSE(link.last()[0].toBool());
+    EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
+    EXPECT_TRUE(main->Edit4->isEnabled());
+    EXPECT_TRUE(main->ComboBox1->isEnabled());
+}
+
+TEST_F(CatPanelTest, BandStepAndModeButtonsTuneTheRig)
+{
+    connectPanel();
+    click(buttonWithText(panel, "20M"));
+    EXPECT_EQ(panel->Label9->text(), QStringLiteral("14000"));
+    EXPECT_TRUE(rigAt(14070000));
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "14070"; }));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("20M"));
+
+    click(buttonWithText(panel, "<<"));
+    click(buttonWithText(panel, "<<"));
+    EXPECT_TRUE(rigAt(14065000));
+    click(buttonWithText(panel, ">"));
+    EXPECT_TRUE(rigAt(14065100));
+    click(buttonWithText(panel, ">>"));
+    click(buttonWithText(panel, "<"));
+    EXPECT_TRUE(rigAt(14067500));
+
+    click(buttonWithText(panel, "60M"));
+    EXPECT_GT(panel->Shape4->x(), 424); // beyond the bar's end, as its default lies
+    EXPECT_TRUE(rigAt(5868000));
+
+    for (const char *mode : {"AM", "FM", "USB", "LSB", "DIG/U", "DIG/L", "CW"}) {
+        click(buttonWithText(panel, QString::fromLatin1(mode)));
+        EXPECT_EQ(panel->Label1->text(), QString::fromLatin1(mode));
+        EXPECT_TRUE(rigIn(QString::fromLatin1(mode))) << mode;
+    }
+}
+
+TEST_F(CatPanelTest, DraggingTheMarkerTunesAndRemembersTheBand)
+{
+    connectPanel();
+    click(buttonWithText(panel, "40M"));
+    ASSERT_TRUE(waitUntil([&] { return panel->Label7->text() == "40M" && panel->frecuenciarig == 7042500; }));
+    const int start = panel->Shape4->x();
+    QTest::mousePress(panel->Shape4, Qt::LeftButton, {}, QPoint(4, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(4 + 104, 4), panel->Shape4->mapToGlobal(QPointF(4 + 104, 4)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel->Shape4, &move);
+    EXPECT_EQ(panel->Shape4->x(), start + 104);
+    QTest::mouseRelease(panel->Shape4, Qt::LeftButton, {}, QPoint(4, 4));
+    const qint64 tuned = panel->frecuenciarig;
+    EXPECT_GT(tuned, 7042500 + 70000);
+    EXPECT_TRUE(rigAt(tuned));
+    // 40M keeps the dragged frequency for its button.
+    // (Each tuning is awaited: rigctld skips a tuning to the frequency it last read, so
+    // a read by the test's second client racing the writes could hide the second one.)
+    click(buttonWithText(panel, "20M"));
+    EXPECT_TRUE(rigAt(14070000));
+    click(buttonWithText(panel, "40M"));
+    EXPECT_EQ(panel->rememberedHz("40M"), tuned);
+    EXPECT_TRUE(rigAt(tuned));
+}
+
+TEST_F(CatPanelTest, DaemonGoingAwayMarksTheLinkDownAndThePanelStaysUsable)
+{
+    connectPanel();
+    rig.stop();
+    ASSERT_TRUE(waitUntil([&] { return !panel->conectado; }));
+    EXPECT_FALSE(panel->conecta->isChecked());
+    EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
+    EXPECT_TRUE(panel->LabelEstado->text().startsWith(QStringLiteral("Sin conexión")));
+    EXPECT_TRUE(main->Edit4->isEnabled());
+    EXPECT_TRUE(main->ComboBox1->isEnabled());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+
+    // Buttons still answer; connecting again fails at once, without a message.
+    click(buttonWithText(panel, "20M"));
+    EXPECT_EQ(panel->Label7->text(), QStringLiteral("20M"));
+    click(panel->conecta);
+    ASSERT_TRUE(waitUntil([&] { return !panel->conecta->isChecked(); }));
+    EXPECT_FALSE(panel->conectado);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    // And the entry panel is the operator's again.
+    QTest::keyClicks(main->Edit4, "3");
+    EXPECT_TRUE(main->Edit4->text().endsWith(QLatin1Char('3')));
+}
+
+TEST_F(CatPanelTest, StalledDaemonMarksTheLinkDown)
+{
+    connectPanel();
+    rig.pause();
+    ASSERT_TRUE(waitUntil([&] { return !panel->conectado; }));
+    EXPECT_TRUE(panel->LabelEstado->text().startsWith(QStringLiteral("Sin conexión")));
+    rig.resume();
+}
+
+TEST_F(CatPanelTest, ClosingThePanelStoresItsPlaceAndDisconnects)
+{
+    connectPanel();
+    panel->move(120, 140);
+    panel->close();
+    EXPECT_FALSE(panel->conectado);
+    EXPECT_TRUE(main->Edit4->isEnabled());
+    EXPECT_EQ(ctx.config->leekey("CatLeft"), QString::number(panel->x()));
+    EXPECT_EQ(ctx.config->leekey("CatTop"), QString::number(panel->y()));
+}
+
+TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
+{
+    const quint16 own = freeTcpPort();
+    ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(own));
+    ctx.config->grabakey(QStringLiteral("RigctldModel"), QStringLiteral("1"));
+    connectPanel();
+    EXPECT_EQ(panel->Panel1->text(), QStringLiteral("145000.000")); // its own dummy rig
+    click(panel->conecta);
+    EXPECT_FALSE(panel->conectado);
+    // Released: nothing listens on its port any more.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, own);
+    EXPECT_FALSE(probe.waitForConnected(2000));
+}
+
+// A rig that never answers the connection attempt.
+class SilentRig : public zvk::RigControl
+{
+public:
+    void open() override { m_state = State::Connecting; }
+    void close() override { m_state = State::Down; }
+    State state() const override { return m_state; }
+    void poll() override {}
+    void setSimplexMode(qint64) override {}
+    void setMode(quint32) override {}
+    void setTx(quint32) override {}
+    void readTx() override {}
+
+private:
+    State m_state = State::Down;
+};
+
+TEST_F(CatPanelTest, ConnectionThatNeverAnswersTimesOutWithAMessage)
+{
+    auto *silent = new TForm13(main.get(), std::make_unique<SilentRig>());
+    silent->show();
+    silent->Timer2->setInterval(200); // the 10 s time-out, shortened
+    click(silent->conecta);
+    EXPECT_TRUE(silent->Timer2->isActive());
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_EQ(prompter.messages[0], QStringLiteral("Error al iniciar CAT, compruebe su equipo de radio..."));
+    EXPECT_EQ(silent->conecta->text(), QStringLiteral("Connect"));
+    EXPECT_TRUE(silent->conecta->isChecked()); // the button stays down
+    EXPECT_FALSE(silent->conectado);
+    EXPECT_FALSE(silent->Timer2->isActive());
+    EXPECT_EQ(silent->rig()->state(), zvk::RigControl::State::Down);
+    delete silent;
+}
+
+} // namespace

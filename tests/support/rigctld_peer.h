@@ -1,0 +1,205 @@
+#pragma once
+// Peers for rig-control tests, on 127.0.0.1 only:
+//   RigctldPeer   a real Hamlib rigctld (model 1, the dummy rig) on a free port;
+//   ScriptedRig   a QTcpServer that answers rigctld's extended protocol from a script,
+//                 records the requests and can be told to stop answering.
+#include "radio/rigctld_client.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace zvktest {
+
+// A reply deadline for tests that do not test the deadline itself: wide enough that a
+// loaded machine never takes a slow answer for a stalled daemon.
+constexpr int kPatientReplyMs = 5000;
+
+inline std::unique_ptr<zvk::RigctldClient> patientClient()
+{
+    auto c = std::make_unique<zvk::RigctldClient>();
+    c->setReplyTimeout(kPatientReplyMs);
+    return c;
+}
+
+inline quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// True once something accepts connections on 127.0.0.1:port (waits up to `ms`).
+inline bool waitForListener(quint16 port, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(500)) {
+            s.disconnectFromHost();
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// True when process `pid` itself listens on TCP port `port` (so a listener that another
+// test started on the same port in the meantime is not taken for it).
+inline bool processListensOn(qint64 pid, quint16 port)
+{
+    if (pid <= 0)
+        return false;
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    QStringList inodes;
+    const QString local = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &raw : tcp.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        if (f.size() > 9 && f[1].endsWith(local) && f[3] == QLatin1String("0A")) // LISTEN
+            inodes << QStringLiteral("socket:[%1]").arg(f[9]);
+    }
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (inodes.contains(fd.symLinkTarget().section(QLatin1Char('/'), -1))
+            || inodes.contains(QFile::symLinkTarget(fd.filePath())))
+            return true;
+    return false;
+}
+
+// Opens a second client on the rig on 127.0.0.1:port, as the operator's hand on the
+// radio's dial would be; true once its link is up.
+inline bool openDial(zvk::RigctldClient &dial, quint16 port)
+{
+    dial.setReplyTimeout(kPatientReplyMs);
+    dial.setEndpoint(QStringLiteral("127.0.0.1"), port);
+    QSignalSpy up(&dial, &zvk::RigControl::linkUp);
+    dial.open();
+    return up.wait(10000);
+}
+
+class RigctldPeer
+{
+public:
+    // extra: more rigctld arguments ("-P", "RIG" gives the dummy rig a PTT).
+    explicit RigctldPeer(QStringList extra = {"-P", "RIG"})
+    {
+        for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+            m_port = freeTcpPort();
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start(QStringLiteral("rigctld"),
+                            QStringList{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(m_port)}
+                                + extra);
+            // A port another test's daemon took in the meantime makes this one exit at
+            // once while the other answers: only a daemon still running counts.
+            m_ready = m_process.waitForStarted(5000) && waitForListener(m_port)
+                      && processListensOn(m_process.processId(), m_port);
+            if (!m_ready)
+                stop();
+        }
+    }
+    ~RigctldPeer() { stop(); }
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        resume();
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    // Never pid 0 or below: that would reach the test's own process group.
+    void signal(int sig)
+    {
+        const qint64 pid = m_process.processId();
+        if (pid > 0 && m_process.state() == QProcess::Running)
+            ::kill(pid_t(pid), sig);
+    }
+
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_ready = false;
+};
+
+class ScriptedRig : public QObject
+{
+public:
+    ScriptedRig()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                m_client = s;
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
+            }
+        });
+        replies["+\\dump_state"] = "dump_state:\n1\n1\n0\nRPRT 0\n";
+        replies["+f"] = "get_freq:\nFrequency: 14074000\nRPRT 0\n";
+        replies["+m"] = "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n";
+        replies["+t"] = "get_ptt:\nPTT: 0\nRPRT 0\n";
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QHash<QByteArray, QByteArray> replies; // request line (no '\n') -> reply bytes
+    QList<QByteArray> requests;            // in arrival order
+    bool answering = true;                 // false: requests are recorded, never answered
+    bool hold = false;                     // true: answers wait until release()
+
+    void release()
+    {
+        hold = false;
+        flushHeld();
+    }
+
+private:
+    void onRead(QTcpSocket *s)
+    {
+        m_buffer += s->readAll();
+        qsizetype nl;
+        while ((nl = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(nl);
+            m_buffer.remove(0, nl + 1);
+            requests << line;
+            if (!answering)
+                continue;
+            QByteArray reply = replies.value(line);
+            if (reply.isEmpty())
+                reply = line.mid(1) + ":\nRPRT 0\n";
+            m_held << reply;
+        }
+        flushHeld();
+    }
+    void flushHeld()
+    {
+        if (hold || !m_client)
+            return;
+        for (const QByteArray &r : m_held)
+            m_client->write(r);
+        m_held.clear();
+    }
+
+    QTcpServer m_server;
+    QTcpSocket *m_client = nullptr;
+    QByteArray m_buffer;
+    QList<QByteArray> m_held;
+};
+
+} // namespace zvktest
