@@ -244,6 +244,20 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
                                                        CheckBox3, CheckBox4, ListBox1, ComboBox4})
         w->installEventFilter(this);
 
+    // A card mailed or an eQSL confirmation marked while the contact is open shows in its
+    // boxes, so a later save keeps the mark instead of writing the old state back.
+    connect(&app().logBook().events(), &zvk::LogEvents::contactChanged, this, [this](int row) {
+        TForm1 *m = app().forms.Form1;
+        if (!m || !isVisible() || row != filaconsulta || !zvk::isContactRow(*m->StringGrid1, row))
+            return;
+        const zvk::StringGrid &grid = *m->StringGrid1;
+        const auto yes = [&](int column) { return grid.cell(column, row) == QLatin1String("Y"); };
+        CheckBox1->setChecked(yes(col::QslEnv));
+        CheckBox2->setChecked(yes(col::QslRec));
+        CheckBox3->setChecked(yes(col::EqslEn));
+        CheckBox4->setChecked(yes(col::EqslRc));
+    });
+
     FormCreate();
 }
 

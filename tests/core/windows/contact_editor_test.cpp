@@ -226,6 +226,24 @@ TEST_F(ContactEditorTest, UncheckingQslReceivedLowersTheCardCounter)
     EXPECT_EQ(w->Label59->text().toInt(), before - 1);
 }
 
+TEST_F(ContactEditorTest, MarksSetElsewhereShowInTheOpenEditorAndSurviveItsSave)
+{
+    openRow(2);
+    ASSERT_FALSE(editor->CheckBox1->isChecked());
+    // A card mailed and an eQSL confirmation marked for the open contact, another row too.
+    w->logBook().grid().setCell(col::QslEnv, 2, "Y");
+    w->logBook().grid().setCell(col::EqslRc, 2, "Y");
+    emit w->logBook().events().contactChanged(2);
+    w->logBook().grid().setCell(col::QslRec, 1, "N");
+    emit w->logBook().events().contactChanged(1);
+    EXPECT_TRUE(editor->CheckBox1->isChecked());
+    EXPECT_TRUE(editor->CheckBox4->isChecked());
+    EXPECT_FALSE(editor->CheckBox2->isChecked());
+    save();
+    EXPECT_EQ(cell(col::QslEnv, 2), QStringLiteral("Y"));
+    EXPECT_EQ(cell(col::EqslRc, 2), QStringLiteral("Y"));
+}
+
 TEST_F(ContactEditorTest, ChecksKeepTheEditorOpenAndWriteNothing)
 {
     struct Case
