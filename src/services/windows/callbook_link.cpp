@@ -1,5 +1,8 @@
 #include "services/windows/callbook_link.h"
 
+#include "services/members.h"
+#include "services/windows/members_windows.h"
+
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
@@ -199,6 +202,8 @@ void CallbookLink::Timer5Timer()
         m_main->StatusBar1->setPanelText(2, QString::fromLatin1(kQrzDisconnected));
         return;
     }
+    if (m_main->conexion_zvk == 0)
+        membersLogin();
     if (m_main->conexion_qrz == 1)
         return;
     m_main->conexion_qrz = 1; // tried once for this connection
@@ -213,6 +218,34 @@ void CallbookLink::Timer5Timer()
         }
         monitorLogin(s);
     }
+}
+
+void CallbookLink::membersLogin()
+{
+    TForm21 *form = app().forms.Form21;
+    if (!form)
+        return;
+    m_main->conexion_zvk = 1; // tried once for this connection
+    // Without a member's call there is nobody to log in: no request is sent.
+    if (form->Edit1->text().trimmed().isEmpty())
+        return;
+    QPointer<CallbookLink> self(this);
+    QPointer<TForm21> login(form);
+    form->login.request(form->Edit1->text(), form->Edit2->text(), [self, login](const QString &reply) {
+        if (!self || !login)
+            return;
+        TForm1 *m = self->m_main;
+        // A request that failed leaves the member logged out until the connection returns.
+        if (reply == QLatin1String(members::kImposible)) {
+            m->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
+            return;
+        }
+        // Any answer counts as connected; the reply's evaluation corrects panel 0 for a
+        // refused call sign or a member without rights.
+        m->conexion_zvk = 1;
+        m->StatusBar1->setPanelText(0, QStringLiteral("Conectado al ZVK"));
+        login->setMemo1(reply);
+    });
 }
 
 void CallbookLink::monitorLogin(Service s)

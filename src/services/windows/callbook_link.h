@@ -60,6 +60,9 @@ public:
 private:
     void tick(Service s, bool checked);
     void monitorLogin(Service s);
+    // The members' service log-in, once per connection, with the log-in window's call sign
+    // and password.
+    void membersLogin();
     void openForSelected(const QUrl &site, const QString &pathPrefix, bool asQuery);
     void openForCall(const QString &call, const QUrl &site, const QString &pathPrefix, bool asQuery);
 

@@ -2,8 +2,11 @@
 // road's look-up, the grid menu's downloads and web pages, against local stand-ins.
 #include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
+#include "services/http_peer.h"
+#include "services/windows/members_windows.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 
 using namespace zvk::callbook;
@@ -161,4 +164,55 @@ TEST_F(CallbookLinkTest, TheContactEditorFetchesFromTheLoggedInCallbooks)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("FRED L"));
     EXPECT_EQ(cell(col::Locator, 1), QStringLiteral("JO70GG"));
+}
+
+TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
+{
+    zvktest::HttpPeer members;
+    start(false, false);
+    TForm21 login(w.get());
+    zvk::app().forms.Form21 = &login;
+    login.login.host = members.host();
+    login.setConexion = [this](int v) { w->conexion_zvk = v; };
+    login.setPanel0 = [this](const QString &t) { w->StatusBar1->setPanelText(0, t); };
+    const auto tickWithoutLogIn = [&] {
+        w->conexion_zvk = 0;
+        link->Timer5Timer();
+        EXPECT_EQ(w->conexion_zvk, 1); // tried for this connection
+    };
+
+    // No member's call: nobody to log in, nothing sent.
+    tickWithoutLogIn();
+    zvktest::waitMs(200);
+    EXPECT_TRUE(members.requests().isEmpty());
+
+    struct Case
+    {
+        QByteArray reply;
+        const char *panel;
+    };
+    const Case cases[] = {
+        {"OK", "Conectado al ZVK"},
+        {"ERROR", "Desconectado de ZVK"}, // a refused call sign corrects the panel
+    };
+    login.Edit1->setText("EA4ABC");
+    login.Edit2->setText("clave&1");
+    for (const Case &c : cases) {
+        members.reply("/desktop_entra.php", c.reply);
+        const qsizetype before = members.requests().size();
+        w->StatusBar1->setPanelText(0, QString());
+        tickWithoutLogIn();
+        link->Timer5Timer(); // a second tick of the same connection sends nothing more
+        waitFor([&] { return !w->StatusBar1->panelText(0).isEmpty(); }, 15000);
+        EXPECT_EQ(w->StatusBar1->panelText(0), QString::fromLatin1(c.panel)) << c.reply.constData();
+        ASSERT_EQ(members.requests().size(), before + 1);
+        EXPECT_TRUE(members.requests().last().contains("u=EA4ABC&p=clave%261")) << qPrintable(members.requests().last());
+    }
+
+    // A connection lost and back logs in again.
+    online = false;
+    link->Timer5Timer();
+    EXPECT_EQ(w->conexion_zvk, 0);
+    EXPECT_EQ(w->StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
+    zvk::app().forms.Form21 = nullptr;
 }

@@ -141,6 +141,8 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
     TForm21 *login = ctx.forms.Form21;
     ASSERT_NE(login, nullptr);
+    // The connection monitor's own log-in is not what this test follows.
+    main->Timer5->stop();
     login->Edit1->setText("EA4ABC");
 
     // Not logged in: nothing happens.
