@@ -129,6 +129,29 @@ bool macroColourRgb(const QString &text, unsigned *rgb)
     return true;
 }
 
+MacroTags applyMacroTags(QString &text, bool repeating)
+{
+    MacroTags tags;
+    const auto take = [&text](const char *tag) {
+        if (!text.contains(QLatin1String(tag), Qt::CaseSensitive))
+            return false;
+        text.remove(QLatin1String(tag), Qt::CaseInsensitive);
+        return true;
+    };
+    tags.clearContact = take("<LIMPIA>");
+    if (repeating) {
+        if (text.contains(QLatin1String("<AUTO>"), Qt::CaseSensitive)) {
+            text.replace(QLatin1String("<AUTO>"), QLatin1String("<RX>"), Qt::CaseInsensitive);
+            tags.armRepeat = true;
+        }
+    } else {
+        text.remove(QLatin1String("<AUTO>"), Qt::CaseInsensitive);
+    }
+    tags.startTx = take("<TX>");
+    tags.requestRx = take("<RX>");
+    return tags;
+}
+
 QString sustituyemacros(const QString &text, const MacroValues &v)
 {
     const QList<std::pair<const char *, QString>> steps{

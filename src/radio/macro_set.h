@@ -69,6 +69,18 @@ struct MacroValues {
     QString exchange;      // <INTER>
 };
 
+// What a macro's control tags ask for, once they are taken out of its text.
+struct MacroTags {
+    bool clearContact = false; // <LIMPIA>
+    bool armRepeat = false;    // <AUTO> in the repeating macro
+    bool startTx = false;      // <TX>
+    bool requestRx = false;    // <RX> (or <AUTO>)
+};
+// Takes the control tags out of `text`. A tag counts only written in capitals; once it
+// counts, every occurrence in any letter case goes. `repeating` is true for macro 1, where
+// <AUTO> becomes <RX> and arms the repeat; elsewhere every <AUTO> is dropped.
+MacroTags applyMacroTags(QString &text, bool repeating);
+
 // Replaces every variable, ignoring letter case, step by step in a fixed order.
 QString sustituyemacros(const QString &text, const MacroValues &values);
 

@@ -231,3 +231,39 @@ TEST(MacroVariables, EveryVariableExpandsIgnoringCase)
     // Empty sources give empty text.
     EXPECT_EQ(sustituyemacros("a<INDI>b<SUNOMBRE>c", MacroValues{}), "abc");
 }
+
+// Control tags count only in capitals, then go in every letter case.
+TEST(MacroTags, TakenOutAndReported)
+{
+    struct Case {
+        QString in;
+        bool repeating;
+        QString out;
+        bool clear, arm, tx, rx;
+    };
+    const Case cases[] = {
+        {"CQ<BR>", false, "CQ<BR>", false, false, false, false},
+        {"<TX>CQ<RX>", false, "CQ", false, false, true, true},
+        {"<TX>CQ", false, "CQ", false, false, true, false},
+        {"CQ<RX>", false, "CQ", false, false, false, true},
+        {"<tx>CQ", false, "<tx>CQ", false, false, false, false},
+        {"<TX>a<tx>b<Tx>", false, "ab", false, false, true, false},
+        {"<LIMPIA>hola<limpia>", false, "hola", true, false, false, false},
+        {"<limpia>hola", false, "<limpia>hola", false, false, false, false},
+        {"CQ <AUTO>", true, "CQ ", false, true, false, true},
+        {"<TX>CQ <AUTO><auto>", true, "CQ ", false, true, true, true},
+        {"CQ <auto>", true, "CQ <auto>", false, false, false, false},
+        {"CQ <AUTO><auto>", false, "CQ ", false, false, false, false},
+        {"<TX>CQ <AUTO>", false, "CQ ", false, false, true, false},
+    };
+    for (const auto &c : cases) {
+        QString text = c.in;
+        const MacroTags tags = applyMacroTags(text, c.repeating);
+        const std::string label = c.in.toStdString();
+        EXPECT_EQ(text, c.out) << label;
+        EXPECT_EQ(tags.clearContact, c.clear) << label;
+        EXPECT_EQ(tags.armRepeat, c.arm) << label;
+        EXPECT_EQ(tags.startTx, c.tx) << label;
+        EXPECT_EQ(tags.requestRx, c.rx) << label;
+    }
+}
