@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zvk::radio {
 
 namespace {
@@ -127,6 +129,15 @@ bool macroColourRgb(const QString &text, unsigned *rgb)
     const unsigned bgr = m.captured(1).toUInt(nullptr, 16);
     *rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
     return true;
+}
+
+int autoTimeSeconds(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return kAutoTimeDefault;
+    return std::clamp(value, 1, kAutoTimeMax);
 }
 
 MacroTags applyMacroTags(QString &text, bool repeating)

@@ -69,6 +69,12 @@ struct MacroValues {
     QString exchange;      // <INTER>
 };
 
+// The repeat period of macro 1 from the editor's AUTO TIME text: a number is held to
+// 1..20 seconds, anything else (empty, letters) gives the default of 10.
+inline constexpr int kAutoTimeDefault = 10;
+inline constexpr int kAutoTimeMax = 20;
+int autoTimeSeconds(const QString &text);
+
 // What a macro's control tags ask for, once they are taken out of its text.
 struct MacroTags {
     bool clearContact = false; // <LIMPIA>

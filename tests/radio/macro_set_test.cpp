@@ -267,3 +267,13 @@ TEST(MacroTags, TakenOutAndReported)
         EXPECT_EQ(tags.requestRx, c.rx) << label;
     }
 }
+
+TEST(MacroAutoTime, HeldToOneToTwentySeconds)
+{
+    const std::pair<QString, int> cases[] = {
+        {"10", 10}, {"1", 1}, {"20", 20}, {"25", 20}, {"0", 1}, {"-5", 1},
+        {"", 10},   {"abc", 10}, {" 7 ", 7}, {"99999999999", 10},
+    };
+    for (const auto &[text, seconds] : cases)
+        EXPECT_EQ(autoTimeSeconds(text), seconds) << text.toStdString();
+}
