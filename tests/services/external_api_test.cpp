@@ -2,6 +2,8 @@
 // programs send over TCP and UDP, and the datagram each added contact is forwarded as.
 #include "services/external_api.h"
 
+#include "support/wait_until.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -14,14 +16,7 @@ using namespace zvk::services;
 
 namespace {
 
-template <typename F>
-bool waitFor(F done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
+using zvktest::waitUntil;
 
 const QByteArray kFt8 = "<CALL:6>N0CALL <BAND:3>20M <MODE:3>FT8 <QSO_DATE:8>20250819 <TIME_ON:6>101500 "
                         "<RST_SENT:3>-05 <RST_RCVD:3>-09 <FREQ:9>14.074150 <EOR>";
@@ -112,9 +107,9 @@ TEST_F(Listeners, TcpStreamIsSplitOnEorInAnyCase)
     // Two records in one write, the third in pieces, and a half record that stays pending.
     peer.write("<call:5>ea4zz <eor><CALL:5>DL1AB <EoR>\r\n<call:5>f4");
     peer.flush();
-    ASSERT_TRUE(waitFor([&] { return received.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
     peer.write("xyz <EOR><call:5>g0abc");
-    ASSERT_TRUE(waitFor([&] { return received.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
     EXPECT_EQ(call(0), "EA4ZZ");
     EXPECT_EQ(call(1), "DL1AB");
     EXPECT_EQ(call(2), "F4XYZ");
@@ -124,7 +119,7 @@ TEST_F(Listeners, TcpStreamIsSplitOnEorInAnyCase)
     other.connectToHost(QHostAddress::LocalHost, api.tcpPort());
     ASSERT_TRUE(other.waitForConnected(10000));
     other.write(kFt8);
-    ASSERT_TRUE(waitFor([&] { return received.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 4; }));
     EXPECT_EQ(call(3), "N0CALL");
     EXPECT_EQ(refused.size(), 0);
 }
@@ -138,7 +133,7 @@ TEST_F(Listeners, TcpRecordWithoutEorAddsNothingAndAnOversizedOneClosesTheConnec
     QByteArray big = "<comment:70000>";
     big.append(QByteArray(70000, 'x'));
     peer.write(big);
-    ASSERT_TRUE(waitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(received.size(), 0);
     ASSERT_EQ(refused.size(), 1);
 }
@@ -149,7 +144,7 @@ TEST_F(Listeners, UdpDatagramIsOneRecordWithOrWithoutEor)
     peer.writeDatagram(kFt8.left(kFt8.size() - 5), QHostAddress::LocalHost, api.udpPort());
     peer.writeDatagram("<call:5>ea4zz <mode:4>MFSK <submode:3>FT4 <eor>", QHostAddress::LocalHost, api.udpPort());
     peer.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort());
-    ASSERT_TRUE(waitFor([&] { return received.size() + refused.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() + refused.size() == 3; }));
     ASSERT_EQ(received.size(), 2);
     const ExternalContact a = received.at(0).at(0).value<ExternalContact>();
     const ExternalContact b = received.at(1).at(0).value<ExternalContact>();
@@ -201,7 +196,7 @@ TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
     c.rstReceived = "57";
     c.comment = QString::fromUtf8("Peña");
     fwd.forward(c);
-    ASSERT_TRUE(waitFor([&] { return receiver.hasPendingDatagrams(); }));
+    ASSERT_TRUE(waitUntil([&] { return receiver.hasPendingDatagrams(); }));
     QByteArray d(receiver.pendingDatagramSize(), 0);
     receiver.readDatagram(d.data(), d.size());
     EXPECT_EQ(d, QByteArray("<BAND:3>40M <CALL:6>N0CALL <FREQ:5>7.074 <MODE:3>FT8 <QSO_DATE:8>20250819 "

@@ -3,6 +3,8 @@
 // then data sets decoded through them).
 #include "services/psk_reporter.h"
 
+#include "support/wait_until.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMap>
@@ -15,14 +17,7 @@ using namespace zvk::services;
 
 namespace {
 
-template <typename F>
-bool waitFor(F done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
+using zvktest::waitUntil;
 
 struct FieldSpec
 {
@@ -209,7 +204,7 @@ protected:
     QList<QByteArray> received(int count)
     {
         QList<QByteArray> out;
-        waitFor([&] {
+        waitUntil([&] {
             while (collector.hasPendingDatagrams()) {
                 QByteArray d(collector.pendingDatagramSize(), 0);
                 collector.readDatagram(d.data(), d.size());
@@ -294,7 +289,7 @@ TEST_F(Reporting, AFullBatchIsSentAtOnceAndEveryMessageStaysSmall)
     psk.ReporterUninitialize();
     int senders = 0;
     QList<QByteArray> got;
-    waitFor([&] {
+    waitUntil([&] {
         while (collector.hasPendingDatagrams()) {
             QByteArray d(collector.pendingDatagramSize(), 0);
             collector.readDatagram(d.data(), d.size());
