@@ -283,7 +283,8 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     ASSERT_TRUE(until([&] { return forwarded.hasPendingDatagrams(); }));
     QByteArray d(forwarded.pendingDatagramSize(), 0);
     forwarded.readDatagram(d.data(), d.size());
-    EXPECT_TRUE(d.startsWith("<BAND:3>20M <CALL:6>N0CALL <FREQ:8>14.07415 <MODE:3>FT4 <QSO_DATE:8>"))
+    EXPECT_TRUE(d.startsWith("<BAND:3>20M <CALL:6>N0CALL <FREQ:8>14.07415 <MODE:3>FT4 <QSO_DATE:8>20250819 "
+                             "<TIME_ON:6>101500"))
         << d.toStdString();
     EXPECT_TRUE(d.endsWith("<EOR>"));
 
