@@ -264,6 +264,11 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     added.date = f.date;
     added.time = f.time;
     added.moment = *t;
+    // A contact whose date and time came from another program is forwarded with them.
+    if (const QDateTime row = QDateTime::fromString(m_grid->cell(logcol::Fecha, e) + u' ' + m_grid->cell(logcol::UTC, e),
+                                                    QStringLiteral("yyyy/MM/dd HH:mm"));
+        row.isValid())
+        added.moment = QDateTime(row.date(), row.time(), Qt::UTC);
     added.rstSent = m_grid->cell(logcol::RstE, e);
     added.rstReceived = m_grid->cell(logcol::RstR, e);
     added.operatorText = f.operatorText;

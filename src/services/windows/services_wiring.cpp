@@ -15,6 +15,7 @@
 #include "platform/prompter.h"
 #include "services/eqsl_uploader.h"
 #include "services/windows/eqsl_windows.h"
+#include "services/windows/external_api_wiring.h"
 #include "services/windows/members_windows.h"
 #include "services/windows/service_messages.h"
 
@@ -104,6 +105,13 @@ public:
     }
     void descargaCopiaServidor() override { services::descargaCopiaServidor(); }
     void recuperaCopia() override { recuperaCopiaDisco(); }
+    bool activaApi() override { return links && services::activaApi(*links); }
+    void desactivaApi() override
+    {
+        if (links)
+            services::desactivaApi(*links);
+    }
+    Links *links = nullptr;
 };
 
 // What lives as long as the main window: the uploader and the backup menu entries.
@@ -112,6 +120,7 @@ struct Hub : QObject
     explicit Hub(TForm1 *m) : QObject(m), uploader(m->logBook(), this) {}
     eqsl::Uploader uploader;
     BrowserServices browser;
+    Links links;
     QAction *CrearCopiadeSeguridaddetodo1 = nullptr, *RecuperarCopiadeSeguridad1 = nullptr, *N10 = nullptr,
             *DescargarcopiadeSeguridaddelServidordelZVK1 = nullptr;
 };
@@ -169,6 +178,8 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     QObject::connect(h->DescargarcopiadeSeguridaddelServidordelZVK1, &QAction::triggered, h, descargaCopiaServidor);
     mainLink().RecuperarCopiadeSeguridad1 = h->RecuperarCopiadeSeguridad1;
     mainLink().services = &h->browser;
+    h->browser.links = &h->links;
+    conectaEnlaces(m, h->links, h);
 
     // eQSL upload: the add road's step, the grid menu, the tick, the status bar.
     eqsl::Uploader &up = h->uploader;

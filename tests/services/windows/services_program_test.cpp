@@ -21,6 +21,10 @@
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -226,3 +230,78 @@ TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
 }
 
 } // namespace
+
+// Free ports on 127.0.0.1 for the interface's listeners and the forwarding.
+static quint16 freeTcpPort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+}
+
+TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
+{
+    auto until = [](const std::function<bool()> &done) {
+        zvktest::waitFor(done, 30000);
+        return done();
+    };
+    writeLog({"EA1AAA"});
+    QUdpSocket forwarded;
+    ASSERT_TRUE(forwarded.bind(QHostAddress::LocalHost, 0));
+    QUdpSocket portProbe;
+    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = portProbe.localPort();
+    portProbe.close();
+    const quint16 tcpPort = freeTcpPort();
+    key("APISoloLocal", "TRUE");
+    key("APIPuertoTCP", QString::number(tcpPort));
+    key("APIPuertoUDP", QString::number(udpPort));
+    key("UDPPuertoEnvio", QString::number(forwarded.localPort()));
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    main->Panel3->setEnabled(true);
+    main->CheckBox1->setChecked(false);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    const int rows = main->StringGrid1->rowCount();
+
+    main->PermitirQSOExterno1->trigger();
+    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    EXPECT_EQ(main->StatusBar1->panelText(4), "API Escuchando");
+    main->EnviaUDP1->trigger();
+    EXPECT_EQ(main->StatusBar1->panelText(3), "Envío UDP Activo");
+
+    QUdpSocket program;
+    program.writeDatagram("<call:6>n0call <band:3>20m <mode:4>MFSK <submode:3>FT4 <qso_date:8>20250819 "
+                          "<time_on:6>101500 <rst_sent:3>-05 <rst_rcvd:3>-09 <freq:9>14.074150 <comment:5>cq dx",
+                          QHostAddress::LocalHost, udpPort);
+    ASSERT_TRUE(until([&] { return main->StringGrid1->rowCount() == rows + 1; }));
+    const int r = rows - 1;
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, r), "N0CALL");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Modo, r), "FT4");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Fecha, r), "2025/08/19");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Comentarios, r), "CQ DX");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, r), "14074.15");
+
+    ASSERT_TRUE(until([&] { return forwarded.hasPendingDatagrams(); }));
+    QByteArray d(forwarded.pendingDatagramSize(), 0);
+    forwarded.readDatagram(d.data(), d.size());
+    EXPECT_TRUE(d.startsWith("<BAND:3>20M <CALL:6>N0CALL <FREQ:8>14.07415 <MODE:3>FT4 <QSO_DATE:8>20250819 "
+                             "<TIME_ON:6>101500"))
+        << d.toStdString();
+    EXPECT_TRUE(d.endsWith("<EOR>"));
+
+    // Over TCP, split on <EOR>, then the tick off closes the listeners.
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, tcpPort);
+    ASSERT_TRUE(tcp.waitForConnected(10000));
+    tcp.write("<CALL:5>EA4ZZ <BAND:3>40M <MODE:3>SSB <RST_SENT:2>59 <RST_RCVD:2>59 <FREQ:5>7.150 <EOR>");
+    ASSERT_TRUE(until([&] { return main->StringGrid1->rowCount() == rows + 2; }));
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows), "EA4ZZ");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, rows), "7150");
+
+    main->PermitirQSOExterno1->trigger();
+    EXPECT_EQ(main->StatusBar1->panelText(4), "API Desactivado");
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, tcpPort);
+    EXPECT_FALSE(late.waitForConnected(3000));
+}

@@ -1,0 +1,177 @@
+#include "services/external_api.h"
+
+#include "exchange/adif_scanner.h"
+#include "exchange/frequency.h"
+
+#include <QDate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTime>
+#include <QUdpSocket>
+
+namespace zvk::services {
+
+
+std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QString *error)
+{
+    auto fail = [&](const QString &why) -> std::optional<ExternalContact> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QByteArray raw = bytes;
+    // One record per message: a record without <EOR> still counts.
+    if (adif::recordEnd(raw, 0) < 0)
+        raw.append("<EOR>");
+    const adif::Text text = adif::prepare(raw, adif::isValidUtf8(raw) ? adif::Encoding::Utf8
+                                                                     : adif::Encoding::Windows1252);
+    adif::Scanner scanner(text);
+    adif::Record r;
+    if (!scanner.next(r))
+        return fail(QStringLiteral("Registro sin campos"));
+    if (!r.ok())
+        return fail(QStringLiteral("Campo %1 con longitud no válida").arg(QString::fromLatin1(r.brokenTag)));
+    const QHash<QString, QString> v = scanner.values(r);
+    auto up = [&](const char *tag) { return v.value(QLatin1String(tag)).trimmed().toUpper(); };
+
+    ExternalContact c;
+    c.call = up("CALL").remove(QLatin1Char(' '));
+    if (c.call.isEmpty())
+        return fail(QStringLiteral("Registro sin indicativo"));
+    c.band = up("BAND");
+    c.mode = v.contains(QStringLiteral("SUBMODE")) && !up("SUBMODE").isEmpty() ? up("SUBMODE") : up("MODE");
+    c.rstSent = up("RST_SENT");
+    c.rstReceived = up("RST_RCVD");
+    c.locator = up("GRIDSQUARE");
+    c.comment = up("COMMENT");
+    if (const QString f = up("FREQ").remove(QLatin1Char(',')); !f.isEmpty()) {
+        if (!freq::normalisedDecimal(f))
+            return fail(QStringLiteral("Frecuencia no válida: %1").arg(f));
+        c.frequency = freq::adifFreqToKhz(f, c.band);
+    }
+    if (const QString d = up("QSO_DATE"); !d.isEmpty()) {
+        const QDate date = QDate::fromString(d, QStringLiteral("yyyyMMdd"));
+        if (!date.isValid())
+            return fail(QStringLiteral("Fecha no válida: %1").arg(d));
+        c.date = date.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    if (const QString t = up("TIME_ON"); !t.isEmpty()) {
+        const QTime time = QTime::fromString(t.left(4), QStringLiteral("HHmm"));
+        if (t.size() < 4 || !time.isValid())
+            return fail(QStringLiteral("Hora no válida: %1").arg(t));
+        c.time = time.toString(QStringLiteral("HH:mm"));
+    }
+    return c;
+}
+
+ExternalApi::ExternalApi(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ExternalContact>();
+}
+
+ExternalApi::~ExternalApi() { close(); }
+
+bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udpPort)
+{
+    close();
+    m_error.clear();
+    m_tcp = new QTcpServer(this);
+    connect(m_tcp, &QTcpServer::newConnection, this, &ExternalApi::acceptConnections);
+    if (!m_tcp->listen(address, tcpPort)) {
+        m_error = m_tcp->errorString();
+        close();
+        return false;
+    }
+    m_udp = new QUdpSocket(this);
+    connect(m_udp, &QUdpSocket::readyRead, this, &ExternalApi::readDatagrams);
+    if (!m_udp->bind(address, udpPort)) {
+        m_error = m_udp->errorString();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void ExternalApi::close()
+{
+    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->abort();
+        it.key()->deleteLater();
+    }
+    m_buffers.clear();
+    delete m_tcp;
+    m_tcp = nullptr;
+    delete m_udp;
+    m_udp = nullptr;
+}
+
+bool ExternalApi::isOpen() const { return m_tcp && m_udp; }
+quint16 ExternalApi::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->localPort() : 0; }
+
+QString ExternalApi::statusText() const
+{
+    return isOpen() ? QStringLiteral("API Escuchando") : QStringLiteral("API Desactivado");
+}
+
+void ExternalApi::acceptConnections()
+{
+    while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
+        m_buffers.insert(s, {});
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            m_buffers.remove(s);
+            s->deleteLater();
+        });
+    }
+}
+
+void ExternalApi::readConnection(QTcpSocket *socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return;
+    it->append(socket->readAll());
+    for (;;) {
+        const qsizetype end = adif::recordEnd(*it, 0);
+        if (end < 0 || end > MaxRecordBytes)
+            break;
+        const QByteArray record = it->left(end);
+        it->remove(0, end);
+        handle(record);
+        it = m_buffers.find(socket); // the handler may have closed the interface
+        if (it == m_buffers.end())
+            return;
+    }
+    if (it->size() > MaxRecordBytes) {
+        emit recordRefused(QStringLiteral("Registro de más de 64 KiB: conexión cerrada"));
+        m_buffers.erase(it);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void ExternalApi::readDatagrams()
+{
+    while (m_udp && m_udp->hasPendingDatagrams()) {
+        QByteArray d(qMax<qint64>(m_udp->pendingDatagramSize(), 0), Qt::Uninitialized);
+        const qint64 n = m_udp->readDatagram(d.data(), d.size());
+        if (n < 0)
+            break;
+        d.truncate(n);
+        handle(d);
+    }
+}
+
+void ExternalApi::handle(const QByteArray &record)
+{
+    QString why;
+    if (const std::optional<ExternalContact> c = readExternalRecord(record, &why))
+        emit contactReceived(*c);
+    else
+        emit recordRefused(why);
+}
+
+} // namespace zvk::services

@@ -1,0 +1,113 @@
+#pragma once
+// The external-program interface: other programs (digital-mode programs, other loggers)
+// send ADIF records of contacts they logged, over TCP (52001) and UDP (2333); and the
+// forwarding that sends every added contact as one UDP datagram to port 2334.
+//
+// The sockets live on the thread that owns the ExternalApi (the user-interface thread), so
+// every record reaches the add road there. A TCP connection is a stream: its bytes are
+// buffered and split on <EOR> (any case); a record that grows past maxRecordBytes closes
+// that connection. A UDP datagram is one record, with or without <EOR>.
+#include "core/follow_on_services.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+
+namespace zvk::services {
+
+// A contact another program logged, in the log's forms: date "yyyy/mm/dd", time "hh:mm",
+// frequency in kHz. Empty fields were not in the record.
+struct ExternalContact
+{
+    QString call;
+    QString band;
+    QString frequency;
+    QString mode;
+    QString date;
+    QString time;
+    QString rstSent;
+    QString rstReceived;
+    QString locator;
+    QString comment;
+};
+
+// Reads one received record (tags in any case). Values are upper-cased as the log keeps
+// them; FREQ is MHz and becomes kHz (thousands commas dropped); SUBMODE wins over MODE.
+// nullopt with `error` set when the record has no call, a broken field or a bad date/time.
+std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QString *error = nullptr);
+
+class ExternalApi : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultTcpPort = 52001;
+    static constexpr quint16 DefaultUdpPort = 2333;
+    static constexpr qsizetype MaxRecordBytes = 64 * 1024;
+
+    explicit ExternalApi(QObject *parent = nullptr);
+    ~ExternalApi() override;
+
+    // Opens both listeners (port 0 picks a free one); false with error() when a port
+    // cannot be opened, and then neither stays open.
+    bool open(const QHostAddress &address, quint16 tcpPort, quint16 udpPort);
+    void close();
+    bool isOpen() const;
+    quint16 tcpPort() const;
+    quint16 udpPort() const;
+    QString error() const { return m_error; }
+    // Status panel 4's text.
+    QString statusText() const;
+
+signals:
+    void contactReceived(const zvk::services::ExternalContact &contact);
+    void recordRefused(const QString &reason);
+
+private:
+    void acceptConnections();
+    void readConnection(QTcpSocket *socket);
+    void readDatagrams();
+    void handle(const QByteArray &record);
+
+    QTcpServer *m_tcp = nullptr;
+    QUdpSocket *m_udp = nullptr;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QString m_error;
+};
+
+// The forwarding of added contacts: one datagram per contact, FREQ in MHz, 7-bit text.
+class UdpForwarder : public QObject, public UdpForwardingFollowOn
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 2334;
+
+    explicit UdpForwarder(QObject *parent = nullptr);
+    // No host is configured anywhere, so the datagram goes to this machine by default.
+    void setDestination(const QHostAddress &host, quint16 port);
+    void setActive(bool active) { m_active = active; }
+    // Status panel 3's text.
+    QString statusText() const;
+
+    bool forwarding() const override { return m_active; }
+    void forward(const AddedContact &contact) override;
+
+    // The datagram's bytes for a contact.
+    static QByteArray datagram(const AddedContact &contact);
+
+private:
+    QUdpSocket *m_socket = nullptr;
+    QHostAddress m_host = QHostAddress::LocalHost;
+    quint16 m_port = DefaultPort;
+    bool m_active = false;
+};
+
+} // namespace zvk::services
+
+Q_DECLARE_METATYPE(zvk::services::ExternalContact)

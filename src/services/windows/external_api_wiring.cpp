@@ -1,0 +1,110 @@
+#include "services/windows/external_api_wiring.h"
+
+#include "core/config_store.h"
+#include "core/logbook.h"
+#include "core/windows/forms.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/main_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zvk::services {
+
+namespace {
+
+QString setting(const char *k, const char *fallback)
+{
+    const QString v = app().config ? app().config->leekey(QString::fromLatin1(k)) : QString();
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+quint16 port(const char *k, quint16 fallback)
+{
+    bool ok = false;
+    const uint p = setting(k, "").toUInt(&ok);
+    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
+}
+
+// A received contact into the entry fields and pending values, then the add button.
+void recibe(TForm1 *m, const ExternalContact &c)
+{
+    m->comment.clear();
+    m->Edit1->setText(c.call);
+    if (!c.band.isEmpty())
+        m->ComboBox1->setCurrentText(c.band);
+    if (!c.frequency.isEmpty()) {
+        m->Edit4->setText(c.frequency);
+        m->freqsocket = c.frequency;
+    }
+    if (!c.mode.isEmpty())
+        m->ComboBox2->setCurrentText(c.mode);
+    if (!c.date.isEmpty())
+        m->fechasocket = c.date;
+    if (!c.time.isEmpty())
+        m->horasocket = c.time;
+    if (!c.rstSent.isEmpty())
+        m->Edit3->setText(c.rstSent);
+    if (!c.rstReceived.isEmpty())
+        m->Edit2->setText(c.rstReceived);
+    if (!c.locator.isEmpty())
+        m->gridsquare = c.locator;
+    m->comment = c.comment;
+    const int before = m->StringGrid1->rowCount();
+    m->SpeedButton1Click();
+    if (m->StringGrid1->rowCount() == before)
+        m->Label39->setText(QStringLiteral("QSO externo rechazado: ") + c.call);
+}
+
+} // namespace
+
+bool activaApi(Links &links)
+{
+    // Every interface unless the operator keeps the interface to this machine.
+    const QHostAddress address = setting("APISoloLocal", "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+                                     ? QHostAddress(QHostAddress::LocalHost)
+                                     : QHostAddress(QHostAddress::Any);
+    return links.api.open(address, port("APIPuertoTCP", ExternalApi::DefaultTcpPort),
+                          port("APIPuertoUDP", ExternalApi::DefaultUdpPort));
+}
+
+void desactivaApi(Links &links) { links.api.close(); }
+
+void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
+{
+    m->PermitirQSOExterno1->setCheckable(true);
+    m->EnviaUDP1->setCheckable(true);
+    QObject::connect(&links.api, &ExternalApi::contactReceived, m, [m](const ExternalContact &c) { recibe(m, c); });
+    QObject::connect(&links.api, &ExternalApi::recordRefused, m,
+                     [m](const QString &why) { m->Label39->setText(QStringLiteral("Registro externo rechazado: ") + why); });
+    QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [m, &links](bool checked) {
+        if (checked) {
+            TForm19::activaApi(); // opens through the browser's services, says so, ticks
+            if (links.api.isOpen())
+                m->guarda(QStringLiteral("QSOExterno"), QStringLiteral("TRUE"));
+            return;
+        }
+        desactivaApi(links);
+        m->StatusBar1->setPanelText(4, links.api.statusText());
+        m->guarda(QStringLiteral("QSOExterno"), QStringLiteral("FALSE"));
+    });
+    QObject::connect(m->EnviaUDP1, &QAction::triggered, owner, [m, &links](bool checked) {
+        links.forwarder.setActive(checked);
+        m->StatusBar1->setPanelText(3, links.forwarder.statusText());
+    });
+    links.forwarder.setDestination(QHostAddress::LocalHost, port("UDPPuertoEnvio", UdpForwarder::DefaultPort));
+    FollowOnServices &f = m->logBook().followOns();
+    f.setUdpForwarding(&links.forwarder);
+    f.setPskReporter(&links.psk);
+    QObject::connect(owner, &QObject::destroyed, [book = &m->logBook(), l = &links] {
+        FollowOnServices &s = book->followOns();
+        if (s.udpForwarding() == &l->forwarder)
+            s.setUdpForwarding(nullptr);
+        if (s.pskReporter() == &l->psk)
+            s.setPskReporter(nullptr);
+    });
+}
+
+} // namespace zvk::services

@@ -1,0 +1,211 @@
+// The external-program interface against real sockets on 127.0.0.1: records that other
+// programs send over TCP and UDP, and the datagram each added contact is forwarded as.
+#include "services/external_api.h"
+
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+using namespace zvk::services;
+
+namespace {
+
+using zvktest::waitUntil;
+
+const QByteArray kFt8 = "<CALL:6>N0CALL <BAND:3>20M <MODE:3>FT8 <QSO_DATE:8>20250819 <TIME_ON:6>101500 "
+                        "<RST_SENT:3>-05 <RST_RCVD:3>-09 <FREQ:9>14.074150 <EOR>";
+
+} // namespace
+
+// Reading one record: tag case, MHz to kHz, SUBMODE, upper-casing, refusals.
+TEST(ExternalRecord, ReadsFieldsIntoTheLogsForms)
+{
+    const std::optional<ExternalContact> c = readExternalRecord(kFt8);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->call, "N0CALL");
+    EXPECT_EQ(c->band, "20M");
+    EXPECT_EQ(c->mode, "FT8");
+    EXPECT_EQ(c->date, "2025/08/19");
+    EXPECT_EQ(c->time, "10:15");
+    EXPECT_EQ(c->frequency, "14074.15");
+    EXPECT_EQ(c->rstSent, "-05");
+    EXPECT_EQ(c->rstReceived, "-09");
+}
+
+TEST(ExternalRecord, CasesOfOtherPrograms)
+{
+    struct Case
+    {
+        const char *record;
+        const char *field; // call, mode, freq, comment, locator
+        const char *expected;
+    } cases[] = {
+        {"<call:5>ea4zz <mode:4>MFSK <submode:3>FT4 <eor>", "mode", "FT4"},
+        {"<call:5>ea4zz <mode:4>MFSK <eor>", "mode", "MFSK"},
+        {"<call:5>ea4zz <comment:5>cq dx <eor>", "comment", "CQ DX"},
+        {"<call:5>ea4zz <freq:6>7.0745", "freq", "7074.5"},
+        {"<call:5>ea4zz <freq:10>14,074.150 <band:3>20m <eor>", "freq", "14074.15"},
+        {"<call:5>ea4zz <gridsquare:6>in80dk <EoR>", "locator", "IN80DK"},
+        {"<call:5>ea4zz <comment:4>Peña <eor>", "comment", "PEÑA"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.record);
+        const std::optional<ExternalContact> c = readExternalRecord(QByteArray(k.record));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->call, "EA4ZZ");
+        const QString f = QString::fromLatin1(k.field);
+        const QString got = f == "mode" ? c->mode : f == "comment" ? c->comment : f == "freq" ? c->frequency : c->locator;
+        EXPECT_EQ(got, QString::fromUtf8(k.expected));
+    }
+}
+
+TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
+{
+    const char *bad[] = {
+        "<band:3>20M <mode:3>FT8 <eor>",              // no call
+        "<call:5>ea4zz <qso_date:8>20251340 <eor>",   // no such date
+        "<call:5>ea4zz <time_on:4>2561 <eor>",        // no such time
+        "<call:5>ea4zz <freq:3>abc <eor>",            // no frequency
+        "<call:x>ea4zz <eor>",                        // broken length
+        "no adif at all",
+        "",
+    };
+    for (const char *b : bad) {
+        SCOPED_TRACE(b);
+        QString why;
+        EXPECT_FALSE(readExternalRecord(QByteArray(b), &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+class Listeners : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(api.open(QHostAddress::LocalHost, 0, 0)) << api.error().toStdString();
+        EXPECT_EQ(api.statusText(), "API Escuchando");
+    }
+    ExternalApi api;
+    QSignalSpy received{&api, &ExternalApi::contactReceived};
+    QSignalSpy refused{&api, &ExternalApi::recordRefused};
+
+    QString call(int i) const { return received.at(i).at(0).value<ExternalContact>().call; }
+};
+
+TEST_F(Listeners, TcpStreamIsSplitOnEorInAnyCase)
+{
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    // Two records in one write, the third in pieces, and a half record that stays pending.
+    peer.write("<call:5>ea4zz <eor><CALL:5>DL1AB <EoR>\r\n<call:5>f4");
+    peer.flush();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    peer.write("xyz <EOR><call:5>g0abc");
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(call(0), "EA4ZZ");
+    EXPECT_EQ(call(1), "DL1AB");
+    EXPECT_EQ(call(2), "F4XYZ");
+
+    // A second connection is not held up by the first one's half record.
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(other.waitForConnected(10000));
+    other.write(kFt8);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(call(3), "N0CALL");
+    EXPECT_EQ(refused.size(), 0);
+}
+
+TEST_F(Listeners, TcpRecordWithoutEorAddsNothingAndAnOversizedOneClosesTheConnection)
+{
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(kFt8.left(kFt8.size() - 5));
+    QByteArray big = "<comment:70000>";
+    big.append(QByteArray(70000, 'x'));
+    peer.write(big);
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(received.size(), 0);
+    ASSERT_EQ(refused.size(), 1);
+}
+
+TEST_F(Listeners, UdpDatagramIsOneRecordWithOrWithoutEor)
+{
+    QUdpSocket peer;
+    peer.writeDatagram(kFt8.left(kFt8.size() - 5), QHostAddress::LocalHost, api.udpPort());
+    peer.writeDatagram("<call:5>ea4zz <mode:4>MFSK <submode:3>FT4 <eor>", QHostAddress::LocalHost, api.udpPort());
+    peer.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort());
+    ASSERT_TRUE(waitUntil([&] { return received.size() + refused.size() == 3; }));
+    ASSERT_EQ(received.size(), 2);
+    const ExternalContact a = received.at(0).at(0).value<ExternalContact>();
+    const ExternalContact b = received.at(1).at(0).value<ExternalContact>();
+    EXPECT_EQ(a.call, "N0CALL");
+    EXPECT_EQ(a.frequency, "14074.15");
+    EXPECT_EQ(b.mode, "FT4");
+    EXPECT_EQ(refused.size(), 1);
+}
+
+TEST_F(Listeners, ClosingStopsListening)
+{
+    const quint16 port = api.tcpPort();
+    api.close();
+    EXPECT_EQ(api.statusText(), "API Desactivado");
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(peer.waitForConnected(3000));
+}
+
+TEST(ExternalApiPorts, APortInUseIsReportedAndNothingStaysOpen)
+{
+    QUdpSocket taken;
+    ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, 0));
+    ExternalApi api;
+    EXPECT_FALSE(api.open(QHostAddress::LocalHost, 0, taken.localPort()));
+    EXPECT_FALSE(api.error().isEmpty());
+    EXPECT_FALSE(api.isOpen());
+}
+
+// Forwarding: FREQ in MHz, 7-bit text, a datagram that ends in <EOR>.
+TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
+{
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+    UdpForwarder fwd;
+    EXPECT_EQ(fwd.statusText(), "");
+    fwd.setDestination(QHostAddress::LocalHost, receiver.localPort());
+    fwd.setActive(true);
+    EXPECT_TRUE(fwd.forwarding());
+    EXPECT_EQ(fwd.statusText(), "Envío UDP Activo");
+
+    AddedContact c;
+    c.band = "40M";
+    c.call = "N0CALL";
+    c.frequency = "7074";
+    c.mode = "FT8";
+    c.moment = QDateTime(QDate(2025, 8, 19), QTime(10, 5), Qt::UTC);
+    c.rstSent = "59";
+    c.rstReceived = "57";
+    c.comment = QString::fromUtf8("Peña");
+    fwd.forward(c);
+    ASSERT_TRUE(waitUntil([&] { return receiver.hasPendingDatagrams(); }));
+    QByteArray d(receiver.pendingDatagramSize(), 0);
+    receiver.readDatagram(d.data(), d.size());
+    EXPECT_EQ(d, QByteArray("<BAND:3>40M <CALL:6>N0CALL <FREQ:5>7.074 <MODE:3>FT8 <QSO_DATE:8>20250819 "
+                            "<TIME_ON:6>100500 <RST_SENT:2>59 <RST_RCVD:2>57 <STATION_CALLSIGN:0> "
+                            "<COMMENT:4>Pe?a <EOR>"));
+    // What is forwarded reads back as the same contact.
+    const std::optional<ExternalContact> back = readExternalRecord(d);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->frequency, "7074");
+    EXPECT_EQ(back->date, "2025/08/19");
+    EXPECT_EQ(back->time, "10:05");
+}
