@@ -13,33 +13,14 @@
 
 using namespace zvk;
 
-namespace {
-
-QTemporaryDir &root()
-{
-    static QTemporaryDir *dir = [] {
-        const QString shm = QStringLiteral("/dev/shm");
-        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
-            return new QTemporaryDir(shm + QStringLiteral("/zvk-fuzz-restore-XXXXXX"));
-        return new QTemporaryDir;
-    }();
-    return *dir;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QDir top(root().path());
+    const QDir top(fuzz::scratchFolder(QStringLiteral("restore")));
     const QString archive = top.filePath(QStringLiteral("copia.csz"));
     const QString logs = top.filePath(QStringLiteral("logs"));
     QDir(logs).removeRecursively();
     top.mkpath(QStringLiteral("logs"));
-    {
-        QFile f(archive);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
-    }
+    FUZZ_CHECK(fuzz::writeInput(archive, data, size));
 
     backup::Limits limits;
     limits.maxEntryBytes = 1 << 20;

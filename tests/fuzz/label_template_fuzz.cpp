@@ -13,28 +13,14 @@ using namespace zvk;
 
 namespace {
 
-QString folder()
-{
-    static QTemporaryDir *dir = [] {
-        const QString shm = QStringLiteral("/dev/shm");
-        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
-            return new QTemporaryDir(shm + QStringLiteral("/zvk-fuzz-lab-XXXXXX"));
-        return new QTemporaryDir;
-    }();
-    return dir->path();
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = QDir(folder()).filePath(QStringLiteral("etiquetas/modelo.lab"));
-    QDir(folder()).mkpath(QStringLiteral("etiquetas"));
-    {
-        QFile f(path);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
-    }
+    const QString path = QDir(fuzz::scratchFolder(QStringLiteral("lab"))).filePath(QStringLiteral("etiquetas/modelo.lab"));
+    QDir(fuzz::scratchFolder(QStringLiteral("lab"))).mkpath(QStringLiteral("etiquetas"));
+    FUZZ_CHECK(fuzz::writeInput(path, data, size));
     QString problem;
     const std::optional<labels::LabelTemplate> t = labels::readTemplate(path, &problem);
     if (!t) {

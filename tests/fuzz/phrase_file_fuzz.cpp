@@ -12,16 +12,6 @@ using namespace zvk;
 
 namespace {
 
-QString folder()
-{
-    static QTemporaryDir *dir = [] {
-        const QString shm = QStringLiteral("/dev/shm");
-        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
-            return new QTemporaryDir(shm + QStringLiteral("/zvk-fuzz-zvp-XXXXXX"));
-        return new QTemporaryDir;
-    }();
-    return dir->path();
-}
 
 void checkSet(const promotion::PhraseSet &set)
 {
@@ -34,12 +24,8 @@ void checkSet(const promotion::PhraseSet &set)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = QDir(folder()).filePath(QStringLiteral("frases.zvp"));
-    {
-        QFile f(path);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
-    }
+    const QString path = QDir(fuzz::scratchFolder(QStringLiteral("zvp"))).filePath(QStringLiteral("frases.zvp"));
+    FUZZ_CHECK(fuzz::writeInput(path, data, size));
     const promotion::PhraseFileResult r = promotion::readPhraseFile(path);
     FUZZ_CHECK(r.readable);
     FUZZ_CHECK(r.linesRead >= 0 && r.linesRead <= promotion::kPhraseFileLines);
@@ -53,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         || first.startsWith(QStringView(u"\u00EF\u00BB\u00BF")))
         return 0;
 
-    const QString again = QDir(folder()).filePath(QStringLiteral("otra.zvp"));
+    const QString again = QDir(fuzz::scratchFolder(QStringLiteral("zvp"))).filePath(QStringLiteral("otra.zvp"));
     QString error;
     FUZZ_CHECK_MSG(promotion::writePhraseFile(again, r.set, &error), error);
     const promotion::PhraseFileResult back = promotion::readPhraseFile(again);
