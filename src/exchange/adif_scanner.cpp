@@ -263,9 +263,12 @@ bool Scanner::next(Record &r)
             const uchar c = uchar(d[j]);
             if (c >= '0' && c <= '9') {
                 digits = true;
-                len = len * 10 + (c - '0');
-                if (len > kMaxLength)
-                    broken = true;
+                // Past the limit the length is broken; further digits must not overflow it.
+                if (!broken) {
+                    len = len * 10 + (c - '0');
+                    if (len > kMaxLength)
+                        broken = true;
+                }
             } else if (!isBlank(c)) {
                 broken = true;
             }

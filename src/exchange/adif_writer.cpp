@@ -103,13 +103,13 @@ QString field(const QString &name, const QString &data)
     return w.take();
 }
 
-QString record(const QList<Field> &fields)
+QString record(const QList<OutField> &fields)
 {
     qsizetype chars = 5;
-    for (const Field &f : fields)
+    for (const OutField &f : fields)
         chars += f.name.size() + f.data.size() + 24;
     Writer w(chars);
-    for (const Field &f : fields)
+    for (const OutField &f : fields)
         w.field(QStringView(f.name), f.data);
     w.text(u"<EOR>");
     return w.take();

@@ -12,7 +12,8 @@
 
 namespace zvk::adif {
 
-struct Field
+// One field to write (the scanner's Field is a view into the text read).
+struct OutField
 {
     QString name;
     QString data;
@@ -46,7 +47,7 @@ private:
 // One field: "<" + name + ":" + length of data + ">" + data + " ".
 QString field(const QString &name, const QString &data);
 // The fields in order, then "<EOR>".
-QString record(const QList<Field> &fields);
+QString record(const QList<OutField> &fields);
 
 // The station link's record of an added contact: BAND, CALL, FREQ, MODE, QSO_DATE and
 // TIME_ON as the entry fields show them, RST_SENT, RST_RCVD, OPERATOR.

@@ -138,7 +138,7 @@ ReadResult read(const QByteArray &fileBytes)
         const QDate d = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
         const bool timeOk = p.time.size() == 4 && p.time.left(2).toUInt() <= 23 && p.time.mid(2).toUInt() <= 59
                             && std::all_of(p.time.begin(), p.time.end(), [](QChar c) { return c.isDigit(); });
-        if (!d.isValid() || !timeOk || p.call.isEmpty() || p.freq.isEmpty()) {
+        if (!d.isValid() || !timeOk || p.call.trimmed().isEmpty() || p.freq.isEmpty()) {
             res.rejected.push_back({i + 1, lines[i]});
             continue;
         }

@@ -100,7 +100,7 @@ std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem)
     if (!k || *k < 0)
         return fail(QStringLiteral("la línea 1 no es un número de elementos"));
     if (lines->size() < 1 + 3 * qsizetype(*k))
-        return fail(QStringLiteral("faltan líneas: %1 elementos piden %2 líneas").arg(*k).arg(1 + 3 * *k));
+        return fail(QStringLiteral("faltan líneas: %1 elementos piden %2 líneas").arg(*k).arg(1 + 3 * qint64(*k)));
     LabelTemplate t;
     for (int j = 0; j < *k; ++j) {
         LabelTemplate::Element e;

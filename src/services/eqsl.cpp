@@ -132,8 +132,8 @@ std::vector<PanelRow> readDownload(const QByteArray &raw)
             const auto it = v.constFind(QString::fromLatin1(name));
             return (it == v.constEnd() ? QString::fromLatin1(fallback) : *it).toUpper();
         };
-        if (!v.contains(QStringLiteral("CALL")))
-            continue;
+        if (v.value(QStringLiteral("CALL")).trimmed().isEmpty())
+            continue; // no call (or an empty one): nothing to match in the log
         const QString date = value("QSO_DATE", "00000000").left(8);
         const QString time = value("TIME_ON", "000000");
         PanelRow row;

@@ -87,6 +87,7 @@ TEST(AdifScanner, BrokenLengthRejectsOnlyItsRecord)
         {"<NAME:>Jo", "NAME"},            // no digits
         {"<NAME:40>Jo", "NAME"},          // past the record's end
         {"<NAME:99999999999>Jo", "NAME"}, // absurd
+        {"<NAME:99999999999999999999999999>Jo", "NAME"}, // more digits than a 64-bit length holds
         {"<NAME:2:9>Jo", "NAME"},         // a type that is no letter
         {"<NAME:2", "NAME"},              // unterminated tag
     };

@@ -74,6 +74,18 @@ TEST(CabrilloImport, MalformedLinesAreReportedAndSkipped)
     EXPECT_EQ(r.preview.cells.back(), std::vector<QString>(cabrilloimport::kPreviewCols));
 }
 
+TEST(CabrilloImport, BlankCallIsNoCall)
+{
+    // A no-break space (Windows-1252 0xA0) is no word separator but no call either.
+    const QByteArray file = "QSO: 14000 PH 2024-03-09 0905 EA1ABC 59 001 \xA0 59 002\r\n"
+                            "QSO: 14000 PH 2024-03-09 0906 EA1ABC 59 001 DL2XYZ 59 002\r\n";
+    const auto r = cabrilloimport::read(file);
+    EXPECT_EQ(r.qsoLines, 2);
+    EXPECT_EQ(r.accepted(), 1);
+    ASSERT_EQ(r.rejected.size(), 1u);
+    EXPECT_EQ(r.rejected[0].line, 1);
+}
+
 TEST(CabrilloImport, FixedPositionsWhenWordsDoNotFit)
 {
     // Only the own call and no exchange words: the classic columns still give the fields.

@@ -5,6 +5,10 @@
 #include "platform/codepage.h"
 
 #include <QByteArrayView>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -42,6 +46,25 @@ inline QList<QByteArrayView> parts(QByteArrayView in, int n)
     while (out.size() < n)
         out << QByteArrayView();
     return out;
+}
+
+// A folder for the files a target writes, in memory when there is one, kept for the run.
+inline QString scratchFolder(const QString &tag)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString pattern = QStringLiteral("/zvk-fuzz-%1-XXXXXX").arg(tag);
+    static QTemporaryDir *dir = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+                                    ? new QTemporaryDir(shm + pattern)
+                                    : new QTemporaryDir(QDir::tempPath() + pattern);
+    return dir->path();
+}
+
+// Writes the input as the file at `path`; false when it cannot.
+inline bool writeInput(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
 }
 
 } // namespace zvk::fuzz

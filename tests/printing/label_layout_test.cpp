@@ -194,6 +194,7 @@ TEST(LabelTemplates, DamagedTemplatesAreRefusedWithTheReason)
         {"sound", "2\r\nlogos\\personal.bmp\r\n0\r\n10\r\nLOGO.BMP\r\n5\r\n6\r\n", true},
         {"count not a number", "dos\r\n", false},
         {"lines missing", "2\r\na.rtf\r\n0\r\n0\r\n", false},
+        {"count past any file", "999999999\r\na.rtf\r\n0\r\n0\r\n", false},
         {"offset not a number", "1\r\na.rtf\r\nx\r\n0\r\n", false},
         {"leaves the folder", "1\r\n..\\..\\secreto.rtf\r\n0\r\n0\r\n", false},
         {"absolute", "1\r\n/etc/passwd\r\n0\r\n0\r\n", false},

@@ -129,6 +129,10 @@ TEST(EqslPanel, DownloadReadIntoRows)
     const auto defaults = readDownload("<EOH><CALL:4>EA1A<EOR>");
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0].cells(), QStringList({"EA1A", "0000/00/00 00:00", "", "SSB", "59/59", ""}));
+    // A record whose call is empty or blank is skipped like one without a call.
+    const auto blank = readDownload("<EOH><CALL:0><QSO_DATE:8>20250101<EOR><CALL:2>  <EOR><CALL:4>EA1A<EOR>");
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0].call, "EA1A");
     // A type indicator is read; a length that is not a number ends the reading with the
     // rows read so far.
     EXPECT_EQ(readDownload("<EOH><CALL:4>EA1A<EOR><CALL:4:S>EA2B<EOR><CALL:x>EA3C<EOR><CALL:4>EA4D<EOR>").size(), 2u);

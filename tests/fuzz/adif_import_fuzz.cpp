@@ -1,0 +1,27 @@
+// The ADIF import reader over any bytes: the preview is a well-formed grid (titles, one row
+// per accepted record, one empty row), every record found is either accepted or rejected,
+// and no cell holds a line break.
+#include "exchange/adif_import.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace zvk;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
+    const adifimport::ReadResult r = adifimport::read(raw);
+    const GridData &g = r.preview;
+    FUZZ_CHECK(g.rows >= 2 && g.cols == adifimport::previewTitles().size());
+    FUZZ_CHECK(g.cells.size() == size_t(g.rows));
+    for (const auto &row : g.cells)
+        FUZZ_CHECK(row.size() == size_t(g.cols));
+    FUZZ_CHECK_MSG(r.accepted() + int(r.rejected.size()) == r.records,
+                   QStringLiteral("%1 accepted, %2 rejected, %3 found")
+                       .arg(r.accepted()).arg(r.rejected.size()).arg(r.records));
+    for (const auto &row : g.cells)
+        for (const QString &cell : row)
+            FUZZ_CHECK(!cell.contains(u'\r') && !cell.contains(u'\n'));
+    for (const QString &cell : g.cells.back())
+        FUZZ_CHECK(cell.isEmpty());
+    return 0;
+}
