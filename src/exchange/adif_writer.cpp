@@ -61,7 +61,9 @@ void Writer::data(QStringView data, char16_t drop, qsizetype dropped)
     room(data.size() + 1);
     char16_t *o = m_p + m_len;
     if (dropped == 0) {
-        std::memcpy(o, data.data(), size_t(data.size()) * sizeof(char16_t));
+        // An empty value may have no storage at all: nothing to copy then.
+        if (!data.isEmpty())
+            std::memcpy(o, data.data(), size_t(data.size()) * sizeof(char16_t));
         o += data.size();
     } else {
         for (const QChar c : data)

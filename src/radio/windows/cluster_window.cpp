@@ -76,9 +76,11 @@ TForm33::TForm33(QWidget *parent)
     ComboBox3->addItems({"TODOS", "SSB", "CW", "AM", "FM", "RTTY", "PSK", "ROS", "SSTV", "FT4",
                          "FT8", "DIGITALVOICE"});
     Edit1 = zvk::named<QLineEdit>("Edit1");
+    Edit1->setParent(this); // hidden fields, owned by the window
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->hide();
     Edit2 = zvk::named<QLineEdit>("Edit2");
+    Edit2->setParent(this);
     Edit2->hide();
     Label6 = zvk::plainLabel(QString(), "Label6");
     Label6->hide();

@@ -76,11 +76,14 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
     });
 
     // The start-up's log-ins: the connecting box while they run.
+    // The hooks outlive the link only while the main window goes: they then do nothing.
     auto login = [this](Service s) {
-        return [this, s](std::function<void(const QString &)> done) {
-            beginConnecting();
-            QPointer<CallbookLink> self(this);
-            m_callbooks->login(s, [self, done](const QString &session) {
+        return [link = QPointer<CallbookLink>(this), s](std::function<void(const QString &)> done) {
+            if (!link)
+                return;
+            link->beginConnecting();
+            QPointer<CallbookLink> self(link);
+            link->m_callbooks->login(s, [self, done](const QString &session) {
                 if (self)
                     self->endConnecting();
                 if (done)
@@ -120,13 +123,10 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
     main->Timer5->start();
 }
 
-CallbookLink::~CallbookLink()
-{
-    if (m_main) {
-        m_main->sesionhamqth = nullptr;
-        m_main->sesionqrz = nullptr;
-    }
-}
+// The main window's log-in hooks check that the link still exists, so nothing of the main
+// window is touched here: the link goes as the main window's child, when the main window
+// is already half destroyed.
+CallbookLink::~CallbookLink() = default;
 
 bool CallbookLink::panelConnected(Service s) const
 {

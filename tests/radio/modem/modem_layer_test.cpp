@@ -164,7 +164,11 @@ TEST(ModemSpeeds, ModeChangeKeepsASpeedThatFitsAndOtherwiseFallsBack)
             modem.setDblSpeed(s.speed);
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(modem.dblSpeed(), s.expected) << s.what;
-        EXPECT_EQ(rec.errors, s.error ? QList<int>{ErrUnsupportedSpeed} : QList<int>{}) << s.what;
+        // Compared as std::vector: Qt's comparison of two empty lists passes a null pointer on.
+        const QList<int> expected = s.error ? QList<int>{ErrUnsupportedSpeed} : QList<int>{};
+        EXPECT_EQ(std::vector<int>(rec.errors.begin(), rec.errors.end()),
+                  std::vector<int>(expected.begin(), expected.end()))
+            << s.what;
     }
 }
 

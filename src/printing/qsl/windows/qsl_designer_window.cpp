@@ -228,6 +228,11 @@ TForm44::TForm44(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStays
 
 TForm44::~TForm44()
 {
+    // The fields leave their focus while the window goes: their handlers must not run on a
+    // designer that is half gone.
+    for (const auto &[n, e] : m_edits)
+        if (e)
+            e->disconnect(this);
     zvk::forgetForm(&zvk::Forms::Form44, this);
 }
 
