@@ -77,6 +77,17 @@ TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)
     EXPECT_FALSE(digi->VARI->bTX());
 }
 
+TEST_F(DigitalModesTest, MacroWithTxAndRxTagsSendsItsTextAndReturnsToReceive)
+{
+    digi->Edit2->setText(QStringLiteral("EA4XYZ"));
+    click(digi->macros[1]); // "<TX><INDI> <INDI> de <MIINDI> <MIINDI> pse K<BR><RX><BR>"
+    EXPECT_FALSE(digi->RichEdit2->toPlainText().contains(QStringLiteral("<TX>")));
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("EA4XYZ EA4XYZ de")); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+}
+
 TEST(DigitalModeTable, SpeedListsAndMeter)
 {
     int sel = -1;
