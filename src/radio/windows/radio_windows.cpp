@@ -5,14 +5,19 @@
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_factories.h"
+#include "platform/data_folder.h"
 #include "platform/timer.h"
+#include "radio/modem/sound_engine.h"
 #include "platform/tray_icon.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
+#include "radio/windows/digital_modes_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/rig_link_dialog.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -115,11 +120,53 @@ void creaForm33(Forms &f)
     });
 }
 
+// "Modos Digitales" (button and "&Mostrar"): brought forward when showing, otherwise
+// shown with the modem switched on.
+void muestraForm11()
+{
+    TForm11 *digi = app().forms.Form11;
+    if (!digi)
+        return;
+    if (digi->isVisible()) {
+        digi->raise();
+        digi->activateWindow();
+        return;
+    }
+    digi->show();
+    if (TForm1 *main = app().forms.Form1)
+        main->esmgm = 0;
+    digi->BtnActive->setChecked(true);
+    digi->BtnActiveClick();
+}
+
+void creaForm11(Forms &f)
+{
+    auto *digi = new TForm11(std::make_unique<modem::SoundEngine>(), f.Form1);
+    f.Form11 = digi;
+    if (app().folder)
+        digi->macroFile = app().folder->file(QStringLiteral("pordefecto.zvm"));
+    TForm1 *main = f.Form1;
+    if (!main)
+        return;
+    QObject::connect(digi, &TForm11::modoPrincipalCambiado, main,
+                     [main](const QString &mode) { main->ComboBox2->setCurrentText(mode); });
+    digi->valoresMacro = [main] {
+        MacroValues v;
+        v.now = QDateTime::currentDateTimeUtc();
+        v.frequency = main->Edit4->text();
+        v.band = main->ComboBox1->currentText();
+        return v;
+    };
+    QObject::connect(main->SpeedButton5, &QToolButton::clicked, main, [] { muestraForm11(); });
+    QObject::connect(main->Mostrar1, &QAction::triggered, main, [] { muestraForm11(); });
+}
+
 } // namespace
 
 void registerWindows(WindowFactories &w)
 {
     w.add(QStringLiteral("TForm39"), [](Forms &f, const WindowCreation &) { f.Form39 = new TForm39(f.Form1); });
+    w.add(QStringLiteral("TForm11"), [](Forms &f, const WindowCreation &) { creaForm11(f); });
     w.add(QStringLiteral("TForm12"), [](Forms &f, const WindowCreation &) { creaForm12(f); });
     w.add(QStringLiteral("TForm13"), [](Forms &f, const WindowCreation &) { creaForm13(f); });
     w.add(QStringLiteral("TForm33"), [](Forms &f, const WindowCreation &) { creaForm33(f); });

@@ -1,0 +1,102 @@
+// The digital-modes window over the loopback engine: text typed into the transmit window
+// goes out with TX and comes back in the receive window; macro buttons from the default set.
+#include "radio/modem/loopback_engine.h"
+#include "radio/modem/modem_control.h"
+#include "radio/windows/digital_modes_window.h"
+#include "support/radio_window_support.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace zvktest;
+
+namespace {
+
+class DigitalModesTest : public RadioWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        RadioWindowTest::SetUp();
+        digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
+        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        digi->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+        digi->BtnActive->setChecked(true);
+        digi->BtnActiveClick();
+    }
+    void TearDown() override
+    {
+        delete digi;
+        RadioWindowTest::TearDown();
+    }
+    TForm11 *digi = nullptr;
+};
+
+TEST_F(DigitalModesTest, TypedTextGoesOutAndComesBackInTheReceiveWindow)
+{
+    digi->RichEdit2->setFocus();
+    QTest::keyClicks(digi->RichEdit2, QStringLiteral("CQ EA1ABC"));
+    EXPECT_EQ(digi->RichEdit2->toPlainText(), QStringLiteral("CQ EA1ABC"));
+    click(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("CQ EA1ABC")); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+    EXPECT_EQ(digi->punterotx, 9);
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("TX"));
+    click(digi->BtnTX); // back to receive
+    ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_EQ(digi->punterotx, 0);
+}
+
+TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)
+{
+    zvk::radio::MacroSet set;
+    ASSERT_TRUE(zvk::radio::readMacroSet(digi->macroFile, set).complete);
+    for (int i = 0; i < zvk::radio::kMacroCount; ++i)
+        EXPECT_EQ(digi->macros[i]->text(), set.captions[i]) << i;
+    digi->Edit2->setText(QStringLiteral("EA4XYZ"));
+    // A macro without <TX> only waits in the transmit window.
+    int plain = -1;
+    for (int i = 1; i < zvk::radio::kMacroCount && plain < 0; ++i)
+        if (!set.texts[i].contains(QStringLiteral("<TX>")) && !set.texts[i].contains(QStringLiteral("<RX>"))
+            && !set.texts[i].trimmed().isEmpty())
+            plain = i;
+    ASSERT_GE(plain, 0);
+    click(digi->macros[plain]);
+    QString expected = set.texts[plain];
+    zvk::radio::applyMacroTags(expected, false);
+    zvk::radio::MacroValues v;
+    v.workedCall = QStringLiteral("EA4XYZ");
+    expected = zvk::radio::sustituyemacros(expected, v);
+    if (!set.texts[plain].contains(QStringLiteral("<FECHA>"), Qt::CaseInsensitive)
+        && !set.texts[plain].contains(QStringLiteral("<HORA>"), Qt::CaseInsensitive)) {
+        EXPECT_EQ(digi->RichEdit2->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    EXPECT_FALSE(digi->VARI->bTX());
+}
+
+TEST_F(DigitalModesTest, MacroWithTxAndRxTagsSendsItsTextAndReturnsToReceive)
+{
+    digi->Edit2->setText(QStringLiteral("EA4XYZ"));
+    click(digi->macros[1]); // "<TX><INDI> <INDI> de <MIINDI> <MIINDI> pse K<BR><RX><BR>"
+    EXPECT_FALSE(digi->RichEdit2->toPlainText().contains(QStringLiteral("<TX>")));
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("EA4XYZ EA4XYZ de")); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+}
+
+TEST(DigitalModeTable, SpeedListsAndMeter)
+{
+    int sel = -1;
+    EXPECT_EQ(digitalModeSpeeds(10, &sel).at(sel), QStringLiteral("31.25"));
+    EXPECT_EQ(digitalModeSpeeds(5, &sel).at(sel), QStringLiteral("45.45"));
+    EXPECT_EQ(digitalModeSpeeds(8, &sel).at(sel), QStringLiteral("31.25"));
+    const struct { int sn, shown; } cases[] = {{26, 0}, {37, 11}, {0, -26}, {38, 38}, {0xF0, -16}};
+    for (const auto &c : cases)
+        EXPECT_EQ(signalMeterValue(c.sn), c.shown) << c.sn;
+}
+
+} // namespace
