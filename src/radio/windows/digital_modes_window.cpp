@@ -2,6 +2,7 @@
 
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
+#include "radio/windows/digital_contact_panel.h"
 #include "radio/windows/presets_panel.h"
 
 #include <QCloseEvent>
@@ -143,6 +144,17 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     named(RichEdit2, "RichEdit2");
     RichEdit2->setAcceptRichText(false);
     RichEdit2->setTextColor(kPendingColour);
+    datos = new DigitalContactPanel(Edit2, this);
+    Edit3 = datos->Edit3;
+    Edit4 = datos->Edit4;
+    Edit5 = datos->Edit5;
+    Edit6 = datos->Edit6;
+    Edit7 = datos->Edit7;
+    SpeedButton8 = datos->SpeedButton8;
+    datos->modoPrincipal = [this] { return modoPrincipal(); };
+    datos->senal = [this] { return Label9->text(); };
+    datos->pulsaTX = [this] { BtnTXClick(); };
+    datos->vigila(RichEdit1, RichEdit2);
 
     auto *macroBar = new QHBoxLayout;
     for (int i = 0; i < radio::kMacroCount; ++i) {
@@ -164,7 +176,6 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     left->addWidget(CBSpeed);
     left->addWidget(presets);
     left->addWidget(Label9);
-    left->addWidget(Edit2);
     left->addStretch();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(RichEdit1);
@@ -172,6 +183,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     auto *centre = new QHBoxLayout;
     centre->addLayout(left);
     centre->addWidget(splitter, 1);
+    centre->addWidget(datos);
     centre->addWidget(TrackBar3);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Label4);

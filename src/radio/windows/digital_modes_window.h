@@ -18,6 +18,7 @@ class QTextEdit;
 class QTimer;
 
 namespace zvk {
+class DigitalContactPanel;
 class PresetsPanel;
 namespace modem {
 class ModemControl;
@@ -62,6 +63,12 @@ public:
     QTextEdit *RichEdit1 = nullptr;   // receive
     QTextEdit *RichEdit2 = nullptr;   // transmit
     QLineEdit *Edit2 = nullptr;       // worked call
+    // The contact group "DATOS": Edit2 and the fields below, "Añadir QSO" (F12) and
+    // "Limpia QSO", the pick menu, palabrarx and senalrx.
+    zvk::DigitalContactPanel *datos = nullptr;
+    QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr,
+              *Edit7 = nullptr;       // name, locator, city, country, exchange
+    QPushButton *SpeedButton8 = nullptr; // "Añadir QSO"
     // Macro buttons 1..12: SpeedButton1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14.
     std::array<QPushButton *, zvk::radio::kMacroCount> macros{};
     zvk::PresetsPanel *presets = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/tray_icon.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
+#include "radio/windows/digital_contact_wiring.h"
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/rig_link_dialog.h"
@@ -148,6 +149,7 @@ void creaForm11(Forms &f)
     TForm1 *main = f.Form1;
     if (!main)
         return;
+    conectaDatosDigitales(digi, main);
     QObject::connect(digi, &TForm11::modoPrincipalCambiado, main,
                      [main](const QString &mode) { main->ComboBox2->setCurrentText(mode); });
     digi->valoresMacro = [main] {
