@@ -8,6 +8,7 @@
 #include "radio/windows/digital_contact_panel.h"
 #include "radio/windows/digital_contact_wiring.h"
 #include "radio/windows/digital_modes_window.h"
+#include "services/callbook_fixture.h"
 #include "support/radio_window_support.h"
 
 #include <QAction>
@@ -329,6 +330,34 @@ TEST_F(DigitalContactTest, WithoutAnOpenLogNothingIsAddedAndTheOperatorIsTold)
     EXPECT_EQ(digi->Edit2->text(), QStringLiteral("EA4XYZ"));
     EXPECT_EQ(digi->Edit3->text(), QStringLiteral("PEPE"));
     EXPECT_EQ(main->esmgm, 0);
+}
+
+TEST_F(DigitalContactTest, LookUpGoesToTheCallbooksOfTheLogBookEncoded)
+{
+    // The program's callbooks over the local stand-in services, HamQTH logged in.
+    CallbookServer server;
+    zvk::callbook::Client client(settingsFor(server));
+    client.online = [] { return true; };
+    zvk::callbook::Callbooks callbooks(ctx.logBook(), client);
+    callbooks.registerFollowOns();
+    callbooks.setSession(zvk::callbook::Service::HamQth, QString::fromLatin1(CallbookServer::kHamQthSession));
+
+    digi->RichEdit1->setPlainText(QStringLiteral("CQ DE OK7MT/P OK7MT K"));
+    doubleClickWord(QStringLiteral("OK7MT/P"));
+    EXPECT_EQ(digi->Edit2->text(), QStringLiteral("OK7MT/P"));
+    ASSERT_TRUE(waitUntil([&] { return datos->busquedas() == 0; }, 30000));
+    ASSERT_EQ(server.stub.requests.size(), 1);
+    EXPECT_TRUE(server.stub.requests[0].rawTarget.contains("callsign=OK7MT%2FP"))
+        << server.stub.requests[0].rawTarget.toStdString();
+    EXPECT_TRUE(digi->Edit3->text().isEmpty()); // not found: nothing
+
+    click(datos->BtnLimpiaQSO);
+    doubleClickWord(QStringLiteral("OK7MT "));
+    ASSERT_TRUE(waitUntil([&] { return datos->busquedas() == 0; }, 30000));
+    EXPECT_EQ(digi->Edit3->text(), QStringLiteral("PETR"));
+    EXPECT_EQ(digi->Edit4->text(), QStringLiteral("JO70GG"));
+    EXPECT_EQ(digi->Edit5->text(), QStringLiteral("NERATOVICE"));
+    EXPECT_EQ(digi->Edit6->text(), QStringLiteral("CZECH REPUBLIC"));
 }
 
 TEST_F(DigitalContactTest, EmptyCallTurnsRed)
