@@ -88,6 +88,10 @@ DigitalContactPanel::DigitalContactPanel(QLineEdit *call, QWidget *parent)
     SpeedButton8->setToolTip(QStringLiteral("F12"));
     BtnLimpiaQSO = new QPushButton(QStringLiteral("Limpia QSO"), this);
     BtnLimpiaQSO->setObjectName(QStringLiteral("BtnLimpiaQSO"));
+    // Pressing them does not take the focus: the call field is not "left" (and looked
+    // up again) by adding or clearing the contact.
+    SpeedButton8->setFocusPolicy(Qt::NoFocus);
+    BtnLimpiaQSO->setFocusPolicy(Qt::NoFocus);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addWidget(SpeedButton8);
