@@ -108,6 +108,9 @@ void TForm11::montaVistas(QBoxLayout *outer, QBoxLayout *left, QBoxLayout *centr
 
     connect(WaveView, &QComboBox::activated, this, &TForm11::WaveViewChange);
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm11::TrackBar1Change);
+    // A carrier set on either view shows on both.
+    connect(VIEW, &TXMMVView::OnLMouseDown, XMMVView1, [this] { XMMVView1->setMarker(VIEW->marker()); });
+    connect(XMMVView1, &TXMMVView::OnLMouseDown, VIEW, [this] { VIEW->setMarker(XMMVView1->marker()); });
     connect(VIEW, &TXMMVView::OnLMouseUp, this, &TForm11::VIEWLMouseUp);
     connect(VIEW, &TXMMVView::OnRMouseDown, this, &TForm11::VIEWRMouseDown);
     connect(LEVEL, &TXMMVLvl::OnLMouseUp, this, &TForm11::LEVELLMouseUp);

@@ -280,10 +280,12 @@ void TXMMVView::mousePressEvent(QMouseEvent *e)
 {
     const int x = int(e->position().x());
     if (e->button() == Qt::LeftButton) {
-        const int hz = eventHz(x);
+        int hz = eventHz(x);
         if (m_type != 2) {
-            if (m_modem)
+            if (m_modem) {
                 m_modem->setWRxFreq(hz);
+                hz = m_modem->wRxFreq(); // within the modem's range
+            }
             setMarker(hz);
         }
         emit OnLMouseDown(hz);
