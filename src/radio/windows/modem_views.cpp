@@ -289,7 +289,8 @@ void TXMMVView::mousePressEvent(QMouseEvent *e)
             setMarker(hz);
         }
         emit OnLMouseDown(hz);
-    } else if (e->button() == Qt::RightButton) {
+    } else if (e->button() == Qt::RightButton && m_type != 2) {
+        // Notches need a frequency axis: the wave view has none.
         findNotch(x);
         emit OnRMouseDown(eventHz(x));
     }

@@ -52,8 +52,8 @@ public:
 
 signals:
     // Left button pressed (the marker has moved there) and released; right button
-    // pressed. The frequency is the audio frequency under the pointer (in the wave view,
-    // which has no frequency axis, the marker's).
+    // pressed (not in the wave view). The frequency is the audio frequency under the
+    // pointer (in the wave view, which has no frequency axis, the marker's).
     void OnLMouseDown(int wFreq);
     void OnLMouseUp(int wFreq);
     void OnRMouseDown(int wFreq);

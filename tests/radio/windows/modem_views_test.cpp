@@ -180,6 +180,12 @@ TEST_F(ModemViewsTest, RightClicksSetAndDeleteNotchesThroughThePopup)
     pressOn(v, Qt::RightButton, QPoint(300, y));
     chooseInPopup(digi->PopupMenu2, digi->DeleteNotches1);
     EXPECT_TRUE(digi->VARI->notches().isEmpty());
+
+    // The wave view has no frequency axis: no notch pop-up there.
+    chooseItem(digi->WaveView, 3);
+    pressOn(v, Qt::RightButton, QPoint(300, y));
+    waitMs(50);
+    EXPECT_FALSE(digi->PopupMenu2->isVisible());
 }
 
 TEST_F(ModemViewsTest, LevelMeterClickSetsTheSquelchInSliderSteps)
