@@ -3,7 +3,9 @@
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_contact_panel.h"
+#include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
+#include "radio/windows/transmit_notices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -195,6 +197,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     outer->addLayout(centre, 1);
     outer->addLayout(macroBar);
     outer->addLayout(bottom);
+    montaVistas(outer, left, centre, bottom);
 
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(1000);
@@ -216,9 +219,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(VARI, &modem::ModemControl::OnTxState, this, &TForm11::txState);
     connect(VARI, &modem::ModemControl::OnRxCarrier, this,
             [this](int, int hz) { Label4->setText(QString::number(hz) + QStringLiteral("Hz")); });
-    connect(VARI, &modem::ModemControl::OnError, this, [this](int code) {
-        RichEdit2->append(QString::number(code) + QStringLiteral("  "));
-    });
+    connect(VARI, &modem::ModemControl::OnError, this, &TForm11::avisoModem);
 
     CBMode->setCurrentIndex(0);
     CBModeChange();
@@ -254,6 +255,7 @@ void TForm11::BtnActiveClick()
     BtnActive->setText(QStringLiteral("&OFF Digi"));
     BtnActive->setStyleSheet(QStringLiteral("color: red"));
     VARI->setBAFC(BtnAFC->isChecked());
+    enciendeVistas();
 }
 
 void TForm11::BtnTXClick()
@@ -277,6 +279,7 @@ void TForm11::CBModeChange()
     CBSpeed->addItems(speeds);
     CBSpeed->setCurrentIndex(selected);
     emit modoPrincipalCambiado(modoPrincipal());
+    bandaLateral();
 }
 
 void TForm11::CBSpeedChange()
@@ -310,6 +313,7 @@ void TForm11::rxChar(int index, const QString &s)
 
 void TForm11::getTxChar()
 {
+    punterotx = m_avisos->skip(punterotx); // the modem's error lines never go out
     const QString text = RichEdit2->toPlainText();
     if (punterotx < 0 || punterotx >= text.size())
         return;
@@ -394,6 +398,8 @@ void TForm11::Timer3Timer()
 {
     const int v = signalMeterValue(VARI->wSN());
     Label9->setText(QString::number(v));
+    S_Meter->setValue(v);
+    Label28->setText(QString::number(v));
     // One key-up pulse after each show wakes the modem's transmitter; never while a
     // transmission is already running (it would cut it off).
     if (!pulsoinicial) {
@@ -419,6 +425,7 @@ void TForm11::showEvent(QShowEvent *event)
     pulsoinicial = false;
     coloreaMacros();
     emit modoPrincipalCambiado(modoPrincipal());
+    muestraVistas();
 }
 
 void TForm11::closeEvent(QCloseEvent *event)
@@ -430,6 +437,7 @@ void TForm11::closeEvent(QCloseEvent *event)
     punterotx = 0;
     m_timer5->stop();
     m_timer3->stop();
+    guardaGeometria();
     event->accept();
     BtnActive->setChecked(false);
     BtnActiveClick();

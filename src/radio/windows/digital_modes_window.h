@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -20,6 +23,10 @@ class QTimer;
 namespace zvk {
 class DigitalContactPanel;
 class PresetsPanel;
+class SignalGauge;
+class TXMMVLvl;
+class TXMMVView;
+class TransmitNotices;
 namespace modem {
 class ModemControl;
 class ModemEngine;
@@ -91,8 +98,33 @@ public:
     // The main window's mode field the current mode gives.
     QString modoPrincipal() const;
 
+    // ---- Displays, zoom, notches, window geometry (digital_modes_views.cpp) -------------
+    zvk::TXMMVLvl *LEVEL = nullptr;       // level meter with the squelch line
+    zvk::TXMMVView *VIEW = nullptr;       // waterfall / spectrum / wave
+    zvk::TXMMVView *XMMVView1 = nullptr;  // the strip above it
+    zvk::SignalGauge *S_Meter = nullptr;  // signal meter, -26..11
+    QLabel *Label28 = nullptr;            // the meter's value (hidden)
+    QComboBox *WaveView = nullptr;        // "FFT", "WaterFall", "Sync", "Wave"
+    QSlider *TrackBar1 = nullptr;         // zoom, 250..3000 Hz
+    QMenu *PopupMenu2 = nullptr;          // notches of the waterfall
+    QAction *SetNotch1 = nullptr;         // "&Set Notch"
+    QAction *DeleteNotches1 = nullptr;    // "&Delete all Notches"
+    QMenu *PopupMenu3 = nullptr;          // the transmit window's "Limpiar"
+    QAction *Limpiar1 = nullptr;
+    int frecuencianotch = 0;
+
+    void WaveViewChange();
+    void TrackBar1Change();
+    void VIEWLMouseUp(int wFreq);
+    void VIEWRMouseDown(int wFreq);
+    void LEVELLMouseUp(int level);
+    void Limpiar1Click();
+
 signals:
     void modoPrincipalCambiado(const QString &mode);
+    // A click on the waterfall empties the contact: the contact fields and the main
+    // window's exchange field are cleared by whoever holds them.
+    void limpiarContacto();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,4 +137,13 @@ private:
     void coloreaMacros();
     QTimer *m_timer3 = nullptr;
     QTimer *m_timer5 = nullptr;
+
+    // digital_modes_views.cpp
+    void montaVistas(QBoxLayout *outer, QBoxLayout *left, QBoxLayout *centre, QBoxLayout *bottom);
+    void enciendeVistas();
+    void muestraVistas();
+    void guardaGeometria();
+    void bandaLateral();
+    void avisoModem(int code);
+    zvk::TransmitNotices *m_avisos = nullptr; // owned as a child
 };

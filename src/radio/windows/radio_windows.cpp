@@ -11,6 +11,7 @@
 #include "platform/tray_icon.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
+#include "radio/windows/digital_contact_panel.h"
 #include "radio/windows/digital_contact_wiring.h"
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/memory_dialog.h"
@@ -159,6 +160,25 @@ void creaForm11(Forms &f)
         v.band = main->ComboBox1->currentText();
         return v;
     };
+    // A click on the waterfall empties the contact fields and the main window's exchange.
+    QObject::connect(digi, &TForm11::limpiarContacto, main, [main, digi] {
+        if (digi->datos)
+            digi->datos->LimpiaCampos();
+        main->Edit5->clear();
+    });
+    // The program's close keeps the transmit level and, while the window shows, its place.
+    main->nivelTransmision = [] {
+        const TForm11 *d = app().forms.Form11;
+        return d ? QString::number(d->TrackBar3->value()) : QStringLiteral("0");
+    };
+    main->guardaPosiciones.push_back([main] {
+        if (const TForm11 *d = app().forms.Form11; d && d->isVisible()) {
+            main->guarda(QStringLiteral("DigiHeight"), QString::number(d->height()));
+            main->guarda(QStringLiteral("DigiWidth"), QString::number(d->width()));
+            main->guarda(QStringLiteral("DigiLeft"), QString::number(d->x()));
+            main->guarda(QStringLiteral("DigiTop"), QString::number(d->y()));
+        }
+    });
     QObject::connect(main->SpeedButton5, &QToolButton::clicked, main, [] { muestraForm11(); });
     QObject::connect(main->Mostrar1, &QAction::triggered, main, [] { muestraForm11(); });
 }
