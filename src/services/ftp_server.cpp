@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace zvk::services {
 
@@ -56,8 +57,11 @@ public:
 
     QHostAddress peer() const { return m_peer; }
     bool waitingForData() const { return m_passive && !m_data; }
+    bool queuedForPassive() const { return m_queued; }
     quint64 waitSerial() const { return m_waitSerial; }
     void takeData(QTcpSocket *socket);
+    // The passive port is this connection's now: the 227 / 229 reply goes out.
+    void grantPassive();
     void shutDown();
 
 private:
@@ -96,6 +100,8 @@ private:
     QString m_cwd = QString::fromLatin1(kFtpJailName);
 
     bool m_passive = false;
+    bool m_queued = false;
+    bool m_extended = false;
     quint64 m_waitSerial = 0;
     Transfer m_transfer = Transfer::None;
     QByteArray m_listing;
@@ -121,6 +127,12 @@ FtpSession::FtpSession(FtpServer *server, QTcpSocket *control)
             closeAfterReply("421 No log-in in time; closing the connection.");
     });
     connect(&m_dataTimer, &QTimer::timeout, this, [this] {
+        if (m_queued) {
+            m_queued = false;
+            reply("425 The data port stayed busy; try again.");
+            QMetaObject::invokeMethod(this, [this] { readControl(); }, Qt::QueuedConnection);
+            return;
+        }
         if (m_transfer == Transfer::None) {
             dropData(); // nobody came for the passive port, or nothing was asked over it
             return;
@@ -191,6 +203,8 @@ void FtpSession::readControl()
         return;
     m_buffer += m_control->readAll();
     for (;;) {
+        if (m_queued)
+            break; // the next command waits for the passive reply
         const qsizetype end = m_buffer.indexOf('\n');
         if (end < 0)
             break;
@@ -349,17 +363,32 @@ void FtpSession::passive(bool extended)
         return;
     }
     dropData();
+    bool v4 = false;
+    m_control->localAddress().toIPv4Address(&v4);
+    if (!extended && !v4) {
+        reply("425 PASV needs IPv4; use EPSV.");
+        return;
+    }
+    // Every connection shares the one data port: while another connection from the same
+    // address waits for its data connection, this one's reply waits, so that the next
+    // data connection from that address is never taken for the wrong transfer.
+    m_extended = extended;
+    m_queued = true;
+    m_waitSerial = ++m_server->m_waitCounter;
+    m_dataTimer.start(m_server->m_timeouts.dataMs);
+    m_server->grantQueued();
+}
+
+void FtpSession::grantPassive()
+{
+    m_queued = false;
+    m_passive = true;
+    m_dataTimer.start(m_server->m_timeouts.dataMs);
     const quint16 port = m_server->dataPort();
-    if (!extended) {
-        bool v4 = false;
-        const quint32 ip = m_control->localAddress().toIPv4Address(&v4);
-        if (!v4) {
-            reply("425 PASV needs IPv4; use EPSV.");
-            return;
-        }
-        m_passive = true;
-        m_waitSerial = ++m_server->m_waitCounter;
-        m_dataTimer.start(m_server->m_timeouts.dataMs);
+    if (m_extended) {
+        reply("229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|).");
+    } else {
+        const quint32 ip = m_control->localAddress().toIPv4Address();
         reply(QStringLiteral("227 Entering Passive Mode (%1,%2,%3,%4,%5,%6).")
                   .arg((ip >> 24) & 0xff)
                   .arg((ip >> 16) & 0xff)
@@ -368,12 +397,9 @@ void FtpSession::passive(bool extended)
                   .arg(port >> 8)
                   .arg(port & 0xff)
                   .toLatin1());
-        return;
     }
-    m_passive = true;
-    m_waitSerial = ++m_server->m_waitCounter;
-    m_dataTimer.start(m_server->m_timeouts.dataMs);
-    reply("229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|).");
+    if (!m_buffer.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { readControl(); }, Qt::QueuedConnection);
 }
 
 void FtpSession::takeData(QTcpSocket *socket)
@@ -553,7 +579,9 @@ void FtpSession::abortTransfer(const QByteArray &why)
 
 void FtpSession::dropData()
 {
+    const bool wasWaiting = waitingForData() || m_queued;
     m_passive = false;
+    m_queued = false;
     m_dataTimer.stop();
     if (m_data) {
         QTcpSocket *d = m_data;
@@ -562,6 +590,8 @@ void FtpSession::dropData()
         d->abort();
         d->deleteLater();
     }
+    if (wasWaiting)
+        m_server->grantQueued();
 }
 
 FtpServer::FtpServer(QObject *parent) : QObject(parent)
@@ -696,12 +726,33 @@ void FtpServer::acceptData()
             continue;
         }
         to->takeData(s);
+        grantQueued();
     }
 }
 
 void FtpServer::sessionGone(FtpSession *s)
 {
     m_sessions.remove(s);
+    grantQueued();
+}
+
+void FtpServer::grantQueued()
+{
+    if (m_granting)
+        return;
+    m_granting = true;
+    QList<FtpSession *> all = m_sessions.keys();
+    std::sort(all.begin(), all.end(), [](FtpSession *a, FtpSession *b) { return a->waitSerial() < b->waitSerial(); });
+    for (FtpSession *q : all) {
+        if (!q->queuedForPassive())
+            continue;
+        bool busy = false;
+        for (FtpSession *o : all)
+            busy = busy || (o != q && o->waitingForData() && sameHost(o->peer(), q->peer()));
+        if (!busy)
+            q->grantPassive();
+    }
+    m_granting = false;
 }
 
 } // namespace zvk::services

@@ -6,7 +6,8 @@
 // settings (no anonymous log-in), a client may list, size and fetch the log books of the
 // logs folder and nothing else; every command that would change a file is refused.
 // Passive transfers only, on one data port shared by every connection; a data connection
-// is taken only from the address of a control connection that is waiting for one.
+// is taken only from the address of a control connection that is waiting for one, and
+// only one connection per address waits at a time (the others' passive replies wait).
 //
 // Everything runs on the thread that owns the server (sockets and small file reads); no
 // command runs program logic. Limits keep a stalled or hostile peer from holding anything:
@@ -79,6 +80,9 @@ private:
     void acceptControl();
     void acceptData();
     void sessionGone(FtpSession *s);
+    // Gives the data port to each connection asking for it that no other connection from
+    // its address is waiting on.
+    void grantQueued();
 
     QTcpServer *m_control = nullptr;
     QTcpServer *m_data = nullptr;
@@ -89,6 +93,7 @@ private:
     QHostAddress m_address;
     quint16 m_wantedDataPort = DefaultDataPort;
     quint64 m_waitCounter = 0;
+    bool m_granting = false;
     Timeouts m_timeouts;
     QString m_error;
 };

@@ -78,6 +78,11 @@ public:
         return line().startsWith("220") && command("USER " + user).startsWith("331")
             && command("PASS " + password).startsWith("230");
     }
+    // Whether a reply line comes within `ms` (for replies that must not come yet).
+    bool replyWithin(int ms)
+    {
+        return waitUntil([&] { return m_got.contains("\r\n"); }, ms);
+    }
     bool closedByServer()
     {
         return waitUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
@@ -316,6 +321,45 @@ TEST_F(FtpServerTest, DataConnectionsOnlyFromTheControlPeer)
     got += data.readAll();
     EXPECT_TRUE(got == grid) << got.size() << " bytes of " << grid.size();
     EXPECT_TRUE(strangerGot.isEmpty());
+}
+
+// Both connections come from one address to the one data port: the second one's passive
+// reply waits until the first one's data connection has come, so none is taken for the
+// other's transfer.
+TEST_F(FtpServerTest, OneAddressWaitsForTheSharedDataPortInTurn)
+{
+    RawFtp a, b;
+    ASSERT_TRUE(a.connect(server.port()));
+    ASSERT_TRUE(a.logIn());
+    ASSERT_TRUE(b.connect(server.port()));
+    ASSERT_TRUE(b.logIn());
+    ASSERT_TRUE(a.command("EPSV").startsWith("229"));
+    b.socket().write("EPSV\r\nRETR EA4ZZ.zde\r\n");
+    EXPECT_FALSE(b.replyWithin(300));
+
+    auto dataSocket = [&](QTcpSocket &d, QByteArray &got) {
+        bool connected = false;
+        QObject::connect(&d, &QTcpSocket::readyRead, [&] { got += d.readAll(); });
+        QObject::connect(&d, &QTcpSocket::connected, [&] { connected = true; });
+        d.connectToHost(QHostAddress::LocalHost, server.dataPort());
+        return waitUntil([&] { return connected; });
+    };
+    QTcpSocket da, db;
+    QByteArray gotA, gotB;
+    ASSERT_TRUE(dataSocket(da, gotA));
+    EXPECT_TRUE(b.line().startsWith("229")); // a's data connection came: b's turn
+    ASSERT_TRUE(dataSocket(db, gotB));
+    EXPECT_TRUE(b.line().startsWith("150"));
+    EXPECT_TRUE(b.line().startsWith("226"));
+    EXPECT_TRUE(a.command("RETR EA4ZZ.zvd").startsWith("150"));
+    EXPECT_TRUE(a.line().startsWith("226"));
+    EXPECT_TRUE(waitUntil([&] {
+        return da.state() == QAbstractSocket::UnconnectedState && db.state() == QAbstractSocket::UnconnectedState;
+    }));
+    gotA += da.readAll();
+    gotB += db.readAll();
+    EXPECT_TRUE(gotA == grid) << gotA.size();
+    EXPECT_EQ(gotB, QByteArray("[expedicion]\r\nEA4ZZ\r\n"));
 }
 
 TEST_F(FtpServerTest, OverlongLinesAndSilentPeersHoldNothing)
