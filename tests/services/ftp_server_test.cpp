@@ -418,6 +418,31 @@ TEST_F(FtpServerTest, OverlongLinesAndSilentPeersHoldNothing)
         EXPECT_TRUE(retr.startsWith("425") || (retr.startsWith("150") && c.line().startsWith("425"))) << retr.toStdString();
         EXPECT_TRUE(c.command("NOOP").startsWith("200"));
     }
+    // A client that stops reading a transfer: the transfer is given up, the session stays.
+    {
+        QFile big(t.file(QStringLiteral("logs/BIG.zvd")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < 32; ++i)
+            big.write(block); // more than the system's socket buffers hold
+        big.close();
+        RawFtp c;
+        ASSERT_TRUE(c.connect(server.port()));
+        ASSERT_TRUE(c.logIn());
+        EXPECT_TRUE(c.command("EPSV").startsWith("229"));
+        QTcpSocket data;
+        data.setReadBufferSize(1);
+        bool connected = false;
+        QObject::connect(&data, &QTcpSocket::connected, [&] { connected = true; });
+        data.connectToHost(QHostAddress::LocalHost, server.dataPort());
+        ASSERT_TRUE(waitUntil([&] { return connected; }));
+        const QByteArray retr = c.command("RETR BIG.zvd");
+        EXPECT_TRUE(retr.startsWith("150") || retr.startsWith("425")) << retr.toStdString();
+        if (retr.startsWith("150")) {
+            EXPECT_TRUE(c.line().startsWith("426"));
+        }
+        EXPECT_TRUE(c.command("NOOP").startsWith("200"));
+    }
     EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
 }
 
