@@ -382,6 +382,8 @@ void FtpSession::passive(bool extended)
 void FtpSession::grantPassive()
 {
     m_queued = false;
+    if (!m_control || m_closing)
+        return;
     m_passive = true;
     m_dataTimer.start(m_server->m_timeouts.dataMs);
     const quint16 port = m_server->dataPort();
