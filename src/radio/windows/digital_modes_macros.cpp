@@ -3,6 +3,7 @@
 // tags and the automatic repetition of macro 1.
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_modes_window.h"
+#include "radio/windows/presets_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -160,6 +161,8 @@ void TForm11::construyeMacros()
     connect(CBMode, &QComboBox::currentIndexChanged, this, cancelIfArmed);
     connect(CBSpeed, &QComboBox::activated, this, cancelIfArmed);
     connect(BtnActive, &QPushButton::clicked, this, cancelIfArmed);
+    presets->autoRepeticion = [this] { return Timer4->isActive(); };
+    presets->BtnTXClick = [this] { BtnTXClick(); };
 
     auto *mouse = new MacroMouse(this);
     installEventFilter(mouse);

@@ -5,6 +5,7 @@
 #include "core/config_store.h"
 #include "core/logbook.h"
 #include "macro_fixture.h"
+#include "radio/windows/presets_panel.h"
 #include "radio/windows/rig_link_dialog.h"
 
 #include <QComboBox>
@@ -182,7 +183,9 @@ TEST_F(DigitalMacrosTest, EveryWayOfCancellingTheRepeat)
         {"F2 (macro 3)", [&] { QTest::keyClick(digi->windowHandle(), Qt::Key_F2); }, "QRZ?\n"},
         {"BtnTX", [&] { digi->BtnTXClick(); }, ""},
         {"click into the receive window", [&] { clickThroughWindowSystem(digi->RichEdit1->viewport()); }, ""},
+        {"memory M1", [&] { clickThroughWindowSystem(digi->presets->memorias[0]); }, ""},
         {"mode change", [&] { digi->CBMode->setCurrentIndex(1); }, ""},
+        {"closing the window", [&] { digi->close(); }, ""}, // last: the window is gone
     };
     digi->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(digi));
