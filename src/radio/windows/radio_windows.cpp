@@ -11,6 +11,9 @@
 #include "platform/timer.h"
 #include "radio/modem/sound_engine.h"
 #include "platform/tray_icon.h"
+#include "radio/modem/modem_control.h"
+#include "radio/rig_control.h"
+#include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
 #include "radio/windows/digital_modes_window.h"
@@ -48,16 +51,22 @@ MacroValues valoresMacro(const TForm1 *main)
     return v;
 }
 
-// With the CAT link the macros need the CAT panel connected.
-bool catListo()
+// With the CAT link the macros need the CAT panel connected; a macro sent while the modem
+// receives first puts the rig into receive.
+bool catListo(const TForm11 *digi)
 {
     const TForm12 *choice = app().forms.Form12;
     const TForm13 *panel = app().forms.Form13;
-    if (!choice || choice->itemIndex() != TForm12::Cat || (panel && panel->conectado))
+    if (!choice || choice->itemIndex() != TForm12::Cat)
         return true;
-    if (app().prompter)
-        app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
-    return false;
+    if (!panel || !panel->conectado) {
+        if (app().prompter)
+            app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
+        return false;
+    }
+    if (!digi->VARI->bTX() && panel->rig())
+        panel->rig()->setTx(rigmode::kRx);
+    return true;
 }
 
 } // namespace
@@ -66,7 +75,7 @@ void wireDigitalMacros(TForm11 *digi, TForm1 *main)
 {
     digi->valoresMacro = [main] { return valoresMacro(main); };
     digi->limpiaIntercambio = [main] { main->Edit5->clear(); };
-    digi->compruebaCat = [] { return catListo(); };
+    digi->compruebaCat = [digi] { return catListo(digi); };
 }
 
 namespace {

@@ -5,6 +5,9 @@
 #include "core/config_store.h"
 #include "core/logbook.h"
 #include "macro_fixture.h"
+#include "radio/rig_control.h"
+#include "radio/rig_modes.h"
+#include "radio/windows/cat_panel.h"
 #include "radio/windows/presets_panel.h"
 #include "radio/windows/rig_link_dialog.h"
 
@@ -96,7 +99,22 @@ TEST_F(DigitalMacrosTest, ControlTagsClearTheContactAndNeverArmOutsideMacroOne)
     EXPECT_EQ(cell(4), kRed);
 }
 
-TEST_F(DigitalMacrosTest, CatLinkWithoutThePanelSendsNothing)
+// A rig that only records the transmit states written to it.
+class RecordingRig : public zvk::RigControl
+{
+public:
+    void open() override {}
+    void close() override {}
+    State state() const override { return State::Up; }
+    void poll() override {}
+    void setSimplexMode(qint64) override {}
+    void setMode(quint32) override {}
+    void setTx(quint32 value) override { txWrites.push_back(value); }
+    void readTx() override {}
+    std::vector<quint32> txWrites;
+};
+
+TEST_F(DigitalMacrosTest, CatLinkNeedsThePanelAndPutsTheRigIntoReceive)
 {
     auto *link = new TForm12(main.get());
     ctx.forms.Form12 = link;
@@ -109,6 +127,19 @@ TEST_F(DigitalMacrosTest, CatLinkWithoutThePanelSendsNothing)
         EXPECT_TRUE(sending().isEmpty()) << n;
     }
     EXPECT_EQ(cell(1), kRed); // macros 2..12 mark their key first
+
+    // With the panel connected the macro goes, the rig put into receive first.
+    auto rigOwned = std::make_unique<RecordingRig>();
+    RecordingRig *rig = rigOwned.get();
+    auto *panel = new TForm13(main.get(), std::move(rigOwned));
+    ctx.forms.Form13 = panel;
+    panel->conectado = true;
+    prompter.messages.clear();
+    clickThroughWindowSystem(digi->macros[1]);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(sending(), QStringLiteral("hola\n"));
+    EXPECT_EQ(rig->txWrites, std::vector<quint32>{zvk::rigmode::kRx});
+    delete panel;
     delete link;
 }
 
