@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -120,10 +119,7 @@ DigitalContactPanel::DigitalContactPanel(QLineEdit *call, QWidget *parent)
 
     connect(SpeedButton8, &QPushButton::clicked, this, &DigitalContactPanel::SpeedButton8Click);
     connect(BtnLimpiaQSO, &QPushButton::clicked, this, &DigitalContactPanel::LimpiaQSOClick);
-    // F12 adds whatever control of the window has the focus.
-    auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    f12->setContext(Qt::WindowShortcut);
-    connect(f12, &QShortcut::activated, SpeedButton8, &QPushButton::click);
+    // F12 presses "Añadir QSO" through the window's function keys.
 
     connect(Edit2, &QLineEdit::textEdited, this, &DigitalContactPanel::indicativoEscrito);
     connect(Edit7, &QLineEdit::textEdited, this, [this] { pinta(Edit7, false); });

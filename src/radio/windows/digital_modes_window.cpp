@@ -74,14 +74,6 @@ const QColor kTransmitColour(0x80, 0x00, 0x00); // dark red
 const QColor kPendingColour(0x00, 0x40, 0x00);  // dark green
 const QColor kSentColour(0xFF, 0x00, 0x00);
 
-QString colourCss(const QString &text, const char *fallback)
-{
-    unsigned rgb = 0;
-    if (!radio::macroColourRgb(text, &rgb))
-        return QString::fromLatin1(fallback);
-    return QColor::fromRgb(rgb).name();
-}
-
 } // namespace
 
 TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
@@ -226,6 +218,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
     connect(CBSpeed, &QComboBox::activated, this, &TForm11::CBSpeedChange);
     move(10, 92);
+    construyeMacros();
 }
 
 TForm11::~TForm11()
@@ -260,6 +253,10 @@ void TForm11::BtnActiveClick()
 
 void TForm11::BtnTXClick()
 {
+    if (Timer4 && Timer4->isActive()) { // a waiting macro repeat is cancelled first
+        cancelaAuto();
+        return;
+    }
     if (VARI->bTX())
         VARI->setBReqRX(true);
     else
@@ -340,58 +337,6 @@ void TForm11::txState(int state)
     BtnTX->setText(sending ? QStringLiteral("RX") : QStringLiteral("TX"));
     if (!sending)
         punterotx = 0;
-}
-
-void TForm11::macroClick(int n)
-{
-    if (n < 1 || n > radio::kMacroCount)
-        return;
-    if (n == 1)
-        RichEdit2->clear(), punterotx = 0;
-    QString text = macroSet.texts[n - 1];
-    const radio::MacroTags tags = radio::applyMacroTags(text, n == 1);
-    if (tags.clearContact)
-        Edit2->clear();
-    radio::MacroValues values;
-    if (valoresMacro)
-        values = valoresMacro();
-    else
-        values.now = QDateTime::currentDateTimeUtc();
-    if (values.workedCall.isEmpty())
-        values.workedCall = Edit2->text();
-    QTextCursor c(RichEdit2->document());
-    c.movePosition(QTextCursor::End);
-    QTextCharFormat f;
-    f.setForeground(kPendingColour);
-    c.insertText(radio::sustituyemacros(text, values), f);
-    RichEdit2->setTextCursor(c);
-    RichEdit2->setFocus();
-    if (tags.startTx && !VARI->bTX())
-        VARI->setBTX(true);
-    if (tags.requestRx)
-        VARI->setBReqRX(true);
-}
-
-void TForm11::coloreaMacros()
-{
-    radio::MacroSet set;
-    const radio::MacroSetLoad load = radio::readMacroSet(macroFile, set, true);
-    bool coloursOk = load.complete;
-    for (int i = 0; coloursOk && i < radio::kMacroCount; ++i) {
-        unsigned rgb = 0;
-        coloursOk = radio::macroColourRgb(set.backgrounds[i], &rgb)
-                    && radio::macroColourRgb(set.foregrounds[i], &rgb);
-    }
-    if (load.complete) {
-        macroSet.captions = set.captions;
-        macroSet.texts = set.texts;
-    }
-    for (int i = 0; i < radio::kMacroCount; ++i) {
-        macros[i]->setText(macroSet.captions[i]);
-        const QString bg = coloursOk ? colourCss(set.backgrounds[i], "#c0c0c0") : QStringLiteral("#c0c0c0");
-        const QString fg = coloursOk ? colourCss(set.foregrounds[i], "#000000") : QStringLiteral("#000000");
-        macros[i]->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(bg, fg));
-    }
 }
 
 void TForm11::Timer3Timer()

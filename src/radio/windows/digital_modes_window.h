@@ -120,6 +120,40 @@ public:
     void LEVELLMouseUp(int level);
     void Limpiar1Click();
 
+    // ---- Macros (digital_modes_macros.cpp) ---------------------------------------------
+    // Strip cells above the macro buttons: 0 "ZVKDESKTOP", 1..12 "F1".."F12".
+    std::array<QLabel *, zvk::radio::kMacroCount + 1> celdasF{};
+    QTimer *Timer4 = nullptr;        // auto-repeat of macro 1, every second
+    int AutoTime = zvk::radio::kAutoTimeDefault; // seconds between repeats
+    QString textomacro;              // the pressed macro's working text
+    int cuentaauto = 0;              // seconds left before macro 1 goes again (armed: > 0)
+    int botonauto = 0;               // the button armed for repetition
+    QString textoauto;               // macro 1's caption, kept while it shows the count
+    // Colour texts of each macro button as it is painted now (background, caption).
+    std::array<QString, zvk::radio::kMacroCount> colorFondo{}, colorFuente{};
+    // Hooks the program sets (each optional):
+    std::function<QString(int n)> textoMacro;      // macro n's text (CR LF lines); unset: macroSet
+    std::function<QString()> textoAutoTime;        // the editor's AUTO TIME text, read at show
+    std::function<bool()> compruebaCat;            // false: the CAT link is not ready, send nothing
+    std::function<void()> limpiaIntercambio;       // <LIMPIA>: the main window's exchange field
+    std::function<QString()> senalMacro;           // <SIGNAL>; unset: the meter's text
+    std::function<void(int n)> editaMacro;         // right button on macro n: the editor
+    std::function<void(const QString &textomacro)> macroCq; // a pressed macro says "CQ"
+
+    void MacroAuto(int k);
+    void RestAuto();
+    void Timer4Timer();
+    // BtnTX while the repeat runs: disarm, macro 1's own colours back, return to receive.
+    void cancelaAuto();
+    // The left button on the view strip: cancels a waiting repeat.
+    void vistaClick();
+    // A function key F1..F12.
+    void teclaFuncion(int f);
+    // Paints macro button n (1..12) with two colour texts.
+    void pintaMacro(int n, const QString &fondo, const QString &fuente);
+    // The text with every macro variable expanded from the log, the station and the fields.
+    QString sustituyemacros(const QString &text) const;
+
 signals:
     void modoPrincipalCambiado(const QString &mode);
     // A click on the waterfall empties the contact: the contact fields and the main
@@ -135,6 +169,11 @@ private:
     void getTxChar();
     void txState(int state);
     void coloreaMacros();
+    void construyeMacros();
+    void anadeMacro(const QString &text, const zvk::radio::MacroTags &tags);
+    void pintaCelda(int i, unsigned rgb);
+    void pintaMacroRgb(int n, unsigned fondo, unsigned fuente);
+    void limpiaContacto();
     QTimer *m_timer3 = nullptr;
     QTimer *m_timer5 = nullptr;
 
