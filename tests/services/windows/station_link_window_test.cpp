@@ -260,6 +260,12 @@ TEST_F(LinkProgram, SlaveConnectsThroughTheAddressDialogAndImportsTheMastersLog)
     waitFor([&] { return main->StringGrid1->rowCount() == 4; }, 30000);
     EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, 2), "JA1XYZ");
 
+    // "Importar desde Master" over a log with contacts asks first; No leaves the log open.
+    prompter.yesNoAnswers = {false};
+    action("ImportardesdeMaster1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?"));
+    EXPECT_FALSE(browser->isVisible());
+
     // "Importa Master": the name is asked; the answer fetches the log book over FTP, and
     // the open log (the same name) is read again from the fetched files.
     browser->show();
