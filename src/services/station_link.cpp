@@ -346,6 +346,12 @@ QString StationLink::statusText() const
 void StationLink::acceptSlaves()
 {
     while (QTcpSocket *s = m_server->nextPendingConnection()) {
+        if (m_slaves.size() >= kMaxLinkSlaves) {
+            s->abort();
+            s->deleteLater();
+            emit messageRefused(QStringLiteral("Demasiados esclavos conectados: conexión rechazada"));
+            continue;
+        }
         // A master receives records, "ZVDesktop" and the name request: all small.
         m_connections.insert(s, Connection{LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkMessageBytes), true});
         m_slaves.append(s);

@@ -37,6 +37,8 @@ inline constexpr quint16 kStationLinkPort = 52008;
 inline constexpr qsizetype kMaxLinkMessageBytes = 64 * 1024;
 inline constexpr qsizetype kMaxLinkLogTextBytes = 16 * 1024 * 1024;
 inline constexpr char kLinkMessageEnd = '\0';
+// A master keeps at most this many slaves; a further connection is closed at once.
+inline constexpr int kMaxLinkSlaves = 32;
 
 // Settings of the link (config.ini): the port, and "TRUE" to keep the master to this
 // machine (127.0.0.1) instead of every interface.

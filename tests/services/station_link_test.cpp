@@ -385,6 +385,25 @@ TEST_F(TwoStations, TheNameIsAnsweredOnlyToTheSlaveThatAsked)
     EXPECT_FALSE(StationLink().requestLogBookName());
 }
 
+TEST_F(TwoStations, AMasterKeepsAtMostItsNumberOfSlaves)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> extra;
+    for (int i = 1; i < kMaxLinkSlaves; ++i) {
+        extra.push_back(std::make_unique<QTcpSocket>());
+        extra.back()->connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    }
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves; }));
+    QSignalSpy refused(&master.link, &StationLink::messageRefused);
+    QTcpSocket oneTooMany;
+    oneTooMany.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(master.link.slaveCount(), kMaxLinkSlaves);
+    // One leaving makes room again.
+    extra.pop_back();
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves - 1; }));
+}
+
 TEST_F(TwoStations, StoppingTheMasterDisconnectsTheSlave)
 {
     QSignalSpy gone(&slave.link, &StationLink::disconnectedFromMaster);
