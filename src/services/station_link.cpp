@@ -23,7 +23,7 @@ constexpr qint64 kMaxUnsentBytes = 4 * kMaxLinkLogTextBytes;
 qsizetype firstNonBlank(QByteArrayView b)
 {
     qsizetype i = 0;
-    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
+    while (i < b.size() && (b[i] == ' ' || (b[i] >= '\t' && b[i] <= '\r'))) // blank, \t \n \v \f \r
         ++i;
     return i;
 }
@@ -251,7 +251,7 @@ QByteArray logBookNameRequest() { return QByteArrayLiteral("<NOMBRE:6>nombre"); 
 
 QByteArray logBookNameAnswer(const QString &name)
 {
-    return cp1252::encode(adif::field(QStringLiteral("NOMBRE"), name));
+    return adif::field(QStringLiteral("NOMBRE"), name).toUtf8();
 }
 
 std::optional<QString> readLogBookName(const QByteArray &message, QString *error)
@@ -277,7 +277,9 @@ std::optional<QString> readLogBookName(const QByteArray &message, QString *error
 
 QByteArray linkRecord(const AddedContact &contact)
 {
-    return cp1252::encode(adif::stationLinkCommand(contact));
+    // UTF-8: the same bytes as the 8-bit text for plain ASCII, and read back unchanged
+    // where a Windows-1252 text could also pass for UTF-8.
+    return adif::stationLinkCommand(contact).toUtf8();
 }
 
 // ---- StationLink -------------------------------------------------------------------------

@@ -114,7 +114,8 @@ QByteArray logBookNameRequest();
 QByteArray logBookNameAnswer(const QString &name);
 std::optional<QString> readLogBookName(const QByteArray &message, QString *error = nullptr);
 
-// The bytes of the record sent for an added contact.
+// The bytes of the record sent for an added contact (UTF-8; a received record is read as
+// UTF-8 when it is valid UTF-8, else as Windows-1252).
 QByteArray linkRecord(const AddedContact &contact);
 
 class StationLink : public QObject, public StationLinkFollowOn

@@ -15,7 +15,6 @@ namespace {
 void checkMessage(const QByteArray &m)
 {
     FUZZ_CHECK(!m.contains(kLinkMessageEnd));
-    FUZZ_CHECK(!m.trimmed().isEmpty());
     switch (linkMessageKind(m)) {
     case LinkMessageKind::LogRecord: {
         QString why;
@@ -40,7 +39,8 @@ void checkMessage(const QByteArray &m)
         a.operatorText = c->operatorText;
         bool plain = true;
         for (const QString &v : {a.call, a.band, a.mode, a.rstSent, a.rstReceived, a.operatorText})
-            if (cp1252::decode(cp1252::encode(v)) != v || v != v.trimmed())
+            // A value holding '<' may hold "<EOR>", which ends an ADIF record wherever it is.
+            if (v != v.trimmed() || v.contains(QChar(0xFFFD)) || v.contains(QLatin1Char('<')))
                 plain = false;
         if (!plain)
             return;
@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (r.next(&m)) {
             FUZZ_CHECK(!over);
             FUZZ_CHECK(m.size() <= std::max(maxTagged, maxPlain));
+            FUZZ_CHECK(!m.trimmed().isEmpty());
             checkMessage(m);
         }
         over = r.overflowed();
