@@ -8,6 +8,7 @@
 #include "services/windows/external_services_window.h"
 #include "services/windows/mass_download_window.h"
 #include "services/windows/services_wiring.h"
+#include "services/windows/station_link_wiring.h"
 
 #include <QAction>
 
@@ -33,6 +34,7 @@ void registerWindows(WindowFactories &w)
         callbook::CallbookLink::of(f.Form1);
     });
     registerEqslAndBackupWindows(w);
+    registerStationLinkWindows(w);
 }
 
 } // namespace zvk::services

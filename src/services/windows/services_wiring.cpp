@@ -18,6 +18,7 @@
 #include "services/windows/external_api_wiring.h"
 #include "services/windows/members_windows.h"
 #include "services/windows/service_messages.h"
+#include "services/windows/station_link_wiring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,6 +106,21 @@ public:
     }
     void descargaCopiaServidor() override { services::descargaCopiaServidor(); }
     void recuperaCopia() override { recuperaCopiaDisco(); }
+    bool esclavoActivo() override
+    {
+        StationLinkHub *h = StationLinkHub::of(app().forms.Form1);
+        return h && h->esclavoActivo();
+    }
+    void enviaAlMaster(const QString &texto) override
+    {
+        if (StationLinkHub *h = StationLinkHub::of(app().forms.Form1))
+            h->enviaAlMaster(texto);
+    }
+    void desactivaEsclavo() override
+    {
+        if (StationLinkHub *h = StationLinkHub::of(app().forms.Form1))
+            h->desactivaEsclavo();
+    }
     bool activaApi() override { return links && services::activaApi(*links); }
     void desactivaApi() override
     {

@@ -64,7 +64,7 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
     TForm1 *w = zvk::runStartup(o);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(zvk::startupCreated(),
-              (QStringList{"TForm1",  "TForm44", "TForm45", "TForm47", "TForm48", "TForm49", "TForm52",
+              (QStringList{"TForm1",  "TForm44", "TForm45", "TForm47", "TForm48", "TForm49", "TForm50", "TForm52",
                            "TForm54", "TForm55", "TForm36", "TForm38", "TForm39", "TForm40", "TForm42", "TForm43",
                            "TForm2",  "TForm3",  "TForm4",  "TForm5",  "TForm6",  "TForm7",  "TForm8",
                            "TForm9",  "TForm10", "TForm11", "TForm12", "TForm13", "TForm14", "TForm17", "TForm16",

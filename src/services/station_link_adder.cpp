@@ -1,0 +1,174 @@
+#include "services/station_link_adder.h"
+
+#include "core/contact_panel.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace zvk::services {
+
+// The road's view of a received contact: it plays the entry panel, and (as the
+// digital-modes window does) hands over the call, country and locator of the look-up.
+class LinkContactAdder::Host : public AddRoadHost
+{
+public:
+    Host(LogBook &book, const LinkAddHooks &hooks) : m_book(book), m_hooks(hooks) {}
+
+    void setContact(const LinkContact &c)
+    {
+        m_contact = c;
+        m_invalid.reset();
+        // What the contact panel would show for the call, without touching the panel the
+        // operator is looking at; an entity not found leaves the cells empty.
+        ContactPanelInputs in;
+        in.indi = c.call;
+        in.banda = c.band;
+        in.utcNow = QDateTime::currentDateTimeUtc();
+        ContactPanelTexts p;
+        for (QString *t : {&p.Label1, &p.Label2, &p.Label3, &p.Label4, &p.Label5, &p.Label6, &p.Label7, &p.Label8,
+                           &p.Label24, &p.Label26, &p.Label22, &p.Label28})
+            t->clear();
+        damedatos(m_book.tables(), in, p);
+        m_panel = p;
+    }
+    std::optional<EntryField> invalid() const { return m_invalid; }
+
+    EntryFields entryFields() const override
+    {
+        EntryFields e;
+        e.call = m_contact.call;
+        e.rstReceived = m_contact.rstReceived;
+        e.rstSent = m_contact.rstSent;
+        e.frequency = m_contact.frequency;
+        e.band = m_contact.band;
+        e.mode = m_contact.mode;
+        e.operatorText = !m_contact.operatorText.isEmpty() ? m_contact.operatorText
+                         : m_hooks.operatorText           ? m_hooks.operatorText()
+                                                          : QString();
+        e.time = m_contact.time;
+        e.date = m_contact.date;
+        e.dxcc = m_panel.Label22;
+        e.continent = m_panel.Label5;
+        e.cqZone = m_panel.Label4;
+        e.ituZone = m_panel.Label3;
+        return e;
+    }
+    AddSettings settings() const override
+    {
+        AddSettings s;
+        // The reports come as the sender's log wrote them, its exchange included.
+        s.contest = m_book.contestMode;
+        s.permanente = QStringLiteral("0");
+        s.esmgm = 1;
+        s.hamqthData = m_hooks.hamqthTicked && m_hooks.hamqthTicked();
+        return s;
+    }
+    OneShotFields oneShotFields() const override
+    {
+        OneShotFields o;
+        o.freqsocket = m_contact.frequency;
+        o.gridsquare = m_panel.Label6;
+        o.comment = m_contact.comment;
+        return o;
+    }
+    DigitalModeFields digitalModeFields() const override
+    {
+        DigitalModeFields d;
+        d.call = m_contact.call;
+        d.country = m_panel.Label2;
+        d.locator = m_panel.Label6;
+        return d;
+    }
+    void markInvalid(EntryField f) override { m_invalid = f; }
+    void setProgresivo(qint64 p) override { m_book.progresivo = p; }
+    void showStatistics() override { run(m_hooks.showStatistics); }
+    void saveLog() override { run(m_hooks.saveLog); }
+    void fitColumnsAfterFirstContact() override { run(m_hooks.fitColumns); }
+    void storeContestScore() override { run(m_hooks.storeContestScore); }
+    void setSortPickersEnabled(bool on) override
+    {
+        if (m_hooks.setSortPickersEnabled)
+            m_hooks.setSortPickersEnabled(on);
+    }
+    void showAddedNotice() override { run(m_hooks.showAddedNotice); }
+    void setAddedStatus(const QString &t) override
+    {
+        if (m_hooks.setAddedStatus)
+            m_hooks.setAddedStatus(t);
+    }
+    void rescore() override { run(m_hooks.rescore); }
+
+private:
+    static void run(const std::function<void()> &f)
+    {
+        if (f)
+            f();
+    }
+    LogBook &m_book;
+    const LinkAddHooks &m_hooks;
+    LinkContact m_contact;
+    ContactPanelTexts m_panel;
+    std::optional<EntryField> m_invalid;
+};
+
+LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
+    : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book, hooks))
+{
+    m_road = new AddRoad(&book.grid(), m_host.get(), &book.index(), this);
+    m_road->setServices(&m_services);
+    m_road->setEvents(&book.events());
+    m_road->setStepFailureHandler([](int step, const QString &why) {
+        qWarning("station link add: step %d failed: %s", step, qPrintable(why));
+    });
+}
+
+LinkContactAdder::~LinkContactAdder() = default;
+
+void LinkContactAdder::add(const LinkContact &contact)
+{
+    m_waiting.push_back(contact);
+    drain();
+}
+
+void LinkContactAdder::drain()
+{
+    if (m_draining)
+        return; // the running drain takes it
+    if (m_road->isRunning() || (hooks.busy && hooks.busy())) {
+        QTimer::singleShot(50, this, &LinkContactAdder::drain);
+        return;
+    }
+    m_draining = true;
+    while (!m_waiting.empty()) {
+        const LinkContact c = m_waiting.front();
+        m_waiting.pop_front();
+        if (!m_book.isOpen()) {
+            emit refused(c.call, QStringLiteral("no hay ningún log abierto"));
+            continue;
+        }
+        // Only the HamQTH look-up follows a received contact.
+        m_services = FollowOnServices{};
+        m_services.setCallbook(Callbook::HamQth, m_book.followOns().callbook(Callbook::HamQth));
+        m_host->setContact(c);
+        const AddRoad::Outcome o = m_road->press();
+        if (o == AddRoad::Outcome::Added) {
+            emit added(m_book.grid().rowCount() - 2);
+            continue;
+        }
+        QString why = QStringLiteral("registro no válido");
+        if (const std::optional<EntryField> f = m_host->invalid()) {
+            switch (*f) {
+            case EntryField::Call: why = QStringLiteral("sin indicativo"); break;
+            case EntryField::RstReceived: why = QStringLiteral("RST recibido no válido"); break;
+            case EntryField::RstSent: why = QStringLiteral("RST enviado no válido"); break;
+            case EntryField::Time: why = QStringLiteral("hora no válida"); break;
+            case EntryField::Date: why = QStringLiteral("fecha no válida"); break;
+            case EntryField::Exchange: why = QStringLiteral("intercambio no válido"); break;
+            }
+        }
+        emit refused(c.call, why);
+    }
+    m_draining = false;
+}
+
+} // namespace zvk::services

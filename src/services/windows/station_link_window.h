@@ -1,0 +1,38 @@
+#pragma once
+// The master's address dialog of the station link (caption "IP"): the slave types the
+// master's IP address. Enter in the field makes this station only a slave (the master role
+// and its FTP server stop) and connects; "Aceptar" connects and leaves a master role as it
+// is; closing the dialog without a connection switches the link off.
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm50 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm50(QWidget *parent = nullptr);
+    ~TForm50() override;
+
+    QLabel *Label1 = nullptr;       // "Dirección IP:"
+    QLineEdit *Edit1 = nullptr;     // the master's address
+    QPushButton *Button1 = nullptr; // "Aceptar"
+
+    // What the link does for each; unset ones do nothing.
+    std::function<void(const QString &address)> soloEsclavo; // Enter
+    std::function<void(const QString &address)> conecta;     // "Aceptar"
+    std::function<bool()> conectado;                         // the slave connection is open
+    std::function<void()> desactiva;                         // closed without a connection
+
+    void Button1Click();
+    void Edit1KeyPress(); // Enter
+    bool FormCloseQuery();
+
+protected:
+    void done(int r) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};

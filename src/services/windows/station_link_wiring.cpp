@@ -1,0 +1,389 @@
+#include "services/windows/station_link_wiring.h"
+
+#include "core/config_store.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "core/logbook_files.h"
+#include "core/windows/contest_panel.h"
+#include "core/windows/forms.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/logbook_link.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_factories.h"
+#include "exchange/backup_archive.h"
+#include "platform/data_folder.h"
+#include "services/ftp_server.h"
+#include "services/station_ftp_settings.h"
+#include "services/windows/members_windows.h"
+#include "services/windows/service_messages.h"
+#include "services/windows/station_link_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace zvk::services {
+
+namespace {
+
+QString setting(const char *k, const char *fallback)
+{
+    const QString v = app().config ? app().config->leekey(QString::fromLatin1(k)) : QString();
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+quint16 port(const char *k, quint16 fallback)
+{
+    bool ok = false;
+    const uint p = setting(k, "").toUInt(&ok);
+    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
+}
+
+// Every interface unless the operator keeps the link to this machine.
+QHostAddress masterAddress()
+{
+    return setting(kLinkLocalOnlyKey, "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+               ? QHostAddress(QHostAddress::LocalHost)
+               : QHostAddress(QHostAddress::Any);
+}
+
+QString logsDir() { return app().folder ? app().folder->logsDir() : QStringLiteral("logs"); }
+QString tmpDir() { return app().folder ? app().folder->tmpDir() : QStringLiteral("tmp"); }
+
+// A message once the socket's handler has returned: the link's work never waits for
+// the operator to close a box.
+void avisa(const QString &text)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [text] { say(text); });
+}
+
+void tick(QAction *a, bool on)
+{
+    if (a) {
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+}
+
+QPointer<StationLinkHub> g_hub;
+
+// The master's read-only FTP server over the logs folder, with the account and ports of
+// the settings; it listens where the link listens, or on 127.0.0.1 alone when its own
+// setting says so.
+class MasterFtpServer : public LinkFtpServer
+{
+public:
+    bool start(const QHostAddress &address, QString *error) override
+    {
+        const StationFtpSettings s = app().config ? StationFtpSettings::load(*app().config)
+                                                  : StationFtpSettings::defaults();
+        m_server.close();
+        m_server.setAccount(s.user, s.password);
+        m_server.setDataPort(s.dataPort);
+        const QHostAddress where = s.localOnly ? QHostAddress(QHostAddress::LocalHost) : address;
+        if (m_server.open(logsDir(), where, s.port))
+            return true;
+        if (error)
+            *error = m_server.error();
+        return false;
+    }
+    void stop() override { m_server.close(); }
+    bool isRunning() const override { return m_server.isOpen(); }
+
+private:
+    FtpServer m_server;
+};
+
+} // namespace
+
+StationLinkHub::StationLinkHub(TForm1 *m)
+    : QObject(m), adder(m->logBook()), m_ownFtp(std::make_unique<MasterFtpServer>()), m_main(m)
+{
+    g_hub = this;
+    ftpServer = m_ownFtp.get();
+    link.setTmpDir(tmpDir());
+    link.setOpenLogConfig([m]() -> QString {
+        const LogBook &b = m->logBook();
+        return b.isOpen() ? b.rutazvd.left(b.rutazvd.size() - 3) + QStringLiteral("zde") : QString();
+    });
+
+    // The menu: "Sincronizar" ticks, the radio items, the import and the state line.
+    QMenu *menu = m->Sincronizar1;
+    menu->menuAction()->setCheckable(true);
+    for (QAction *a : {m->Master1, m->Esclavo1, m->Desactivado1})
+        a->setCheckable(true);
+    tick(m->Desactivado1, true);
+    menu->addSeparator();
+    ImportardesdeMaster1 = menu->addAction(QStringLiteral("Importar desde Master"));
+    ImportardesdeMaster1->setObjectName(QStringLiteral("ImportardesdeMaster1"));
+    ImportardesdeMaster1->setEnabled(false);
+    EstadoEnlace1 = menu->addAction(link.statusText());
+    EstadoEnlace1->setObjectName(QStringLiteral("EstadoEnlace1"));
+    EstadoEnlace1->setEnabled(false);
+    mainLink().ImportardesdeMaster1 = ImportardesdeMaster1;
+    connect(m->Master1, &QAction::triggered, this, &StationLinkHub::Master1Click);
+    connect(m->Esclavo1, &QAction::triggered, this, &StationLinkHub::Esclavo1Click);
+    connect(m->Desactivado1, &QAction::triggered, this, &StationLinkHub::Desactivado1Click);
+    connect(ImportardesdeMaster1, &QAction::triggered, this, &StationLinkHub::ImportardesdeMaster1Click);
+    connect(menu->menuAction(), &QAction::toggled, this, [this](bool on) { link.setSynchronising(on); });
+
+    // The add road's step 1.
+    FollowOnServices &f = m->logBook().followOns();
+    f.setStationLink(&link);
+    connect(this, &QObject::destroyed, [book = &m->logBook(), l = &link] {
+        if (book->followOns().stationLink() == l)
+            book->followOns().setStationLink(nullptr);
+    });
+
+    // Received contacts: the add road's steps as the main window runs them.
+    LinkAddHooks &h = adder.hooks;
+    h.operatorText = [m] { return m->ComboBox3->currentText(); };
+    h.hamqthTicked = [m] { return m->DatosdeQRZcom1 && m->DatosdeQRZcom1->isChecked(); };
+    h.busy = [m] { return m->addRoad() && m->addRoad()->isRunning(); };
+    h.showStatistics = [m] { m->Button1Click(); };
+    h.saveLog = [m] { m->guardaLogEnSegundoPlano(); };
+    h.fitColumns = [m] {
+        for (int c = 0; c < m->StringGrid1->colCount(); ++c)
+            if (m->StringGrid1->colWidth(c) >= 0)
+                m->AutoSizeCol(m->StringGrid1, c);
+        if (m->StringGrid1->colWidth(logcol::UNIX) > 0)
+            m->StringGrid1->setColWidth(logcol::UNIX, 0);
+    };
+    h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
+    h.setSortPickersEnabled = [m](bool on) {
+        m->ComboBox4->setEnabled(on);
+        m->ComboBox5->setEnabled(on);
+    };
+    h.showAddedNotice = [m] {
+        m->Label39->setText(QString::fromUtf8("QSO Añadido"));
+        QPalette p = m->Label39->palette();
+        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
+        m->Label39->setPalette(p);
+        m->Label39->show();
+        m->Timer2->start();
+    };
+    h.setAddedStatus = [m](const QString &t) { m->StatusBar1->setPanelText(5, t); };
+    h.rescore = [m] { m->RecalcularPuntos1->trigger(); };
+    connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
+    connect(&adder, &LinkContactAdder::refused, m, [m](const QString &call, const QString &why) {
+        m->Label39->setText(QStringLiteral("QSO del enlace rechazado: %1 (%2)").arg(call, why));
+        m->Label39->show();
+    });
+    connect(&link, &StationLink::messageRefused, m, [m](const QString &why) {
+        m->Label39->setText(QStringLiteral("Mensaje del enlace rechazado: ") + why);
+        m->Label39->show();
+    });
+
+    // Connection events.
+    connect(&link, &StationLink::connectedToMaster, this, [this] {
+        paraFtp();
+        muestraEstado();
+        avisa(QStringLiteral("Estas conectado al Master..."));
+    });
+    connect(&link, &StationLink::disconnectedFromMaster, this, [this] {
+        muestraEstado();
+        avisa(QStringLiteral("Te has desconectado del Master..."));
+    });
+    connect(&link, &StationLink::masterUnreachable, this, [this] {
+        muestraEstado();
+        avisa(QString::fromUtf8("No se encuentra ningún Master, active el Master y vuelva a intentarlo..."));
+    });
+    connect(&link, &StationLink::slaveJoined, this, [this] {
+        muestraEstado();
+        avisa(QStringLiteral("Un cliente se ha conectado al Master..."));
+    });
+    connect(&link, &StationLink::slaveLeft, this, [this] {
+        muestraEstado();
+        avisa(QStringLiteral("Un cliente se ha desconectado del Master..."));
+    });
+    connect(&link, &StationLink::slaveFailed, this, [this] {
+        muestraEstado();
+        avisa(QStringLiteral("Ha ocurrido un error inesperado en el enlace, vuelva a conectar el Master..."));
+    });
+    connect(&link, &StationLink::logBookNamed, this, &StationLinkHub::descargaLog);
+
+    // The program's end stops the listening socket, the FTP server and the slave link.
+    m->paradaServicios.push_back([self = QPointer<StationLinkHub>(this)] {
+        if (!self)
+            return;
+        self->link.stopListening();
+        self->paraFtp();
+        self->link.disconnectFromMaster();
+    });
+}
+
+StationLinkHub::~StationLinkHub()
+{
+    paraFtp();
+}
+
+StationLinkHub *StationLinkHub::of(TForm1 *m)
+{
+    if (!m)
+        return nullptr;
+    if (g_hub && g_hub->parent() == m)
+        return g_hub;
+    return new StationLinkHub(m);
+}
+
+void setLinkFtpServer(TForm1 *m, LinkFtpServer *server)
+{
+    if (StationLinkHub *h = StationLinkHub::of(m))
+        h->ftpServer = server;
+}
+
+// The menu shows what runs: "Esclavo" while the slave connection is open (or opening),
+// "Master" while listening otherwise, "Desactivado" when neither; "Sincronizar" ticked
+// while either runs. The state line says how the master listens.
+void StationLinkHub::muestraEstado()
+{
+    TForm1 *m = m_main;
+    const bool slave = link.hasMasterConnection();
+    const bool master = link.isListening();
+    tick(m->Esclavo1, slave);
+    tick(m->Master1, master && !slave);
+    tick(m->Desactivado1, !slave && !master);
+    tick(m->Sincronizar1->menuAction(), slave || master);
+    link.setSynchronising(slave || master);
+    const bool connected = link.isConnectedToMaster();
+    ImportardesdeMaster1->setEnabled(connected);
+    if (TForm19 *b = app().forms.Form19)
+        b->Button4->setEnabled(connected);
+    EstadoEnlace1->setText(link.statusText());
+}
+
+void StationLinkHub::paraFtp()
+{
+    if (ftpServer && ftpServer->isRunning())
+        ftpServer->stop();
+}
+
+void StationLinkHub::Master1Click()
+{
+    link.disconnectFromMaster();
+    const QHostAddress address = masterAddress();
+    if (!link.listen(address, port(kLinkPortKey, kStationLinkPort))) {
+        muestraEstado();
+        say(QStringLiteral("No se puede activar el Master: ") + link.error());
+        return;
+    }
+    if (ftpServer && !ftpServer->isRunning()) {
+        QString error;
+        if (!ftpServer->start(address, &error))
+            say(QStringLiteral("No se puede iniciar el servidor FTP del Master: ") + error);
+    }
+    muestraEstado();
+}
+
+void StationLinkHub::Esclavo1Click()
+{
+    tick(m_main->Esclavo1, true);
+    tick(m_main->Master1, false);
+    tick(m_main->Desactivado1, false);
+    if (TForm50 *d = app().forms.Form50) {
+        d->Edit1->setFocus();
+        d->exec();
+    }
+}
+
+void StationLinkHub::Desactivado1Click()
+{
+    link.stopListening();
+    link.disconnectFromMaster();
+    paraFtp();
+    muestraEstado();
+}
+
+void StationLinkHub::soloEsclavo(const QString &address)
+{
+    link.stopListening();
+    paraFtp();
+    link.connectToMaster(address, port(kLinkPortKey, kStationLinkPort));
+    muestraEstado();
+}
+
+void StationLinkHub::conecta(const QString &address)
+{
+    link.connectToMaster(address, port(kLinkPortKey, kStationLinkPort));
+    muestraEstado();
+}
+
+void StationLinkHub::desactiva()
+{
+    link.disconnectFromMaster();
+    muestraEstado();
+}
+
+void StationLinkHub::ImportardesdeMaster1Click()
+{
+    const int contacts = m_main->StringGrid1->rowCount() - 2;
+    if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
+        return;
+    if (TForm19 *b = app().forms.Form19)
+        b->open();
+}
+
+void StationLinkHub::enviaAlMaster(const QString &text)
+{
+    if (text == QString::fromLatin1(logBookNameRequest()))
+        link.requestLogBookName();
+}
+
+void StationLinkHub::desactivaEsclavo()
+{
+    link.disconnectFromMaster();
+    muestraEstado();
+}
+
+void StationLinkHub::descargaLog(const QString &name)
+{
+    MasterFtpAccount a;
+    a.host = link.masterAddress();
+    const StationFtpSettings ftp = app().config ? StationFtpSettings::load(*app().config) : StationFtpSettings::defaults();
+    a.port = ftp.port;
+    a.user = ftp.user;
+    a.password = ftp.password;
+    const QString logs = logsDir();
+    auto names = std::make_shared<QStringList>();
+    runFtpJob(
+        this, [a, name, logs, names] { return fetchLogBook(a, name, logs, names.get()); },
+        [this, logs, names](const ftpstore::Result &r) {
+            if (!r.ok) {
+                say(QStringLiteral("No se ha podido descargar el log del Master: ") + r.error);
+                return;
+            }
+            // The open log book replaced on disk is read again, so that no later save
+            // writes the old contacts over the fetched ones.
+            QString error;
+            backup::reopenIfReplaced(m_main->logBook(), logs, *names, &error);
+            if (!error.isEmpty())
+                say(QStringLiteral("No se ha podido volver a abrir el log: ") + error);
+            if (TForm19 *b = app().forms.Form19)
+                b->FormShow();
+        });
+}
+
+void creaForm50(Forms &f)
+{
+    auto *w = new TForm50(f.Form1);
+    f.Form50 = w;
+    StationLinkHub *h = StationLinkHub::of(f.Form1);
+    if (!h)
+        return;
+    w->soloEsclavo = [h](const QString &a) { h->soloEsclavo(a); };
+    w->conecta = [h](const QString &a) { h->conecta(a); };
+    w->conectado = [h] { return h->link.hasMasterConnection(); };
+    w->desactiva = [h] { h->desactiva(); };
+}
+
+void registerStationLinkWindows(WindowFactories &factories)
+{
+    factories.add(QStringLiteral("TForm50"), [](Forms &f, const WindowCreation &) { creaForm50(f); });
+}
+
+} // namespace zvk::services

@@ -1,0 +1,511 @@
+// The station link: its wire messages and their reader, two link endpoints on 127.0.0.1
+// (a master and a slave in one test) sharing contacts through the add road, and a slave
+// fetching the master's log book over FTP from a throwaway server.
+#include "services/station_link.h"
+#include "services/station_link_adder.h"
+#include "services/station_link_ftp.h"
+
+#include "core/add_road.h"
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "support/logbook_fixtures.h"
+#include "support/python_peer.h"
+#include "support/temp_folder.h"
+#include "support/wait_until.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace zvk;
+using namespace zvk::services;
+using zvktest::waitUntil;
+
+namespace {
+
+// The record the add road sends for a contact of 40M, N0CALL, 7074, FT8, 2025/08/19 10:05,
+// reports 59 and 57 and no operator.
+const QByteArray kExample = "<COMMAND:3>Log <parameters:141><BAND:3>40M <CALL:6>N0CALL <FREQ:4>7074 <MODE:3>FT8 "
+                            "<QSO_DATE:10>2025/08/19 <TIME_ON:5>10:05 <RST_SENT:2>59 <RST_RCVD:2>57 <OPERATOR:0> <EOR> ";
+
+AddedContact example()
+{
+    AddedContact c;
+    c.band = "40M";
+    c.call = "N0CALL";
+    c.frequency = "7074";
+    c.mode = "FT8";
+    c.date = "2025/08/19";
+    c.time = "10:05";
+    c.rstSent = "59";
+    c.rstReceived = "57";
+    return c;
+}
+
+QList<QByteArray> readAll(LinkMessageReader &r)
+{
+    QList<QByteArray> out;
+    QByteArray m;
+    while (r.next(&m))
+        out << m;
+    return out;
+}
+
+} // namespace
+
+// ---- Messages --------------------------------------------------------------------------
+
+TEST(LinkMessages, TheAddedContactsRecordIsTheOneOnTheWire)
+{
+    EXPECT_EQ(linkRecord(example()), kExample);
+    const std::optional<LinkContact> c = readLinkRecord(kExample);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->call, "N0CALL");
+    EXPECT_EQ(c->band, "40M");
+    EXPECT_EQ(c->frequency, "7074");
+    EXPECT_EQ(c->mode, "FT8");
+    EXPECT_EQ(c->date, "2025/08/19");
+    EXPECT_EQ(c->time, "10:05");
+    EXPECT_EQ(c->rstSent, "59");
+    EXPECT_EQ(c->rstReceived, "57");
+    EXPECT_EQ(c->operatorText, "");
+    EXPECT_EQ(linkMessageKind(kExample), LinkMessageKind::LogRecord);
+}
+
+TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
+{
+    AddedContact a = example();
+    a.call = "ea4/dl1ab";
+    a.rstSent = "59 001";
+    a.rstReceived = "59 MU";
+    a.frequency = "14,074.5";
+    a.operatorText = "ea4zz";
+    a.date = "2025-08-19"; // the date field's own separators
+    const std::optional<LinkContact> c = readLinkRecord(linkRecord(a));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->call, "EA4/DL1AB");
+    EXPECT_EQ(c->rstSent, "59 001");
+    EXPECT_EQ(c->rstReceived, "59 MU");
+    EXPECT_EQ(c->frequency, "14074.5");
+    EXPECT_EQ(c->operatorText, "EA4ZZ");
+    EXPECT_EQ(c->date, "2025/08/19");
+    // A record in lower case, without "parameters", with a comment.
+    const std::optional<LinkContact> d =
+        readLinkRecord("<command:3>log <call:5>ea1aa <qso_date:10>2024/01/02 <time_on:5>23:59 <comment:4>Peña <eor>");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->call, "EA1AA");
+    EXPECT_EQ(d->comment, QString::fromUtf8("PEÑA"));
+}
+
+TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
+{
+    const char *bad[] = {
+        "<COMMAND:3>Log <parameters:20><BAND:3>40M <EOR>",                                   // no call
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/13/40 <TIME_ON:5>10:05 <EOR>",        // no such date
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>25:99 <EOR>",        // no such time
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <EOR>",                         // no time
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>10:05 <FREQ:3>abc <EOR>",
+        "<COMMAND:3>Log <CALL:x>EA1AA <EOR>",                                                 // broken length
+        "<COMMAND:3>Log <parameters:9999><CALL:5>EA1AA <EOR>",                                // length past the end
+        "<COMMAND:4>Nope <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>10:05 <EOR>",       // other command
+        "ZVDesktop",
+        "",
+    };
+    for (const char *b : bad) {
+        SCOPED_TRACE(b);
+        QString why;
+        EXPECT_FALSE(readLinkRecord(QByteArray(b), &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(linkMessageKind("<COMMAND:4>Nope <EOR>"), LinkMessageKind::OtherCommand);
+    EXPECT_EQ(linkMessageKind("ZVDesktop"), LinkMessageKind::GridRequest);
+    EXPECT_EQ(linkMessageKind("<NOMBRE:6>nombre"), LinkMessageKind::NameExchange);
+    EXPECT_EQ(linkMessageKind("Concurso\r\n59\r\n"), LinkMessageKind::Plain);
+}
+
+TEST(LinkMessages, TheLogNameAnswerNeverNamesAPathOutsideLogs)
+{
+    EXPECT_EQ(logBookNameAnswer("Dia de Prueba"), "<NOMBRE:13>Dia de Prueba ");
+    EXPECT_EQ(readLogBookName(logBookNameAnswer("Dia de Prueba")), "Dia de Prueba"); // case kept
+    for (const char *name : {"../config", "a/b", "..\\x", "", "x:y", ".."}) {
+        SCOPED_TRACE(name);
+        QString why;
+        EXPECT_FALSE(readLogBookName(logBookNameAnswer(QString::fromLatin1(name)), &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_FALSE(readLogBookName("<NOMBRE:99>x"));
+}
+
+// ---- Reader ------------------------------------------------------------------------------
+
+TEST(LinkReader, SplitsOnTheMessageEndAndAfterARecordsEor)
+{
+    LinkMessageReader r;
+    // A record sent with its message end, a plain text in pieces, a record of a peer that
+    // sends no message end, blanks between messages.
+    r.append(linkFrame(kExample) + "ZVDes");
+    EXPECT_EQ(readAll(r), QList<QByteArray>{kExample.trimmed()});
+    r.append(QByteArray("ktop") + kLinkMessageEnd + "<COMMAND:3>Log <CALL:5>EA1AA <EoR>\r\n");
+    EXPECT_EQ(readAll(r), (QList<QByteArray>{"ZVDesktop", "<COMMAND:3>Log <CALL:5>EA1AA <EoR>"}));
+    // Half a message stays pending.
+    r.append("<COMMAND:3>Log <CALL:5>EA");
+    EXPECT_TRUE(readAll(r).isEmpty());
+    EXPECT_GT(r.pending(), 0);
+    EXPECT_FALSE(r.overflowed());
+    // Two records in one piece are two messages.
+    LinkMessageReader two;
+    two.append(linkFrame(kExample) + linkFrame(kExample));
+    EXPECT_EQ(readAll(two).size(), 2);
+}
+
+TEST(LinkReader, AMessageOverItsLimitOverflows)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        qsizetype maxPlain;
+        bool overflows;
+    } cases[] = {
+        {"tagged, no end", "<COMMAND:3>Log " + QByteArray(70000, 'x'), kMaxLinkLogTextBytes, true},
+        {"tagged, with end", "<NOMBRE:70000>" + QByteArray(70000, 'x') + kLinkMessageEnd, kMaxLinkLogTextBytes, true},
+        {"plain at the master", QByteArray(70000, 'x'), kMaxLinkMessageBytes, true},
+        {"plain log text at a slave", QByteArray(70000, 'x') + kLinkMessageEnd, kMaxLinkLogTextBytes, false},
+        {"exactly the limit", QByteArray(kMaxLinkMessageBytes, 'x') + kLinkMessageEnd, kMaxLinkMessageBytes, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkMessageReader r(kMaxLinkMessageBytes, c.maxPlain);
+        r.append(c.bytes);
+        const QList<QByteArray> got = readAll(r);
+        EXPECT_EQ(r.overflowed(), c.overflows);
+        EXPECT_EQ(got.isEmpty(), c.overflows);
+        if (c.overflows) {
+            EXPECT_FALSE(r.append("ZVDesktop" + QByteArray(1, kLinkMessageEnd)));
+            EXPECT_TRUE(readAll(r).isEmpty());
+        }
+    }
+}
+
+// ---- Two stations --------------------------------------------------------------------
+
+namespace {
+
+// One station: its folder (logs/, tmp/), log book, link and the adder of received contacts.
+struct LinkStation
+{
+    explicit LinkStation(const QStringList &calls)
+    {
+        QDir(folder.path()).mkpath("logs");
+        zde = folder.file("logs/DIA.zde");
+        EXPECT_TRUE(zvktest::writeLogBook(zde, calls));
+        EXPECT_TRUE(book.open(zde).log);
+        book.tables().loadPrefixes(QStringLiteral(ZVK_SOURCE_DATA_DIR "/dxfile.dat"));
+        link.setTmpDir(folder.file("tmp"));
+        link.setOpenLogConfig([this] { return zde; });
+        link.setSynchronising(true);
+        book.followOns().setStationLink(&link);
+        adder.hooks.operatorText = [] { return QStringLiteral("EA4OP"); };
+        adder.hooks.saveLog = [this] { EXPECT_TRUE(book.save()); };
+        QObject::connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
+        road.setServices(&book.followOns());
+    }
+
+    // The operator adds a contact through the add road.
+    struct Typed : AddRoadHost
+    {
+        EntryFields f;
+        EntryFields entryFields() const override { return f; }
+        AddSettings settings() const override { return {}; }
+    } typed;
+    AddRoad::Outcome type(const QString &call)
+    {
+        typed.f.call = call;
+        typed.f.band = "20M";
+        typed.f.mode = "SSB";
+        typed.f.rstSent = "59";
+        typed.f.rstReceived = "57";
+        typed.f.frequency = "14200";
+        typed.f.operatorText = "EA4ZZ";
+        typed.f.date = "2025/08/19";
+        typed.f.time = "10:05";
+        return road.press();
+    }
+    QString savedCall(int row) const
+    {
+        StringGrid g(logcol::kCount, 2);
+        if (!gridfile::load(g, logbook::gridPathOf(zde)).ok() || row >= g.rowCount())
+            return {};
+        return g.cell(logcol::Distintivo, row);
+    }
+
+    zvktest::TempFolder folder;
+    QString zde;
+    LogBook book;
+    StationLink link;
+    LinkContactAdder adder{book};
+    AddRoad road{&book.grid(), &typed, &book.index()};
+};
+
+} // namespace
+
+class TwoStations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0)) << master.link.error().toStdString();
+        EXPECT_TRUE(master.link.statusText().contains("127.0.0.1"));
+        QSignalSpy joined(&master.link, &StationLink::slaveJoined);
+        QSignalSpy up(&slave.link, &StationLink::connectedToMaster);
+        QSignalSpy grid(&slave.link, &StationLink::gridStored);
+        slave.link.connectToMaster("127.0.0.1", master.link.serverPort());
+        ASSERT_TRUE(waitUntil([&] { return up.size() == 1 && joined.size() == 1 && grid.size() == 1; }));
+        EXPECT_EQ(slave.link.masterAddress(), "127.0.0.1");
+    }
+    LinkStation master{{"EA1AAA", "EA2BBB"}};
+    LinkStation slave{{}};
+};
+
+TEST_F(TwoStations, TheSlaveKeepsTheMastersConfigurationAndGridTexts)
+{
+    QFile zde(master.zde), zvd(logbook::gridPathOf(master.zde));
+    ASSERT_TRUE(zde.open(QIODevice::ReadOnly) && zvd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(slave.folder.read("tmp/socket.zde"), zde.readAll());
+    EXPECT_EQ(slave.folder.read("tmp/socket.zvd"), zvd.readAll());
+    EXPECT_TRUE(slave.link.configurationReceived());
+}
+
+TEST_F(TwoStations, AContactAddedAtOneAppearsAtTheOtherThroughItsAddRoad)
+{
+    // Slave to master: numbered after the master's contacts, looked up, saved.
+    QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
+    ASSERT_EQ(slave.type("DL1ABC"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
+    StringGrid &m = master.book.grid();
+    ASSERT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.cell(logcol::Numeral, 3), "00003");
+    EXPECT_EQ(m.cell(logcol::Distintivo, 3), "DL1ABC");
+    EXPECT_EQ(m.cell(logcol::Fecha, 3), "2025/08/19");
+    EXPECT_EQ(m.cell(logcol::UTC, 3), "10:05");
+    EXPECT_EQ(m.cell(logcol::Banda, 3), "20M");
+    EXPECT_EQ(m.cell(logcol::RstE, 3), "59");
+    EXPECT_EQ(m.cell(logcol::Operador, 3), "EA4ZZ");
+    EXPECT_EQ(m.cell(logcol::Frecuencia, 3), "14200");
+    EXPECT_EQ(m.cell(logcol::DXCC, 3), "DL");
+    EXPECT_EQ(m.cell(logcol::Cont, 3), "EU");
+    EXPECT_EQ(m.cell(logcol::CQ, 3), "14");
+    EXPECT_EQ(m.cell(logcol::ITU, 3), "28");
+    EXPECT_EQ(m.cell(logcol::Pais, 3), "Fed. Rep. of Germany");
+    EXPECT_EQ(m.cell(logcol::QslEnv, 3), "N");
+    EXPECT_EQ(m.cell(logcol::Numeral, 4), ">>");
+    EXPECT_EQ(master.savedCall(3), "DL1ABC");
+    EXPECT_EQ(master.book.progresivo, 4);
+
+    // Master to slave; the master does not send the slave's contact back.
+    QSignalSpy atSlave(&slave.adder, &LinkContactAdder::added);
+    ASSERT_EQ(master.type("F4XYZ"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atSlave.size() == 1; }));
+    ASSERT_EQ(slave.book.grid().rowCount(), 4);
+    EXPECT_EQ(slave.book.grid().cell(logcol::Distintivo, 1), "DL1ABC");
+    EXPECT_EQ(slave.book.grid().cell(logcol::Distintivo, 2), "F4XYZ");
+    EXPECT_EQ(slave.book.grid().cell(logcol::Numeral, 2), "00002");
+    EXPECT_EQ(slave.savedCall(2), "F4XYZ");
+    EXPECT_EQ(master.book.grid().rowCount(), 6);
+}
+
+TEST_F(TwoStations, AnEmptyOperatorTakesTheReceivingStationsOperator)
+{
+    QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
+    slave.typed.f.operatorText.clear();
+    slave.link.sendContact(example());
+    ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
+    EXPECT_EQ(master.book.grid().cell(logcol::Operador, 3), "EA4OP");
+}
+
+TEST_F(TwoStations, MalformedAndOversizedMessagesAddNothing)
+{
+    QSignalSpy refused(&master.link, &StationLink::messageRefused);
+    QSignalSpy refusedAdd(&master.adder, &LinkContactAdder::refused);
+    QSignalSpy left(&master.link, &StationLink::slaveLeft);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    // No call; a date that is no date; a report the add road refuses; another command.
+    peer.write(linkFrame("<COMMAND:3>Log <parameters:16><BAND:3>40M <EOR> "));
+    peer.write(linkFrame("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/02/30 <TIME_ON:5>10:05 <EOR>"));
+    peer.write(linkFrame("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/02/03 <TIME_ON:5>10:05 <RST_SENT:1>5 <EOR>"));
+    peer.write(linkFrame("<COMMAND:5>Borra <CALL:5>EA1AA <EOR>"));
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 2 && refusedAdd.size() == 1; }));
+    // Half a record, then a record far over the limit: the connection is closed.
+    peer.write("<COMMAND:3>Log <CALL:5>EA");
+    peer.write(QByteArray(80000, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(master.book.grid().rowCount(), 4);
+    EXPECT_EQ(master.savedCall(3), "");
+
+    // The slave's connection was never held up, and still carries contacts.
+    QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
+    ASSERT_EQ(slave.type("EA3CCC"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
+    EXPECT_EQ(master.book.grid().cell(logcol::Distintivo, 3), "EA3CCC");
+}
+
+TEST_F(TwoStations, AStalledHalfMessageHoldsNoOneElseUp)
+{
+    QTcpSocket staller;
+    staller.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    ASSERT_TRUE(staller.waitForConnected(10000));
+    staller.write("<COMMAND:3>Log <parameters:141><BAND:3>40M <CALL:6>N0");
+    staller.flush();
+    QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
+    slave.link.sendContact(example());
+    ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
+    EXPECT_EQ(master.book.grid().cell(logcol::Distintivo, 3), "N0CALL");
+}
+
+TEST_F(TwoStations, TheNameIsAnsweredOnlyToTheSlaveThatAsked)
+{
+    LinkStation other{{}};
+    QSignalSpy otherUp(&other.link, &StationLink::gridStored);
+    other.link.connectToMaster("127.0.0.1", master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return otherUp.size() == 1; }));
+
+    QSignalSpy named(&slave.link, &StationLink::logBookNamed);
+    QSignalSpy otherNamed(&other.link, &StationLink::logBookNamed);
+    ASSERT_TRUE(slave.link.requestLogBookName());
+    ASSERT_TRUE(waitUntil([&] { return named.size() == 1; }));
+    EXPECT_EQ(named.at(0).at(0).toString(), "DIA");
+    QTest::qWait(200);
+    EXPECT_EQ(otherNamed.size(), 0);
+    // Not connected: nothing to ask.
+    EXPECT_FALSE(StationLink().requestLogBookName());
+}
+
+TEST_F(TwoStations, AMasterKeepsAtMostItsNumberOfSlaves)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> extra;
+    for (int i = 1; i < kMaxLinkSlaves; ++i) {
+        extra.push_back(std::make_unique<QTcpSocket>());
+        extra.back()->connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    }
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves; }));
+    QSignalSpy refused(&master.link, &StationLink::messageRefused);
+    QTcpSocket oneTooMany;
+    oneTooMany.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(master.link.slaveCount(), kMaxLinkSlaves);
+    // One leaving makes room again.
+    extra.pop_back();
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves - 1; }));
+}
+
+TEST_F(TwoStations, StoppingTheMasterDisconnectsTheSlave)
+{
+    QSignalSpy gone(&slave.link, &StationLink::disconnectedFromMaster);
+    master.link.stopListening();
+    ASSERT_TRUE(waitUntil([&] { return gone.size() == 1; }));
+    EXPECT_FALSE(slave.link.isConnectedToMaster());
+    EXPECT_EQ(slave.link.statusText(), "Sincronización desactivada");
+}
+
+TEST(StationLinkSlave, NoMasterIsTold)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    StationLink link;
+    QSignalSpy unreachable(&link, &StationLink::masterUnreachable);
+    link.connectToMaster("127.0.0.1", port);
+    ASSERT_TRUE(waitUntil([&] { return unreachable.size() == 1; }));
+    EXPECT_FALSE(link.isConnectedToMaster());
+}
+
+// ---- FTP ---------------------------------------------------------------------------------
+
+namespace {
+
+// pyftpdlib serving a master's logs folder on 127.0.0.1 with its own account.
+class MasterFtp
+{
+public:
+    explicit MasterFtp(const QString &logs)
+    {
+        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/services/link_ftp_peer.py"), {logs, "zvk", "clave-de-prueba"});
+    }
+    MasterFtpAccount account() const
+    {
+        MasterFtpAccount a;
+        a.host = "127.0.0.1";
+        a.port = quint16(m_peer.port());
+        a.password = "clave-de-prueba";
+        a.timeoutSeconds = 60;
+        return a;
+    }
+    int port() const { return m_peer.port(); }
+
+private:
+    zvktest::PythonPeer m_peer;
+};
+
+} // namespace
+
+TEST(MasterLogBookFetch, TheSlaveFetchesBothFilesOfTheMastersLogBook)
+{
+    zvktest::TempFolder master, slave;
+    QDir(master.path()).mkpath("logs");
+    ASSERT_TRUE(zvktest::writeLogBook(master.file("logs/Concurso.zde"), {"EA1AAA", "EA2BBB"}));
+    MasterFtp ftp(master.file("logs"));
+    ASSERT_GT(ftp.port(), 0);
+
+    // An older copy of the log on the slave is replaced, both files.
+    QDir(slave.path()).mkpath("logs");
+    ASSERT_TRUE(zvktest::writeLogBook(slave.file("logs/Concurso.zde"), {"OLD"}));
+    QStringList names;
+    const ftpstore::Result r = fetchLogBook(ftp.account(), "Concurso", slave.file("logs"), &names);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(names, (QStringList{"Concurso.zvd", "Concurso.zde"}));
+    EXPECT_EQ(slave.read("logs/Concurso.zvd"), master.read("logs/Concurso.zvd"));
+    EXPECT_EQ(slave.read("logs/Concurso.zde"), master.read("logs/Concurso.zde"));
+    EXPECT_EQ(QDir(slave.file("logs")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+}
+
+TEST(MasterLogBookFetch, AFailedFetchLeavesTheSlavesLogsAsTheyWere)
+{
+    zvktest::TempFolder master, slave;
+    QDir(master.path()).mkpath("logs");
+    // The master has the grid but not the configuration.
+    ASSERT_TRUE(zvktest::writeLogBook(master.file("logs/Dia.zde"), {"EA1AAA"}));
+    QFile::remove(master.file("logs/Dia.zde"));
+    MasterFtp ftp(master.file("logs"));
+    QDir(slave.path()).mkpath("logs");
+    ASSERT_TRUE(zvktest::writeLogBook(slave.file("logs/Dia.zde"), {"KEEP"}));
+    const QByteArray zvd = slave.read("logs/Dia.zvd");
+
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString password;
+    } cases[] = {
+        {"missing .zde", "Dia", "clave-de-prueba"},
+        {"wrong password", "Dia", "otra"},
+        {"name with a path", "../Dia", "clave-de-prueba"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MasterFtpAccount a = ftp.account();
+        a.password = c.password;
+        const ftpstore::Result r = fetchLogBook(a, c.name, slave.file("logs"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(r.error.contains(c.password));
+        EXPECT_EQ(slave.read("logs/Dia.zvd"), zvd);
+        EXPECT_EQ(QDir(slave.file("logs")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    }
+}
