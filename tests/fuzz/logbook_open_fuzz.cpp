@@ -1,7 +1,7 @@
 // Opening a log book: the configuration NAME.zde and the grid file NAME.zvd (the input is
 // the .zde bytes, a NUL, the .zvd bytes). A log either opens or is refused with a reason;
 // one that opens has its title row, entry row and fixed column, its operators as line 4
-// counts them, and a next contact number no contact holds. Its contest state, band list,
+// counts them (at most 10), and a next contact number no contact holds. Its contest state, band list,
 // score table and a rescoring of its contacts are then read as opening it does.
 #include "core/contest_scoring.h"
 #include "core/logbook_files.h"
@@ -26,7 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const logbook::LoadedLogBook &log = *res.log;
     FUZZ_CHECK(log.grid.cols >= 2 && log.grid.rows >= 2);
-    FUZZ_CHECK(log.config.lines() == textfile::splitLines(cp1252::decodeAuto(in[0])));
+    // The configuration's lines are the file's, but for a count of operators above what the
+    // file has room for, which opens as that room.
+    QStringList expected = textfile::splitLines(cp1252::decodeAuto(in[0]));
+    if (const auto declared = toInt32(expected.value(zde::NumOperadores));
+        declared && *declared > zde::kMaxOperators)
+        expected[zde::NumOperadores] = QString::number(zde::kMaxOperators);
+    FUZZ_CHECK(log.config.lines() == expected);
     const auto operators = toInt32(log.config.line(zde::NumOperadores));
     FUZZ_CHECK(operators && *operators >= 0 && *operators <= zde::kMaxOperators);
     FUZZ_CHECK(log.operadores.size() == *operators);
