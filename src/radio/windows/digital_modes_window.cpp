@@ -2,6 +2,7 @@
 
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
+#include "radio/tx_keying.h"
 #include "radio/windows/presets_panel.h"
 
 #include <QCloseEvent>
@@ -205,9 +206,10 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(VARI, &modem::ModemControl::OnRxCarrier, this,
             [this](int, int hz) { Label4->setText(QString::number(hz) + QStringLiteral("Hz")); });
     connect(VARI, &modem::ModemControl::OnError, this, [this](int code) {
-        RichEdit2->append(QString::number(code) + QStringLiteral("  "));
+        RichEdit1->append(QString::number(code) + QStringLiteral("  ")); // never into the text to send
     });
 
+    iniciaManipulacion();
     CBMode->setCurrentIndex(0);
     CBModeChange();
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
@@ -246,10 +248,7 @@ void TForm11::BtnActiveClick()
 
 void TForm11::BtnTXClick()
 {
-    if (VARI->bTX())
-        VARI->setBReqRX(true);
-    else
-        VARI->setBTX(true);
+    pulsaTX();
 }
 
 void TForm11::CBModeChange()
@@ -301,6 +300,8 @@ void TForm11::getTxChar()
     const QString text = RichEdit2->toPlainText();
     if (punterotx < 0 || punterotx >= text.size())
         return;
+    if (!saltaNoEnviables(text))
+        return;
     QChar ch = text.at(punterotx);
     if (ch == QChar('\n')) // a line break of the window goes out as CR LF
         VARI->SendText(QStringLiteral("\r\n"));
@@ -319,11 +320,7 @@ void TForm11::getTxChar()
 
 void TForm11::txState(int state)
 {
-    const bool sending = state != modem::TxReceive;
-    Label7->setText(sending ? QStringLiteral("TX") : QStringLiteral("RX"));
-    BtnTX->setText(sending ? QStringLiteral("RX") : QStringLiteral("TX"));
-    if (!sending)
-        punterotx = 0;
+    estadoTX(state);
 }
 
 void TForm11::macroClick(int n)
@@ -387,6 +384,8 @@ void TForm11::Timer3Timer()
     if (!pulsoinicial) {
         if (!VARI->bTX()) {
             VARI->setBTX(true);
+            if (VARI->bTX())
+                keying->ignorePulse(); // wakes the modem, keys nothing
             VARI->setBTX(false);
         }
         pulsoinicial = true;
@@ -411,8 +410,7 @@ void TForm11::showEvent(QShowEvent *event)
 
 void TForm11::closeEvent(QCloseEvent *event)
 {
-    if (VARI->bTX())
-        VARI->setBTX(false);
+    sueltaTransmisor();
     RichEdit1->clear();
     RichEdit2->clear();
     punterotx = 0;
