@@ -245,6 +245,28 @@ TEST_F(DigitalModesKeyingTest, AcceptingTheLinkDialogFreesTheKeyedPort)
     EXPECT_FALSE(digi->keying->port()->isOpen());
 }
 
+TEST_F(DigitalModesKeyingTest, AStoredPortThatIsGoneLeavesNoPortChosen)
+{
+    // The index once pointed at a port that is no longer there: it must not key whatever
+    // device now sits at that index.
+    ASSERT_TRUE(ctx.config);
+    link->ComboBox1->clear();
+    link->setItemIndex(TForm12::PuertoSerie);
+    link->Button1Click(); // stores the empty port
+    EXPECT_EQ(ctx.config->leekey(QStringLiteral("ComportName")), QString());
+    ctx.config->grabakey(QStringLiteral("Comport"), QStringLiteral("0"));
+    ctx.config->grabakey(QStringLiteral("ComportName"), QStringLiteral("/dev/zvk-desenchufado"));
+    link->Button2Click();
+    EXPECT_EQ(link->ComboBox1->currentText(), QString());
+    EXPECT_EQ(link->ComboBox1->currentIndex(), link->ComboBox1->count() - 1);
+    typeInto(digi->RichEdit2, QStringLiteral("CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("puerto serie"))) << prompter.messages[0].toStdString();
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(receiving());
+}
+
 TEST_F(DigitalModesKeyingTest, ModemErrorsAndUnsendableCharactersStayOutOfTheTextToSend)
 {
     // An experimental mode this modem does not have reports an error code.
