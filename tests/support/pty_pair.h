@@ -66,6 +66,7 @@ public:
 private:
     bool startSocat()
     {
+        m_socat.setReadChannel(QProcess::StandardError);
         m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                 QStringLiteral("pty,raw,echo=0"),
                                                 QStringLiteral("pty,raw,echo=0")});
