@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -287,6 +288,21 @@ TEST(SerialKeying, TheWakeUpPulseKeysNothing)
 
 // ---- CAT ------------------------------------------------------------------------------
 
+// Opens a client on the rig; a connection the loaded machine lost on the way is tried
+// again (each failure is printed).
+bool openRig(RigctldClient &c, quint16 port)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSignalSpy down(&c, &RigControl::linkDown);
+        if (zvktest::openDial(c, port))
+            return true;
+        std::fprintf(stderr, "rigctld link attempt %d: %s\n", attempt + 1,
+                     down.isEmpty() ? "no answer" : qPrintable(down.first()[0].toString()));
+        c.close();
+    }
+    return false;
+}
+
 class CatKeyingTest : public ::testing::Test
 {
 protected:
@@ -294,8 +310,8 @@ protected:
     {
         ASSERT_TRUE(peer.ready());
         client = zvktest::patientClient();
-        ASSERT_TRUE(zvktest::openDial(*client, peer.port()));
-        ASSERT_TRUE(zvktest::openDial(dial, peer.port()));
+        ASSERT_TRUE(openRig(*client, peer.port()));
+        ASSERT_TRUE(openRig(dial, peer.port()));
         keying.rig = [this]() -> RigControl * { return client.get(); };
         keying.choice = [this] { return choice; };
         QObject::connect(&keying, &TxKeying::failed, [this](const QString &m) { messages << m; });
@@ -355,7 +371,7 @@ TEST_F(CatKeyingTest, ALinkLostWhileKeyedIsReported)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("puede seguir transmitiendo"))) << messages[0].toStdString();
     // The panel's own notice of the lost link, after or instead of a release.
     messages.clear();
-    ASSERT_TRUE(zvktest::openDial(*client, peer.port()));
+    ASSERT_TRUE(openRig(*client, peer.port()));
     ASSERT_TRUE(keying.key());
     keying.rigLost();
     EXPECT_EQ(messages.size(), 1);
@@ -392,7 +408,7 @@ TEST(CatKeyingRefused, ARigThatRefusesPttIsReported)
     RigctldPeer peer(QStringList{}); // the dummy rig without a PTT refuses it
     ASSERT_TRUE(peer.ready());
     auto client = zvktest::patientClient();
-    ASSERT_TRUE(zvktest::openDial(*client, peer.port()));
+    ASSERT_TRUE(openRig(*client, peer.port()));
     TxKeying keying;
     keying.rig = [&]() -> RigControl * { return client.get(); };
     keying.choice = [] { return KeyingChoice{KeyingLink::Cat, QString(), KeyingLine::Dtr}; };

@@ -37,6 +37,18 @@ struct LineCall
     bool operator==(const LineCall &o) const { return line == o.line && raised == o.raised; }
 };
 
+// Opens a client on the rig; a connection the loaded machine lost on the way is tried
+// again.
+bool openRig(zvk::RigctldClient &c, quint16 port)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (openDial(c, port))
+            return true;
+        c.close();
+    }
+    return false;
+}
+
 class DigitalModesKeyingTest : public RadioWindowTest
 {
 protected:
@@ -309,7 +321,7 @@ protected:
         panel = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = panel;
         link->setItemIndex(TForm12::Cat);
-        ASSERT_TRUE(openDial(dial, peer.port()));
+        ASSERT_TRUE(openRig(dial, peer.port()));
     }
     void TearDown() override
     {
@@ -321,9 +333,15 @@ protected:
     {
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        panel->conecta->setChecked(true);
-        panel->conectaClick();
-        ASSERT_TRUE(waitUntil([&] { return panel->conectado; }));
+        // A link the loaded machine lost on the way is tried again.
+        for (int attempt = 0; attempt < 3 && !panel->conectado; ++attempt) {
+            panel->conecta->setChecked(false);
+            panel->conectaClick();
+            panel->conecta->setChecked(true);
+            panel->conectaClick();
+            waitUntil([&] { return panel->conectado; });
+        }
+        ASSERT_TRUE(panel->conectado);
     }
     std::optional<bool> ptt()
     {

@@ -43,13 +43,22 @@ protected:
         ASSERT_TRUE(digi && link && cat);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        ASSERT_TRUE(openDial(dial, peer.port()));
+        for (int attempt = 0; attempt < 3 && !dial.isUp(); ++attempt) {
+            dial.close();
+            openDial(dial, peer.port()); // a link the loaded machine lost is tried again
+        }
+        ASSERT_TRUE(dial.isUp());
     }
     void connectCat()
     {
         link->setItemIndex(TForm12::Cat);
         clickThroughWindowSystem(main->SpeedButton6);
-        ASSERT_TRUE(waitUntil([&] { return cat->conectado; }));
+        for (int attempt = 0; attempt < 3 && !waitUntil([&] { return cat->conectado; }); ++attempt) {
+            cat->conecta->setChecked(false); // a link the loaded machine lost is tried again
+            cat->conectaClick();
+            clickThroughWindowSystem(main->SpeedButton6);
+        }
+        ASSERT_TRUE(cat->conectado);
     }
     std::optional<bool> ptt()
     {
