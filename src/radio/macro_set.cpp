@@ -131,6 +131,16 @@ bool macroColourRgb(const QString &text, unsigned *rgb)
     return true;
 }
 
+QString macroColourText(unsigned rgb)
+{
+    rgb &= 0xFFFFFF;
+    for (const auto &c : kColours)
+        if (c.rgb == rgb)
+            return QLatin1String(c.name);
+    const unsigned bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 int autoTimeSeconds(const QString &text)
 {
     bool ok = false;

@@ -51,6 +51,9 @@ QString macroColourName(int index);
 // The RGB value (0xRRGGBB) of a colour text: a standard name or "$00BBGGRR"; false when the
 // text is not a colour.
 bool macroColourRgb(const QString &text, unsigned *rgb);
+// The colour text of an RGB value (0xRRGGBB): its standard name when it has one, otherwise
+// "$" and eight hexadecimal digits in 00BBGGRR order.
+QString macroColourText(unsigned rgb);
 
 // What the macro variables expand to.
 struct MacroValues {

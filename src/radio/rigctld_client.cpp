@@ -12,7 +12,6 @@ namespace zvk {
 namespace {
 
 constexpr int kRetryStepMs = 100;
-constexpr qsizetype kMaxReplyBytes = 1 << 20; // a reply line this long is no rigctld
 
 } // namespace
 
@@ -60,9 +59,7 @@ void RigctldClient::resetSocket()
     m_queue.clear();
     m_inFlight = false;
     m_pollPending = false;
-    m_buffer.clear();
-    m_replyLines.clear();
-    m_echoSeen = false;
+    m_replies.clear();
     m_state = State::Down;
     if (m_socket) {
         QTcpSocket *s = m_socket;
@@ -131,8 +128,7 @@ void RigctldClient::sendNext()
     m_current = m_queue.front();
     m_queue.pop_front();
     m_inFlight = true;
-    m_echoSeen = false;
-    m_replyLines.clear();
+    m_replies.expect();
     m_socket->write(m_current.line);
     m_deadline.start(m_replyTimeoutMs);
 }
@@ -142,58 +138,24 @@ void RigctldClient::onReadyRead()
     QTcpSocket *socket = m_socket;
     if (!socket)
         return;
-    m_buffer += socket->readAll();
-    qsizetype start = 0;
+    m_replies.append(socket->readAll());
     while (m_socket == socket) {
-        const qsizetype nl = m_buffer.indexOf('\n', start);
-        if (nl < 0)
+        std::optional<rigctld::Reply> reply = m_replies.next();
+        if (!reply)
             break;
-        QByteArray line = m_buffer.mid(start, nl - start);
-        start = nl + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!m_inFlight)
-            continue; // nothing asked: not ours
-        if (line.startsWith("RPRT ")) {
-            Reply reply;
-            bool ok = false;
-            reply.code = line.mid(5).trimmed().toInt(&ok);
-            if (!ok)
-                reply.code = -1;
-            reply.lines = m_replyLines;
-            m_replyLines.clear();
-            m_inFlight = false;
-            m_deadline.stop();
-            const Request req = m_current;
-            handle(req, reply);
-            if (m_socket != socket)
-                return; // a handler closed or reopened the link
-            sendNext();
-            continue;
-        }
-        if (!m_echoSeen) {
-            m_echoSeen = true;
-            continue;
-        }
-        m_replyLines << QString::fromLatin1(line);
+        m_inFlight = false;
+        m_deadline.stop();
+        const Request req = m_current;
+        handle(req, *reply);
+        if (m_socket != socket)
+            return; // a handler closed or reopened the link
+        sendNext();
     }
-    if (m_socket != socket)
-        return;
-    m_buffer.remove(0, start);
-    if (m_buffer.size() > kMaxReplyBytes)
+    if (m_socket == socket && m_replies.overflowed())
         fail(QStringLiteral("Respuesta de rigctld no válida"));
 }
 
-QString RigctldClient::value(const Reply &reply, QLatin1String key)
-{
-    for (const QString &l : reply.lines) {
-        if (l.startsWith(key) && l.size() > key.size() && l[key.size()] == QLatin1Char(':'))
-            return l.mid(key.size() + 1).trimmed();
-    }
-    return {};
-}
-
-void RigctldClient::handle(const Request &req, const Reply &reply)
+void RigctldClient::handle(const Request &req, const rigctld::Reply &reply)
 {
     const auto refused = [&](const char *what) {
         emit requestFailed(QString::fromLatin1(what),
@@ -201,9 +163,8 @@ void RigctldClient::handle(const Request &req, const Reply &reply)
     };
     switch (req.kind) {
     case Kind::Version: {
-        const auto version = reply.lines.isEmpty() ? std::nullopt
-                                                   : toWholeNumber(reply.lines.first().trimmed());
-        if (reply.code != 0 || !version || *version < kMinProtocol || *version > kMaxProtocol) {
+        const auto version = rigctld::protocolVersion(reply);
+        if (!version || *version < kMinProtocol || *version > kMaxProtocol) {
             fail(QStringLiteral("Versión de rigctld no admitida"));
             return;
         }
@@ -217,12 +178,12 @@ void RigctldClient::handle(const Request &req, const Reply &reply)
             refused("get_freq");
             return;
         }
-        const auto hz = toReal(value(reply, QLatin1String("Frequency")));
-        if (!hz || !std::isfinite(*hz) || *hz < 0 || *hz > 1e12) {
+        const auto hz = rigctld::frequencyHz(reply);
+        if (!hz) {
             refused("get_freq");
             return;
         }
-        m_polledHz = roundHalfEven(*hz);
+        m_polledHz = *hz;
         m_polledHzValid = true;
         return;
     }
@@ -233,15 +194,14 @@ void RigctldClient::handle(const Request &req, const Reply &reply)
             return;
         }
         if (m_polledHzValid)
-            emit polled(m_polledHz, rigmode::fromHamlib(value(reply, QLatin1String("Mode"))));
+            emit polled(m_polledHz, rigmode::fromHamlib(rigctld::value(reply, QLatin1String("Mode"))));
         return;
     case Kind::ReadPtt: {
         if (reply.code != 0) {
             refused("get_ptt");
             return;
         }
-        const auto ptt = toWholeNumber(value(reply, QLatin1String("PTT")));
-        emit txRead(ptt && *ptt != 0 ? rigmode::kTx : rigmode::kRx);
+        emit txRead(rigctld::ptt(reply).value_or(false) ? rigmode::kTx : rigmode::kRx);
         return;
     }
     case Kind::WriteFreq:

@@ -20,6 +20,7 @@
 // default): a daemon that is gone, refuses, closes or stops answering takes the link down
 // with linkDown(), so a stalled rig never freezes the caller and is noticed within 2 s.
 #include "radio/rig_control.h"
+#include "radio/rigctld_reply.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -71,11 +72,6 @@ private:
         QByteArray line;
         int priority; // lower goes first
     };
-    struct Reply
-    {
-        QStringList lines; // without the echo and the RPRT line
-        int code = 0;
-    };
 
     void enqueue(Kind kind, QByteArray line);
     void sendNext();
@@ -84,10 +80,9 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onDeadline();
-    void handle(const Request &req, const Reply &reply);
+    void handle(const Request &req, const rigctld::Reply &reply);
     void fail(const QString &reason);
     void resetSocket();
-    static QString value(const Reply &reply, QLatin1String key);
 
     QString m_host = QStringLiteral("127.0.0.1");
     quint16 m_port = 4532;
@@ -101,9 +96,7 @@ private:
     std::deque<Request> m_queue;
     bool m_inFlight = false;
     Request m_current{};
-    QByteArray m_buffer;
-    QStringList m_replyLines;
-    bool m_echoSeen = false;
+    rigctld::ReplyReader m_replies;
     bool m_pollPending = false;
     qint64 m_polledHz = 0;
     bool m_polledHzValid = false;

@@ -174,6 +174,13 @@ TEST(MacroColours, NamesIndicesAndValues)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(macroColourIndex(macroColourName(i)), i);
     EXPECT_EQ(macroColourName(99), "clBlack");
+    // Written back: the standard name when there is one, else "$00BBGGRR".
+    EXPECT_EQ(macroColourText(0xFF0000), "clRed");
+    EXPECT_EQ(macroColourText(0x4080C0), "$00C08040");
+    EXPECT_EQ(macroColourText(0x3399FF), "$00FF9933");
+    unsigned rgb = 0;
+    ASSERT_TRUE(macroColourRgb(macroColourText(0x123456), &rgb));
+    EXPECT_EQ(rgb, 0x123456u);
 }
 
 TEST(MacroVariables, EveryVariableExpandsIgnoringCase)

@@ -10,6 +10,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/windows/status_lamp.h"
+#include "radio/windows/transmit_notices.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -182,13 +183,7 @@ void TForm11::estadoTX(int wState)
 
 void TForm11::pulsaTX()
 {
-    // The macro auto-repeat waits: pressing TX cancels it.
-    if (desarmaAuto && desarmaAuto()) {
-        VARI->setBReqRX(true);
-        BtnTX->setText(QStringLiteral("TX"));
-        sincronizaBotones();
-        return;
-    }
+    // (A waiting macro repeat has been cancelled by BtnTXClick before this.)
     if (VARI->bTX()) {
         // Back to receive at once: the keying is released now, the modem follows.
         RichEdit2->clear();
@@ -253,9 +248,7 @@ void TForm11::Timer2Timer()
 
 void TForm11::sueltaTransmisor(bool confirm)
 {
-    if (desarmaAuto && desarmaAuto()) {
-        BtnTX->setText(QStringLiteral("TX"));
-    }
+    // (A waiting macro repeat is cancelled by the macros' own close watcher first.)
     VARI->setBReqRX(true);
     if (VARI->bTX())
         VARI->setBTX(false); // the window is going: the modem stops at once
@@ -277,19 +270,28 @@ bool TForm11::saltaNoEnviables(const QString &text)
     const auto enviable = [this](QChar c) {
         return c == QLatin1Char('\n') || c == QLatin1Char('\r') || VARI->CanSend(QString(c));
     };
-    const int from = punterotx;
-    while (punterotx < text.size() && !enviable(text.at(punterotx)))
-        ++punterotx;
-    if (punterotx > from) {
-        const QTextCursor keep = RichEdit2->textCursor();
+    const QTextCursor keep = RichEdit2->textCursor();
+    bool marked = false;
+    while (punterotx < text.size()) {
+        // The modem's notice lines are passed over as well (they never go out either).
+        const int next = m_avisos ? m_avisos->skip(punterotx) : punterotx;
+        if (next != punterotx) {
+            punterotx = next;
+            continue;
+        }
+        if (enviable(text.at(punterotx)))
+            break;
         QTextCursor c(RichEdit2->document());
-        c.setPosition(from);
-        c.setPosition(punterotx, QTextCursor::KeepAnchor);
+        c.setPosition(punterotx);
+        c.setPosition(punterotx + 1, QTextCursor::KeepAnchor);
         QTextCharFormat f;
         f.setForeground(kNotSentColour);
         c.mergeCharFormat(f);
-        RichEdit2->setTextCursor(keep);
+        marked = true;
+        ++punterotx;
     }
+    if (marked)
+        RichEdit2->setTextCursor(keep);
     return punterotx < text.size();
 }
 
@@ -303,7 +305,8 @@ void TForm11::quitaNoEnviables()
     QList<int> out;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && !VARI->CanSend(QString(c)))
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && !VARI->CanSend(QString(c))
+            && !(m_avisos && m_avisos->isNotice(i)))
             out << i;
     }
     if (out.isEmpty())

@@ -3,7 +3,10 @@
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
 #include "radio/tx_keying.h"
+#include "radio/windows/digital_contact_panel.h"
+#include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
+#include "radio/windows/transmit_notices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -72,14 +75,6 @@ const QColor kTransmitColour(0x80, 0x00, 0x00); // dark red
 const QColor kPendingColour(0x00, 0x40, 0x00);  // dark green
 const QColor kSentColour(0xFF, 0x00, 0x00);
 
-QString colourCss(const QString &text, const char *fallback)
-{
-    unsigned rgb = 0;
-    if (!radio::macroColourRgb(text, &rgb))
-        return QString::fromLatin1(fallback);
-    return QColor::fromRgb(rgb).name();
-}
-
 } // namespace
 
 TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
@@ -144,6 +139,17 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     named(RichEdit2, "RichEdit2");
     RichEdit2->setAcceptRichText(false);
     RichEdit2->setTextColor(kPendingColour);
+    datos = new DigitalContactPanel(Edit2, this);
+    Edit3 = datos->Edit3;
+    Edit4 = datos->Edit4;
+    Edit5 = datos->Edit5;
+    Edit6 = datos->Edit6;
+    Edit7 = datos->Edit7;
+    SpeedButton8 = datos->SpeedButton8;
+    datos->modoPrincipal = [this] { return modoPrincipal(); };
+    datos->senal = [this] { return Label9->text(); };
+    datos->pulsaTX = [this] { BtnTXClick(); };
+    datos->vigila(RichEdit1, RichEdit2);
 
     auto *macroBar = new QHBoxLayout;
     for (int i = 0; i < radio::kMacroCount; ++i) {
@@ -165,7 +171,6 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     left->addWidget(CBSpeed);
     left->addWidget(presets);
     left->addWidget(Label9);
-    left->addWidget(Edit2);
     left->addStretch();
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(RichEdit1);
@@ -173,6 +178,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     auto *centre = new QHBoxLayout;
     centre->addLayout(left);
     centre->addWidget(splitter, 1);
+    centre->addWidget(datos);
     centre->addWidget(TrackBar3);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Label4);
@@ -184,6 +190,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     outer->addLayout(centre, 1);
     outer->addLayout(macroBar);
     outer->addLayout(bottom);
+    montaVistas(outer, left, centre, bottom);
 
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(1000);
@@ -205,9 +212,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(VARI, &modem::ModemControl::OnTxState, this, &TForm11::txState);
     connect(VARI, &modem::ModemControl::OnRxCarrier, this,
             [this](int, int hz) { Label4->setText(QString::number(hz) + QStringLiteral("Hz")); });
-    connect(VARI, &modem::ModemControl::OnError, this, [this](int code) {
-        RichEdit1->append(QString::number(code) + QStringLiteral("  ")); // never into the text to send
-    });
+    connect(VARI, &modem::ModemControl::OnError, this, &TForm11::avisoModem);
 
     iniciaManipulacion();
     CBMode->setCurrentIndex(0);
@@ -215,6 +220,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
     connect(CBSpeed, &QComboBox::activated, this, &TForm11::CBSpeedChange);
     move(10, 92);
+    construyeMacros();
 }
 
 TForm11::~TForm11()
@@ -244,10 +250,15 @@ void TForm11::BtnActiveClick()
     BtnActive->setText(QStringLiteral("&OFF Digi"));
     BtnActive->setStyleSheet(QStringLiteral("color: red"));
     VARI->setBAFC(BtnAFC->isChecked());
+    enciendeVistas();
 }
 
 void TForm11::BtnTXClick()
 {
+    if (Timer4 && Timer4->isActive()) { // a waiting macro repeat is cancelled first
+        cancelaAuto();
+        return;
+    }
     pulsaTX();
 }
 
@@ -264,6 +275,7 @@ void TForm11::CBModeChange()
     CBSpeed->addItems(speeds);
     CBSpeed->setCurrentIndex(selected);
     emit modoPrincipalCambiado(modoPrincipal());
+    bandaLateral();
 }
 
 void TForm11::CBSpeedChange()
@@ -297,6 +309,7 @@ void TForm11::rxChar(int index, const QString &s)
 
 void TForm11::getTxChar()
 {
+    punterotx = m_avisos->skip(punterotx); // the modem's error lines never go out
     const QString text = RichEdit2->toPlainText();
     if (punterotx < 0 || punterotx >= text.size())
         return;
@@ -323,62 +336,12 @@ void TForm11::txState(int state)
     estadoTX(state);
 }
 
-void TForm11::macroClick(int n)
-{
-    if (n < 1 || n > radio::kMacroCount)
-        return;
-    if (n == 1)
-        RichEdit2->clear(), punterotx = 0;
-    QString text = macroSet.texts[n - 1];
-    const radio::MacroTags tags = radio::applyMacroTags(text, n == 1);
-    if (tags.clearContact)
-        Edit2->clear();
-    radio::MacroValues values;
-    if (valoresMacro)
-        values = valoresMacro();
-    else
-        values.now = QDateTime::currentDateTimeUtc();
-    if (values.workedCall.isEmpty())
-        values.workedCall = Edit2->text();
-    QTextCursor c(RichEdit2->document());
-    c.movePosition(QTextCursor::End);
-    QTextCharFormat f;
-    f.setForeground(kPendingColour);
-    c.insertText(radio::sustituyemacros(text, values), f);
-    RichEdit2->setTextCursor(c);
-    RichEdit2->setFocus();
-    if (tags.startTx && !VARI->bTX())
-        VARI->setBTX(true);
-    if (tags.requestRx)
-        VARI->setBReqRX(true);
-}
-
-void TForm11::coloreaMacros()
-{
-    radio::MacroSet set;
-    const radio::MacroSetLoad load = radio::readMacroSet(macroFile, set, true);
-    bool coloursOk = load.complete;
-    for (int i = 0; coloursOk && i < radio::kMacroCount; ++i) {
-        unsigned rgb = 0;
-        coloursOk = radio::macroColourRgb(set.backgrounds[i], &rgb)
-                    && radio::macroColourRgb(set.foregrounds[i], &rgb);
-    }
-    if (load.complete) {
-        macroSet.captions = set.captions;
-        macroSet.texts = set.texts;
-    }
-    for (int i = 0; i < radio::kMacroCount; ++i) {
-        macros[i]->setText(macroSet.captions[i]);
-        const QString bg = coloursOk ? colourCss(set.backgrounds[i], "#c0c0c0") : QStringLiteral("#c0c0c0");
-        const QString fg = coloursOk ? colourCss(set.foregrounds[i], "#000000") : QStringLiteral("#000000");
-        macros[i]->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(bg, fg));
-    }
-}
-
 void TForm11::Timer3Timer()
 {
     const int v = signalMeterValue(VARI->wSN());
     Label9->setText(QString::number(v));
+    S_Meter->setValue(v);
+    Label28->setText(QString::number(v));
     // One key-up pulse after each show wakes the modem's transmitter; never while a
     // transmission is already running (it would cut it off).
     if (!pulsoinicial) {
@@ -406,6 +369,7 @@ void TForm11::showEvent(QShowEvent *event)
     pulsoinicial = false;
     coloreaMacros();
     emit modoPrincipalCambiado(modoPrincipal());
+    muestraVistas();
 }
 
 void TForm11::closeEvent(QCloseEvent *event)
@@ -416,6 +380,7 @@ void TForm11::closeEvent(QCloseEvent *event)
     punterotx = 0;
     m_timer5->stop();
     m_timer3->stop();
+    guardaGeometria();
     event->accept();
     BtnActive->setChecked(false);
     BtnActiveClick();

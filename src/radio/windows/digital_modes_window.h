@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -19,7 +22,12 @@ class QTextEdit;
 class QTimer;
 
 namespace zvk {
+class DigitalContactPanel;
 class PresetsPanel;
+class SignalGauge;
+class TXMMVLvl;
+class TXMMVView;
+class TransmitNotices;
 class StatusLamp;
 namespace radio {
 class TxKeying;
@@ -67,6 +75,12 @@ public:
     QTextEdit *RichEdit1 = nullptr;   // receive
     QTextEdit *RichEdit2 = nullptr;   // transmit
     QLineEdit *Edit2 = nullptr;       // worked call
+    // The contact group "DATOS": Edit2 and the fields below, "Añadir QSO" (F12) and
+    // "Limpia QSO", the pick menu, palabrarx and senalrx.
+    zvk::DigitalContactPanel *datos = nullptr;
+    QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr,
+              *Edit7 = nullptr;       // name, locator, city, country, exchange
+    QPushButton *SpeedButton8 = nullptr; // "Añadir QSO"
     // Macro buttons 1..12: SpeedButton1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14.
     std::array<QPushButton *, zvk::radio::kMacroCount> macros{};
     zvk::PresetsPanel *presets = nullptr;
@@ -96,8 +110,6 @@ public:
     QTimer *Timer2 = nullptr;               // tone countdown, every second
     zvk::radio::TuneCountdown cuentatune;
     zvk::radio::TxKeying *keying = nullptr; // VOX, serial line or CAT, as the link dialog says
-    // Disarms the macro auto-repeat when it is armed; true when it was (unset: never armed).
-    std::function<bool()> desarmaAuto;
     void BtnTuneClick();
     void Timer2Timer();
     // The modem's push-to-talk.
@@ -107,9 +119,67 @@ public:
     void sueltaTransmisor(bool confirm = false);
     // The link dialog was accepted: the next keying opens the newly chosen port.
     void cierraPuertoSerie();
+    // ---- Displays, zoom, notches, window geometry (digital_modes_views.cpp) -------------
+    zvk::TXMMVLvl *LEVEL = nullptr;       // level meter with the squelch line
+    zvk::TXMMVView *VIEW = nullptr;       // waterfall / spectrum / wave
+    zvk::TXMMVView *XMMVView1 = nullptr;  // the strip above it
+    zvk::SignalGauge *S_Meter = nullptr;  // signal meter, -26..11
+    QLabel *Label28 = nullptr;            // the meter's value (hidden)
+    QComboBox *WaveView = nullptr;        // "FFT", "WaterFall", "Sync", "Wave"
+    QSlider *TrackBar1 = nullptr;         // zoom, 250..3000 Hz
+    QMenu *PopupMenu2 = nullptr;          // notches of the waterfall
+    QAction *SetNotch1 = nullptr;         // "&Set Notch"
+    QAction *DeleteNotches1 = nullptr;    // "&Delete all Notches"
+    QMenu *PopupMenu3 = nullptr;          // the transmit window's "Limpiar"
+    QAction *Limpiar1 = nullptr;
+    int frecuencianotch = 0;
+
+    void WaveViewChange();
+    void TrackBar1Change();
+    void VIEWLMouseUp(int wFreq);
+    void VIEWRMouseDown(int wFreq);
+    void LEVELLMouseUp(int level);
+    void Limpiar1Click();
+
+    // ---- Macros (digital_modes_macros.cpp) ---------------------------------------------
+    // Strip cells above the macro buttons: 0 "ZVKDESKTOP", 1..12 "F1".."F12".
+    std::array<QLabel *, zvk::radio::kMacroCount + 1> celdasF{};
+    QTimer *Timer4 = nullptr;        // auto-repeat of macro 1, every second
+    int AutoTime = zvk::radio::kAutoTimeDefault; // seconds between repeats
+    QString textomacro;              // the pressed macro's working text
+    int cuentaauto = 0;              // seconds left before macro 1 goes again (armed: > 0)
+    int botonauto = 0;               // the button armed for repetition
+    QString textoauto;               // macro 1's caption, kept while it shows the count
+    // Colour texts of each macro button as it is painted now (background, caption).
+    std::array<QString, zvk::radio::kMacroCount> colorFondo{}, colorFuente{};
+    // Hooks the program sets (each optional):
+    std::function<QString(int n)> textoMacro;      // macro n's text (CR LF lines); unset: macroSet
+    std::function<QString()> textoAutoTime;        // the editor's AUTO TIME text, read at show
+    std::function<bool()> compruebaCat;            // false: the CAT link is not ready, send nothing
+    std::function<void()> limpiaIntercambio;       // <LIMPIA>: the main window's exchange field
+    std::function<QString()> senalMacro;           // <SIGNAL>; unset: the meter's text
+    std::function<void(int n)> editaMacro;         // right button on macro n: the editor
+    std::function<void(const QString &textomacro)> macroCq; // a pressed macro says "CQ"
+
+    void MacroAuto(int k);
+    void RestAuto();
+    void Timer4Timer();
+    // BtnTX while the repeat runs: disarm, macro 1's own colours back, return to receive.
+    void cancelaAuto();
+    // The left button on the view strip: cancels a waiting repeat.
+    void vistaClick();
+    // A function key F1..F12.
+    void teclaFuncion(int f);
+    // Paints macro button n (1..12) with two colour texts.
+    void pintaMacro(int n, const QString &fondo, const QString &fuente);
+    // The text with every macro variable expanded from the log, the station and the fields.
+    QString sustituyemacros(const QString &text) const;
 
 signals:
     void modoPrincipalCambiado(const QString &mode);
+    // A click on the waterfall empties the contact: the contact fields and the main
+    // window's exchange field are cleared by whoever holds them.
+    void limpiarContacto();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -133,6 +203,20 @@ private:
     void quitaNoEnviables();
     int m_estadoTX = 0;
     bool m_tuneDown = true;
+    void construyeMacros();
+    void anadeMacro(const QString &text, const zvk::radio::MacroTags &tags);
+    void pintaCelda(int i, unsigned rgb);
+    void pintaMacroRgb(int n, unsigned fondo, unsigned fuente);
+    void limpiaContacto();
     QTimer *m_timer3 = nullptr;
     QTimer *m_timer5 = nullptr;
+
+    // digital_modes_views.cpp
+    void montaVistas(QBoxLayout *outer, QBoxLayout *left, QBoxLayout *centre, QBoxLayout *bottom);
+    void enciendeVistas();
+    void muestraVistas();
+    void guardaGeometria();
+    void bandaLateral();
+    void avisoModem(int code);
+    zvk::TransmitNotices *m_avisos = nullptr; // owned as a child
 };

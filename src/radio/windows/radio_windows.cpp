@@ -5,13 +5,21 @@
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_factories.h"
+#include "core/config_store.h"
 #include "platform/data_folder.h"
+#include "platform/prompter.h"
 #include "platform/timer.h"
 #include "radio/modem/sound_engine.h"
 #include "platform/tray_icon.h"
+#include "radio/modem/modem_control.h"
+#include "radio/rig_control.h"
+#include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
+#include "radio/windows/digital_contact_panel.h"
+#include "radio/windows/digital_contact_wiring.h"
 #include "radio/windows/digital_modes_window.h"
+#include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/tx_keying.h"
@@ -24,6 +32,54 @@
 #include <QToolButton>
 
 namespace zvk::radio {
+
+namespace {
+
+// What the macro variables of the digital-modes window expand to, from the open log, the
+// station and the main window's fields.
+MacroValues valoresMacro(const TForm1 *main)
+{
+    const LogBook &book = app().logBook();
+    MacroValues v;
+    v.now = QDateTime::currentDateTime();
+    const QString call = book.config.line(zde::Indicativo);
+    v.ownCall = call == QLatin1String(zde::kEmpty) ? QString() : call;
+    v.logName = main->Label49->text();
+    v.locator = book.station.locator;
+    v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
+    v.frequency = main->Edit4->text();
+    v.band = main->ComboBox1->currentText();
+    v.version = TForm1::GetAppVersion();
+    v.contactNumber = int(book.progresivo);
+    return v;
+}
+
+// With the CAT link the macros need the CAT panel connected; a macro sent while the modem
+// receives first puts the rig into receive.
+bool catListo(const TForm11 *digi)
+{
+    const TForm12 *choice = app().forms.Form12;
+    const TForm13 *panel = app().forms.Form13;
+    if (!choice || choice->itemIndex() != TForm12::Cat)
+        return true;
+    if (!panel || !panel->conectado) {
+        if (app().prompter)
+            app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
+        return false;
+    }
+    if (!digi->VARI->bTX() && panel->rig())
+        panel->rig()->setTx(rigmode::kRx);
+    return true;
+}
+
+} // namespace
+
+void wireDigitalMacros(TForm11 *digi, TForm1 *main)
+{
+    digi->valoresMacro = [main] { return valoresMacro(main); };
+    digi->limpiaIntercambio = [main] { main->Edit5->clear(); };
+    digi->compruebaCat = [digi] { return catListo(digi); };
+}
 
 namespace {
 
@@ -132,6 +188,35 @@ void creaForm33(Forms &f)
     });
 }
 
+// The macro editor: created with the default set, it gives the digital-modes window its
+// macro texts and AUTO TIME and opens on a macro button's right click; "M&acros" shows it.
+void creaForm14(Forms &f)
+{
+    auto *editor = new TForm14(f.Form1);
+    f.Form14 = editor;
+    editor->FormCreate();
+    QPointer<TForm14> ed = editor;
+    if (TForm11 *digi = f.Form11) {
+        digi->textoMacro = [ed, digi](int n) {
+            return ed ? ed->textoMacro(n) : digi->macroSet.texts[std::clamp(n, 1, kMacroCount) - 1];
+        };
+        digi->textoAutoTime = [ed] { return ed ? ed->Edit1->text() : QString(); };
+        digi->editaMacro = [ed](int n) {
+            if (ed)
+                ed->editaBoton(n);
+        };
+    }
+    if (TForm1 *main = f.Form1)
+        QObject::connect(main->Macros1, &QAction::triggered, editor, [ed] {
+            if (!ed)
+                return;
+            ed->setWindowModality(Qt::ApplicationModal);
+            ed->show();
+            ed->raise();
+            ed->activateWindow();
+        });
+}
+
 // "Modos Digitales" (button and "&Mostrar"): brought forward when showing, otherwise
 // shown with the modem switched on.
 void muestraForm11()
@@ -160,15 +245,29 @@ void creaForm11(Forms &f)
     TForm1 *main = f.Form1;
     if (!main)
         return;
+    conectaDatosDigitales(digi, main);
     QObject::connect(digi, &TForm11::modoPrincipalCambiado, main,
                      [main](const QString &mode) { main->ComboBox2->setCurrentText(mode); });
-    digi->valoresMacro = [main] {
-        MacroValues v;
-        v.now = QDateTime::currentDateTimeUtc();
-        v.frequency = main->Edit4->text();
-        v.band = main->ComboBox1->currentText();
-        return v;
+    wireDigitalMacros(digi, main);
+    // A click on the waterfall empties the contact fields and the main window's exchange.
+    QObject::connect(digi, &TForm11::limpiarContacto, main, [main, digi] {
+        if (digi->datos)
+            digi->datos->LimpiaCampos();
+        main->Edit5->clear();
+    });
+    // The program's close keeps the transmit level and, while the window shows, its place.
+    main->nivelTransmision = [] {
+        const TForm11 *d = app().forms.Form11;
+        return d ? QString::number(d->TrackBar3->value()) : QStringLiteral("0");
     };
+    main->guardaPosiciones.push_back([main] {
+        if (const TForm11 *d = app().forms.Form11; d && d->isVisible()) {
+            main->guarda(QStringLiteral("DigiHeight"), QString::number(d->height()));
+            main->guarda(QStringLiteral("DigiWidth"), QString::number(d->width()));
+            main->guarda(QStringLiteral("DigiLeft"), QString::number(d->x()));
+            main->guarda(QStringLiteral("DigiTop"), QString::number(d->y()));
+        }
+    });
     // The transmitter is released before the CAT panel and the other services stop.
     main->paradaServicios.push_back([] {
         if (TForm11 *digi = app().forms.Form11)
@@ -186,6 +285,7 @@ void registerWindows(WindowFactories &w)
     w.add(QStringLiteral("TForm11"), [](Forms &f, const WindowCreation &) { creaForm11(f); });
     w.add(QStringLiteral("TForm12"), [](Forms &f, const WindowCreation &) { creaForm12(f); });
     w.add(QStringLiteral("TForm13"), [](Forms &f, const WindowCreation &) { creaForm13(f); });
+    w.add(QStringLiteral("TForm14"), [](Forms &f, const WindowCreation &) { creaForm14(f); });
     w.add(QStringLiteral("TForm33"), [](Forms &f, const WindowCreation &) { creaForm33(f); });
 }
 

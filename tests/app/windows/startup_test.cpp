@@ -67,8 +67,8 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
               (QStringList{"TForm1",  "TForm44", "TForm45", "TForm47", "TForm48", "TForm49", "TForm52",
                            "TForm54", "TForm55", "TForm36", "TForm38", "TForm39", "TForm40", "TForm42", "TForm43",
                            "TForm2",  "TForm3",  "TForm4",  "TForm5",  "TForm6",  "TForm7",  "TForm8",
-                           "TForm9",  "TForm10", "TForm11", "TForm12", "TForm13", "TForm17", "TForm16", "TForm18",
-                           "TForm19", "TForm21", "TForm22", "TForm25", "TForm24", "TForm26", "TForm27",
+                           "TForm9",  "TForm10", "TForm11", "TForm12", "TForm13", "TForm14", "TForm17", "TForm16",
+                           "TForm18", "TForm19", "TForm21", "TForm22", "TForm25", "TForm24", "TForm26", "TForm27",
                            "TForm28", "TForm29", "TForm33", "TForm34", "TForm35", "TForm37"}));
     for (const void *made : std::initializer_list<const void *>{ctx.forms.Form2, ctx.forms.Form3, ctx.forms.Form4,
                                                           ctx.forms.Form16, ctx.forms.Form17, ctx.forms.Form19,
@@ -78,7 +78,7 @@ TEST_F(StartupTest, WindowsAreCreatedInTheSequenceOrder)
                                                           ctx.forms.Form38, ctx.forms.Form40, ctx.forms.Form18,
                                                           ctx.forms.Form24, ctx.forms.Form28, ctx.forms.Form29,
                                                           ctx.forms.Form12, ctx.forms.Form13, ctx.forms.Form33,
-                                                          ctx.forms.Form39})
+                                                          ctx.forms.Form39, ctx.forms.Form14})
         ASSERT_NE(made, nullptr);
     prompter.yesNoAnswers = {true};
     w->close();

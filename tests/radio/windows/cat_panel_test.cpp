@@ -56,6 +56,11 @@ protected:
     {
         return waitUntil([&] { return rigNow().first == hz; });
     }
+    // The rig is there and the panel has read it back, so a step starts from there.
+    bool tunedTo(qint64 hz)
+    {
+        return rigAt(hz) && waitUntil([&] { return panel->frecuenciarig == hz; });
+    }
     bool rigIn(const QString &mode)
     {
         return waitUntil([&] { return rigNow().second == mode; });
@@ -131,14 +136,18 @@ TEST_F(CatPanelTest, BandStepAndModeButtonsTuneTheRig)
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "14070"; }));
     EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("20M"));
 
+    // Each step starts from the frequency the panel holds, so each tuning is awaited
+    // before the next press.
     click(buttonWithText(panel, "<<"));
+    EXPECT_TRUE(tunedTo(14067500));
     click(buttonWithText(panel, "<<"));
-    EXPECT_TRUE(rigAt(14065000));
+    EXPECT_TRUE(tunedTo(14065000));
     click(buttonWithText(panel, ">"));
-    EXPECT_TRUE(rigAt(14065100));
+    EXPECT_TRUE(tunedTo(14065100));
     click(buttonWithText(panel, ">>"));
+    EXPECT_TRUE(tunedTo(14067600));
     click(buttonWithText(panel, "<"));
-    EXPECT_TRUE(rigAt(14067500));
+    EXPECT_TRUE(tunedTo(14067500));
 
     click(buttonWithText(panel, "60M"));
     EXPECT_GT(panel->Shape4->x(), 424); // beyond the bar's end, as its default lies

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -279,13 +280,8 @@ TEST_F(DigitalModesKeyingTest, AStoredPortThatIsGoneLeavesNoPortChosen)
     ASSERT_TRUE(receiving());
 }
 
-TEST_F(DigitalModesKeyingTest, ModemErrorsAndUnsendableCharactersStayOutOfTheTextToSend)
+TEST_F(DigitalModesKeyingTest, UnsendableCharactersStayOutOfTheTextToSend)
 {
-    // An experimental mode this modem does not have reports an error code.
-    digi->CBMode->setCurrentIndex(7);
-    ASSERT_TRUE(waitUntil([&] { return !digi->RichEdit1->toPlainText().trimmed().isEmpty(); }));
-    EXPECT_TRUE(digi->RichEdit2->toPlainText().isEmpty());
-    EXPECT_TRUE(digi->RichEdit1->toPlainText().contains(QString::number(zvk::modem::ErrUnsupportedMode)));
     // RTTY cannot send "ñ", "€" or "@": typed, they do not stay to be sent.
     digi->CBMode->setCurrentIndex(2);
     typeInto(digi->RichEdit2, QStringLiteral("CQ ñ€@ DE EA1ABC"));
@@ -305,6 +301,24 @@ TEST_F(DigitalModesKeyingTest, TextTheModeCannotSendIsPassedOverNotStalled)
     press(digi->BtnTX);
     ASSERT_TRUE(transmitting());
     ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains("CAF OK"); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+}
+
+TEST_F(DigitalModesKeyingTest, ANoticeRightAfterUnsendableTextDoesNotGoOut)
+{
+    typeInto(digi->RichEdit2, QStringLiteral("CAFé"));
+    digi->CBMode->setCurrentIndex(2); // RTTY: "é" cannot go out
+    digi->VARI->setDblSpeed(999);     // the modem's notice line follows it
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit2->toPlainText().contains(QStringLiteral("Velocidad")); }));
+    QTextCursor end(digi->RichEdit2->document());
+    end.movePosition(QTextCursor::End);
+    digi->RichEdit2->setTextCursor(end);
+    typeText(digi->RichEdit2, QStringLiteral("OK OK"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("OK OK")); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+    EXPECT_TRUE(digi->RichEdit1->toPlainText().contains(QStringLiteral("CAF")));
+    EXPECT_FALSE(digi->RichEdit1->toPlainText().contains(QStringLiteral("VELOCIDAD"), Qt::CaseInsensitive))
         << digi->RichEdit1->toPlainText().toStdString();
 }
 
