@@ -2,6 +2,7 @@
 
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
+#include "radio/tx_keying.h"
 #include "radio/windows/digital_contact_panel.h"
 #include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
@@ -213,6 +214,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
             [this](int, int hz) { Label4->setText(QString::number(hz) + QStringLiteral("Hz")); });
     connect(VARI, &modem::ModemControl::OnError, this, &TForm11::avisoModem);
 
+    iniciaManipulacion();
     CBMode->setCurrentIndex(0);
     CBModeChange();
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
@@ -257,10 +259,7 @@ void TForm11::BtnTXClick()
         cancelaAuto();
         return;
     }
-    if (VARI->bTX())
-        VARI->setBReqRX(true);
-    else
-        VARI->setBTX(true);
+    pulsaTX();
 }
 
 void TForm11::CBModeChange()
@@ -314,6 +313,8 @@ void TForm11::getTxChar()
     const QString text = RichEdit2->toPlainText();
     if (punterotx < 0 || punterotx >= text.size())
         return;
+    if (!saltaNoEnviables(text))
+        return;
     QChar ch = text.at(punterotx);
     if (ch == QChar('\n')) // a line break of the window goes out as CR LF
         VARI->SendText(QStringLiteral("\r\n"));
@@ -332,11 +333,7 @@ void TForm11::getTxChar()
 
 void TForm11::txState(int state)
 {
-    const bool sending = state != modem::TxReceive;
-    Label7->setText(sending ? QStringLiteral("TX") : QStringLiteral("RX"));
-    BtnTX->setText(sending ? QStringLiteral("RX") : QStringLiteral("TX"));
-    if (!sending)
-        punterotx = 0;
+    estadoTX(state);
 }
 
 void TForm11::Timer3Timer()
@@ -350,6 +347,8 @@ void TForm11::Timer3Timer()
     if (!pulsoinicial) {
         if (!VARI->bTX()) {
             VARI->setBTX(true);
+            if (VARI->bTX())
+                keying->ignorePulse(); // wakes the modem, keys nothing
             VARI->setBTX(false);
         }
         pulsoinicial = true;
@@ -375,8 +374,7 @@ void TForm11::showEvent(QShowEvent *event)
 
 void TForm11::closeEvent(QCloseEvent *event)
 {
-    if (VARI->bTX())
-        VARI->setBTX(false);
+    sueltaTransmisor();
     RichEdit1->clear();
     RichEdit2->clear();
     punterotx = 0;

@@ -3,6 +3,7 @@
 // speed, AFC, squelch, transmit level, the receive and transmit text windows, the TX key
 // and the twelve macro buttons; it holds the frequency presets panel.
 #include "radio/macro_set.h"
+#include "radio/tx_state.h"
 
 #include <QWidget>
 #include <array>
@@ -27,6 +28,10 @@ class SignalGauge;
 class TXMMVLvl;
 class TXMMVView;
 class TransmitNotices;
+class StatusLamp;
+namespace radio {
+class TxKeying;
+} // namespace radio
 namespace modem {
 class ModemControl;
 class ModemEngine;
@@ -98,6 +103,22 @@ public:
     // The main window's mode field the current mode gives.
     QString modoPrincipal() const;
 
+    // ---- Transmit keying and transmit state (digital_modes_keying.cpp) ----
+    zvk::StatusLamp *Shape1 = nullptr;      // lime while receiving, red while keyed
+    QPushButton *BtnTune = nullptr;         // "TUNE"; the tone's seconds while it runs
+    QLabel *Label12 = nullptr;              // hidden: the tone's seconds left
+    QTimer *Timer2 = nullptr;               // tone countdown, every second
+    zvk::radio::TuneCountdown cuentatune;
+    zvk::radio::TxKeying *keying = nullptr; // VOX, serial line or CAT, as the link dialog says
+    void BtnTuneClick();
+    void Timer2Timer();
+    // The modem's push-to-talk.
+    void VARIPTT(int wTX);
+    // Releases the keying when the window closes (timers, modem back to receive, port and
+    // rig); `confirm`: wait until the rig says it is in receive (program end).
+    void sueltaTransmisor(bool confirm = false);
+    // The link dialog was accepted: the next keying opens the newly chosen port.
+    void cierraPuertoSerie();
     // ---- Displays, zoom, notches, window geometry (digital_modes_views.cpp) -------------
     zvk::TXMMVLvl *LEVEL = nullptr;       // level meter with the squelch line
     zvk::TXMMVView *VIEW = nullptr;       // waterfall / spectrum / wave
@@ -169,6 +190,19 @@ private:
     void getTxChar();
     void txState(int state);
     void coloreaMacros();
+    void iniciaManipulacion();
+    void estadoTX(int wState);
+    void lampara(bool tx);
+    void pulsaTX();
+    void paraTono();
+    void sincronizaBotones();
+    void avisa(const QString &text);
+    // Passes over characters at the send pointer that the modem cannot send (marked as
+    // not sent); false when nothing sendable is left.
+    bool saltaNoEnviables(const QString &text);
+    void quitaNoEnviables();
+    int m_estadoTX = 0;
+    bool m_tuneDown = true;
     void construyeMacros();
     void anadeMacro(const QString &text, const zvk::radio::MacroTags &tags);
     void pintaCelda(int i, unsigned rgb);

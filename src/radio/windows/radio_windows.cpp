@@ -22,6 +22,7 @@
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/rig_link_dialog.h"
+#include "radio/tx_keying.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -100,6 +101,10 @@ private:
 void creaForm12(Forms &f)
 {
     f.Form12 = new TForm12(f.Form1);
+    f.Form12->cierraPuertoSerie = [] {
+        if (TForm11 *digi = app().forms.Form11)
+            digi->cierraPuertoSerie();
+    };
     if (TForm1 *main = f.Form1)
         QObject::connect(main->ConfigurarCAT1, &QAction::triggered, main, [] {
             if (TForm12 *link = app().forms.Form12) {
@@ -117,6 +122,13 @@ void creaForm13(Forms &f)
     QPointer<LogBook> book = &app().logBook();
     auto *link = new PanelRigLink(cat);
     book->setRigLink(link);
+    // A CAT link that goes down while the digital-modes window keys the rig through it
+    // is reported there (the rig may stay in transmission).
+    QObject::connect(cat, &TForm13::conectadoChanged, cat, [](bool up) {
+        TForm11 *digi = app().forms.Form11;
+        if (!up && digi && digi->keying)
+            digi->keying->rigLost();
+    });
     QObject::connect(link, &QObject::destroyed, [book, link] {
         if (book && book->rigLink() == link)
             book->setRigLink(nullptr);
@@ -255,6 +267,11 @@ void creaForm11(Forms &f)
             main->guarda(QStringLiteral("DigiLeft"), QString::number(d->x()));
             main->guarda(QStringLiteral("DigiTop"), QString::number(d->y()));
         }
+    });
+    // The transmitter is released before the CAT panel and the other services stop.
+    main->paradaServicios.push_back([] {
+        if (TForm11 *digi = app().forms.Form11)
+            digi->sueltaTransmisor(true);
     });
     QObject::connect(main->SpeedButton5, &QToolButton::clicked, main, [] { muestraForm11(); });
     QObject::connect(main->Mostrar1, &QAction::triggered, main, [] { muestraForm11(); });

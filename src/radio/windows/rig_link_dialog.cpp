@@ -119,6 +119,14 @@ void TForm12::Button2Click()
     setItemIndex(std::min(indexKey(cfg, "Transceiver"), int(Cat)));
     const int port = indexKey(cfg, "Comport");
     ComboBox1->setCurrentIndex(port < ComboBox1->count() ? port : ComboBox1->count() - 1);
+    // The ports present change from one start to the next (USB adapters come and go), so
+    // the index alone could point at another device: the port's own name decides when it
+    // was stored, and a port no longer present leaves no port chosen.
+    const QString portName = cfg && cfg->isOpen() ? cfg->leekey(key("ComportName")) : QString();
+    if (!portName.isEmpty()) {
+        const int found = ComboBox1->findText(portName);
+        ComboBox1->setCurrentIndex(found >= 0 ? found : ComboBox1->count() - 1);
+    }
     ComboBox2->setCurrentIndex(std::min(indexKey(cfg, "PortBool"), 1));
     const zvk::RigSettings s = cfg && cfg->isOpen() ? zvk::RigSettings::load(*cfg) : zvk::RigSettings{};
     EditRigHost->setText(s.host);
@@ -134,6 +142,7 @@ void TForm12::Button1Click()
     if (cfg && cfg->isOpen()) {
         cfg->grabakey(key("Transceiver"), QString::number(std::max(itemIndex(), 0)));
         cfg->grabakey(key("Comport"), QString::number(ComboBox1->currentIndex()));
+        cfg->grabakey(key("ComportName"), ComboBox1->currentText());
         cfg->grabakey(key("PortBool"), QString::number(ComboBox2->currentIndex()));
         zvk::RigSettings s = zvk::RigSettings::load(*cfg);
         s.host = EditRigHost->text().trimmed().isEmpty() ? zvk::RigSettings{}.host

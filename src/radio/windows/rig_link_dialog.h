@@ -4,7 +4,8 @@
 // the rig-control daemon rigctld listens (or which rig model it is started for).
 //
 // Keys: "Transceiver" (link item index), "Comport" (serial port item index), "PortBool"
-// (keyed line item index), each as decimal text, a missing key reading as "0"; and the
+// (keyed line item index), each as decimal text, a missing key reading as "0";
+// "ComportName" (the serial port's system name, which wins over "Comport" when stored); and the
 // rigctld keys of rig_settings.h.
 #include <QDialog>
 #include <functional>

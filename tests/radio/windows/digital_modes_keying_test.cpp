@@ -1,0 +1,456 @@
+// The digital-modes window's transmit side over the loopback engine: TX and TUNE pressed
+// through the window system, the lamp and the captions of each transmit state, keying a
+// serial line (over a pseudo-terminal) or the rig through a real rigctld, and the release
+// when the window or the program closes.
+#include "radio/modem/loopback_engine.h"
+#include "radio/modem/modem_control.h"
+#include "radio/rig_modes.h"
+#include "radio/rigctld_client.h"
+#include "radio/tx_keying.h"
+#include "radio/windows/cat_panel.h"
+#include "radio/windows/digital_modes_window.h"
+#include "radio/windows/rig_link_dialog.h"
+#include "radio/windows/status_lamp.h"
+#include "support/pty_pair.h"
+#include "support/radio_window_support.h"
+#include "support/rigctld_peer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace zvktest;
+using zvk::radio::KeyingLine;
+
+namespace {
+
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kRed(0xFF, 0x00, 0x00);
+
+struct LineCall
+{
+    KeyingLine line;
+    bool raised;
+    bool operator==(const LineCall &o) const { return line == o.line && raised == o.raised; }
+};
+
+// Opens a client on the rig; a connection the loaded machine lost on the way is tried
+// again.
+bool openRig(zvk::RigctldClient &c, quint16 port)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (openDial(c, port))
+            return true;
+        c.close();
+    }
+    return false;
+}
+
+class DigitalModesKeyingTest : public RadioWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        RadioWindowTest::SetUp();
+        link = new TForm12(main.get());
+        ctx.forms.Form12 = link;
+        link->setItemIndex(TForm12::Vox);
+        digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
+        ctx.forms.Form11 = digi;
+        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        auto *port = dynamic_cast<zvk::radio::SerialKeyingPort *>(digi->keying->port());
+        ASSERT_TRUE(port);
+        port->setLineSetter([this](KeyingLine line, bool raised, QString *) {
+            lines.push_back({line, raised});
+            return true;
+        });
+        digi->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+        digi->BtnActive->setChecked(true);
+        digi->BtnActiveClick();
+    }
+    void TearDown() override
+    {
+        ctx.forms.Form11 = nullptr;
+        delete digi;
+        ctx.forms.Form12 = nullptr;
+        delete link;
+        RadioWindowTest::TearDown();
+    }
+    void useSerial(const QString &port, int line)
+    {
+        link->setItemIndex(TForm12::PuertoSerie);
+        link->ComboBox1->addItem(port);
+        link->ComboBox1->setCurrentText(port);
+        link->ComboBox2->setCurrentIndex(line);
+    }
+    void press(QAbstractButton *b) { clickThroughWindowSystem(b); }
+    bool transmitting() { return waitUntil([&] { return digi->VARI->bTX() && digi->Label7->text() == "TX"; }, 30000); }
+    bool receiving() { return waitUntil([&] { return !digi->VARI->bTX() && digi->BtnTX->text() == "TX"; }, 30000); }
+
+    TForm12 *link = nullptr;
+    TForm11 *digi = nullptr;
+    std::vector<LineCall> lines;
+};
+
+TEST_F(DigitalModesKeyingTest, TxAndBackThroughTheSerialLineWithLampAndCaptions)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    useSerial(pty.port(), 1); // RTS
+    typeInto(digi->RichEdit2, QStringLiteral("CQ DE EA1ABC"));
+    EXPECT_EQ(digi->Shape1->color(), kLime);
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    EXPECT_EQ(digi->Shape1->color(), kRed);
+    EXPECT_EQ(digi->BtnTX->text(), QStringLiteral("RX"));
+    EXPECT_TRUE(digi->BtnTX->isChecked());
+    EXPECT_EQ(digi->BtnTune->text(), QStringLiteral("TUNE"));
+    EXPECT_TRUE(digi->keying->serialKeyed());
+    EXPECT_TRUE(digi->keying->port()->isOpen());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (LineCall{KeyingLine::Rts, true}));
+    if (const auto bits = pty.modemLines()) {
+        EXPECT_EQ(*bits, TIOCM_RTS);
+    }
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains("CQ DE EA1ABC"); }, 30000));
+    // The operator switches to DTR while transmitting: the release still drops RTS.
+    link->ComboBox2->setCurrentIndex(0);
+    press(digi->BtnTX);
+    ASSERT_TRUE(receiving());
+    EXPECT_EQ(lines.back(), (LineCall{KeyingLine::Rts, false}));
+    EXPECT_FALSE(digi->keying->port()->isOpen());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_EQ(digi->Shape1->color(), kLime);
+    EXPECT_FALSE(digi->BtnTX->isChecked());
+    EXPECT_TRUE(digi->BtnTune->isChecked());
+    EXPECT_TRUE(digi->RichEdit2->toPlainText().isEmpty());
+    EXPECT_EQ(digi->punterotx, 0);
+    EXPECT_EQ(digi->Label14->text(), QStringLiteral("----"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+}
+
+TEST_F(DigitalModesKeyingTest, TuneCountsDownTwentySecondsThenEnds)
+{
+    press(digi->BtnTune);
+    ASSERT_TRUE(waitUntil([&] { return digi->BtnTX->text() == "Tone"; }));
+    EXPECT_TRUE(digi->Timer2->isActive());
+    EXPECT_EQ(digi->BtnTune->text(), QStringLiteral("20"));
+    EXPECT_FALSE(digi->BtnTune->isChecked());
+    EXPECT_TRUE(digi->BtnTX->isChecked());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("TX"));
+    digi->Timer2->stop(); // the test drives the seconds
+    for (int left = 19; left >= 1; --left) {
+        digi->Timer2Timer();
+        EXPECT_EQ(digi->BtnTune->text(), QString::number(left));
+        EXPECT_TRUE(digi->VARI->bTX());
+    }
+    digi->Timer2Timer();
+    ASSERT_TRUE(receiving());
+    EXPECT_EQ(digi->BtnTune->text(), QStringLiteral("TUNE"));
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_FALSE(digi->Timer2->isActive());
+}
+
+TEST_F(DigitalModesKeyingTest, TxDuringTheToneEndsItAtOnce)
+{
+    press(digi->BtnTune);
+    ASSERT_TRUE(waitUntil([&] { return digi->BtnTX->text() == "Tone"; }));
+    press(digi->BtnTX);
+    ASSERT_TRUE(receiving());
+    EXPECT_FALSE(digi->Timer2->isActive());
+    EXPECT_EQ(digi->BtnTune->text(), QStringLiteral("TUNE"));
+}
+
+TEST_F(DigitalModesKeyingTest, TuneWhileSendingOnlyAsksForReceive)
+{
+    typeInto(digi->RichEdit2, QStringLiteral("RYRYRYRYRYRYRYRY"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    press(digi->BtnTune);
+    EXPECT_FALSE(digi->Timer2->isActive());
+    EXPECT_NE(digi->BtnTX->text(), QStringLiteral("Tone"));
+    ASSERT_TRUE(waitUntil([&] { return digi->BtnTX->text() == "ReqRX"; }));
+    ASSERT_TRUE(receiving());
+}
+
+TEST_F(DigitalModesKeyingTest, TuneWithTheModemOffStartsNoCountdown)
+{
+    digi->BtnActive->setChecked(false);
+    digi->BtnActiveClick();
+    press(digi->BtnTune);
+    EXPECT_FALSE(digi->Timer2->isActive());
+    EXPECT_EQ(digi->BtnTune->text(), QStringLiteral("TUNE"));
+    EXPECT_FALSE(digi->VARI->bTX());
+}
+
+TEST_F(DigitalModesKeyingTest, AnUnopenablePortIsReportedByNameAndTheTransmissionStops)
+{
+    useSerial(QStringLiteral("/dev/zvk-no-existe"), 0);
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("/dev/zvk-no-existe"))) << prompter.messages[0].toStdString();
+    ASSERT_TRUE(receiving());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(digi->keying->keyed());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+}
+
+TEST_F(DigitalModesKeyingTest, TheWakeUpPulseKeysNothingAndKeepsTheTextToSend)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    useSerial(pty.port(), 0);
+    typeInto(digi->RichEdit2, QStringLiteral("PREPARADO"));
+    QSignalSpy ptt(digi->VARI, &zvk::modem::ModemControl::OnPTT);
+    QSignalSpy states(digi->VARI, &zvk::modem::ModemControl::OnTxState);
+    digi->pulsoinicial = false;
+    digi->Timer3Timer();
+    ASSERT_TRUE(waitUntil([&] { return ptt.count() >= 2 && states.count() >= 2; }));
+    waitMs(100);
+    EXPECT_TRUE(digi->pulsoinicial);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(digi->keying->port()->isOpen());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_EQ(digi->Shape1->color(), kLime);
+    EXPECT_EQ(digi->RichEdit2->toPlainText(), QStringLiteral("PREPARADO"));
+    EXPECT_FALSE(digi->keying->ignoringPulse());
+    // The next real transmission keys as usual.
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    EXPECT_EQ(lines.back(), (LineCall{KeyingLine::Dtr, true}));
+}
+
+TEST_F(DigitalModesKeyingTest, ClosingTheWindowReleasesTheLineAndPort)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    useSerial(pty.port(), 0);
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    ASSERT_TRUE(digi->keying->serialKeyed());
+    link->setItemIndex(TForm12::Vox); // chosen since: the release still frees the port
+    digi->close();
+    EXPECT_EQ(lines.back(), (LineCall{KeyingLine::Dtr, false}));
+    EXPECT_FALSE(digi->keying->port()->isOpen());
+    EXPECT_FALSE(digi->keying->keyed());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_FALSE(digi->VARI->bTX());
+}
+
+TEST_F(DigitalModesKeyingTest, AcceptingTheLinkDialogFreesTheKeyedPort)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    useSerial(pty.port(), 1);
+    link->cierraPuertoSerie = [this] { digi->cierraPuertoSerie(); };
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    link->Button1Click();
+    EXPECT_EQ(lines.back(), (LineCall{KeyingLine::Rts, false}));
+    EXPECT_FALSE(digi->keying->port()->isOpen());
+}
+
+TEST_F(DigitalModesKeyingTest, AStoredPortThatIsGoneLeavesNoPortChosen)
+{
+    // The index once pointed at a port that is no longer there: it must not key whatever
+    // device now sits at that index.
+    ASSERT_TRUE(ctx.config);
+    link->ComboBox1->clear();
+    link->setItemIndex(TForm12::PuertoSerie);
+    link->Button1Click(); // stores the empty port
+    EXPECT_EQ(ctx.config->leekey(QStringLiteral("ComportName")), QString());
+    ctx.config->grabakey(QStringLiteral("Comport"), QStringLiteral("0"));
+    ctx.config->grabakey(QStringLiteral("ComportName"), QStringLiteral("/dev/zvk-desenchufado"));
+    link->Button2Click();
+    EXPECT_EQ(link->ComboBox1->currentText(), QString());
+    EXPECT_EQ(link->ComboBox1->currentIndex(), link->ComboBox1->count() - 1);
+    typeInto(digi->RichEdit2, QStringLiteral("CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("puerto serie"))) << prompter.messages[0].toStdString();
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(receiving());
+}
+
+TEST_F(DigitalModesKeyingTest, UnsendableCharactersStayOutOfTheTextToSend)
+{
+    // RTTY cannot send "ñ", "€" or "@": typed, they do not stay to be sent.
+    digi->CBMode->setCurrentIndex(2);
+    typeInto(digi->RichEdit2, QStringLiteral("CQ ñ€@ DE EA1ABC"));
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit2->toPlainText() == "CQ  DE EA1ABC"; }))
+        << digi->RichEdit2->toPlainText().toStdString();
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains("CQ  DE EA1ABC"); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+}
+
+TEST_F(DigitalModesKeyingTest, TextTheModeCannotSendIsPassedOverNotStalled)
+{
+    // Typed in PSK, where "é" goes out; sent in RTTY, where it cannot.
+    typeInto(digi->RichEdit2, QStringLiteral("CAFé OK"));
+    ASSERT_EQ(digi->RichEdit2->toPlainText(), QStringLiteral("CAFé OK"));
+    digi->CBMode->setCurrentIndex(2);
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains("CAF OK"); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+}
+
+TEST_F(DigitalModesKeyingTest, ANoticeRightAfterUnsendableTextDoesNotGoOut)
+{
+    typeInto(digi->RichEdit2, QStringLiteral("CAFé"));
+    digi->CBMode->setCurrentIndex(2); // RTTY: "é" cannot go out
+    digi->VARI->setDblSpeed(999);     // the modem's notice line follows it
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit2->toPlainText().contains(QStringLiteral("Velocidad")); }));
+    QTextCursor end(digi->RichEdit2->document());
+    end.movePosition(QTextCursor::End);
+    digi->RichEdit2->setTextCursor(end);
+    typeText(digi->RichEdit2, QStringLiteral("OK OK"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("OK OK")); }, 30000))
+        << digi->RichEdit1->toPlainText().toStdString();
+    EXPECT_TRUE(digi->RichEdit1->toPlainText().contains(QStringLiteral("CAF")));
+    EXPECT_FALSE(digi->RichEdit1->toPlainText().contains(QStringLiteral("VELOCIDAD"), Qt::CaseInsensitive))
+        << digi->RichEdit1->toPlainText().toStdString();
+}
+
+// ---- CAT ------------------------------------------------------------------------------
+
+class DigitalModesCatTest : public DigitalModesKeyingTest
+{
+protected:
+    void SetUp() override
+    {
+        DigitalModesKeyingTest::SetUp();
+        ASSERT_TRUE(peer.ready());
+        ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(peer.port()));
+        panel = new TForm13(main.get(), patientClient());
+        ctx.forms.Form13 = panel;
+        link->setItemIndex(TForm12::Cat);
+        ASSERT_TRUE(openRig(dial, peer.port()));
+    }
+    void TearDown() override
+    {
+        ctx.forms.Form13 = nullptr;
+        delete panel;
+        DigitalModesKeyingTest::TearDown();
+    }
+    void connectPanel()
+    {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        // A link the loaded machine lost on the way is tried again.
+        for (int attempt = 0; attempt < 3 && !panel->conectado; ++attempt) {
+            panel->conecta->setChecked(false);
+            panel->conectaClick();
+            panel->conecta->setChecked(true);
+            panel->conectaClick();
+            waitUntil([&] { return panel->conectado; });
+        }
+        ASSERT_TRUE(panel->conectado);
+    }
+    std::optional<bool> ptt()
+    {
+        QSignalSpy read(&dial, &zvk::RigControl::txRead);
+        dial.readTx();
+        if (!read.wait(10000))
+            return std::nullopt;
+        return read.first()[0].toUInt() == zvk::rigmode::kTx;
+    }
+    bool pttBecomes(bool on) { return waitUntil([&] { return ptt() == on; }); }
+
+    RigctldPeer peer;
+    zvk::RigctldClient dial;
+    TForm13 *panel = nullptr;
+};
+
+TEST_F(DigitalModesCatTest, TxKeysTheRigAndBackReleasesIt)
+{
+    connectPanel();
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    EXPECT_TRUE(pttBecomes(true));
+    press(digi->BtnTX);
+    EXPECT_TRUE(pttBecomes(false));
+    ASSERT_TRUE(receiving());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+}
+
+TEST_F(DigitalModesCatTest, WithoutTheCatPanelTxRefuses)
+{
+    typeInto(digi->RichEdit2, QStringLiteral("CQ"));
+    press(digi->BtnTX);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0], QStringLiteral("Antes debe de abrir el control del CAT..."));
+    waitMs(200);
+    EXPECT_FALSE(digi->VARI->bTX());
+    EXPECT_FALSE(digi->BtnTX->isChecked());
+}
+
+TEST_F(DigitalModesCatTest, ARigAlreadyTransmittingIsNotKeyedAgain)
+{
+    connectPanel();
+    dial.setTx(zvk::rigmode::kTx);
+    ASSERT_TRUE(pttBecomes(true));
+    typeInto(digi->RichEdit2, QStringLiteral("CQ"));
+    press(digi->BtnTX);
+    waitMs(1000);
+    EXPECT_FALSE(digi->VARI->bTX());
+    dial.setTx(zvk::rigmode::kRx);
+}
+
+TEST_F(DigitalModesCatTest, ClosingTheWindowAndTheProgramReleaseTheRig)
+{
+    connectPanel();
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    ASSERT_TRUE(pttBecomes(true));
+    digi->close();
+    EXPECT_TRUE(pttBecomes(false));
+
+    // Program end: released and confirmed before the CAT panel goes down.
+    digi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+    digi->BtnActive->setChecked(true);
+    digi->BtnActiveClick();
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    ASSERT_TRUE(pttBecomes(true));
+    digi->sueltaTransmisor(true);
+    panel->conecta->setChecked(false);
+    panel->conectaClick();
+    EXPECT_EQ(ptt(), false);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+}
+
+TEST_F(DigitalModesCatTest, DisconnectingTheCatPanelWhileKeyedIsReported)
+{
+    connectPanel();
+    QObject::connect(panel, &TForm13::conectadoChanged, digi, [this](bool up) {
+        if (!up)
+            digi->keying->rigLost();
+    });
+    typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
+    press(digi->BtnTX);
+    ASSERT_TRUE(transmitting());
+    ASSERT_TRUE(pttBecomes(true));
+    panel->conecta->setChecked(false);
+    panel->conectaClick();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral("puede seguir transmitiendo")));
+    dial.setTx(zvk::rigmode::kRx);
+    ptt();
+}
+
+} // namespace
