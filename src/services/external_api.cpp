@@ -89,6 +89,7 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
         close();
         return false;
     }
+    m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, UdpReceiveBufferBytes);
     return true;
 }
 
@@ -110,6 +111,11 @@ bool ExternalApi::isOpen() const { return m_tcp && m_udp; }
 quint16 ExternalApi::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
 quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->localPort() : 0; }
 
+int ExternalApi::udpReceiveBuffer() const
+{
+    return m_udp ? m_udp->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() : 0;
+}
+
 QString ExternalApi::statusText() const
 {
     return isOpen() ? QStringLiteral("API Escuchando") : QStringLiteral("API Desactivado");
@@ -118,11 +124,18 @@ QString ExternalApi::statusText() const
 void ExternalApi::acceptConnections()
 {
     while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
-        m_buffers.insert(s, {});
+        m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
         connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            m_buffers.remove(s);
+            readConnection(s); // what arrived with the close
+            auto it = m_buffers.find(s);
+            if (it == m_buffers.end())
+                return;
+            const bool incomplete = !it->pending().trimmed().isEmpty();
+            m_buffers.erase(it);
             s->deleteLater();
+            if (incomplete)
+                emit recordRefused(QStringLiteral("Registro sin <EOR> al cerrar la conexión"));
         });
     }
 }
@@ -132,25 +145,26 @@ void ExternalApi::readConnection(QTcpSocket *socket)
     auto it = m_buffers.find(socket);
     if (it == m_buffers.end())
         return;
-    it->append(socket->readAll());
-    for (;;) {
-        const qsizetype end = adif::recordEnd(*it, 0);
-        if (end < 0 || end > MaxRecordBytes)
-            break;
-        const QByteArray record = it->left(end);
-        it->remove(0, end);
+    const QList<QByteArray> records = it->append(socket->readAll());
+    const bool overflowed = it->overflowed();
+    for (const QByteArray &record : records) {
         handle(record);
-        it = m_buffers.find(socket); // the handler may have closed the interface
-        if (it == m_buffers.end())
+        if (!m_buffers.contains(socket)) // the handler closed the interface
             return;
     }
-    if (it->size() > MaxRecordBytes) {
+    if (overflowed) {
         emit recordRefused(QStringLiteral("Registro de más de 64 KiB: conexión cerrada"));
-        m_buffers.erase(it);
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+        dropConnection(socket);
     }
+}
+
+void ExternalApi::dropConnection(QTcpSocket *socket)
+{
+    if (!m_buffers.remove(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void ExternalApi::readDatagrams()

@@ -82,10 +82,17 @@ public:
         u16(quint16(v >> 16));
         u16(quint16(v));
     }
-    // Variable-length string: one length byte (short form, at most 254 bytes).
+    // Variable-length string: one length byte (short form, at most 254 bytes), cut
+    // before a character that would not fit whole, so the text stays UTF-8.
     void text(const QString &s)
     {
-        const QByteArray b = s.toUtf8().left(254);
+        QByteArray b = s.toUtf8();
+        if (b.size() > 254) {
+            qsizetype n = 254;
+            while (n > 0 && (quint8(b.at(n)) & 0xC0) == 0x80) // b[n] continues a character
+                --n;
+            b.truncate(n);
+        }
         u8(quint8(b.size()));
         m_b.append(b);
     }
@@ -177,6 +184,18 @@ QByteArray message(const Receiver &receiver, const QList<Sender> &senders, quint
     return o.bytes();
 }
 
+quint8 informationSource(int flags)
+{
+    // The client library's flags: the source in the low three bits (1 automatic, 2 from the
+    // log, 3 typed in), and a test report in bit 30, which IPFIX marks with 0x80.
+    quint8 source = quint8(flags & 0x07);
+    if (source == 0)
+        source = 1;
+    if (flags & 0x40000000)
+        source |= 0x80;
+    return source;
+}
+
 quint32 frequencyHz(const QString &text)
 {
     QString t = text.trimmed();
@@ -258,7 +277,7 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     s.mode = r.value(QStringLiteral("mode"));
     s.frequencyHz = ipfix::frequencyHz(r.value(QStringLiteral("freq")));
     s.locator = r.value(QStringLiteral("GRIDSQUARE,"));
-    s.source = quint8(flags);
+    s.source = ipfix::informationSource(flags);
     s.seconds = quint32(QDateTime::currentSecsSinceEpoch());
     m_queue.append(s);
     // Send early when the next record could no longer fit one message.
@@ -287,9 +306,11 @@ void PskReporter::ReporterUninitialize()
     m_initialised = false;
 }
 
-void PskReporter::report(const PskReport &r)
+void PskReporter::report(const PskReport &r) { send(r); }
+
+bool PskReporter::send(const PskReport &r)
 {
-    ReporterSeenCallsign(datosremotospsk(r.call, r.mode, r.frequencyHz, r.locator),
+    return ReporterSeenCallsign(datosremotospsk(r.call, r.mode, r.frequencyHz, r.locator),
                          datoslocalespsk(r.ownCall, r.ownLocator, r.programId, r.programVersion, r.antenna),
                          r.flags);
 }

@@ -59,6 +59,9 @@ struct Sender
 QByteArray message(const Receiver &receiver, const QList<Sender> &senders, quint32 exportTime,
                    quint32 sequence, quint32 domain);
 
+// The informationSource value of the client library's flags of one report.
+quint8 informationSource(int flags);
+
 // A frequency text in Hz ("7070000", or a kHz text extended with "000" such as
 // "7070.5000", read as kHz) as whole Hz; 0 when no number.
 quint32 frequencyHz(const QString &text);
@@ -93,6 +96,10 @@ public:
 
     bool reporting() const override { return m_initialised && m_enabled; }
     void report(const PskReport &report) override;
+    bool initialise(const QString &host, const QString &port) override { return ReporterInitialize(host, port); }
+    void uninitialise() override { ReporterUninitialize(); }
+    void setShowing(bool showing) override { setEnabled(showing); }
+    bool send(const PskReport &report) override;
 
 private:
     QUdpSocket *m_socket = nullptr;

@@ -3,6 +3,7 @@
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/presets_panel.h"
+#include "radio/windows/psk_reporter_box.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -158,6 +159,8 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(Label7), static_cast<QWidget *>(BtnActive),
                        static_cast<QWidget *>(BtnAFC), static_cast<QWidget *>(BtnTX)})
         top->addWidget(w);
+    pskrmap = new PskReporterBox(this);
+    top->insertWidget(3, pskrmap);
     top->addStretch();
     auto *left = new QVBoxLayout;
     left->addWidget(CBMode);
@@ -334,6 +337,7 @@ void TForm11::macroClick(int n)
         RichEdit2->clear(), punterotx = 0;
     QString text = macroSet.texts[n - 1];
     const radio::MacroTags tags = radio::applyMacroTags(text, n == 1);
+    pskrmap->macroEnviada(text);
     if (tags.clearContact)
         Edit2->clear();
     radio::MacroValues values;
