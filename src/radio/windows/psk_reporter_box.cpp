@@ -62,8 +62,11 @@ void PskReporterBox::inicializa()
     QString host = key(kHostKey);
     if (host.isEmpty())
         host = QString::fromLatin1(kDefaultHost);
+    QString port = key(kPortKey);
+    if (port.isEmpty())
+        port = QString::fromLatin1(kDefaultPort);
     PskReporterFollowOn *psk = reporter();
-    if (!psk || !psk->initialise(host, QStringLiteral("4739"))) {
+    if (!psk || !psk->initialise(host, port)) {
         aviso(QStringLiteral("No se ha podido acceder al PSKReporterMap..."));
         return;
     }

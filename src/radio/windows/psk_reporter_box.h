@@ -23,6 +23,8 @@ class PskReporterBox : public QGroupBox
 public:
     static constexpr const char *kHostKey = "PSKReporterHost";
     static constexpr const char *kDefaultHost = "report.pskreporter.info";
+    static constexpr const char *kPortKey = "PSKReporterPort";
+    static constexpr const char *kDefaultPort = "4739";
     static constexpr const char *kMapPage = "https://pskreporter.info/pskmap.html";
 
     // `window` is the digital-modes window the box sits in and follows.
