@@ -305,3 +305,41 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
     EXPECT_FALSE(late.waitForConnected(3000));
 }
+
+// What the open log refuses from another program is told in the main window's notice, in
+// red, and adds nothing: a malformed record (no call) and one the add road refuses (a report
+// of one character, its field marked).
+TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
+{
+    writeLog({"EA1AAA"});
+    QUdpSocket portProbe;
+    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = portProbe.localPort();
+    portProbe.close();
+    key("APISoloLocal", "TRUE");
+    key("APIPuertoTCP", QString::number(freeTcpPort()));
+    key("APIPuertoUDP", QString::number(udpPort));
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    main->Panel3->setEnabled(true);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    main->PermitirQSOExterno1->trigger();
+    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    const int rows = main->StringGrid1->rowCount();
+    ASSERT_TRUE(main->Label39->isHidden());
+
+    QUdpSocket program;
+    program.writeDatagram("<band:3>20m <mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
+    ASSERT_FALSE(main->Label39->isHidden());
+    EXPECT_EQ(main->Label39->text(), "Registro externo rechazado: Registro sin indicativo");
+
+    main->Label39->hide();
+    program.writeDatagram("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:1>5 <eor>", QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
+    ASSERT_FALSE(main->Label39->isHidden());
+    EXPECT_EQ(main->Label39->text(), "QSO externo rechazado: DL1AB");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+    main->PermitirQSOExterno1->trigger();
+}
