@@ -3,6 +3,8 @@
 #include "exchange/frequency.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <utility>
 #include <QHash>
 #include <QHostInfo>
 #include <QRandomGenerator>
@@ -266,11 +268,14 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     receiver.locator = l.value(QStringLiteral("my_gridsquare"));
     receiver.software = (l.value(QStringLiteral("programid")) + l.value(QStringLiteral("programversion"))).trimmed();
     receiver.antenna = l.value(QStringLiteral("my_antenna"));
-    const bool sameReceiver = receiver.callsign == m_receiver.callsign && receiver.locator == m_receiver.locator
-                              && receiver.software == m_receiver.software && receiver.antenna == m_receiver.antenna;
-    if (!sameReceiver) {
-        flush(); // queued records belong to the receiver they were heard by
-        m_receiver = receiver;
+    const auto same = [&](const Batch &b) {
+        return b.receiver.callsign == receiver.callsign && b.receiver.locator == receiver.locator
+               && b.receiver.software == receiver.software && b.receiver.antenna == receiver.antenna;
+    };
+    auto batch = std::find_if(m_batches.begin(), m_batches.end(), same);
+    if (batch == m_batches.end()) {
+        m_batches.append(Batch{receiver, {}});
+        batch = m_batches.end() - 1;
     }
     ipfix::Sender s;
     s.callsign = r.value(QStringLiteral("call"));
@@ -279,22 +284,32 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     s.locator = r.value(QStringLiteral("GRIDSQUARE,"));
     s.source = ipfix::informationSource(flags);
     s.seconds = quint32(QDateTime::currentSecsSinceEpoch());
-    m_queue.append(s);
+    batch->senders.append(s);
     // Send early when the next record could no longer fit one message.
-    if (ipfix::message(m_receiver, m_queue, 0, 0, 0).size() > ipfix::MaxMessageBytes - 300)
-        flush();
+    if (ipfix::message(batch->receiver, batch->senders, 0, 0, 0).size() > ipfix::MaxMessageBytes - 300) {
+        const Batch full = *batch;
+        m_batches.erase(batch);
+        send(full);
+    }
     return true;
+}
+
+void PskReporter::send(const Batch &b)
+{
+    const QByteArray m = ipfix::message(b.receiver, b.senders, quint32(QDateTime::currentSecsSinceEpoch()),
+                                        m_sequence, m_domain);
+    m_socket->writeDatagram(m, m_host, m_port);
+    m_sequence += quint32(b.senders.size()) + 1; // the receiver's record counts too
 }
 
 void PskReporter::flush()
 {
-    if (!m_initialised || m_queue.isEmpty())
+    if (!m_initialised)
         return;
-    const QByteArray m = ipfix::message(m_receiver, m_queue, quint32(QDateTime::currentSecsSinceEpoch()),
-                                        m_sequence, m_domain);
-    m_socket->writeDatagram(m, m_host, m_port);
-    m_sequence += quint32(m_queue.size()) + 1; // the receiver's record counts too
-    m_queue.clear();
+    const QList<Batch> batches = std::exchange(m_batches, {});
+    for (const Batch &b : batches)
+        if (!b.senders.isEmpty())
+            send(b);
 }
 
 void PskReporter::ReporterUninitialize()

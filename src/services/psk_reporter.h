@@ -3,7 +3,8 @@
 // protocol: IPFIX (RFC 7011) messages over UDP, with a receiver template (options template)
 // and a sender template of enterprise 30351 elements. Every message carries the templates,
 // then the receiver's record, then the sender records collected since the last message.
-// Records are batched: sent every five minutes, when a message is full and on uninitialise.
+// Records are batched: sent every five minutes, when a message is full and on uninitialise
+// (one message per receiver information).
 //
 // The reporting layer keeps the three calls the rest of the program is written against
 // (initialise, one call seen, uninitialise) and their information blocks: name/value pairs,
@@ -110,8 +111,16 @@ private:
     bool m_enabled = false;
     quint32 m_sequence = 0;
     quint32 m_domain = 0;
-    ipfix::Receiver m_receiver;
-    QList<ipfix::Sender> m_queue;
+    // Reports waiting for the next send, one batch per receiver information (the window's
+    // reports carry their message as the antenna): each batch goes as a message of its own
+    // at the flush, so alternating reports do not send more often.
+    struct Batch
+    {
+        ipfix::Receiver receiver;
+        QList<ipfix::Sender> senders;
+    };
+    void send(const Batch &batch);
+    QList<Batch> m_batches;
 };
 
 } // namespace zvk::services

@@ -124,3 +124,41 @@ TEST(PskIpfixReader, TheReaderFindsFaults)
         EXPECT_EQ(readIpfix({dir.file("bad.bin"), "--now", "1700000000"}).exitCode, 1) << c.name;
     }
 }
+
+// Reports of two receiver informations in turn (contacts added, CQ macros whose message
+// travels as the antenna) wait for the same flush; it sends one message per receiver, in
+// one numbered stream.
+TEST(PskIpfixReader, AlternatingReceiversWaitForTheFlush)
+{
+    QUdpSocket collector;
+    ASSERT_TRUE(collector.bind(QHostAddress::LocalHost, 0));
+    PskReporter psk;
+    ASSERT_TRUE(psk.ReporterInitialize("127.0.0.1", QString::number(collector.localPort())));
+    const QString onAdd = datoslocalespsk("EA4ZZ", "IN80DK", "ZVKDesktop", " 1.0.0.0", "dipolo");
+    const QString onCq = datoslocalespsk("EA4ZZ", "IN80DK", "ZVKDesktop", " 1.0.0.0", "CQ de EA4ZZ in IN80DK");
+    ASSERT_TRUE(psk.ReporterSeenCallsign(datosremotospsk("DL1AB", "PSK", "7070000", ""), onAdd, 1));
+    ASSERT_TRUE(psk.ReporterSeenCallsign(datosremotospsk("EA4ZZ", "PSK", "7070000", "IN80DK"), onCq, 2));
+    ASSERT_TRUE(psk.ReporterSeenCallsign(datosremotospsk("F5ABC", "PSK", "7070000", "JN18"), onAdd, 1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(collector.hasPendingDatagrams());
+    psk.flush();
+
+    zvktest::TempFolder dir;
+    QStringList files;
+    ASSERT_TRUE(waitUntil([&] {
+        while (collector.hasPendingDatagrams()) {
+            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
+            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
+            dir.write(QStringLiteral("m%1.bin").arg(files.size()), d);
+            files << dir.file(QStringLiteral("m%1.bin").arg(files.size()));
+        }
+        return files.size() == 2;
+    }));
+    const ReaderResult r = readIpfix(files + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7070000,",
+                                                          "--report", "F5ABC,PSK,7070000,JN18", "--report",
+                                                          "EA4ZZ,PSK,7070000,IN80DK"});
+    EXPECT_EQ(r.exitCode, 0) << r.faults.toStdString() << "\n" << r.json.toStdString();
+    psk.ReporterUninitialize();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(collector.hasPendingDatagrams()); // nothing was left to send
+}
