@@ -236,16 +236,40 @@ bool PskReporter::ReporterInitialize(const QString &host, const QString &port)
     ReporterUninitialize();
     bool ok = false;
     const uint p = port.toUInt(&ok);
-    if (!ok || p == 0 || p > 65535)
+    if (!ok || p == 0 || p > 65535 || host.trimmed().isEmpty())
         return false;
-    QHostAddress address(host);
-    if (address.isNull()) {
-        const QHostInfo info = QHostInfo::fromName(host);
-        if (info.addresses().isEmpty())
-            return false;
-        address = info.addresses().first();
+    // A new stream: what an earlier one still waited to send is given up.
+    ++m_generation;
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = -1;
+    m_draining = false;
+    m_batches.clear();
+    m_host = QHostAddress(host.trimmed());
+    if (m_host.isNull()) {
+        // A name is looked up without holding the window up; reports wait for the address.
+        const quint64 generation = m_generation;
+        m_lookupId = QHostInfo::lookupHost(host.trimmed(), this, [this, generation](const QHostInfo &info) {
+            if (generation != m_generation)
+                return;
+            m_lookupId = -1;
+            const QList<QHostAddress> all = info.addresses();
+            const auto v4 = std::find_if(all.begin(), all.end(), [](const QHostAddress &a) {
+                return a.protocol() == QAbstractSocket::IPv4Protocol;
+            });
+            if (all.isEmpty()) {
+                qWarning("PSK Reporter: the report host cannot be found: %s", qPrintable(info.errorString()));
+                m_batches.clear();
+                m_draining = false;
+                return;
+            }
+            m_host = v4 != all.end() ? *v4 : all.first();
+            if (m_draining) {
+                m_draining = false;
+                sendAll();
+            }
+        });
     }
-    m_host = address;
     m_port = quint16(p);
     m_sequence = 0;
     m_domain = QRandomGenerator::global()->generate();
@@ -269,7 +293,7 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     receiver.software = (l.value(QStringLiteral("programid")) + l.value(QStringLiteral("programversion"))).trimmed();
     receiver.antenna = l.value(QStringLiteral("my_antenna"));
     const auto same = [&](const Batch &b) {
-        return b.receiver.callsign == receiver.callsign && b.receiver.locator == receiver.locator
+        return !b.full && b.receiver.callsign == receiver.callsign && b.receiver.locator == receiver.locator
                && b.receiver.software == receiver.software && b.receiver.antenna == receiver.antenna;
     };
     auto batch = std::find_if(m_batches.begin(), m_batches.end(), same);
@@ -287,9 +311,13 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     batch->senders.append(s);
     // Send early when the next record could no longer fit one message.
     if (ipfix::message(batch->receiver, batch->senders, 0, 0, 0).size() > ipfix::MaxMessageBytes - 300) {
-        const Batch full = *batch;
-        m_batches.erase(batch);
-        send(full);
+        if (m_host.isNull()) {
+            batch->full = true; // sent as it is once the address is known
+        } else {
+            const Batch full = *batch;
+            m_batches.erase(batch);
+            send(full);
+        }
     }
     return true;
 }
@@ -304,8 +332,13 @@ void PskReporter::send(const Batch &b)
 
 void PskReporter::flush()
 {
-    if (!m_initialised)
+    if (!m_initialised || m_host.isNull()) // before the address is known the reports wait
         return;
+    sendAll();
+}
+
+void PskReporter::sendAll()
+{
     const QList<Batch> batches = std::exchange(m_batches, {});
     for (const Batch &b : batches)
         if (!b.senders.isEmpty())
@@ -319,6 +352,10 @@ void PskReporter::ReporterUninitialize()
     flush();
     m_timer->stop();
     m_initialised = false;
+    // Reports that still wait for the host's address go when it comes.
+    m_draining = !m_batches.isEmpty() && m_lookupId >= 0;
+    if (!m_draining)
+        m_batches.clear();
 }
 
 void PskReporter::report(const PskReport &r) { send(r); }

@@ -78,8 +78,9 @@ public:
     explicit PskReporter(QObject *parent = nullptr);
     ~PskReporter() override;
 
-    // `ReporterInitialize`: the destination of the reports; false when the host cannot be
-    // resolved or the socket not opened.
+    // `ReporterInitialize`: the destination of the reports; false for a port that is not
+    // one or an empty host. A host name is looked up in the background (the reports wait
+    // for its address; when it cannot be found they are dropped with a warning).
     bool ReporterInitialize(const QString &host, const QString &port);
     // `ReporterSeenCallsign`: queues one report; false when not initialised.
     bool ReporterSeenCallsign(const QString &remote, const QString &local, int flags);
@@ -118,9 +119,14 @@ private:
     {
         ipfix::Receiver receiver;
         QList<ipfix::Sender> senders;
+        bool full = false; // takes no more reports (waiting for the host's address)
     };
     void send(const Batch &batch);
+    void sendAll();
     QList<Batch> m_batches;
+    int m_lookupId = -1;        // the report host's name being looked up
+    quint64 m_generation = 0;   // initialisations so far (a late lookup answer is ignored)
+    bool m_draining = false;    // uninitialised with reports waiting for the address
 };
 
 } // namespace zvk::services

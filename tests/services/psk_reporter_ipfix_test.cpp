@@ -162,3 +162,38 @@ TEST(PskIpfixReader, AlternatingReceiversWaitForTheFlush)
     QCoreApplication::processEvents();
     EXPECT_FALSE(collector.hasPendingDatagrams()); // nothing was left to send
 }
+
+// A report host given by name is looked up without holding the caller: reports wait for its
+// address, also past uninitialise, and then go as usual.
+TEST(PskIpfixReader, AHostNameIsLookedUpAndTheReportsWaitForIt)
+{
+    QUdpSocket collector;
+    ASSERT_TRUE(collector.bind(QHostAddress::LocalHost, 0));
+    PskReporter psk;
+    ASSERT_TRUE(psk.ReporterInitialize("localhost", QString::number(collector.localPort())));
+    const QString local = datoslocalespsk("EA4ZZ", "IN80DK", "ZVKDesktop", " 1.0.0.0", "");
+    for (int i = 0; i < 60; ++i) // more than one message holds
+        ASSERT_TRUE(psk.ReporterSeenCallsign(datosremotospsk(QStringLiteral("EA%1ZZ").arg(i), "FT8", "14074000", "IN80"), local, 1));
+    psk.ReporterUninitialize();
+    zvktest::TempFolder dir;
+    QStringList files;
+    waitUntil([&] {
+        const qsizetype before = files.size();
+        while (collector.hasPendingDatagrams()) {
+            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
+            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
+            dir.write(QStringLiteral("m%1.bin").arg(files.size()), d);
+            files << dir.file(QStringLiteral("m%1.bin").arg(files.size()));
+        }
+        if (files.size() == before)
+            return false;
+        const ReaderResult r = readIpfix(files);
+        return r.exitCode == 0 && r.json.count("\"senderCallsign\"") == 60;
+    });
+    ASSERT_GE(files.size(), 2);
+    QStringList args = files;
+    for (int i = 0; i < 60; ++i)
+        args << "--report" << QStringLiteral("EA%1ZZ,FT8,14074000,IN80").arg(i);
+    const ReaderResult r = readIpfix(args);
+    EXPECT_EQ(r.exitCode, 0) << r.faults.toStdString();
+}
