@@ -79,7 +79,7 @@ protected:
 } // namespace
 
 // A received record becomes a contact in the log's forms: kHz frequency, the record's own
-// date and time, the locator and comment; UTF-8 names kept.
+// date and time, the locator and comment; UTF-8 names kept, other bytes read as Windows-1252.
 TEST_F(Receiving, ARecordBecomesAContactInTheLogsForms)
 {
     sendUdp("<call:6>n0call <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 "
@@ -99,6 +99,12 @@ TEST_F(Receiving, ARecordBecomesAContactInTheLogsForms)
     EXPECT_EQ(cell(logcol::Frecuencia, r), "14074.15");
     EXPECT_EQ(cell(logcol::Locator, r), "IN80DK");
     EXPECT_EQ(cell(logcol::Comentarios, r), QString::fromUtf8("PEÑA OK"));
+
+    // Bytes that are not UTF-8 are read in the Windows code page other programs write.
+    sendUdp("<call:5>ea4zz <rst_sent:2>59 <rst_rcvd:2>59 <comment:4>Pe\xf1" "a <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 2; }));
+    ASSERT_EQ(receiver.added(), 2) << receiver.lastRefusal().toStdString();
+    EXPECT_EQ(cell(logcol::Comentarios, lastRow()), QString::fromUtf8("PEÑA"));
 }
 
 // Refusals: the reader's (no call) and the add road's (a report shorter than two
