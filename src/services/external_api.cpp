@@ -2,12 +2,12 @@
 
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
+#include "services/udp_listener.h"
 
 #include <QDate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTime>
-#include <QUdpSocket>
 
 namespace zvk::services {
 
@@ -82,14 +82,13 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
         close();
         return false;
     }
-    m_udp = new QUdpSocket(this);
-    connect(m_udp, &QUdpSocket::readyRead, this, &ExternalApi::readDatagrams);
-    if (!m_udp->bind(address, udpPort)) {
-        m_error = m_udp->errorString();
+    m_udp = new UdpListener(this);
+    connect(m_udp, &UdpListener::datagramsWaiting, this, &ExternalApi::readDatagrams);
+    if (!m_udp->open(address, udpPort, UdpReceiveBufferBytes)) {
+        m_error = m_udp->error();
         close();
         return false;
     }
-    m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, UdpReceiveBufferBytes);
     return true;
 }
 
@@ -103,17 +102,22 @@ void ExternalApi::close()
     m_buffers.clear();
     delete m_tcp;
     m_tcp = nullptr;
-    delete m_udp;
-    m_udp = nullptr;
+    if (m_udp) {
+        // A datagram's handler may close the interface: the listener goes once it returns.
+        m_udp->close();
+        m_udp->disconnect(this);
+        m_udp->deleteLater();
+        m_udp = nullptr;
+    }
 }
 
 bool ExternalApi::isOpen() const { return m_tcp && m_udp; }
 quint16 ExternalApi::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
-quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->localPort() : 0; }
+quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->port() : 0; }
 
 int ExternalApi::udpReceiveBuffer() const
 {
-    return m_udp ? m_udp->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() : 0;
+    return m_udp ? m_udp->receiveBuffer() : 0;
 }
 
 QString ExternalApi::statusText() const
@@ -169,13 +173,13 @@ void ExternalApi::dropConnection(QTcpSocket *socket)
 
 void ExternalApi::readDatagrams()
 {
-    while (m_udp && m_udp->hasPendingDatagrams()) {
-        QByteArray d(qMax<qint64>(m_udp->pendingDatagramSize(), 0), Qt::Uninitialized);
-        const qint64 n = m_udp->readDatagram(d.data(), d.size());
-        if (n < 0)
-            break;
-        d.truncate(n);
+    UdpListener *listener = m_udp;
+    if (!listener)
+        return;
+    for (const QByteArray &d : listener->take()) {
         handle(d);
+        if (m_udp != listener) // the handler closed the interface
+            return;
     }
 }
 

@@ -3,8 +3,9 @@
 // send ADIF records of contacts they logged, over TCP (52001) and UDP (2333); and the
 // forwarding that sends every added contact as one UDP datagram to port 2334.
 //
-// The sockets live on the thread that owns the ExternalApi (the user-interface thread), so
-// every record reaches the add road there. A TCP connection is a stream: its bytes are
+// The TCP sockets live on the thread that owns the ExternalApi (the user-interface thread);
+// the UDP listener takes datagrams off its socket on a thread of its own and hands them to
+// that thread, so every record reaches the add road there. A TCP connection is a stream: its bytes are
 // buffered and split on <EOR> (any case); a record that grows past maxRecordBytes closes
 // that connection. A UDP datagram is one record, with or without <EOR>.
 #include "core/follow_on_services.h"
@@ -22,6 +23,8 @@ class QTcpSocket;
 class QUdpSocket;
 
 namespace zvk::services {
+
+class UdpListener;
 
 // A contact another program logged, in the log's forms: date "yyyy/mm/dd", time "hh:mm",
 // frequency in kHz. Empty fields were not in the record.
@@ -83,7 +86,7 @@ private:
     void handle(const QByteArray &record);
 
     QTcpServer *m_tcp = nullptr;
-    QUdpSocket *m_udp = nullptr;
+    UdpListener *m_udp = nullptr;
     QHash<QTcpSocket *, RecordSplitter> m_buffers;
     QString m_error;
 };
