@@ -76,6 +76,24 @@ public:
     virtual ~PskReporterFollowOn() = default;
     virtual bool reporting() const = 0;
     virtual void report(const PskReport &report) = 0;
+
+    // The digital-modes window's switch reaches the reporting layer here: the client
+    // library's initialise and uninitialise, whether the window shows with reporting
+    // ticked (reports on add go only then), and the window's own reports (flags 2),
+    // false when one could not be sent. A service without them does nothing.
+    virtual bool initialise(const QString &host, const QString &port)
+    {
+        Q_UNUSED(host);
+        Q_UNUSED(port);
+        return false;
+    }
+    virtual void uninitialise() {}
+    virtual void setShowing(bool showing) { Q_UNUSED(showing); }
+    virtual bool send(const PskReport &r)
+    {
+        report(r);
+        return true;
+    }
 };
 
 // Step 15: a callbook look-up (band not "11M"; QRZ ticked, else HamQTH ticked).

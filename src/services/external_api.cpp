@@ -2,12 +2,12 @@
 
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
+#include "services/udp_listener.h"
 
 #include <QDate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTime>
-#include <QUdpSocket>
 
 namespace zvk::services {
 
@@ -82,10 +82,10 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
         close();
         return false;
     }
-    m_udp = new QUdpSocket(this);
-    connect(m_udp, &QUdpSocket::readyRead, this, &ExternalApi::readDatagrams);
-    if (!m_udp->bind(address, udpPort)) {
-        m_error = m_udp->errorString();
+    m_udp = new UdpListener(this);
+    connect(m_udp, &UdpListener::datagramsWaiting, this, &ExternalApi::readDatagrams);
+    if (!m_udp->open(address, udpPort, UdpReceiveBufferBytes)) {
+        m_error = m_udp->error();
         close();
         return false;
     }
@@ -102,13 +102,23 @@ void ExternalApi::close()
     m_buffers.clear();
     delete m_tcp;
     m_tcp = nullptr;
-    delete m_udp;
-    m_udp = nullptr;
+    if (m_udp) {
+        // A datagram's handler may close the interface: the listener goes once it returns.
+        m_udp->close();
+        m_udp->disconnect(this);
+        m_udp->deleteLater();
+        m_udp = nullptr;
+    }
 }
 
 bool ExternalApi::isOpen() const { return m_tcp && m_udp; }
 quint16 ExternalApi::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
-quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->localPort() : 0; }
+quint16 ExternalApi::udpPort() const { return m_udp ? m_udp->port() : 0; }
+
+int ExternalApi::udpReceiveBuffer() const
+{
+    return m_udp ? m_udp->receiveBuffer() : 0;
+}
 
 QString ExternalApi::statusText() const
 {
@@ -118,11 +128,18 @@ QString ExternalApi::statusText() const
 void ExternalApi::acceptConnections()
 {
     while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
-        m_buffers.insert(s, {});
+        m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
         connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            m_buffers.remove(s);
+            readConnection(s); // what arrived with the close
+            auto it = m_buffers.find(s);
+            if (it == m_buffers.end())
+                return;
+            const bool incomplete = !it->pending().trimmed().isEmpty();
+            m_buffers.erase(it);
             s->deleteLater();
+            if (incomplete)
+                emit recordRefused(QStringLiteral("Registro sin <EOR> al cerrar la conexión"));
         });
     }
 }
@@ -132,36 +149,37 @@ void ExternalApi::readConnection(QTcpSocket *socket)
     auto it = m_buffers.find(socket);
     if (it == m_buffers.end())
         return;
-    it->append(socket->readAll());
-    for (;;) {
-        const qsizetype end = adif::recordEnd(*it, 0);
-        if (end < 0 || end > MaxRecordBytes)
-            break;
-        const QByteArray record = it->left(end);
-        it->remove(0, end);
+    const QList<QByteArray> records = it->append(socket->readAll());
+    const bool overflowed = it->overflowed();
+    for (const QByteArray &record : records) {
         handle(record);
-        it = m_buffers.find(socket); // the handler may have closed the interface
-        if (it == m_buffers.end())
+        if (!m_buffers.contains(socket)) // the handler closed the interface
             return;
     }
-    if (it->size() > MaxRecordBytes) {
+    if (overflowed) {
         emit recordRefused(QStringLiteral("Registro de más de 64 KiB: conexión cerrada"));
-        m_buffers.erase(it);
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+        dropConnection(socket);
     }
+}
+
+void ExternalApi::dropConnection(QTcpSocket *socket)
+{
+    if (!m_buffers.remove(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void ExternalApi::readDatagrams()
 {
-    while (m_udp && m_udp->hasPendingDatagrams()) {
-        QByteArray d(qMax<qint64>(m_udp->pendingDatagramSize(), 0), Qt::Uninitialized);
-        const qint64 n = m_udp->readDatagram(d.data(), d.size());
-        if (n < 0)
-            break;
-        d.truncate(n);
+    UdpListener *listener = m_udp;
+    if (!listener)
+        return;
+    for (const QByteArray &d : listener->take()) {
         handle(d);
+        if (m_udp != listener) // the handler closed the interface
+            return;
     }
 }
 

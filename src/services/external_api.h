@@ -3,11 +3,13 @@
 // send ADIF records of contacts they logged, over TCP (52001) and UDP (2333); and the
 // forwarding that sends every added contact as one UDP datagram to port 2334.
 //
-// The sockets live on the thread that owns the ExternalApi (the user-interface thread), so
-// every record reaches the add road there. A TCP connection is a stream: its bytes are
+// The TCP sockets live on the thread that owns the ExternalApi (the user-interface thread);
+// the UDP listener takes datagrams off its socket on a thread of its own and hands them to
+// that thread, so every record reaches the add road there. A TCP connection is a stream: its bytes are
 // buffered and split on <EOR> (any case); a record that grows past maxRecordBytes closes
 // that connection. A UDP datagram is one record, with or without <EOR>.
 #include "core/follow_on_services.h"
+#include "services/record_splitter.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -21,6 +23,8 @@ class QTcpSocket;
 class QUdpSocket;
 
 namespace zvk::services {
+
+class UdpListener;
 
 // A contact another program logged, in the log's forms: date "yyyy/mm/dd", time "hh:mm",
 // frequency in kHz. Empty fields were not in the record.
@@ -50,6 +54,9 @@ public:
     static constexpr quint16 DefaultTcpPort = 52001;
     static constexpr quint16 DefaultUdpPort = 2333;
     static constexpr qsizetype MaxRecordBytes = 64 * 1024;
+    // The UDP listener's receive buffer: a burst of datagrams waits in it while the add
+    // road works through the ones before (the system may grant less).
+    static constexpr int UdpReceiveBufferBytes = 8 * 1024 * 1024;
 
     explicit ExternalApi(QObject *parent = nullptr);
     ~ExternalApi() override;
@@ -61,6 +68,8 @@ public:
     bool isOpen() const;
     quint16 tcpPort() const;
     quint16 udpPort() const;
+    // The receive buffer the system granted the UDP listener (0 when closed).
+    int udpReceiveBuffer() const;
     QString error() const { return m_error; }
     // Status panel 4's text.
     QString statusText() const;
@@ -72,12 +81,13 @@ signals:
 private:
     void acceptConnections();
     void readConnection(QTcpSocket *socket);
+    void dropConnection(QTcpSocket *socket);
     void readDatagrams();
     void handle(const QByteArray &record);
 
     QTcpServer *m_tcp = nullptr;
-    QUdpSocket *m_udp = nullptr;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    UdpListener *m_udp = nullptr;
+    QHash<QTcpSocket *, RecordSplitter> m_buffers;
     QString m_error;
 };
 

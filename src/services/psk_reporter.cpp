@@ -3,6 +3,8 @@
 #include "exchange/frequency.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <utility>
 #include <QHash>
 #include <QHostInfo>
 #include <QRandomGenerator>
@@ -82,10 +84,17 @@ public:
         u16(quint16(v >> 16));
         u16(quint16(v));
     }
-    // Variable-length string: one length byte (short form, at most 254 bytes).
+    // Variable-length string: one length byte (short form, at most 254 bytes), cut
+    // before a character that would not fit whole, so the text stays UTF-8.
     void text(const QString &s)
     {
-        const QByteArray b = s.toUtf8().left(254);
+        QByteArray b = s.toUtf8();
+        if (b.size() > 254) {
+            qsizetype n = 254;
+            while (n > 0 && (quint8(b.at(n)) & 0xC0) == 0x80) // b[n] continues a character
+                --n;
+            b.truncate(n);
+        }
         u8(quint8(b.size()));
         m_b.append(b);
     }
@@ -177,6 +186,18 @@ QByteArray message(const Receiver &receiver, const QList<Sender> &senders, quint
     return o.bytes();
 }
 
+quint8 informationSource(int flags)
+{
+    // The client library's flags: the source in the low three bits (1 automatic, 2 from the
+    // log, 3 typed in), and a test report in bit 30, which IPFIX marks with 0x80.
+    quint8 source = quint8(flags & 0x07);
+    if (source == 0)
+        source = 1;
+    if (flags & 0x40000000)
+        source |= 0x80;
+    return source;
+}
+
 quint32 frequencyHz(const QString &text)
 {
     QString t = text.trimmed();
@@ -215,16 +236,40 @@ bool PskReporter::ReporterInitialize(const QString &host, const QString &port)
     ReporterUninitialize();
     bool ok = false;
     const uint p = port.toUInt(&ok);
-    if (!ok || p == 0 || p > 65535)
+    if (!ok || p == 0 || p > 65535 || host.trimmed().isEmpty())
         return false;
-    QHostAddress address(host);
-    if (address.isNull()) {
-        const QHostInfo info = QHostInfo::fromName(host);
-        if (info.addresses().isEmpty())
-            return false;
-        address = info.addresses().first();
+    // A new stream: what an earlier one still waited to send is given up.
+    ++m_generation;
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = -1;
+    m_draining = false;
+    m_batches.clear();
+    m_host = QHostAddress(host.trimmed());
+    if (m_host.isNull()) {
+        // A name is looked up without holding the window up; reports wait for the address.
+        const quint64 generation = m_generation;
+        m_lookupId = QHostInfo::lookupHost(host.trimmed(), this, [this, generation](const QHostInfo &info) {
+            if (generation != m_generation)
+                return;
+            m_lookupId = -1;
+            const QList<QHostAddress> all = info.addresses();
+            const auto v4 = std::find_if(all.begin(), all.end(), [](const QHostAddress &a) {
+                return a.protocol() == QAbstractSocket::IPv4Protocol;
+            });
+            if (all.isEmpty()) {
+                qWarning("PSK Reporter: the report host cannot be found: %s", qPrintable(info.errorString()));
+                m_batches.clear();
+                m_draining = false;
+                return;
+            }
+            m_host = v4 != all.end() ? *v4 : all.first();
+            if (m_draining) {
+                m_draining = false;
+                sendAll();
+            }
+        });
     }
-    m_host = address;
     m_port = quint16(p);
     m_sequence = 0;
     m_domain = QRandomGenerator::global()->generate();
@@ -247,35 +292,57 @@ bool PskReporter::ReporterSeenCallsign(const QString &remote, const QString &loc
     receiver.locator = l.value(QStringLiteral("my_gridsquare"));
     receiver.software = (l.value(QStringLiteral("programid")) + l.value(QStringLiteral("programversion"))).trimmed();
     receiver.antenna = l.value(QStringLiteral("my_antenna"));
-    const bool sameReceiver = receiver.callsign == m_receiver.callsign && receiver.locator == m_receiver.locator
-                              && receiver.software == m_receiver.software && receiver.antenna == m_receiver.antenna;
-    if (!sameReceiver) {
-        flush(); // queued records belong to the receiver they were heard by
-        m_receiver = receiver;
+    const auto same = [&](const Batch &b) {
+        return !b.full && b.receiver.callsign == receiver.callsign && b.receiver.locator == receiver.locator
+               && b.receiver.software == receiver.software && b.receiver.antenna == receiver.antenna;
+    };
+    auto batch = std::find_if(m_batches.begin(), m_batches.end(), same);
+    if (batch == m_batches.end()) {
+        m_batches.append(Batch{receiver, {}});
+        batch = m_batches.end() - 1;
     }
     ipfix::Sender s;
     s.callsign = r.value(QStringLiteral("call"));
     s.mode = r.value(QStringLiteral("mode"));
     s.frequencyHz = ipfix::frequencyHz(r.value(QStringLiteral("freq")));
     s.locator = r.value(QStringLiteral("GRIDSQUARE,"));
-    s.source = quint8(flags);
+    s.source = ipfix::informationSource(flags);
     s.seconds = quint32(QDateTime::currentSecsSinceEpoch());
-    m_queue.append(s);
+    batch->senders.append(s);
     // Send early when the next record could no longer fit one message.
-    if (ipfix::message(m_receiver, m_queue, 0, 0, 0).size() > ipfix::MaxMessageBytes - 300)
-        flush();
+    if (ipfix::message(batch->receiver, batch->senders, 0, 0, 0).size() > ipfix::MaxMessageBytes - 300) {
+        if (m_host.isNull()) {
+            batch->full = true; // sent as it is once the address is known
+        } else {
+            const Batch full = *batch;
+            m_batches.erase(batch);
+            send(full);
+        }
+    }
     return true;
+}
+
+void PskReporter::send(const Batch &b)
+{
+    const QByteArray m = ipfix::message(b.receiver, b.senders, quint32(QDateTime::currentSecsSinceEpoch()),
+                                        m_sequence, m_domain);
+    m_socket->writeDatagram(m, m_host, m_port);
+    m_sequence += quint32(b.senders.size()) + 1; // the receiver's record counts too
 }
 
 void PskReporter::flush()
 {
-    if (!m_initialised || m_queue.isEmpty())
+    if (!m_initialised || m_host.isNull()) // before the address is known the reports wait
         return;
-    const QByteArray m = ipfix::message(m_receiver, m_queue, quint32(QDateTime::currentSecsSinceEpoch()),
-                                        m_sequence, m_domain);
-    m_socket->writeDatagram(m, m_host, m_port);
-    m_sequence += quint32(m_queue.size()) + 1; // the receiver's record counts too
-    m_queue.clear();
+    sendAll();
+}
+
+void PskReporter::sendAll()
+{
+    const QList<Batch> batches = std::exchange(m_batches, {});
+    for (const Batch &b : batches)
+        if (!b.senders.isEmpty())
+            send(b);
 }
 
 void PskReporter::ReporterUninitialize()
@@ -285,11 +352,17 @@ void PskReporter::ReporterUninitialize()
     flush();
     m_timer->stop();
     m_initialised = false;
+    // Reports that still wait for the host's address go when it comes.
+    m_draining = !m_batches.isEmpty() && m_lookupId >= 0;
+    if (!m_draining)
+        m_batches.clear();
 }
 
-void PskReporter::report(const PskReport &r)
+void PskReporter::report(const PskReport &r) { send(r); }
+
+bool PskReporter::send(const PskReport &r)
 {
-    ReporterSeenCallsign(datosremotospsk(r.call, r.mode, r.frequencyHz, r.locator),
+    return ReporterSeenCallsign(datosremotospsk(r.call, r.mode, r.frequencyHz, r.locator),
                          datoslocalespsk(r.ownCall, r.ownLocator, r.programId, r.programVersion, r.antenna),
                          r.flags);
 }

@@ -3,7 +3,8 @@
 // protocol: IPFIX (RFC 7011) messages over UDP, with a receiver template (options template)
 // and a sender template of enterprise 30351 elements. Every message carries the templates,
 // then the receiver's record, then the sender records collected since the last message.
-// Records are batched: sent every five minutes, when a message is full and on uninitialise.
+// Records are batched: sent every five minutes, when a message is full and on uninitialise
+// (one message per receiver information).
 //
 // The reporting layer keeps the three calls the rest of the program is written against
 // (initialise, one call seen, uninitialise) and their information blocks: name/value pairs,
@@ -59,6 +60,9 @@ struct Sender
 QByteArray message(const Receiver &receiver, const QList<Sender> &senders, quint32 exportTime,
                    quint32 sequence, quint32 domain);
 
+// The informationSource value of the client library's flags of one report.
+quint8 informationSource(int flags);
+
 // A frequency text in Hz ("7070000", or a kHz text extended with "000" such as
 // "7070.5000", read as kHz) as whole Hz; 0 when no number.
 quint32 frequencyHz(const QString &text);
@@ -74,8 +78,9 @@ public:
     explicit PskReporter(QObject *parent = nullptr);
     ~PskReporter() override;
 
-    // `ReporterInitialize`: the destination of the reports; false when the host cannot be
-    // resolved or the socket not opened.
+    // `ReporterInitialize`: the destination of the reports; false for a port that is not
+    // one or an empty host. A host name is looked up in the background (the reports wait
+    // for its address; when it cannot be found they are dropped with a warning).
     bool ReporterInitialize(const QString &host, const QString &port);
     // `ReporterSeenCallsign`: queues one report; false when not initialised.
     bool ReporterSeenCallsign(const QString &remote, const QString &local, int flags);
@@ -93,6 +98,10 @@ public:
 
     bool reporting() const override { return m_initialised && m_enabled; }
     void report(const PskReport &report) override;
+    bool initialise(const QString &host, const QString &port) override { return ReporterInitialize(host, port); }
+    void uninitialise() override { ReporterUninitialize(); }
+    void setShowing(bool showing) override { setEnabled(showing); }
+    bool send(const PskReport &report) override;
 
 private:
     QUdpSocket *m_socket = nullptr;
@@ -103,8 +112,21 @@ private:
     bool m_enabled = false;
     quint32 m_sequence = 0;
     quint32 m_domain = 0;
-    ipfix::Receiver m_receiver;
-    QList<ipfix::Sender> m_queue;
+    // Reports waiting for the next send, one batch per receiver information (the window's
+    // reports carry their message as the antenna): each batch goes as a message of its own
+    // at the flush, so alternating reports do not send more often.
+    struct Batch
+    {
+        ipfix::Receiver receiver;
+        QList<ipfix::Sender> senders;
+        bool full = false; // takes no more reports (waiting for the host's address)
+    };
+    void send(const Batch &batch);
+    void sendAll();
+    QList<Batch> m_batches;
+    int m_lookupId = -1;        // the report host's name being looked up
+    quint64 m_generation = 0;   // initialisations so far (a late lookup answer is ignored)
+    bool m_draining = false;    // uninitialised with reports waiting for the address
 };
 
 } // namespace zvk::services

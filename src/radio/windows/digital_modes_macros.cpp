@@ -6,6 +6,7 @@
 #include "radio/windows/digital_contact_panel.h"
 #include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
+#include "radio/windows/psk_reporter_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,6 +277,8 @@ void TForm11::macroClick(int n)
     textomacro = textoMacro ? textoMacro(n) : macroSet.texts[n - 1];
     const radio::MacroTags tags = radio::applyMacroTags(textomacro, n == 1);
     anadeMacro(textomacro, tags);
+    if (pskrmap)
+        pskrmap->macroEnviada(textomacro);
     if (macroCq && textomacro.contains(QLatin1String("CQ"), Qt::CaseSensitive))
         macroCq(textomacro);
     if (tags.armRepeat) {

@@ -7,6 +7,7 @@
 #include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
 #include "radio/windows/transmit_notices.h"
+#include "radio/windows/psk_reporter_box.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -165,6 +166,8 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(Label7), static_cast<QWidget *>(BtnActive),
                        static_cast<QWidget *>(BtnAFC), static_cast<QWidget *>(BtnTX)})
         top->addWidget(w);
+    pskrmap = new PskReporterBox(this);
+    top->insertWidget(3, pskrmap);
     top->addStretch();
     auto *left = new QVBoxLayout;
     left->addWidget(CBMode);

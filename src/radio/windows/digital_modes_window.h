@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class PskReporterBox;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
@@ -84,6 +85,7 @@ public:
     // Macro buttons 1..12: SpeedButton1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14.
     std::array<QPushButton *, zvk::radio::kMacroCount> macros{};
     zvk::PresetsPanel *presets = nullptr;
+    PskReporterBox *pskrmap = nullptr; // group "PSK RMAP"
 
     int punterotx = 0;
     bool pulsoinicial = false;

@@ -4,6 +4,7 @@
 #include "core/rig_link.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
+#include "core/windows/station_window.h"
 #include "core/windows/window_factories.h"
 #include "core/config_store.h"
 #include "platform/data_folder.h"
@@ -21,6 +22,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
+#include "radio/windows/psk_reporter_box.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/tx_keying.h"
 
@@ -273,6 +275,18 @@ void creaForm11(Forms &f)
         if (TForm11 *digi = app().forms.Form11)
             digi->sueltaTransmisor(true);
     });
+    digi->pskrmap->valores = [main] {
+        PskReporterBox::Values v;
+        v.operatorText = main->ComboBox3->currentText();
+        v.mode = main->ComboBox2->currentText();
+        v.frequency = main->Edit4->text();
+        v.version = TForm1::GetAppVersion();
+        if (const TForm3 *station = app().forms.Form3) {
+            v.stationCall = station->Edit2->text();
+            v.locator = station->Edit7->text();
+        }
+        return v;
+    };
     QObject::connect(main->SpeedButton5, &QToolButton::clicked, main, [] { muestraForm11(); });
     QObject::connect(main->Mostrar1, &QAction::triggered, main, [] { muestraForm11(); });
 }

@@ -1,15 +1,18 @@
 #include "services/windows/external_api_wiring.h"
 
+#include "core/add_road.h"
 #include "core/config_store.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
+#include "platform/timer.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace zvk::services {
 
@@ -26,6 +29,18 @@ quint16 port(const char *k, quint16 fallback)
     bool ok = false;
     const uint p = setting(k, "").toUInt(&ok);
     return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
+}
+
+// A refused receipt is told where the add road tells an added contact (the label shows for
+// a few seconds), in red.
+void avisa(TForm1 *m, const QString &text)
+{
+    m->Label39->setText(text);
+    QPalette p = m->Label39->palette();
+    p.setColor(QPalette::WindowText, QColor(0xFF, 0x40, 0x40));
+    m->Label39->setPalette(p);
+    m->Label39->show();
+    m->Timer2->start();
 }
 
 // A received contact into the entry fields and pending values, then the add button.
@@ -52,10 +67,11 @@ void recibe(TForm1 *m, const ExternalContact &c)
     if (!c.locator.isEmpty())
         m->gridsquare = c.locator;
     m->comment = c.comment;
-    const int before = m->StringGrid1->rowCount();
-    m->SpeedButton1Click();
-    if (m->StringGrid1->rowCount() == before)
-        m->Label39->setText(QStringLiteral("QSO externo rechazado: ") + c.call);
+    // The add button's road; a contact it refuses (marked in its field) is told, and one
+    // it keeps for after the add that is running is not a refusal.
+    const AddRoad::Outcome o = m->addRoad()->press();
+    if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated)
+        avisa(m, QStringLiteral("QSO externo rechazado: ") + c.call);
 }
 
 } // namespace
@@ -78,7 +94,7 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
     m->EnviaUDP1->setCheckable(true);
     QObject::connect(&links.api, &ExternalApi::contactReceived, m, [m](const ExternalContact &c) { recibe(m, c); });
     QObject::connect(&links.api, &ExternalApi::recordRefused, m,
-                     [m](const QString &why) { m->Label39->setText(QStringLiteral("Registro externo rechazado: ") + why); });
+                     [m](const QString &why) { avisa(m, QStringLiteral("Registro externo rechazado: ") + why); });
     QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [m, &links](bool checked) {
         if (checked) {
             TForm19::activaApi(); // opens through the browser's services, says so, ticks

@@ -15,6 +15,8 @@
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/external_services_window.h"
 #include "services/windows/members_windows.h"
+#include "radio/windows/digital_modes_window.h"
+#include "radio/windows/psk_reporter_box.h"
 #include "support/logbook_fixtures.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -304,4 +307,109 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
     EXPECT_FALSE(late.waitForConnected(3000));
+}
+
+// What the open log refuses from another program is told in the main window's notice, in
+// red, and adds nothing: a malformed record (no call) and one the add road refuses (a report
+// of one character, its field marked).
+TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
+{
+    writeLog({"EA1AAA"});
+    QUdpSocket portProbe;
+    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = portProbe.localPort();
+    portProbe.close();
+    key("APISoloLocal", "TRUE");
+    key("APIPuertoTCP", QString::number(freeTcpPort()));
+    key("APIPuertoUDP", QString::number(udpPort));
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    main->Panel3->setEnabled(true);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    main->PermitirQSOExterno1->trigger();
+    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    const int rows = main->StringGrid1->rowCount();
+    ASSERT_TRUE(main->Label39->isHidden());
+
+    QUdpSocket program;
+    program.writeDatagram("<band:3>20m <mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
+    ASSERT_FALSE(main->Label39->isHidden());
+    EXPECT_EQ(main->Label39->text(), "Registro externo rechazado: Registro sin indicativo");
+
+    main->Label39->hide();
+    program.writeDatagram("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:1>5 <eor>", QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
+    ASSERT_FALSE(main->Label39->isHidden());
+    EXPECT_EQ(main->Label39->text(), "QSO externo rechazado: DL1AB");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+    main->PermitirQSOExterno1->trigger();
+}
+
+// PSK Reporter from the program: with the digital-modes window showing and its box ticked, a
+// contact added in the main window and a macro calling CQ are reported; closing the window
+// sends what was batched. The datagrams that reach a socket on 127.0.0.1 are read by the
+// IPFIX reader written apart from the encoder.
+TEST_F(Program, AddedContactsAndCqMacrosReachPskReporter)
+{
+    writeLog({"EA1AAA"});
+    QUdpSocket collector;
+    ASSERT_TRUE(collector.bind(QHostAddress::LocalHost, 0));
+    key("PSKReporterHost", "127.0.0.1");
+    key("PSKReporterPort", QString::number(collector.localPort()));
+    key("pskrmap", "true");
+    key("Callsign", "EA4ZZ");
+    key("Locator", "IN80DK");
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    TForm11 *digi = ctx.forms.Form11;
+    ASSERT_NE(digi, nullptr);
+    ASSERT_TRUE(digi->pskrmap->CheckBox1->isChecked());
+    digi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+
+    main->Panel3->setEnabled(true);
+    main->CheckBox1->setChecked(false);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    main->ComboBox1->setCurrentText("40M");
+    main->ComboBox2->setCurrentText("PSK");
+    main->Edit4->setText("7070.5");
+    main->Edit1->setText("DL1AB");
+    main->Edit2->setText("599");
+    main->Edit3->setText("599");
+    const int rows = main->StringGrid1->rowCount();
+    main->SpeedButton1Click();
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+
+    digi->macroSet.texts[1] = QStringLiteral("CQ CQ de <MIINDI>");
+    QTest::mouseClick(digi->macros[1], Qt::LeftButton);
+    digi->close();
+
+    QStringList files;
+    zvktest::waitFor([&] {
+        while (collector.hasPendingDatagrams()) {
+            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
+            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
+            const QString name = QStringLiteral("psk%1.bin").arg(files.size());
+            QFile f(temp.file(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(d);
+            files << temp.file(name);
+        }
+        return files.size() == 2;
+    }, 30000);
+    // The two reports name different receiver information (the macro's message travels as
+    // the antenna), so each went in a message of its own.
+    ASSERT_EQ(files.size(), 2);
+    QProcess reader;
+    reader.start("/usr/bin/python3", QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/ipfix_reader.py")} + files
+                                         + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7070500,",
+                                                       "--report", "EA4ZZ,PSK,7070500,IN80DK"});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QString json = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString() << json.toStdString();
+    EXPECT_TRUE(json.contains("\"antennaInformation\": \"CQ de EA4ZZ in IN80DK\"")) << json.toStdString();
+    EXPECT_EQ(ctx.config->leekey("pskrmap"), "true");
 }

@@ -1,0 +1,271 @@
+// Contacts other programs log into an open log book without windows: the listeners, the add
+// road and the save, against real sockets on 127.0.0.1; a flood of datagrams; and the
+// developer's driver `zvk-tool receive` run as another process.
+#include "services/external_receiver.h"
+
+#include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "support/logbook_fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_folder.h"
+#include "support/wait_until.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace zvk;
+using namespace zvk::services;
+using zvktest::waitUntil;
+
+namespace {
+
+QByteArray contactRecord(int i)
+{
+    const QByteArray call = "EA" + QByteArray::number(i % 9 + 1) + "Z" + QByteArray::number(i);
+    QByteArray r = "<call:" + QByteArray::number(call.size()) + ">" + call.toLower()
+                   + " <band:3>20m <mode:4>MFSK <submode:3>FT8 <freq:9>14.074150 <qso_date:8>20250819"
+                     " <time_on:6>101500 <rst_sent:3>-05 <rst_rcvd:3>-09 <gridsquare:4>in80"
+                     " <comment:7>flood " + QByteArray::number(i % 10) + " <eor>";
+    return r;
+}
+
+// Records no contact can come from: each is refused by the reader.
+QByteArray malformedRecord(int i)
+{
+    static const QByteArray kinds[] = {
+        "<band:3>20m <mode:3>FT8 <eor>",                    // no call
+        "<call:5>ea4zz <qso_date:8>20251340 <eor>",         // no such date
+        "<call:5>ea4zz <time_on:4>2561 <eor>",              // no such time
+        "<call:x>ea4zz <eor>",                              // broken length
+        "<call:5>ea4zz <freq:3>abc <eor>",                  // no frequency
+    };
+    return kinds[i % 5];
+}
+
+class Receiving : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(zvktest::writeLogBook(dir.file("API.zde"), {}));
+        ASSERT_TRUE(book.open(dir.file("API.zde")).log);
+        ASSERT_FALSE(book.settle());
+        ASSERT_TRUE(receiver.api().open(QHostAddress::LocalHost, 0, 0)) << receiver.api().error().toStdString();
+    }
+    int total() const { return receiver.added() + receiver.refused(); }
+    int lastRow() const { return book.grid().rowCount() - 2; }
+    QString cell(int col, int row) const { return book.grid().cell(col, row); }
+
+    void sendUdp(const QByteArray &d)
+    {
+        udp.writeDatagram(d, QHostAddress::LocalHost, receiver.api().udpPort());
+    }
+
+    zvktest::TempFolder dir;
+    LogBook book;
+    ExternalReceiver receiver{book};
+    QUdpSocket udp;
+};
+
+} // namespace
+
+// A received record becomes a contact in the log's forms: kHz frequency, the record's own
+// date and time, the locator and comment; UTF-8 names kept, other bytes read as Windows-1252.
+TEST_F(Receiving, ARecordBecomesAContactInTheLogsForms)
+{
+    sendUdp("<call:6>n0call <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 "
+            "<rst_sent:3>-05 <rst_rcvd:3>-09 <freq:9>14.074150 <gridsquare:6>in80dk "
+            "<comment:8>Peña ok");
+    ASSERT_TRUE(waitUntil([&] { return total() == 1; }));
+    ASSERT_EQ(receiver.added(), 1) << receiver.lastRefusal().toStdString();
+    const int r = lastRow();
+    EXPECT_EQ(cell(logcol::Numeral, r), "00001");
+    EXPECT_EQ(cell(logcol::Distintivo, r), "N0CALL");
+    EXPECT_EQ(cell(logcol::Banda, r), "20M");
+    EXPECT_EQ(cell(logcol::Modo, r), "FT8");
+    EXPECT_EQ(cell(logcol::Fecha, r), "2025/08/19");
+    EXPECT_EQ(cell(logcol::UTC, r), "10:15");
+    EXPECT_EQ(cell(logcol::RstE, r), "-05");
+    EXPECT_EQ(cell(logcol::RstR, r), "-09");
+    EXPECT_EQ(cell(logcol::Frecuencia, r), "14074.15");
+    EXPECT_EQ(cell(logcol::Locator, r), "IN80DK");
+    EXPECT_EQ(cell(logcol::Comentarios, r), QString::fromUtf8("PEÑA OK"));
+
+    // Bytes that are not UTF-8 are read in the Windows code page other programs write.
+    sendUdp("<call:5>ea4zz <rst_sent:2>59 <rst_rcvd:2>59 <comment:4>Pe\xf1" "a <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 2; }));
+    ASSERT_EQ(receiver.added(), 2) << receiver.lastRefusal().toStdString();
+    EXPECT_EQ(cell(logcol::Comentarios, lastRow()), QString::fromUtf8("PEÑA"));
+}
+
+// Refusals: the reader's (no call) and the add road's (a report shorter than two
+// characters) are both counted as refused, not added; a refused record leaves nothing of
+// its own (date, time, locator, comment) for the next contact, which takes the moment of
+// its receipt.
+TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
+{
+    sendUdp("<mode:3>FT8 <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 1; }));
+    EXPECT_EQ(receiver.refused(), 1);
+    EXPECT_TRUE(receiver.lastRefusal().contains("indicativo")) << receiver.lastRefusal().toStdString();
+
+    sendUdp("<call:5>ea4zz <rst_sent:1>5 <qso_date:8>20200101 <time_on:4>0101 <gridsquare:4>jn11 "
+            "<comment:3>old <freq:5>7.074 <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 2; }));
+    EXPECT_EQ(receiver.added(), 0);
+    EXPECT_EQ(receiver.refused(), 2);
+    EXPECT_TRUE(receiver.lastRefusal().contains("EA4ZZ")) << receiver.lastRefusal().toStdString();
+
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    sendUdp("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:2>57 <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 3; }));
+    ASSERT_EQ(receiver.added(), 1) << receiver.lastRefusal().toStdString();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const int r = lastRow();
+    EXPECT_EQ(cell(logcol::Distintivo, r), "DL1AB");
+    EXPECT_TRUE(cell(logcol::Fecha, r) == before.toString("yyyy/MM/dd") || cell(logcol::Fecha, r) == after.toString("yyyy/MM/dd"));
+    EXPECT_EQ(cell(logcol::Locator, r), "");
+    EXPECT_EQ(cell(logcol::Comentarios, r), "");
+    // The frequency, like band and mode, is an entry field: it stays until another comes.
+    EXPECT_EQ(cell(logcol::Frecuencia, r), "7074");
+}
+
+// TCP: records split on <EOR> from a stream written in pieces of every size; a half
+// record left when the peer closes is refused.
+TEST_F(Receiving, TcpStreamInPiecesGivesEveryRecord)
+{
+    QByteArray stream;
+    for (int i = 0; i < 300; ++i)
+        stream += (i % 10 == 9) ? malformedRecord(i) : contactRecord(i);
+    stream += "<call:5>ea4zz <rst_sent:2>59"; // no <EOR> before the close
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, receiver.api().tcpPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    for (qsizetype at = 0, piece = 1; at < stream.size(); at += piece, piece = piece % 97 + 1)
+        peer.write(stream.mid(at, piece));
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    ASSERT_TRUE(waitUntil([&] { return total() == 300; }, 60000));
+    peer.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return total() == 301; }, 60000));
+    EXPECT_EQ(receiver.added(), 270);
+    EXPECT_EQ(receiver.refused(), 31);
+}
+
+// A flood: 5,000 contacts and 500 malformed records sent as fast as a loop can, from
+// another thread while this one adds. Every contact is added once with its own number,
+// and the grid file written afterwards holds exactly what the log holds.
+TEST_F(Receiving, AFloodOfDatagramsLosesNothing)
+{
+    constexpr int kContacts = 5000;
+    constexpr int kMalformed = 500;
+    const quint16 port = receiver.api().udpPort();
+    std::atomic<int> sendFailures{0};
+    std::thread sender([&] {
+        QUdpSocket s;
+        for (int i = 0, bad = 0; i < kContacts; ++i) {
+            if (s.writeDatagram(contactRecord(i), QHostAddress::LocalHost, port) < 0)
+                ++sendFailures;
+            if (i % 10 == 9 && s.writeDatagram(malformedRecord(bad++), QHostAddress::LocalHost, port) < 0)
+                ++sendFailures;
+        }
+    });
+    const bool all = waitUntil([&] { return total() == kContacts + kMalformed; }, 240000);
+    sender.join();
+    ASSERT_EQ(sendFailures.load(), 0);
+    ASSERT_TRUE(all) << "added " << receiver.added() << " refused " << receiver.refused()
+                     << " (receive buffer " << receiver.api().udpReceiveBuffer() << ")";
+    EXPECT_EQ(receiver.added(), kContacts);
+    EXPECT_EQ(receiver.refused(), kMalformed);
+
+    ASSERT_TRUE(receiver.saveNow());
+    const StringGrid &g = book.grid();
+    ASSERT_EQ(g.rowCount(), kContacts + 2);
+    QSet<QString> numbers, calls;
+    for (int r = 1; r <= kContacts; ++r) {
+        numbers.insert(g.cell(logcol::Numeral, r));
+        calls.insert(g.cell(logcol::Distintivo, r));
+    }
+    EXPECT_EQ(numbers.size(), kContacts);
+    EXPECT_EQ(calls.size(), kContacts);
+    EXPECT_TRUE(numbers.contains("00001"));
+    EXPECT_TRUE(numbers.contains("05000"));
+
+    StringGrid disk(1, 1);
+    ASSERT_TRUE(gridfile::load(disk, book.rutazvd).ok());
+    ASSERT_EQ(disk.rowCount(), g.rowCount());
+    ASSERT_EQ(disk.colCount(), g.colCount());
+    int differing = 0;
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c)
+            differing += disk.cell(c, r) != g.cell(c, r);
+    EXPECT_EQ(differing, 0);
+}
+
+// The driver runs the same listeners and add road on a log book on disk for the seconds
+// given, saves, and prints the counts.
+TEST(ReceiveTool, AddsWhatItReceivesSavesAndPrintsTheCounts)
+{
+    zvktest::TempFolder dir;
+    ASSERT_TRUE(zvktest::writeLogBook(dir.file("TOOL.zde"), {"EA1ABC"}));
+    QProcess tool;
+    tool.start(qEnvironmentVariable("ZVK_TOOL"),
+               {"receive", dir.file("TOOL.zde"), "--udp", "0", "--tcp", "0", "--seconds", "8"});
+    ASSERT_TRUE(tool.waitForStarted(30000));
+    QByteArray err;
+    tool.setReadChannel(QProcess::StandardError);
+    while (!err.contains('\n') && tool.waitForReadyRead(30000))
+        err += tool.readAllStandardError();
+    const auto m = QRegularExpression("listening tcp=(\\d+) udp=(\\d+)").match(QString::fromLatin1(err));
+    ASSERT_TRUE(m.hasMatch()) << err.toStdString();
+    const quint16 tcpPort = quint16(m.captured(1).toUInt());
+    const quint16 udpPort = quint16(m.captured(2).toUInt());
+
+    QUdpSocket udp;
+    udp.writeDatagram("<call:6>n0call <freq:9>14.074150 <band:3>20m <mode:3>FT8 <rst_sent:2>59 <rst_rcvd:2>57",
+                      QHostAddress::LocalHost, udpPort);
+    udp.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);          // no call
+    udp.writeDatagram("<call:5>dl1ab <rst_rcvd:1>5 <eor>", QHostAddress::LocalHost, udpPort); // add road refuses
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, tcpPort);
+    ASSERT_TRUE(tcp.waitForConnected(10000));
+    tcp.write("<CALL:5>F4XYZ <BAND:3>40M <MODE:3>SSB <RST_SENT:2>59 <RST_RCVD:2>59 <FREQ:5>7.150 <EOR>");
+    ASSERT_TRUE(tcp.waitForBytesWritten(10000));
+    tcp.disconnectFromHost();
+
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(tool.readAllStandardOutput(), "added=2 refused=2\n");
+
+    StringGrid g(1, 1);
+    ASSERT_TRUE(gridfile::load(g, dir.file("TOOL.zvd")).ok());
+    // The UDP and TCP records may be taken in either order.
+    QMap<QString, QString> freqByCall;
+    QStringList numbers;
+    for (int r = 1; r < g.rowCount(); ++r)
+        if (!g.cell(logcol::Distintivo, r).isEmpty()) {
+            freqByCall.insert(g.cell(logcol::Distintivo, r), g.cell(logcol::Frecuencia, r));
+            numbers << g.cell(logcol::Numeral, r);
+        }
+    EXPECT_EQ(freqByCall, (QMap<QString, QString>{{"EA1ABC", ""}, {"N0CALL", "14074.15"}, {"F4XYZ", "7150"}}));
+    EXPECT_EQ(numbers, QStringList({"00001", "00002", "00003"}));
+}
+
+TEST(ReceiveTool, BadArgumentsAndAMissingLogAreErrors)
+{
+    zvktest::TempFolder dir;
+    EXPECT_EQ(zvktest::runTool({"receive"}).exitCode, 2);
+    EXPECT_EQ(zvktest::runTool({"receive", dir.file("X.zde"), "--udp", "0", "--tcp", "0"}).exitCode, 2);
+    EXPECT_EQ(zvktest::runTool({"receive", dir.file("X.zde"), "--udp", "70000", "--tcp", "0", "--seconds", "1"}).exitCode, 2);
+    const zvktest::ToolResult r = zvktest::runTool({"receive", dir.file("X.zde"), "--udp", "0", "--tcp", "0", "--seconds", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+}
