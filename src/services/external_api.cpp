@@ -122,12 +122,22 @@ int ExternalApi::udpReceiveBuffer() const
 
 QString ExternalApi::statusText() const
 {
-    return isOpen() ? QStringLiteral("API Escuchando") : QStringLiteral("API Desactivado");
+    if (!isOpen())
+        return QStringLiteral("API Desactivado");
+    // Where it listens: other machines can reach it only when it listens on every address.
+    return m_tcp->serverAddress().isLoopback() ? QStringLiteral("API Escuchando (solo este equipo)")
+                                               : QStringLiteral("API Escuchando (todas las direcciones)");
 }
 
 void ExternalApi::acceptConnections()
 {
     while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
+        if (m_buffers.size() >= MaxConnections) {
+            s->abort();
+            s->deleteLater();
+            emit recordRefused(QStringLiteral("Demasiadas conexiones a la vez"));
+            continue;
+        }
         m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
         connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {

@@ -54,6 +54,9 @@ public:
     static constexpr quint16 DefaultTcpPort = 52001;
     static constexpr quint16 DefaultUdpPort = 2333;
     static constexpr qsizetype MaxRecordBytes = 64 * 1024;
+    // Programs that log into this one keep a connection or two open; more than this many at
+    // once are turned away, so a flood of connections cannot exhaust the program.
+    static constexpr int MaxConnections = 32;
     // The UDP listener's receive buffer: a burst of datagrams waits in it while the add
     // road works through the ones before (the system may grant less).
     static constexpr int UdpReceiveBufferBytes = 8 * 1024 * 1024;
@@ -71,7 +74,7 @@ public:
     // The receive buffer the system granted the UDP listener (0 when closed).
     int udpReceiveBuffer() const;
     QString error() const { return m_error; }
-    // Status panel 4's text.
+    // Status panel 4's text: "API Desactivado", or "API Escuchando" and where.
     QString statusText() const;
 
 signals:

@@ -11,6 +11,9 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace zvk;
 using namespace zvk::services;
 
@@ -90,7 +93,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(api.open(QHostAddress::LocalHost, 0, 0)) << api.error().toStdString();
-        EXPECT_EQ(api.statusText(), "API Escuchando");
+        EXPECT_EQ(api.statusText(), "API Escuchando (solo este equipo)");
     }
     ExternalApi api;
     QSignalSpy received{&api, &ExternalApi::contactReceived};
@@ -208,4 +211,31 @@ TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
     EXPECT_EQ(back->frequency, "7074");
     EXPECT_EQ(back->date, "2025/08/19");
     EXPECT_EQ(back->time, "10:05");
+}
+
+TEST_F(Listeners, ConnectionsBeyondTheLimitAreTurnedAway)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < ExternalApi::MaxConnections; ++i) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        peers.back()->connectToHost(QHostAddress::LocalHost, api.tcpPort());
+        ASSERT_TRUE(peers.back()->waitForConnected(10000));
+    }
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }));
+    // The connections already there still work.
+    peers.front()->write(kFt8);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(call(0), "N0CALL");
+}
+
+TEST(ExternalApiStatus, SaysWhetherOtherMachinesCanReachIt)
+{
+    ExternalApi api;
+    ASSERT_TRUE(api.open(QHostAddress::Any, 0, 0)) << api.error().toStdString();
+    EXPECT_EQ(api.statusText(), "API Escuchando (todas las direcciones)");
+    api.close();
+    EXPECT_EQ(api.statusText(), "API Desactivado");
 }

@@ -360,7 +360,7 @@ void TForm19::activaApi()
     LogBookServices &s = logBookServices();
     if (s.activaApi()) {
         if (m.StatusBar1)
-            m.StatusBar1->setPanelText(4, QStringLiteral("API Escuchando"));
+            m.StatusBar1->setPanelText(4, s.estadoApi());
         if (m.PermitirQSOExterno1)
             m.PermitirQSOExterno1->setChecked(true);
         if (TForm19 *b = app().forms.Form19) {

@@ -46,6 +46,8 @@ public:
     // The external-program interface: starts its servers; false when they cannot listen.
     virtual bool activaApi() { return false; }
     virtual void desactivaApi() {}
+    // Status panel 4 while the interface listens (where it listens).
+    virtual QString estadoApi() const { return QStringLiteral("API Escuchando"); }
 };
 
 struct MainWindowLink

@@ -122,6 +122,10 @@ public:
             h->desactivaEsclavo();
     }
     bool activaApi() override { return links && services::activaApi(*links); }
+    QString estadoApi() const override
+    {
+        return links ? links->api.statusText() : LogBookServices::estadoApi();
+    }
     void desactivaApi() override
     {
         if (links)

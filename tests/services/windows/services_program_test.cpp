@@ -269,7 +269,7 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
 
     main->PermitirQSOExterno1->trigger();
     ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
-    EXPECT_EQ(main->StatusBar1->panelText(4), "API Escuchando");
+    EXPECT_EQ(main->StatusBar1->panelText(4), "API Escuchando (solo este equipo)");
     main->EnviaUDP1->trigger();
     EXPECT_EQ(main->StatusBar1->panelText(3), "Envío UDP Activo");
 
