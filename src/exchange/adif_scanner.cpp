@@ -315,4 +315,24 @@ QHash<QString, QString> Scanner::values(const Record &r) const
     return out;
 }
 
+std::optional<QHash<QString, QString>> Scanner::messageValues(QByteArray raw, Encoding encoding, QString *error)
+{
+    if (recordEnd(raw, 0) < 0)
+        raw.append("<EOR>");
+    const Text text = prepare(raw, encoding);
+    Scanner scanner(text);
+    Record r;
+    QString why;
+    if (!scanner.next(r))
+        why = QStringLiteral("Registro sin campos");
+    else if (!r.ok())
+        why = QStringLiteral("Campo %1 con longitud no válida").arg(QString::fromLatin1(r.brokenTag));
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return scanner.values(r);
+}
+
 } // namespace zvk::adif

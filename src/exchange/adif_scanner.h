@@ -20,6 +20,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace zvk::adif {
@@ -90,6 +91,12 @@ public:
 
     // Where the next <EOR> at or after `from` begins, or -1.
     qsizetype findEor(qsizetype from) const;
+
+    // The fields of the one record a received message holds (an <EOR> is not needed), by
+    // upper-case name; nullopt with `error` for a message without fields or with a broken
+    // length.
+    static std::optional<QHash<QString, QString>> messageValues(QByteArray raw, Encoding encoding,
+                                                                QString *error);
 
 private:
     qsizetype valueEnd(qsizetype start, qint64 len, qsizetype limit);

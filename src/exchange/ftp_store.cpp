@@ -248,8 +248,14 @@ Result Store::download(const QString &member, const QString &remoteZde, const QS
         out.close();
         names.append(local);
     }
+    return placeFetched(staging.path(), names, logsDir, localNames);
+}
+
+Result placeFetched(const QString &stagingDir, const QStringList &names, const QString &logsDir,
+                    QStringList *localNames)
+{
     QStringList failed;
-    const QStringList moved = backup::moveLogBookFiles(staging.path(), names, logsDir, &failed);
+    const QStringList moved = backup::moveLogBookFiles(stagingDir, names, logsDir, &failed);
     if (!failed.isEmpty())
         return {false, QStringLiteral("no se pudo colocar %1").arg(failed.join(QStringLiteral(", ")))};
     if (localNames)

@@ -48,6 +48,11 @@ struct Result
     QString error; // fit for a message: never the password
 };
 
+// Moves log-book files fetched into `stagingDir` into `logsDir`, each pair together
+// (backup::moveLogBookFiles); `localNames` receives the names placed.
+Result placeFetched(const QString &stagingDir, const QStringList &names, const QString &logsDir,
+                    QStringList *localNames);
+
 class Store
 {
 public:

@@ -19,19 +19,13 @@ std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QStri
             *error = why;
         return std::nullopt;
     };
-    QByteArray raw = bytes;
     // One record per message: a record without <EOR> still counts.
-    if (adif::recordEnd(raw, 0) < 0)
-        raw.append("<EOR>");
-    const adif::Text text = adif::prepare(raw, adif::isValidUtf8(raw) ? adif::Encoding::Utf8
-                                                                     : adif::Encoding::Windows1252);
-    adif::Scanner scanner(text);
-    adif::Record r;
-    if (!scanner.next(r))
-        return fail(QStringLiteral("Registro sin campos"));
-    if (!r.ok())
-        return fail(QStringLiteral("Campo %1 con longitud no válida").arg(QString::fromLatin1(r.brokenTag)));
-    const QHash<QString, QString> v = scanner.values(r);
+    QString why;
+    const auto values = adif::Scanner::messageValues(
+        bytes, adif::isValidUtf8(bytes) ? adif::Encoding::Utf8 : adif::Encoding::Windows1252, &why);
+    if (!values)
+        return fail(why);
+    const QHash<QString, QString> &v = *values;
     auto up = [&](const char *tag) { return v.value(QLatin1String(tag)).trimmed().toUpper(); };
 
     ExternalContact c;

@@ -212,17 +212,11 @@ std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *er
         return fail(QStringLiteral("Campo PARAMETERS con longitud no válida"));
     else
         inner = text.mid(cmd->end);
-    QByteArray raw = inner.toUtf8();
-    if (adif::recordEnd(raw, 0) < 0)
-        raw.append("<EOR>");
-    const adif::Text t = adif::prepare(raw, adif::Encoding::Utf8);
-    adif::Scanner scanner(t);
-    adif::Record r;
-    if (!scanner.next(r))
-        return fail(QStringLiteral("Registro sin campos"));
-    if (!r.ok())
-        return fail(QStringLiteral("Campo %1 con longitud no válida").arg(QString::fromLatin1(r.brokenTag)));
-    const QHash<QString, QString> v = scanner.values(r);
+    QString why;
+    const auto values = adif::Scanner::messageValues(inner.toUtf8(), adif::Encoding::Utf8, &why);
+    if (!values)
+        return fail(why);
+    const QHash<QString, QString> &v = *values;
     auto up = [&](const char *tag) { return v.value(QLatin1String(tag)).trimmed().toUpper(); };
 
     LinkContact c;

@@ -3,7 +3,6 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_files.h"
-#include "exchange/backup_archive.h"
 #include "platform/string_grid.h"
 
 #include <QDir>
@@ -116,13 +115,7 @@ ftpstore::Result fetchLogBook(const MasterFtpAccount &account, const QString &na
         return {false, names.at(0) + QStringLiteral(": ") + g.error};
     if (QFile(staging.filePath(names.at(1))).size() == 0)
         return {false, names.at(1) + QStringLiteral(": vacío")};
-    QStringList failed;
-    const QStringList moved = backup::moveLogBookFiles(staging.path(), names, logsDir, &failed);
-    if (!failed.isEmpty())
-        return {false, QStringLiteral("no se pudo colocar %1").arg(failed.join(QStringLiteral(", ")))};
-    if (localNames)
-        *localNames = moved;
-    return {true, {}};
+    return ftpstore::placeFetched(staging.path(), names, logsDir, localNames);
 }
 
 } // namespace zvk::services

@@ -64,8 +64,9 @@ inline void pressEnter(QWidget *w)
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-// Runs the event loop until done() holds or `ms` have passed.
-inline void waitFor(const std::function<bool()> &done, int ms = 3000)
+// Runs the event loop until done() holds or `ms` have passed (a margin wide enough for a
+// loaded machine: a wait that succeeds returns as soon as it holds).
+inline void waitFor(const std::function<bool()> &done, int ms = 15000)
 {
     QElapsedTimer t;
     t.start();

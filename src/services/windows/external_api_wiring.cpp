@@ -7,6 +7,7 @@
 #include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
 #include "platform/timer.h"
+#include "services/windows/service_settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,19 +18,6 @@
 namespace zvk::services {
 
 namespace {
-
-QString setting(const char *k, const char *fallback)
-{
-    const QString v = app().config ? app().config->leekey(QString::fromLatin1(k)) : QString();
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
-
-quint16 port(const char *k, quint16 fallback)
-{
-    bool ok = false;
-    const uint p = setting(k, "").toUInt(&ok);
-    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
-}
 
 // A refused receipt is told where the add road tells an added contact (the label shows for
 // a few seconds), in red.
@@ -79,11 +67,9 @@ void recibe(TForm1 *m, const ExternalContact &c)
 bool activaApi(Links &links)
 {
     // Every interface unless the operator keeps the interface to this machine.
-    const QHostAddress address = setting("APISoloLocal", "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-                                     ? QHostAddress(QHostAddress::LocalHost)
-                                     : QHostAddress(QHostAddress::Any);
-    return links.api.open(address, port("APIPuertoTCP", ExternalApi::DefaultTcpPort),
-                          port("APIPuertoUDP", ExternalApi::DefaultUdpPort));
+    const QHostAddress address = serviceAddress("APISoloLocal");
+    return links.api.open(address, servicePort("APIPuertoTCP", ExternalApi::DefaultTcpPort),
+                          servicePort("APIPuertoUDP", ExternalApi::DefaultUdpPort));
 }
 
 void desactivaApi(Links &links) { links.api.close(); }
@@ -110,7 +96,7 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
         links.forwarder.setActive(checked);
         m->StatusBar1->setPanelText(3, links.forwarder.statusText());
     });
-    links.forwarder.setDestination(QHostAddress::LocalHost, port("UDPPuertoEnvio", UdpForwarder::DefaultPort));
+    links.forwarder.setDestination(QHostAddress::LocalHost, servicePort("UDPPuertoEnvio", UdpForwarder::DefaultPort));
     FollowOnServices &f = m->logBook().followOns();
     f.setUdpForwarding(&links.forwarder);
     f.setPskReporter(&links.psk);

@@ -16,6 +16,7 @@
 #include "services/station_ftp_settings.h"
 #include "services/windows/members_windows.h"
 #include "services/windows/service_messages.h"
+#include "services/windows/service_settings.h"
 #include "services/windows/station_link_window.h"
 
 #include <QAction>
@@ -31,26 +32,8 @@ namespace zvk::services {
 
 namespace {
 
-QString setting(const char *k, const char *fallback)
-{
-    const QString v = app().config ? app().config->leekey(QString::fromLatin1(k)) : QString();
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
-
-quint16 port(const char *k, quint16 fallback)
-{
-    bool ok = false;
-    const uint p = setting(k, "").toUInt(&ok);
-    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
-}
-
 // Every interface unless the operator keeps the link to this machine.
-QHostAddress masterAddress()
-{
-    return setting(kLinkLocalOnlyKey, "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-               ? QHostAddress(QHostAddress::LocalHost)
-               : QHostAddress(QHostAddress::Any);
-}
+QHostAddress masterAddress() { return serviceAddress(kLinkLocalOnlyKey); }
 
 QString logsDir() { return app().folder ? app().folder->logsDir() : QStringLiteral("logs"); }
 QString tmpDir() { return app().folder ? app().folder->tmpDir() : QStringLiteral("tmp"); }
@@ -267,7 +250,7 @@ void StationLinkHub::Master1Click()
 {
     link.disconnectFromMaster();
     const QHostAddress address = masterAddress();
-    if (!link.listen(address, port(kLinkPortKey, kStationLinkPort))) {
+    if (!link.listen(address, servicePort(kLinkPortKey, kStationLinkPort))) {
         muestraEstado();
         say(QStringLiteral("No se puede activar el Master: ") + link.error());
         return;
@@ -303,13 +286,13 @@ void StationLinkHub::soloEsclavo(const QString &address)
 {
     link.stopListening();
     paraFtp();
-    link.connectToMaster(address, port(kLinkPortKey, kStationLinkPort));
+    link.connectToMaster(address, servicePort(kLinkPortKey, kStationLinkPort));
     muestraEstado();
 }
 
 void StationLinkHub::conecta(const QString &address)
 {
-    link.connectToMaster(address, port(kLinkPortKey, kStationLinkPort));
+    link.connectToMaster(address, servicePort(kLinkPortKey, kStationLinkPort));
     muestraEstado();
 }
 

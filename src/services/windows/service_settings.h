@@ -1,0 +1,34 @@
+#pragma once
+// Settings of the program's network services read from the configuration store: a text
+// with its default, a port (1..65535, anything else gives the default) and whether a
+// service keeps to this machine.
+#include "core/config_store.h"
+#include "core/windows/forms.h"
+
+#include <QHostAddress>
+#include <QString>
+
+namespace zvk::services {
+
+inline QString serviceSetting(const char *key, const char *fallback)
+{
+    const QString v = app().config ? app().config->leekey(QString::fromLatin1(key)) : QString();
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+inline quint16 servicePort(const char *key, quint16 fallback)
+{
+    bool ok = false;
+    const uint p = serviceSetting(key, "").toUInt(&ok);
+    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
+}
+
+// Every address, unless the setting `localOnlyKey` is "TRUE": then 127.0.0.1 alone.
+inline QHostAddress serviceAddress(const char *localOnlyKey)
+{
+    return serviceSetting(localOnlyKey, "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+               ? QHostAddress(QHostAddress::LocalHost)
+               : QHostAddress(QHostAddress::Any);
+}
+
+} // namespace zvk::services
