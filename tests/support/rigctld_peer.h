@@ -3,6 +3,7 @@
 //   RigctldPeer   a real Hamlib rigctld (model 1, the dummy rig) on a free port;
 //   ScriptedRig   a QTcpServer that answers rigctld's extended protocol from a script,
 //                 records the requests and can be told to stop answering.
+#include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 namespace zvktest {
@@ -201,5 +203,15 @@ private:
     QByteArray m_buffer;
     QList<QByteArray> m_held;
 };
+
+// Whether the rig transmits, read through a client of its own (nullopt: no answer).
+inline std::optional<bool> readPtt(zvk::RigctldClient &dial)
+{
+    QSignalSpy read(&dial, &zvk::RigControl::txRead);
+    dial.readTx();
+    if (!read.wait(10000))
+        return std::nullopt;
+    return read.first()[0].toUInt() == zvk::rigmode::kTx;
+}
 
 } // namespace zvktest

@@ -357,14 +357,7 @@ protected:
         }
         ASSERT_TRUE(panel->conectado);
     }
-    std::optional<bool> ptt()
-    {
-        QSignalSpy read(&dial, &zvk::RigControl::txRead);
-        dial.readTx();
-        if (!read.wait(10000))
-            return std::nullopt;
-        return read.first()[0].toUInt() == zvk::rigmode::kTx;
-    }
+    std::optional<bool> ptt() { return zvktest::readPtt(dial); }
     bool pttBecomes(bool on) { return waitUntil([&] { return ptt() == on; }); }
 
     RigctldPeer peer;

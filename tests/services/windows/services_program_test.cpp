@@ -34,44 +34,23 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include "support/program_fixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace zvk;
 
 namespace {
 
-class Program : public zvktest::WindowTest
+class Program : public zvktest::ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        QDir(temp.path()).mkpath("logs");
-    }
-    void TearDown() override
-    {
-        if (main) {
-            prompter.yesNoAnswers = {true};
-            main->close();
-            delete main;
-        }
-        WindowTest::TearDown();
-    }
-    void key(const char *k, const QString &v)
-    {
-        IniFile(temp.file("config.ini"), false).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
-    }
     void start()
     {
-        StartupOptions o;
-        o.sleep = [](int) {};
-        o.showModal = [](QDialog *) {};
-        main = runStartup(o);
+        startProgram();
         ASSERT_NE(main, nullptr);
     }
     void writeLog(const QStringList &calls) { ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls)); }
-    QAction *action(const char *name) const { return main->findChild<QAction *>(QString::fromLatin1(name)); }
-    TForm1 *main = nullptr;
 };
 
 TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)

@@ -12,6 +12,7 @@
 #include "services/station_link_ftp.h"
 #include "services/windows/station_link_window.h"
 #include "support/logbook_fixtures.h"
+#include "support/program_fixture.h"
 #include "support/python_peer.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -85,35 +86,18 @@ quint16 freePort()
     return s.serverPort();
 }
 
-class LinkProgram : public zvktest::WindowTest
+class LinkProgram : public zvktest::ProgramTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        QDir(temp.path()).mkpath("logs");
+        ProgramTest::SetUp();
         key("EnlaceSoloLocal", "TRUE");
-    }
-    void TearDown() override
-    {
-        if (main) {
-            prompter.yesNoAnswers = {true};
-            main->close();
-            delete main;
-        }
-        WindowTest::TearDown();
-    }
-    void key(const char *k, const QString &v)
-    {
-        IniFile(temp.file("config.ini"), false).write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
     }
     void start(const QStringList &calls)
     {
         ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls));
-        StartupOptions o;
-        o.sleep = [](int) {};
-        o.showModal = [](QDialog *) {};
-        main = runStartup(o);
+        startProgram();
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
         main->Master1->setEnabled(true); // as opening a log from the browser leaves it
@@ -124,7 +108,6 @@ protected:
     {
         zvktest::chooseFromMenu(main->Sincronizar1, item, main->mapToGlobal(QPoint(40, 40)));
     }
-    QAction *action(const char *name) const { return main->findChild<QAction *>(QString::fromLatin1(name)); }
     bool synchronising() const { return main->Sincronizar1->menuAction()->isChecked(); }
     bool told(const char *text) const
     {
@@ -146,7 +129,6 @@ protected:
         main->MaskEdit2->setText("2025/08/19");
         zvktest::clickThroughWindowSystem(main->SpeedButton1);
     }
-    TForm1 *main = nullptr;
 };
 
 } // namespace
