@@ -8,6 +8,8 @@
 // Pseudo-terminals usually carry no modem-control lines: modemLines() says whether the
 // other end reports DTR and RTS (TIOCMGET); when it does not, tests check the lines
 // through the serial layer's line setter instead.
+#include "support/child_process.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -67,6 +69,7 @@ private:
     bool startSocat()
     {
         m_socat.setReadChannel(QProcess::StandardError);
+        dieWithTest(m_socat);
         m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                 QStringLiteral("pty,raw,echo=0"),
                                                 QStringLiteral("pty,raw,echo=0")});

@@ -1,6 +1,8 @@
 #pragma once
 // A peer the test starts as a Python script on 127.0.0.1 (Debian's python3 and its
 // packages): it prints "PORT n" once listening and ends when its standard input closes.
+#include "support/child_process.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -27,6 +29,7 @@ public:
     // Starts `script` with `args` and waits for its port (0 when it never came).
     void start(const QString &script, const QStringList &args)
     {
+        dieWithTest(m_server);
         m_server.start(kPython, QStringList{script} + args);
         if (!m_server.waitForStarted(30000))
             return;

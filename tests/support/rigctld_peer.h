@@ -5,6 +5,7 @@
 //                 records the requests and can be told to stop answering.
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,6 +103,7 @@ public:
         for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
             m_port = freeTcpPort();
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            dieWithTest(m_process);
             m_process.start(QStringLiteral("rigctld"),
                             QStringList{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(m_port)}
                                 + extra);

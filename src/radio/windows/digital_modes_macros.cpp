@@ -52,7 +52,7 @@ QString cssColour(unsigned rgb)
 class MacroMouse : public QObject
 {
 public:
-    explicit MacroMouse(TForm11 *w) : QObject(w), m_w(w) {}
+    explicit MacroMouse(TForm11 *w) : QObject(w), m_w(w) { setObjectName(QStringLiteral("MacroMouse")); }
 
     bool eventFilter(QObject *o, QEvent *e) override
     {

@@ -228,6 +228,9 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
 
 TForm11::~TForm11()
 {
+    // The macro buttons' and text windows' event filter goes first: the controls it
+    // watches send events while they are destroyed, and the window is no longer whole then.
+    delete findChild<QObject *>(QStringLiteral("MacroMouse"), Qt::FindDirectChildrenOnly);
     zvk::forgetForm(&zvk::Forms::Form11, this);
 }
 
