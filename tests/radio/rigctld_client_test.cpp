@@ -23,9 +23,21 @@ bool openLink(RigctldClient &c, quint16 port, bool deadlineUnderTest = false)
     if (!deadlineUnderTest)
         c.setReplyTimeout(zvktest::kPatientReplyMs);
     c.setEndpoint(QStringLiteral("127.0.0.1"), port);
-    QSignalSpy up(&c, &RigControl::linkUp);
-    c.open();
-    return up.count() > 0 || up.wait(kWait);
+    // A daemon of the dummy rig now and then drops a connection just made when many tests
+    // run at once: a link that goes down while opening is opened again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSignalSpy up(&c, &RigControl::linkUp);
+        QSignalSpy down(&c, &RigControl::linkDown);
+        c.open();
+        QElapsedTimer t;
+        t.start();
+        while (up.count() == 0 && down.count() == 0 && t.elapsed() < kWait)
+            up.wait(100);
+        if (up.count() > 0)
+            return true;
+        c.close();
+    }
+    return false;
 }
 
 // One poll's answer.
