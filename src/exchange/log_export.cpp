@@ -7,8 +7,11 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace zvk::logexport {
 
@@ -60,16 +63,32 @@ QStringList adifLines(const StringGrid &log, const Range &range, const AdifHeade
     return lines;
 }
 
-QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
+namespace {
+
+// Work split over a few threads when there is enough of it; the parts come back in order.
+template<typename Part, typename Make>
+std::vector<Part> inParts(qsizetype amount, qsizetype perPart, Make make)
 {
-    const qsizetype rows = std::max(0, range.last - range.first + 1);
-    adif::Writer out(rows * 360 + 512);
-    out.text(QString(QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
-                     + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
-                     + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
-                     + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n")));
+    const int threads = int(std::clamp<qsizetype>(amount / std::max<qsizetype>(perPart, 1), 1,
+                                                  std::max(1, int(std::thread::hardware_concurrency()) / 2)));
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    auto one = [&](int i) { parts[size_t(i)] = make(amount * i / threads, amount * (i + 1) / threads); };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(one, i);
+    one(0);
+    for (auto &t : pool)
+        t.join();
+    return parts;
+}
+
+// The records of rows first..last (both included).
+QString adifRecords(const StringGrid &log, int first, int last, const AdifHeader &h)
+{
+    const qsizetype rows = std::max(0, last - first + 1);
+    adif::Writer out(rows * 360 + 64);
     QString address;
-    for (int r = range.first; r <= range.last; ++r) {
+    for (int r = first; r <= last; ++r) {
         const auto &c = log.rowCells(r);
         if (c.size() < size_t(col::kCount))
             continue;
@@ -108,6 +127,30 @@ QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
         out.text(u"<EOR>\n");
     }
     return out.take();
+}
+
+} // namespace
+
+QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
+{
+    const QString head = QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
+                         + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
+                         + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
+                         + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n");
+    const qsizetype rows = std::max(0, range.last - range.first + 1);
+    // Large logs are written in parts on several threads, joined in row order.
+    const std::vector<QString> parts = inParts<QString>(rows, 20000, [&](qsizetype from, qsizetype to) {
+        return adifRecords(log, range.first + int(from), range.first + int(to) - 1, h);
+    });
+    qsizetype size = head.size();
+    for (const QString &p : parts)
+        size += p.size();
+    QString out;
+    out.reserve(size);
+    out += head;
+    for (const QString &p : parts)
+        out += p;
+    return out;
 }
 
 // --- Cabrillo 3.0 ---------------------------------------------------------------------
@@ -300,11 +343,12 @@ bool writeLines(const QString &path, const QStringList &lines, QString *error)
     return textfile::writeAtomic(path, textfile::joinCrLf(lines), error);
 }
 
-bool writeText(const QString &path, QStringView text, QString *error)
+namespace {
+
+// Lines in the code page, each ended by CR LF: LF and a lone CR become CR LF; a last line
+// gets one.
+void appendCrLfLines(QByteArray &out, QStringView text)
 {
-    // Every line ends with CR LF: LF and a lone CR become CR LF; a last line gets one.
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16 + 2);
     const QChar *p = text.data();
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -318,6 +362,40 @@ bool writeText(const QString &path, QStringView text, QString *error)
             ++end;
         start = end + 1;
     }
+}
+
+} // namespace
+
+bool writeText(const QString &path, QStringView text, QString *error)
+{
+    // A large text is encoded in parts on several threads, each part ending after a line
+    // end, so the parts join into the same bytes.
+    const std::vector<QByteArray> parts = inParts<QByteArray>(text.size(), 4 << 20, [&](qsizetype from, qsizetype to) {
+        // Each part starts after the first line end at or past its share's start and ends
+        // after the first line end at or past its share's end (the whole text for the last).
+        auto after = [&](qsizetype at) {
+            if (at <= 0)
+                return qsizetype(0);
+            if (at >= text.size())
+                return text.size();
+            const qsizetype nl = text.indexOf(u'\n', at - 1);
+            return nl < 0 ? text.size() : nl + 1;
+        };
+        const qsizetype a = after(from), b = after(to);
+        QByteArray bytes;
+        if (b > a) {
+            bytes.reserve(b - a + (b - a) / 16 + 2);
+            appendCrLfLines(bytes, text.sliced(a, b - a));
+        }
+        return bytes;
+    });
+    QByteArray out;
+    qsizetype size = 0;
+    for (const QByteArray &p : parts)
+        size += p.size();
+    out.reserve(size);
+    for (const QByteArray &p : parts)
+        out += p;
     return textfile::writeAtomic(path, out, error);
 }
 

@@ -183,6 +183,35 @@ TEST(LogExport, AdifRoundTripKeepsEveryContactAndColumn)
         }
 }
 
+TEST(LogExport, LargeLogsWrittenInPartsKeepEveryRecordInOrder)
+{
+    // Large logs are written and encoded in parts on several threads: the parts join into
+    // the records in row order, and every line end of the text becomes one CR LF.
+    StringGrid log;
+    makeLog(log, 45000);
+    log.setCell(col::Comentarios, 20001, "ÑANDÚ");
+    const logexport::AdifHeader h{"", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()};
+    const QString text = logexport::adifText(log, whole(log), h);
+    const QStringList records = text.split(QStringLiteral("<EOR>\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(records.size(), 45000); // the first one after the header
+    for (int r : {1, 19999, 20000, 20001, 22500, 30000, 45000}) {
+        const QString call = QStringLiteral("<CALL:%1>EA%2ABC ").arg(QString::number(r).size() + 5).arg(r);
+        EXPECT_TRUE(r == 1 ? records[0].contains(call) : records[r - 1].startsWith(call)) << r;
+    }
+    zvktest::TempFolder dir;
+    // Mixed line ends across far more text than one part holds.
+    QString mixed = text;
+    mixed += QStringLiteral("a\rb\r\nc\nlast");
+    ASSERT_TRUE(logexport::writeText(dir.file("out.adi"), mixed));
+    QByteArray want = cp1252::encode(text);
+    want.replace("\n", "\r\n");
+    want += "a\r\nb\r\nc\r\nlast\r\n";
+    const QByteArray got = dir.read("out.adi");
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    EXPECT_TRUE(got.contains(cp1252::encode(QStringLiteral("<COMMENT:5>ÑANDÚ "))));
+}
+
 TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
 {
     StringGrid log;
