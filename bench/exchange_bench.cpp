@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <ctime>
+#include <limits>
 
 using namespace zvk;
 
@@ -178,7 +180,9 @@ int main(int argc, char **argv)
         }
         zvkbench::report("exchange_adif_full_import_100k_into_100k_cpu_ms", cpu, "ms");
 
-        const double merge = zvkbench::bestMs(3, [&] {
+        // The merge alone (preview rows into the log), best of 3.
+        double merge = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 3; ++i) {
             StringGrid copy;
             copy.replaceAll(log.snapshot());
             StringGrid preview;
@@ -186,9 +190,9 @@ int main(int argc, char **argv)
             const auto t0 = std::chrono::steady_clock::now();
             importmerge::merge(copy, preview, importmerge::adifLayout(), true, tables);
             const auto t1 = std::chrono::steady_clock::now();
-            zvkbench::report("exchange_merge_only_ms", std::chrono::duration<double, std::milli>(t1 - t0).count(), "ms");
-        });
-        (void)merge;
+            merge = std::min(merge, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        zvkbench::report("exchange_merge_only_ms", merge, "ms");
 
         QString range;
         const auto whole = logexport::parseRange(range, log);
