@@ -196,9 +196,10 @@ int main(int argc, char **argv)
 
         QString range;
         const auto whole = logexport::parseRange(range, log);
+        // The export as zvk-tool runs it: records made, encoded and written to disk.
         const double exp = zvkbench::bestMs(5, [&] {
-            logexport::writeText(dir.filePath(QStringLiteral("out.adi")),
-                                 logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()}));
+            logexport::writeAdif(dir.filePath(QStringLiteral("out.adi")), log, whole,
+                                 {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
         });
         zvkbench::report("exchange_adif_export_100k_ms", exp, "ms");
         const double text = zvkbench::bestMs(5, [&] {
@@ -206,8 +207,8 @@ int main(int argc, char **argv)
         });
         zvkbench::report("exchange_adif_export_text_only_100k_ms", text, "ms");
         zvkbench::report("exchange_adif_export_100k_cpu_ms", bestCpuMs(3, [&] {
-            logexport::writeText(dir.filePath(QStringLiteral("out.adi")),
-                                 logexport::adifText(log, whole, {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()}));
+            logexport::writeAdif(dir.filePath(QStringLiteral("out.adi")), log, whole,
+                                 {" 0.1.0.0", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
         }), "ms");
     }
     const QString adifPath = dir.filePath(QStringLiteral("in.adi"));

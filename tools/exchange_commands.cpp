@@ -132,10 +132,10 @@ int exportLog(const QStringList &a)
     QStringList lines;
     if (a[1] == QLatin1String("adif")) {
         QString why;
-        const QString text = zvk::logexport::adifText(
-            log->grid, range,
-            {versionText(), cfg.line(zvk::zde::Indicativo), cfg.line(zvk::zde::Indicativo), QDateTime::currentDateTime()});
-        if (!zvk::logexport::writeText(a[2], text, &why)) {
+        if (!zvk::logexport::writeAdif(
+                a[2], log->grid, range,
+                {versionText(), cfg.line(zvk::zde::Indicativo), cfg.line(zvk::zde::Indicativo), QDateTime::currentDateTime()},
+                &why)) {
             err(QStringLiteral("cannot write %1: %2").arg(a[2], why));
             return 1;
         }

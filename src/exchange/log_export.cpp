@@ -70,7 +70,7 @@ template<typename Part, typename Make>
 std::vector<Part> inParts(qsizetype amount, qsizetype perPart, Make make)
 {
     const int threads = int(std::clamp<qsizetype>(amount / std::max<qsizetype>(perPart, 1), 1,
-                                                  std::max(1, int(std::thread::hardware_concurrency()) / 2)));
+                                                  std::max(1, int(std::thread::hardware_concurrency()))));
     std::vector<Part> parts(static_cast<size_t>(threads));
     auto one = [&](int i) { parts[size_t(i)] = make(amount * i / threads, amount * (i + 1) / threads); };
     std::vector<std::thread> pool;
@@ -131,12 +131,21 @@ QString adifRecords(const StringGrid &log, int first, int last, const AdifHeader
 
 } // namespace
 
+namespace {
+
+QString adifHead(const AdifHeader &h)
+{
+    return QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
+           + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
+           + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
+           + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n");
+}
+
+} // namespace
+
 QString adifText(const StringGrid &log, const Range &range, const AdifHeader &h)
 {
-    const QString head = QStringLiteral("ADIF Creado por ZVK Desktop") + h.version + u'\n'
-                         + QStringLiteral("ZVK Desktop, libro de guardia para radioaficionados y operadores de CB\n")
-                         + QStringLiteral("Log de ") + h.logCall + QStringLiteral(" exportado ")
-                         + QLocale().toString(h.created, QLocale::ShortFormat) + u'\n' + QStringLiteral("<EOH>\n");
+    const QString head = adifHead(h);
     const qsizetype rows = std::max(0, range.last - range.first + 1);
     // Large logs are written in parts on several threads, joined in row order.
     const std::vector<QString> parts = inParts<QString>(rows, 20000, [&](qsizetype from, qsizetype to) {
@@ -391,6 +400,27 @@ bool writeText(const QString &path, QStringView text, QString *error)
     });
     QByteArray out;
     qsizetype size = 0;
+    for (const QByteArray &p : parts)
+        size += p.size();
+    out.reserve(size);
+    for (const QByteArray &p : parts)
+        out += p;
+    return textfile::writeAtomic(path, out, error);
+}
+
+bool writeAdif(const QString &path, const StringGrid &log, const Range &range, const AdifHeader &h, QString *error)
+{
+    const qsizetype rows = std::max(0, range.last - range.first + 1);
+    std::vector<QByteArray> parts = inParts<QByteArray>(rows, 20000, [&](qsizetype from, qsizetype to) {
+        const QString text = adifRecords(log, range.first + int(from), range.first + int(to) - 1, h);
+        QByteArray bytes;
+        bytes.reserve(text.size() + text.size() / 16 + 2);
+        appendCrLfLines(bytes, text);
+        return bytes;
+    });
+    QByteArray out;
+    appendCrLfLines(out, adifHead(h));
+    qsizetype size = out.size();
     for (const QByteArray &p : parts)
         size += p.size();
     out.reserve(size);

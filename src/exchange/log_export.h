@@ -87,5 +87,9 @@ QStringList csvLines(const StringGrid &log, const Range &range, bool allColumns)
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 // The same for a text: its lines (ended by CR LF, LF or CR) each written with CR LF.
 bool writeText(const QString &path, QStringView text, QString *error = nullptr);
+// The ADIF file of adifText written as writeText writes it, the records made and encoded
+// in parts on several threads without the whole text held at once.
+bool writeAdif(const QString &path, const StringGrid &log, const Range &range, const AdifHeader &header,
+               QString *error = nullptr);
 
 } // namespace zvk::logexport

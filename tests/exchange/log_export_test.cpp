@@ -210,6 +210,11 @@ TEST(LogExport, LargeLogsWrittenInPartsKeepEveryRecordInOrder)
     ASSERT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want);
     EXPECT_TRUE(got.contains(cp1252::encode(QStringLiteral("<COMMENT:5>ÑANDÚ "))));
+
+    // The file written straight from the log holds the same bytes as the text written.
+    ASSERT_TRUE(logexport::writeText(dir.file("text.adi"), text));
+    ASSERT_TRUE(logexport::writeAdif(dir.file("direct.adi"), log, whole(log), h));
+    EXPECT_TRUE(dir.read("direct.adi") == dir.read("text.adi"));
 }
 
 TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
