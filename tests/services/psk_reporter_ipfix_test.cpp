@@ -34,6 +34,21 @@ ReaderResult readIpfix(const QStringList &args)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// Keeps every datagram waiting on `collector` as a file m0.bin, m1.bin ... of `dir`;
+// the files kept so far are `files`. Returns how many were added.
+qsizetype keepDatagrams(QUdpSocket &collector, zvktest::TempFolder &dir, QStringList &files)
+{
+    const qsizetype before = files.size();
+    while (collector.hasPendingDatagrams()) {
+        QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
+        d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
+        const QString name = QStringLiteral("m%1.bin").arg(files.size());
+        dir.write(name, d);
+        files << dir.file(name);
+    }
+    return files.size() - before;
+}
+
 } // namespace
 
 TEST(PskIpfixReader, TheDriversPacketReadsBackAsTheReportsGiven)
@@ -82,13 +97,7 @@ TEST(PskIpfixReader, TheReportersStreamIsOneSequence)
     zvktest::TempFolder dir;
     QStringList files;
     ASSERT_TRUE(waitUntil([&] {
-        while (collector.hasPendingDatagrams()) {
-            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
-            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
-            const QString f = dir.file(QStringLiteral("m%1.bin").arg(files.size()));
-            dir.write(QStringLiteral("m%1.bin").arg(files.size()), d);
-            files << f;
-        }
+        keepDatagrams(collector, dir, files);
         return files.size() == 2;
     }));
     const ReaderResult r = readIpfix(files + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--software", "ZVKDesktop 1.0.0.0",
@@ -146,12 +155,7 @@ TEST(PskIpfixReader, AlternatingReceiversWaitForTheFlush)
     zvktest::TempFolder dir;
     QStringList files;
     ASSERT_TRUE(waitUntil([&] {
-        while (collector.hasPendingDatagrams()) {
-            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
-            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
-            dir.write(QStringLiteral("m%1.bin").arg(files.size()), d);
-            files << dir.file(QStringLiteral("m%1.bin").arg(files.size()));
-        }
+        keepDatagrams(collector, dir, files);
         return files.size() == 2;
     }));
     const ReaderResult r = readIpfix(files + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7070000,",
@@ -178,14 +182,7 @@ TEST(PskIpfixReader, AHostNameIsLookedUpAndTheReportsWaitForIt)
     zvktest::TempFolder dir;
     QStringList files;
     waitUntil([&] {
-        const qsizetype before = files.size();
-        while (collector.hasPendingDatagrams()) {
-            QByteArray d(qMax<qint64>(collector.pendingDatagramSize(), 0), 0);
-            d.truncate(qMax<qint64>(collector.readDatagram(d.data(), d.size()), 0));
-            dir.write(QStringLiteral("m%1.bin").arg(files.size()), d);
-            files << dir.file(QStringLiteral("m%1.bin").arg(files.size()));
-        }
-        if (files.size() == before)
+        if (keepDatagrams(collector, dir, files) == 0)
             return false;
         const ReaderResult r = readIpfix(files);
         return r.exitCode == 0 && r.json.count("\"senderCallsign\"") == 60;
