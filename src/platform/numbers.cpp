@@ -38,6 +38,14 @@ std::optional<int> toInt32(QStringView text)
     return int(*v);
 }
 
+std::optional<quint16> toPort(QStringView text)
+{
+    const auto v = toWholeNumber(text);
+    if (!v || *v < 1 || *v > 65535)
+        return std::nullopt;
+    return quint16(*v);
+}
+
 std::optional<double> toReal(QStringView text)
 {
     const QString t = text.trimmed().toString();

@@ -14,6 +14,8 @@ namespace zvk {
 
 std::optional<qint64> toWholeNumber(QStringView text);
 std::optional<int> toInt32(QStringView text);
+// A TCP/UDP port: a whole number from 1 to 65535.
+std::optional<quint16> toPort(QStringView text);
 std::optional<double> toReal(QStringView text);
 
 // "General" formatting: up to 15 significant digits, '.' separator, no trailing zeros,

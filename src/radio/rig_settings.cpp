@@ -11,9 +11,8 @@ RigSettings RigSettings::load(const ConfigStore &store)
     const QString host = store.leekey(QString::fromLatin1(kHostKey)).trimmed();
     if (!host.isEmpty())
         s.host = host;
-    const auto port = toWholeNumber(store.leekey(QString::fromLatin1(kPortKey)));
-    if (port && *port > 0 && *port <= 65535)
-        s.port = quint16(*port);
+    if (const auto port = toPort(store.leekey(QString::fromLatin1(kPortKey))))
+        s.port = *port;
     s.model = store.leekey(QString::fromLatin1(kModelKey)).trimmed();
     s.device = store.leekey(QString::fromLatin1(kDeviceKey)).trimmed();
     return s;

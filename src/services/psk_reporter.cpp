@@ -1,6 +1,7 @@
 #include "services/psk_reporter.h"
 
 #include "exchange/frequency.h"
+#include "platform/numbers.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -234,9 +235,8 @@ void PskReporter::setFlushInterval(int ms) { m_timer->setInterval(ms); }
 bool PskReporter::ReporterInitialize(const QString &host, const QString &port)
 {
     ReporterUninitialize();
-    bool ok = false;
-    const uint p = port.toUInt(&ok);
-    if (!ok || p == 0 || p > 65535 || host.trimmed().isEmpty())
+    const auto p = toPort(port.trimmed());
+    if (!p || host.trimmed().isEmpty())
         return false;
     // A new stream: what an earlier one still waited to send is given up.
     ++m_generation;
@@ -270,7 +270,7 @@ bool PskReporter::ReporterInitialize(const QString &host, const QString &port)
             }
         });
     }
-    m_port = quint16(p);
+    m_port = *p;
     m_sequence = 0;
     m_domain = QRandomGenerator::global()->generate();
     m_initialised = true;

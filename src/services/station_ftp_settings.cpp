@@ -1,6 +1,7 @@
 #include "services/station_ftp_settings.h"
 
 #include "core/config_store.h"
+#include "platform/numbers.h"
 
 namespace zvk::services {
 
@@ -11,10 +12,8 @@ StationFtpSettings StationFtpSettings::load(const ConfigStore &store)
         return s;
     auto value = [&](const char *key) { return store.leekey(QString::fromLatin1(key)); };
     auto port = [&](const char *key, quint16 &into) {
-        bool ok = false;
-        const uint p = value(key).trimmed().toUInt(&ok);
-        if (ok && p > 0 && p < 65536)
-            into = quint16(p);
+        if (const auto p = toPort(value(key).trimmed()))
+            into = *p;
     };
     if (const QString v = value(kUserKey); !v.isEmpty())
         s.user = v;

@@ -189,8 +189,8 @@ Security securityForPort(int port)
 
 std::optional<SmtpTarget> targetFor(const MailSettings &s)
 {
-    const auto port = toInt32(s.port);
-    if (!port || *port <= 0 || *port > 65535)
+    const auto port = toPort(s.port);
+    if (!port)
         return std::nullopt;
     SmtpTarget t;
     t.host = s.host.trimmed();

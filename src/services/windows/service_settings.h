@@ -4,6 +4,7 @@
 // service keeps to this machine.
 #include "core/config_store.h"
 #include "core/windows/forms.h"
+#include "platform/numbers.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -18,9 +19,7 @@ inline QString serviceSetting(const char *key, const char *fallback)
 
 inline quint16 servicePort(const char *key, quint16 fallback)
 {
-    bool ok = false;
-    const uint p = serviceSetting(key, "").toUInt(&ok);
-    return ok && p > 0 && p < 65536 ? quint16(p) : fallback;
+    return toPort(serviceSetting(key, "").trimmed()).value_or(fallback);
 }
 
 // Every address, unless the setting `localOnlyKey` is "TRUE": then 127.0.0.1 alone.
