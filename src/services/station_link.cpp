@@ -68,11 +68,11 @@ std::optional<Tag> findTag(const QString &text, QLatin1StringView upperName, qsi
     };
     if (close < 0)
         return fail();
-    QStringView spec = QStringView(text).mid(lenStart, close - lenStart);
-    if (const qsizetype colon = spec.indexOf(QLatin1Char(':')); colon >= 0)
-        spec = spec.left(colon);
+    QStringView lengthText = QStringView(text).mid(lenStart, close - lenStart);
+    if (const qsizetype colon = lengthText.indexOf(QLatin1Char(':')); colon >= 0)
+        lengthText = lengthText.left(colon);
     bool ok = false;
-    const qint64 len = spec.trimmed().toLongLong(&ok);
+    const qint64 len = lengthText.trimmed().toLongLong(&ok);
     if (!ok || len < 0 || len > text.size() - (close + 1))
         return fail();
     return Tag{text.mid(close + 1, qsizetype(len)), close + 1 + qsizetype(len)};

@@ -110,7 +110,7 @@ TEST_F(Backups, UnsafeEntriesAreRefusedAndNothingIsWrittenForThem)
 {
     struct Case
     {
-        QString spec;
+        QString entry;
         QString name;
         QString reason;
     };
@@ -124,10 +124,10 @@ TEST_F(Backups, UnsafeEntriesAreRefusedAndNothingIsWrittenForThem)
         {"link:x.zde=../../other/target", "x.zde", "link"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec.toStdString());
+        SCOPED_TRACE(c.entry.toStdString());
         const QString zip = dir.file("bad.csz");
         QFile::remove(zip);
-        makeZip(zip, {c.spec});
+        makeZip(zip, {c.entry});
         const auto r = backup::restoreArchive(zip, logs());
         EXPECT_TRUE(r.restored.isEmpty());
         ASSERT_EQ(r.refused.size(), 1);

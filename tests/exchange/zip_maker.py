@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes a ZIP archive for the backup tests with Python's zipfile.
 
-usage: zip_maker.py OUT.zip SPEC...
-SPEC is one entry:  NAME=TEXT        a regular file holding TEXT
+usage: zip_maker.py OUT.zip ENTRY...
+ENTRY is one entry:  NAME=TEXT        a regular file holding TEXT
                     link:NAME=TARGET a symbolic link entry pointing at TARGET
                     zeros:NAME=COUNT a file of COUNT zero bytes (deflated)
 """
@@ -11,8 +11,8 @@ import sys
 import zipfile
 
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    for spec in sys.argv[2:]:
-        kind, _, rest = spec.partition(":") if spec.startswith(("link:", "zeros:")) else ("", "", spec)
+    for entry in sys.argv[2:]:
+        kind, _, rest = entry.partition(":") if entry.startswith(("link:", "zeros:")) else ("", "", entry)
         name, _, value = rest.partition("=")
         info = zipfile.ZipInfo(name, date_time=(2025, 1, 2, 9, 30, 0))
         info.compress_type = zipfile.ZIP_DEFLATED
