@@ -3,6 +3,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "platform/numbers.h"
+#include "platform/parallel.h"
 
 #include <QHash>
 #include <QSet>
@@ -111,7 +112,7 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 }
 
 // Rows built per thread at least.
-constexpr size_t kRowsPerThread = 20000;
+constexpr qsizetype kRowsPerThread = 20000;
 
 // "00001": at least five digits.
 QString contactNumber(qint64 n)
@@ -227,14 +228,9 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
             rows[i] = std::move(out);
         }
     };
-    const size_t parts = std::clamp<size_t>(plan.size() / kRowsPerThread, 1,
-                                            std::max(1u, std::thread::hardware_concurrency() / 2));
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < parts; ++k)
-        pool.emplace_back(build, plan.size() * k / parts, plan.size() * (k + 1) / parts);
-    build(0, plan.size() / parts);
-    for (auto &t : pool)
-        t.join();
+    const qsizetype planned = qsizetype(plan.size());
+    runInParts(planned, partCount(planned, kRowsPerThread, int(std::thread::hardware_concurrency() / 2)),
+               [&](int, qsizetype from, qsizetype to) { build(size_t(from), size_t(to)); });
 
     res.imported = int(rows.size());
     if (rows.empty())

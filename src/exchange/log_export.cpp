@@ -5,6 +5,7 @@
 #include "exchange/frequency.h"
 #include "platform/codepage.h"
 #include "platform/numbers.h"
+#include "platform/parallel.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -69,16 +70,9 @@ namespace {
 template<typename Part, typename Make>
 std::vector<Part> inParts(qsizetype amount, qsizetype perPart, Make make)
 {
-    const int threads = int(std::clamp<qsizetype>(amount / std::max<qsizetype>(perPart, 1), 1,
-                                                  std::max(1, int(std::thread::hardware_concurrency()))));
-    std::vector<Part> parts(static_cast<size_t>(threads));
-    auto one = [&](int i) { parts[size_t(i)] = make(amount * i / threads, amount * (i + 1) / threads); };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-        pool.emplace_back(one, i);
-    one(0);
-    for (auto &t : pool)
-        t.join();
+    const int count = partCount(amount, perPart, int(std::thread::hardware_concurrency()));
+    std::vector<Part> parts(static_cast<size_t>(count));
+    runInParts(amount, count, [&](int i, qsizetype from, qsizetype to) { parts[size_t(i)] = make(from, to); });
     return parts;
 }
 
