@@ -8,7 +8,6 @@
 #include "radio/windows/presets_panel.h"
 #include "radio/windows/psk_reporter_box.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -85,12 +84,6 @@ private:
     TForm11 *m_w;
 };
 
-QString fieldText(const QWidget *w, const char *name)
-{
-    const auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(name));
-    return e ? e->text() : QString();
-}
-
 } // namespace
 
 void TForm11::construyeMacros()
@@ -166,13 +159,10 @@ void TForm11::construyeMacros()
     connect(BtnActive, &QPushButton::clicked, this, cancelIfArmed);
     presets->autoRepeticion = [this] { return Timer4->isActive(); };
     presets->BtnTXClick = [this] { BtnTXClick(); };
-    if (datos) {
-        datos->autoRepeticion = [this] { return Timer4->isActive(); };
-        datos->pulsaTX = [this] { BtnTXClick(); };
-        senalMacro = [this] { return datos->senalrx; };
-    }
-    if (XMMVView1)
-        connect(XMMVView1, &TXMMVView::OnLMouseDown, this, &TForm11::vistaClick);
+    datos->autoRepeticion = [this] { return Timer4->isActive(); };
+    datos->pulsaTX = [this] { BtnTXClick(); };
+    senalMacro = [this] { return datos->senalrx; };
+    connect(XMMVView1, &TXMMVView::OnLMouseDown, this, &TForm11::vistaClick);
 
     auto *mouse = new MacroMouse(this);
     installEventFilter(mouse);
@@ -245,8 +235,7 @@ void TForm11::teclaFuncion(int f)
     if (f >= 1 && f <= 11) {
         macroClick(f + 1);
     } else if (f == 12) {
-        if (auto *add = findChild<QAbstractButton *>(QStringLiteral("SpeedButton8")))
-            add->click();
+        SpeedButton8->click();
     }
 }
 
@@ -277,8 +266,7 @@ void TForm11::macroClick(int n)
     textomacro = textoMacro ? textoMacro(n) : macroSet.texts[n - 1];
     const radio::MacroTags tags = radio::applyMacroTags(textomacro, n == 1);
     anadeMacro(textomacro, tags);
-    if (pskrmap)
-        pskrmap->macroEnviada(textomacro);
+    pskrmap->macroEnviada(textomacro);
     if (macroCq && textomacro.contains(QLatin1String("CQ"), Qt::CaseSensitive))
         macroCq(textomacro);
     if (tags.armRepeat) {
@@ -289,16 +277,7 @@ void TForm11::macroClick(int n)
 
 void TForm11::limpiaContacto()
 {
-    if (datos) {
-        datos->LimpiaCampos();
-        if (limpiaIntercambio)
-            limpiaIntercambio();
-        return;
-    }
-    Edit2->clear();
-    for (const char *name : {"Edit3", "Edit4", "Edit5", "Edit6", "Edit7"})
-        if (auto *e = findChild<QLineEdit *>(QString::fromLatin1(name)))
-            e->clear();
+    datos->LimpiaCampos();
     if (limpiaIntercambio)
         limpiaIntercambio();
 }
@@ -346,8 +325,8 @@ QString TForm11::sustituyemacros(const QString &text) const
     if (!v.now.isValid())
         v.now = QDateTime::currentDateTime();
     v.workedCall = Edit2->text();
-    v.workedName = fieldText(this, "Edit3");
-    v.exchange = fieldText(this, "Edit7");
+    v.workedName = Edit3->text();
+    v.exchange = Edit7->text();
     if (senalMacro) {
         v.signal = senalMacro();
     } else {

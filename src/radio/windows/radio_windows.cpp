@@ -253,8 +253,7 @@ void creaForm11(Forms &f)
     wireDigitalMacros(digi, main);
     // A click on the waterfall empties the contact fields and the main window's exchange.
     QObject::connect(digi, &TForm11::limpiarContacto, main, [main, digi] {
-        if (digi->datos)
-            digi->datos->LimpiaCampos();
+        digi->datos->LimpiaCampos();
         main->Edit5->clear();
     });
     // The program's close keeps the transmit level and, while the window shows, its place.
