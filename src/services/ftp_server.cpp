@@ -26,6 +26,23 @@ constexpr QHostAddress::ConversionMode kSameHost =
 
 bool sameHost(const QHostAddress &a, const QHostAddress &b) { return a.isEqual(b, kSameHost); }
 
+// The unit the log-in limits count by: an IPv4 address (IPv4-mapped ones included, and
+// this machine's IPv6 loopback as 127.0.0.1) or the /64 prefix of an IPv6 address, which
+// one machine can fill with addresses of its own.
+QString addressKey(const QHostAddress &a)
+{
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    if (v4)
+        return QHostAddress(ip4).toString();
+    if (a.isLoopback())
+        return QStringLiteral("127.0.0.1");
+    Q_IPV6ADDR ip6 = a.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        ip6[i] = 0;
+    return QHostAddress(ip6).toString() + QStringLiteral("/64");
+}
+
 // The argument of LIST / NLST without the options some clients put first ("-la").
 QString withoutListOptions(QString arg)
 {
@@ -56,13 +73,26 @@ public:
     ~FtpSession() override;
 
     QHostAddress peer() const { return m_peer; }
-    bool waitingForData() const { return m_passive && !m_data; }
+    QString addressKey() const { return m_key; }
+    qint64 bornMs() const { return m_bornMs; }
+    bool isLoggedIn() const { return m_loggedIn && !m_closing; }
+    bool isLoggingIn() const { return !m_loggedIn && !m_closing; }
+    // The data port is this connection's: from its passive reply until its transfer starts.
+    bool holdsDataPort() const
+    {
+        return m_passive && (m_transfer == Transfer::None || m_transfer == Transfer::Waiting);
+    }
+    bool holdsDataConnection() const { return m_data; }
     bool queuedForPassive() const { return m_queued; }
     quint64 waitSerial() const { return m_waitSerial; }
     void takeData(QTcpSocket *socket);
     // The passive port is this connection's now: the 227 / 229 reply goes out.
     void grantPassive();
+    // A second data connection came while this one held one not yet used: both go, and the
+    // next transfer command is refused.
+    void dataPortContested();
     void shutDown();
+    void closeAfterReply(const QByteArray &line);
 
 private:
     enum class Transfer { None, Waiting, Running, Draining };
@@ -70,7 +100,7 @@ private:
     void readControl();
     void handle(const FtpCommand &c);
     void reply(const QByteArray &line);
-    void closeAfterReply(const QByteArray &line);
+    void password(const QString &arg);
     void touch() { m_idle.start(m_server->m_timeouts.idleMs); }
 
     void passive(bool extended);
@@ -87,6 +117,8 @@ private:
     QPointer<QTcpSocket> m_control;
     QPointer<QTcpSocket> m_data;
     QHostAddress m_peer;
+    QString m_key;
+    qint64 m_bornMs = 0;
     QByteArray m_buffer;
     QTimer m_idle;
     QTimer m_login;
@@ -97,11 +129,13 @@ private:
     bool m_userGiven = false;
     bool m_loggedIn = false;
     int m_badPasswords = 0;
+    bool m_held = false; // the reply to a wrong password waits; so does the next command
     QString m_cwd = QString::fromLatin1(kFtpJailName);
 
     bool m_passive = false;
     bool m_queued = false;
     bool m_extended = false;
+    bool m_contested = false;
     quint64 m_waitSerial = 0;
     Transfer m_transfer = Transfer::None;
     QByteArray m_listing;
@@ -109,7 +143,8 @@ private:
 };
 
 FtpSession::FtpSession(FtpServer *server, QTcpSocket *control)
-    : QObject(server), m_server(server), m_control(control), m_peer(control->peerAddress())
+    : QObject(server), m_server(server), m_control(control), m_peer(control->peerAddress()),
+      m_key(services::addressKey(m_peer)), m_bornMs(server->now())
 {
     control->setParent(this);
     m_idle.setSingleShot(true);
@@ -203,8 +238,8 @@ void FtpSession::readControl()
         return;
     m_buffer += m_control->readAll();
     for (;;) {
-        if (m_queued)
-            break; // the next command waits for the passive reply
+        if (m_queued || m_held)
+            break; // the next command waits for the passive reply or the log-in reply
         const qsizetype end = m_buffer.indexOf('\n');
         if (end < 0)
             break;
@@ -244,27 +279,16 @@ void FtpSession::handle(const FtpCommand &c)
     if (v == "USER") {
         m_user = arg;
         m_userGiven = true;
-        m_loggedIn = false;
+        if (m_loggedIn) {
+            // Logging in again: a place among those logging in, with its deadline.
+            m_loggedIn = false;
+            m_login.start(m_server->m_timeouts.loginMs);
+        }
         reply("331 Password required.");
         return;
     }
     if (v == "PASS") {
-        if (!m_userGiven) {
-            reply("503 Log in with USER first.");
-            return;
-        }
-        m_userGiven = false;
-        if (m_server->checkLogin(m_user, arg)) {
-            m_loggedIn = true;
-            m_login.stop();
-            m_cwd = QString::fromLatin1(kFtpJailName);
-            reply("230 User logged in.");
-            return;
-        }
-        if (++m_badPasswords >= FtpServer::MaxPasswordTries)
-            closeAfterReply("530 Login incorrect; closing the connection.");
-        else
-            reply("530 Login incorrect.");
+        password(arg);
         return;
     }
     if (v == "FEAT") {
@@ -356,6 +380,44 @@ void FtpSession::handle(const FtpCommand &c)
     }
 }
 
+void FtpSession::password(const QString &arg)
+{
+    if (!m_userGiven) {
+        reply("503 Log in with USER first.");
+        return;
+    }
+    m_userGiven = false;
+    if (m_server->checkLogin(m_user, arg)) {
+        if (m_server->loggedInCount() >= FtpServer::MaxConnections) {
+            closeAfterReply("421 Too many connections. Try again later.");
+            return;
+        }
+        m_loggedIn = true;
+        m_login.stop();
+        m_cwd = QString::fromLatin1(kFtpJailName);
+        reply("230 User logged in.");
+        return;
+    }
+    ++m_badPasswords;
+    const int delay = m_server->loginFailed(this);
+    if (delay < 0) {
+        closeAfterReply("530 Login incorrect; too many failed log-ins from your address, try again later.");
+        return;
+    }
+    // The reply, and every command after it, waits: guessing gets slower with each failure.
+    m_held = true;
+    const bool last = m_badPasswords >= FtpServer::MaxPasswordTries;
+    QTimer::singleShot(delay, this, [this, last] {
+        m_held = false;
+        if (last) {
+            closeAfterReply("530 Login incorrect; closing the connection.");
+            return;
+        }
+        reply("530 Login incorrect.");
+        readControl();
+    });
+}
+
 void FtpSession::passive(bool extended)
 {
     if (m_transfer != Transfer::None) {
@@ -370,8 +432,9 @@ void FtpSession::passive(bool extended)
         return;
     }
     // Every connection shares the one data port: while another connection from the same
-    // address waits for its data connection, this one's reply waits, so that the next
-    // data connection from that address is never taken for the wrong transfer.
+    // address holds it, this one's reply waits, so that the next data connection from that
+    // address is never taken for the wrong transfer.
+    m_contested = false;
     m_extended = extended;
     m_queued = true;
     m_waitSerial = ++m_server->m_waitCounter;
@@ -402,6 +465,12 @@ void FtpSession::grantPassive()
     }
     if (!m_buffer.isEmpty())
         QMetaObject::invokeMethod(this, [this] { readControl(); }, Qt::QueuedConnection);
+}
+
+void FtpSession::dataPortContested()
+{
+    dropData();
+    m_contested = true;
 }
 
 void FtpSession::takeData(QTcpSocket *socket)
@@ -438,6 +507,16 @@ bool FtpSession::prepareTransfer()
 {
     if (m_transfer != Transfer::None) {
         reply("450 A transfer is in progress.");
+        return false;
+    }
+    // A data connection opened before this command was sent counts as come before it: one
+    // that raced the client's own is seen now, not after the transfer went to it.
+    m_server->collectDataConnections();
+    if (m_closing || !m_control)
+        return false;
+    if (m_contested) {
+        m_contested = false;
+        reply("425 Another connection came to the data port; ask for a new passive port.");
         return false;
     }
     if (!m_passive && !m_data) {
@@ -519,6 +598,7 @@ void FtpSession::startTransfer()
 {
     m_transfer = Transfer::Running;
     m_dataTimer.start(m_server->m_timeouts.dataMs);
+    m_server->grantQueued(); // the data port is free for the next connection from this address
     if (!m_file.isOpen()) {
         m_data->write(m_listing);
         m_listing.clear();
@@ -581,7 +661,7 @@ void FtpSession::abortTransfer(const QByteArray &why)
 
 void FtpSession::dropData()
 {
-    const bool wasWaiting = waitingForData() || m_queued;
+    const bool wasWaiting = m_passive || m_queued;
     m_passive = false;
     m_queued = false;
     m_dataTimer.stop();
@@ -598,6 +678,7 @@ void FtpSession::dropData()
 
 FtpServer::FtpServer(QObject *parent) : QObject(parent)
 {
+    m_clock.start();
     const StationFtpSettings d = StationFtpSettings::defaults();
     m_user = d.user;
     m_password = d.password;
@@ -696,15 +777,126 @@ QString FtpServer::statusText() const
     return QStringLiteral("FTP Escuchando %1 (puerto %2)").arg(where).arg(port());
 }
 
+qint64 FtpServer::now() const
+{
+    return m_clock.elapsed();
+}
+
+int FtpServer::loggedInCount() const
+{
+    int n = 0;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+        n += it.key()->isLoggedIn() ? 1 : 0;
+    return n;
+}
+
+int FtpServer::pendingCount() const
+{
+    int n = 0;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+        n += it.key()->isLoggingIn() ? 1 : 0;
+    return n;
+}
+
+bool FtpServer::isPaused(const QHostAddress &address) const
+{
+    const auto it = m_addresses.constFind(addressKey(address));
+    return it != m_addresses.cend() && it->pausedUntilMs > now();
+}
+
+int FtpServer::loginFailed(FtpSession *from)
+{
+    const QString key = from->addressKey();
+    const qint64 t = now();
+    auto it = m_addresses.find(key);
+    if (it == m_addresses.end()) {
+        if (m_addresses.size() >= MaxRememberedAddresses) {
+            // Forget what is over; when still full, the address whose last failure is oldest.
+            m_addresses.removeIf([&](QHash<QString, AddressRecord>::iterator r) {
+                return r->pausedUntilMs <= t && t - r->lastFailureMs > m_timeouts.forgetMs;
+            });
+            if (m_addresses.size() >= MaxRememberedAddresses) {
+                auto oldest = m_addresses.begin();
+                for (auto r = m_addresses.begin(); r != m_addresses.end(); ++r)
+                    if (r->lastFailureMs < oldest->lastFailureMs)
+                        oldest = r;
+                m_addresses.erase(oldest);
+            }
+        }
+        it = m_addresses.insert(key, AddressRecord{});
+    } else if (t - it->lastFailureMs > m_timeouts.forgetMs) {
+        it->failures = 0;
+    }
+    it->lastFailureMs = t;
+    if (++it->failures >= MaxFailuresBeforePause) {
+        it->failures = 0;
+        it->pausedUntilMs = t + m_timeouts.pauseMs;
+        // The address's other connections still logging in go with it.
+        const QList<FtpSession *> sessions = m_sessions.keys();
+        for (FtpSession *s : sessions)
+            if (s != from && m_sessions.contains(s) && s->isLoggingIn() && s->addressKey() == key)
+                s->closeAfterReply("421 Too many failed log-ins from your address; try again later.");
+        return -1;
+    }
+    qint64 delay = qMax(0, m_timeouts.failDelayMs);
+    for (int i = 1; i < it->failures && delay < m_timeouts.maxFailDelayMs; ++i)
+        delay *= 2;
+    return int(qMin<qint64>(delay, m_timeouts.maxFailDelayMs));
+}
+
+void FtpServer::turnAway(QTcpSocket *s, const QByteArray &line)
+{
+    s->write(line + "\r\n");
+    s->disconnectFromHost();
+    if (s->state() == QAbstractSocket::UnconnectedState) {
+        s->deleteLater();
+        return;
+    }
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    QTimer::singleShot(5000, s, [s] { s->abort(); s->deleteLater(); });
+}
+
 void FtpServer::acceptControl()
 {
     while (QTcpSocket *s = m_control->nextPendingConnection()) {
-        if (m_sessions.size() >= MaxConnections) {
-            s->write("421 Too many connections. Try again later.\r\n");
-            s->disconnectFromHost();
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            QTimer::singleShot(5000, s, [s] { s->abort(); s->deleteLater(); });
+        const QString key = addressKey(s->peerAddress());
+        if (isPaused(s->peerAddress())) {
+            turnAway(s, "421 Too many failed log-ins from your address; try again later.");
             continue;
+        }
+        if (loggedInCount() >= MaxConnections) {
+            turnAway(s, "421 Too many connections. Try again later.");
+            continue;
+        }
+        int fromAddress = 0;
+        for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+            fromAddress += it.key()->isLoggingIn() && it.key()->addressKey() == key ? 1 : 0;
+        if (fromAddress >= MaxPendingPerAddress) {
+            turnAway(s, "421 Too many connections from your address are logging in. Try again later.");
+            continue;
+        }
+        if (pendingCount() >= MaxPendingLogins) {
+            // Room is made from the address with the most connections logging in, taking its
+            // oldest that has had its grace time; a newcomer is never pushed out at once.
+            QHash<QString, int> perAddress;
+            for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+                if (it.key()->isLoggingIn())
+                    ++perAddress[it.key()->addressKey()];
+            const qint64 t = now();
+            FtpSession *victim = nullptr;
+            for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+                FtpSession *c = it.key();
+                if (!c->isLoggingIn() || t - c->bornMs() < m_timeouts.graceMs)
+                    continue;
+                if (!victim || perAddress[c->addressKey()] > perAddress[victim->addressKey()]
+                    || (perAddress[c->addressKey()] == perAddress[victim->addressKey()] && c->bornMs() < victim->bornMs()))
+                    victim = c;
+            }
+            if (!victim) {
+                turnAway(s, "421 Too many connections. Try again later.");
+                continue;
+            }
+            victim->closeAfterReply("421 No log-in in time; closing the connection.");
         }
         auto *session = new FtpSession(this, s);
         m_sessions.insert(session, true);
@@ -714,22 +906,29 @@ void FtpServer::acceptControl()
 void FtpServer::acceptData()
 {
     while (QTcpSocket *s = m_data->nextPendingConnection()) {
-        // The oldest control connection from the same address that waits for its data.
+        // The control connection from the same address that holds the data port.
         FtpSession *to = nullptr;
         for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
             FtpSession *c = it.key();
-            if (c->waitingForData() && sameHost(c->peer(), s->peerAddress())
+            if (c->holdsDataPort() && sameHost(c->peer(), s->peerAddress())
                 && (!to || c->waitSerial() < to->waitSerial()))
                 to = c;
         }
-        if (!to) {
+        if (to && to->holdsDataConnection())
+            to->dataPortContested(); // which of the two is the client's cannot be told
+        if (!to || !to->holdsDataPort()) {
             s->abort();
             s->deleteLater();
             continue;
         }
         to->takeData(s);
-        grantQueued();
     }
+}
+
+void FtpServer::collectDataConnections()
+{
+    if (m_data && m_data->isListening())
+        m_data->waitForNewConnection(0); // accepts what is pending and hands it out (acceptData)
 }
 
 void FtpServer::sessionGone(FtpSession *s)
@@ -750,7 +949,7 @@ void FtpServer::grantQueued()
             continue;
         bool busy = false;
         for (FtpSession *o : all)
-            busy = busy || (o != q && o->waitingForData() && sameHost(o->peer(), q->peer()));
+            busy = busy || (o != q && o->holdsDataPort() && sameHost(o->peer(), q->peer()));
         if (!busy)
             q->grantPassive();
     }

@@ -1,16 +1,24 @@
 // The station link's FTP server against real clients on 127.0.0.1: curl (what other
-// programs fetch with) and a raw control connection for what curl will not do (data from
-// another address, overlong lines, silence). Also the zvk-tool command that runs it.
+// programs fetch with), the slave's own fetch (libcurl) and raw connections for what curl
+// will not do (data from another address, overlong lines, silence, slow and guessing
+// peers, a second connection racing for the data port). Also the zvk-tool command that
+// runs it.
 #include "services/ftp_server.h"
+#include "services/station_link_ftp.h"
 
+#include "support/logbook_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,10 +59,13 @@ class RawFtp
 {
 public:
     // True once connected (a server that turns the connection away at once included).
-    bool connect(quint16 port)
+    // `from`: the address of this machine the connection comes from.
+    bool connect(quint16 port, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost))
     {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_got += m_socket.readAll(); });
         QObject::connect(&m_socket, &QTcpSocket::connected, [this] { m_connected = true; });
+        if (from != QHostAddress(QHostAddress::LocalHost) && !m_socket.bind(from, 0))
+            return false;
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         return waitUntil([&] { return m_connected; });
     }
@@ -95,6 +106,80 @@ private:
     bool m_connected = false;
 };
 
+// A peer that never logs in: one byte of "USER zvk\r\n" a second; when the server drops
+// it, it connects again at once (a moment later when it was turned away at once).
+class SlowClient
+{
+public:
+    SlowClient(quint16 port, const QHostAddress &from) : m_port(port), m_from(from)
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { drip(); });
+        m_tick.start(1000);
+        reconnect();
+    }
+    ~SlowClient()
+    {
+        m_stopping = true;
+        m_tick.stop();
+        if (m_socket) {
+            m_socket->disconnect();
+            m_socket->abort();
+            delete m_socket;
+        }
+    }
+    bool holdsAPlace() const { return m_greeted && m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    int droppedForNoLogIn() const { return m_droppedForNoLogIn; }
+
+private:
+    void reconnect()
+    {
+        if (m_stopping)
+            return;
+        if (m_socket)
+            m_socket->deleteLater();
+        m_socket = new QTcpSocket;
+        m_greeted = false;
+        QTcpSocket *s = m_socket;
+        QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+            const QByteArray got = s->readAll();
+            m_greeted = m_greeted || got.startsWith("220");
+            if (got.contains("421 No log-in in time"))
+                ++m_droppedForNoLogIn;
+        });
+        auto again = [this, s] {
+            if (m_stopping || s != m_socket)
+                return;
+            s->disconnect();
+            QTimer::singleShot(m_greeted ? 0 : 100, &m_tick, [this] { reconnect(); });
+        };
+        QObject::connect(s, &QTcpSocket::disconnected, again);
+        QObject::connect(s, &QTcpSocket::errorOccurred, again);
+        if (!s->bind(m_from, 0))
+            return;
+        s->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    void drip()
+    {
+        static const QByteArray text("USER zvk\r\n");
+        if (holdsAPlace())
+            m_socket->write(text.mid(m_sent++ % text.size(), 1));
+    }
+
+    quint16 m_port;
+    QHostAddress m_from;
+    QTimer m_tick;
+    QTcpSocket *m_socket = nullptr;
+    bool m_greeted = false;
+    bool m_stopping = false;
+    int m_sent = 0;
+    int m_droppedForNoLogIn = 0;
+};
+
+QHostAddress loopback(int n)
+{
+    return QHostAddress((127u << 24) + quint32(n));
+}
+
 QByteArray gridBytes()
 {
     // Larger than one transfer chunk, with line ends and every byte value.
@@ -121,9 +206,18 @@ protected:
         QFile::link(t.file(QStringLiteral("config.ini")), t.file(QStringLiteral("logs/cfg.zvd")));
         QFile::link(t.path(), t.file(QStringLiteral("logs/up")));
         server.setDataPort(0);
+        server.setTimeouts(quickFailures());
         ASSERT_TRUE(server.open(logs(), QHostAddress(QHostAddress::LocalHost), 0)) << server.error().toStdString();
     }
 
+    // Wrong passwords answered after a short wait (not the default's half second and up).
+    static FtpServer::Timeouts quickFailures()
+    {
+        FtpServer::Timeouts q;
+        q.failDelayMs = 20;
+        q.maxFailDelayMs = 100;
+        return q;
+    }
     QString logs() const { return t.file(QStringLiteral("logs")); }
     QString url(const QString &path = {}) const
     {
@@ -263,15 +357,49 @@ TEST_F(FtpServerTest, RefusesEveryChangeAndEveryPathOutside)
     EXPECT_EQ(c.command("SIZE EA4ZZ.zvd"), "213 " + QByteArray::number(grid.size()));
 }
 
-TEST_F(FtpServerTest, EleventhConnectionIsTurnedAway)
+TEST_F(FtpServerTest, LogInPlacesAreKeptForClientsThatLogIn)
 {
+    FtpServer::Timeouts quick = quickFailures();
+    quick.graceMs = 200;
+    server.setTimeouts(quick);
+    // A few connections logging in from one address; a further one is turned away.
+    std::vector<std::unique_ptr<RawFtp>> waiting;
+    for (int i = 0; i < FtpServer::MaxPendingPerAddress; ++i) {
+        waiting.push_back(std::make_unique<RawFtp>());
+        ASSERT_TRUE(waiting.back()->connect(server.port(), loopback(2)));
+        ASSERT_TRUE(waiting.back()->line().startsWith("220"));
+    }
+    {
+        RawFtp more;
+        ASSERT_TRUE(more.connect(server.port(), loopback(2)));
+        EXPECT_TRUE(more.line().startsWith("421 Too many connections from your address"));
+        EXPECT_TRUE(more.closedByServer());
+    }
+    // The pool of connections logging in is full: an honest client still logs in, in the
+    // place of the oldest one from the address that holds the most.
+    for (int i = 0; server.pendingCount() < FtpServer::MaxPendingLogins; ++i) {
+        waiting.push_back(std::make_unique<RawFtp>());
+        ASSERT_TRUE(waiting.back()->connect(server.port(), loopback(3 + i)));
+        ASSERT_TRUE(waiting.back()->line().startsWith("220"));
+    }
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    waitUntil([&] { return sinceLast.elapsed() > quick.graceMs; }); // all have had their grace time
+    const CurlRun honest = curl({url(QStringLiteral("EA4ZZ.zde"))});
+    EXPECT_EQ(honest.exitCode, 0) << honest.err.toStdString();
+    EXPECT_EQ(waiting.front()->line(), QByteArray("421 No log-in in time; closing the connection."));
+    EXPECT_TRUE(waiting.front()->closedByServer());
+    waiting.clear();
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+
+    // Every log-in place taken: a further connection is turned away.
     std::vector<std::unique_ptr<RawFtp>> held;
     for (int i = 0; i < FtpServer::MaxConnections; ++i) {
         held.push_back(std::make_unique<RawFtp>());
         ASSERT_TRUE(held.back()->connect(server.port()));
-        ASSERT_TRUE(held.back()->line().startsWith("220"));
+        ASSERT_TRUE(held.back()->logIn());
     }
-    EXPECT_EQ(server.connectionCount(), FtpServer::MaxConnections);
+    EXPECT_EQ(server.loggedInCount(), FtpServer::MaxConnections);
     const CurlRun r = curl({url(QStringLiteral("EA4ZZ.zde"))});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains(QLatin1String("421"))) << r.err.toStdString();
@@ -283,9 +411,116 @@ TEST_F(FtpServerTest, EleventhConnectionIsTurnedAway)
     // One leaves: a place is free again.
     EXPECT_TRUE(held.front()->command("QUIT").startsWith("221"));
     EXPECT_TRUE(held.front()->closedByServer());
-    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() < FtpServer::MaxConnections; }));
+    ASSERT_TRUE(waitUntil([&] { return server.loggedInCount() < FtpServer::MaxConnections; }));
     const CurlRun again = curl({url(QStringLiteral("EA4ZZ.zde"))});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+}
+
+// Slow peers that never log in and come back whenever they are dropped: an honest client
+// (curl, and the slave's own fetch) gets its listing and its files all the same.
+TEST_F(FtpServerTest, SlowClientsDoNotKeepAnHonestClientOut)
+{
+    FtpServer::Timeouts quick = quickFailures();
+    quick.loginMs = 2000;
+    server.setTimeouts(quick);
+    ASSERT_TRUE(zvktest::writeLogBook(t.file(QStringLiteral("logs/DIA.zde")), {QStringLiteral("EA1AAA"), QStringLiteral("DL1ABC")}));
+    struct Case
+    {
+        const char *what;
+        int addresses;
+        int places; // what the slow clients can hold at once
+    } cases[] = {
+        {"12 slow clients from one other address", 1, FtpServer::MaxPendingPerAddress},
+        {"12 slow clients from 12 addresses", 12, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<SlowClient>> slow;
+        for (int i = 0; i < 12; ++i)
+            slow.push_back(std::make_unique<SlowClient>(server.port(), loopback(2 + i % c.addresses)));
+        auto holding = [&] {
+            int n = 0;
+            for (const auto &s : slow)
+                n += s->holdsAPlace() ? 1 : 0;
+            return n;
+        };
+        ASSERT_TRUE(waitUntil([&] { return holding() == c.places && server.pendingCount() == c.places; }));
+
+        const CurlRun list = curl({url()});
+        EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains(" EA4ZZ.zvd")) << list.out.toStdString();
+        zvktest::TempFolder slave;
+        MasterFtpAccount account;
+        account.host = QStringLiteral("127.0.0.1");
+        account.port = server.port();
+        auto fetch = std::async(std::launch::async, [&] { return fetchLogBook(account, QStringLiteral("DIA"), slave.path()); });
+        ASSERT_TRUE(waitUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 90000));
+        const zvk::ftpstore::Result fetched = fetch.get();
+        EXPECT_TRUE(fetched.ok) << fetched.error.toStdString();
+        EXPECT_EQ(slave.read(QStringLiteral("DIA.zvd")), t.read(QStringLiteral("logs/DIA.zvd")));
+
+        // They are dropped for not logging in, come back, and still keep nobody out.
+        EXPECT_TRUE(waitUntil([&] {
+            int dropped = 0;
+            for (const auto &s : slow)
+                dropped += s->droppedForNoLogIn() > 0 ? 1 : 0;
+            return dropped >= c.places && holding() == c.places;
+        }));
+        EXPECT_LE(server.pendingCount(), c.places);
+        const CurlRun again = curl({url(QStringLiteral("EA4ZZ.zde"))});
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        slow.clear();
+        ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+    }
+}
+
+// A guessing client gets a slower answer with each wrong password and then no log-in at
+// all from its address for a while; an honest client elsewhere is not held up.
+TEST_F(FtpServerTest, PasswordGuessingIsSlowedAndThenPaused)
+{
+    FtpServer::Timeouts quick;
+    quick.failDelayMs = 100;
+    quick.maxFailDelayMs = 400;
+    quick.pauseMs = 4000;
+    server.setTimeouts(quick);
+    const QHostAddress guesser = loopback(2);
+    std::vector<qint64> waited;
+    bool paused = false;
+    for (int connection = 0; connection < 2 * FtpServer::MaxFailuresBeforePause && !paused; ++connection) {
+        RawFtp c;
+        ASSERT_TRUE(c.connect(server.port(), guesser));
+        ASSERT_TRUE(c.line().startsWith("220"));
+        for (int i = 0; i < FtpServer::MaxPasswordTries && !paused; ++i) {
+            ASSERT_TRUE(c.command("USER zvk").startsWith("331"));
+            QElapsedTimer clock;
+            clock.start();
+            const QByteArray r = c.command("PASS guess" + QByteArray::number(waited.size()));
+            ASSERT_TRUE(r.startsWith("530")) << r.toStdString();
+            waited.push_back(clock.elapsed());
+            paused = r.contains("try again later");
+        }
+        EXPECT_TRUE(c.closedByServer());
+    }
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(waited.size(), size_t(FtpServer::MaxFailuresBeforePause));
+    EXPECT_TRUE(server.isPaused(guesser));
+    // Each answer waited at least its share: 100 ms doubled per failure, up to 400 ms.
+    for (size_t i = 0; i + 1 < waited.size(); ++i)
+        EXPECT_GE(waited[i] * 10, 9 * qMin<qint64>(100LL << i, 400)) << "failure " << i + 1;
+
+    // The address is refused even with the right password; others log in as ever.
+    RawFtp refused;
+    ASSERT_TRUE(refused.connect(server.port(), guesser));
+    EXPECT_EQ(refused.line(), QByteArray("421 Too many failed log-ins from your address; try again later."));
+    EXPECT_TRUE(refused.closedByServer());
+    const CurlRun honest = curl({url()});
+    EXPECT_EQ(honest.exitCode, 0) << honest.err.toStdString();
+
+    // After the pause the address logs in again.
+    ASSERT_TRUE(waitUntil([&] { return !server.isPaused(guesser); }, 60000));
+    RawFtp back;
+    ASSERT_TRUE(back.connect(server.port(), guesser));
+    EXPECT_TRUE(back.logIn());
 }
 
 TEST_F(FtpServerTest, DataConnectionsOnlyFromTheControlPeer)
@@ -324,7 +559,7 @@ TEST_F(FtpServerTest, DataConnectionsOnlyFromTheControlPeer)
 }
 
 // Both connections come from one address to the one data port: the second one's passive
-// reply waits until the first one's data connection has come, so none is taken for the
+// reply waits until the first one's transfer has started, so none is taken for the
 // other's transfer.
 TEST_F(FtpServerTest, OneAddressWaitsForTheSharedDataPortInTurn)
 {
@@ -347,11 +582,12 @@ TEST_F(FtpServerTest, OneAddressWaitsForTheSharedDataPortInTurn)
     QTcpSocket da, db;
     QByteArray gotA, gotB;
     ASSERT_TRUE(dataSocket(da, gotA));
-    EXPECT_TRUE(b.line().startsWith("229")); // a's data connection came: b's turn
+    EXPECT_FALSE(b.replyWithin(300)); // a's data connection came, but a has not used it yet
+    EXPECT_TRUE(a.command("RETR EA4ZZ.zvd").startsWith("150"));
+    EXPECT_TRUE(b.line().startsWith("229")); // a's transfer started: b's turn
     ASSERT_TRUE(dataSocket(db, gotB));
     EXPECT_TRUE(b.line().startsWith("150"));
     EXPECT_TRUE(b.line().startsWith("226"));
-    EXPECT_TRUE(a.command("RETR EA4ZZ.zvd").startsWith("150"));
     EXPECT_TRUE(a.line().startsWith("226"));
     EXPECT_TRUE(waitUntil([&] {
         return da.state() == QAbstractSocket::UnconnectedState && db.state() == QAbstractSocket::UnconnectedState;
@@ -360,6 +596,97 @@ TEST_F(FtpServerTest, OneAddressWaitsForTheSharedDataPortInTurn)
     gotB += db.readAll();
     EXPECT_TRUE(gotA == grid) << gotA.size();
     EXPECT_EQ(gotB, QByteArray("[expedicion]\r\nEA4ZZ\r\n"));
+}
+
+// Another program on the client's own machine connects to the data port too, before or
+// after the client's data connection: which one is the client's cannot be told, so neither
+// gets the file; asked again without a race, the transfer goes through.
+TEST_F(FtpServerTest, ARacingDataConnectionGetsNothing)
+{
+    RawFtp c;
+    ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(c.logIn());
+    struct Data
+    {
+        QTcpSocket socket;
+        QByteArray got;
+        bool connected = false;
+        bool open(quint16 port)
+        {
+            QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got += socket.readAll(); });
+            QObject::connect(&socket, &QTcpSocket::connected, [this] { connected = true; });
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return waitUntil([&] { return connected; });
+        }
+        bool closed()
+        {
+            const bool ok = waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+            got += socket.readAll();
+            return ok;
+        }
+    };
+    for (const bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "the other program first" : "the client first");
+        ASSERT_TRUE(c.command("EPSV").startsWith("229"));
+        Data other, mine;
+        ASSERT_TRUE((otherFirst ? other : mine).open(server.dataPort()));
+        ASSERT_TRUE((otherFirst ? mine : other).open(server.dataPort()));
+        const QByteArray retr = c.command("RETR EA4ZZ.zvd");
+        EXPECT_TRUE(retr.startsWith("425")) << retr.toStdString();
+        EXPECT_TRUE(other.closed());
+        EXPECT_TRUE(mine.closed());
+        EXPECT_TRUE(other.got.isEmpty());
+        EXPECT_TRUE(mine.got.isEmpty());
+    }
+    // No race: the file; a latecomer once the transfer runs is refused.
+    ASSERT_TRUE(c.command("EPSV").startsWith("229"));
+    Data mine, late;
+    ASSERT_TRUE(mine.open(server.dataPort()));
+    EXPECT_TRUE(c.command("RETR EA4ZZ.zvd").startsWith("150"));
+    late.socket.connectToHost(QHostAddress::LocalHost, server.dataPort());
+    EXPECT_TRUE(late.closed());
+    EXPECT_TRUE(c.line().startsWith("226"));
+    EXPECT_TRUE(mine.closed());
+    EXPECT_TRUE(mine.got == grid) << mine.got.size();
+    EXPECT_TRUE(late.got.isEmpty());
+}
+
+// A program on the client's machine connects to the data port over and over while curl
+// fetches: it never receives a byte, and curl gets either the whole file or an error.
+TEST_F(FtpServerTest, AProgramHammeringTheDataPortNeverGetsAFile)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> tries;
+    qint64 stolen = 0;
+    QTimer hammer;
+    QObject::connect(&hammer, &QTimer::timeout, [&] {
+        if (tries.size() >= 20000)
+            return;
+        tries.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket *s = tries.back().get();
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &stolen] { stolen += s->readAll().size(); });
+        s->connectToHost(QHostAddress::LocalHost, server.dataPort());
+    });
+    hammer.start(1);
+    int whole = 0;
+    for (int i = 0; i < 5; ++i) {
+        const CurlRun r = curl({url(QStringLiteral("EA4ZZ.zvd"))});
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(r.out == grid) << r.out.size();
+            ++whole;
+        } else {
+            EXPECT_TRUE(grid.startsWith(r.out)) << r.err.toStdString(); // nothing but the file
+        }
+    }
+    hammer.stop();
+    waitUntil([&] {
+        for (const auto &s : tries)
+            if (s->state() != QAbstractSocket::UnconnectedState)
+                return false;
+        return true;
+    });
+    EXPECT_EQ(stolen, 0);
+    EXPECT_GT(tries.size(), 5u);
+    RecordProperty("whole_fetches", whole);
 }
 
 TEST_F(FtpServerTest, OverlongLinesAndSilentPeersHoldNothing)
