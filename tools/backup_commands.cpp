@@ -27,7 +27,9 @@ int backupCommand(const QStringList &a)
 int restoreCommand(const QStringList &a)
 {
     const auto r = zvk::backup::restoreArchive(a[0], a[1]);
-    if (!r.error.isEmpty())
+    if (r.folderFailed)
+        err(QStringLiteral("cannot write into %1: %2").arg(a[1], r.error));
+    else if (!r.error.isEmpty())
         err(QStringLiteral("cannot read %1: %2").arg(a[0], r.error));
     for (const QString &n : r.restored)
         out(QStringLiteral("restored %1").arg(n));

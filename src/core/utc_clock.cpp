@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace zvk {
 
 namespace {
@@ -34,6 +36,28 @@ std::optional<QDateTime> utcMoment(const QString &date, const QString &time)
     if (!qd.isValid() || !qt.isValid())
         return std::nullopt;
     return QDateTime(qd, qt, QTimeZone::utc());
+}
+
+std::optional<qint64> contactUnixTime(const QString &date, const QString &time, const QDateTime &nowUtc)
+{
+    auto y = digitsAt(date, 0, 4), mo = digitsAt(date, 5, 2), d = digitsAt(date, 8, 2);
+    const auto h = digitsAt(time, 0, 2), mi = digitsAt(time, 3, 2);
+    if (!y || !mo || !d || !h || !mi)
+        return std::nullopt;
+    if (*y >= 2200)
+        y = nowUtc.toUTC().date().year();
+    const int month = std::min(*mo, 12), day = std::min(*d, 31);
+    if (!QDate::isValid(*y, month, day))
+        return nowUtc.toSecsSinceEpoch();
+    // Days since 1970-01-01 of the civil date (proleptic Gregorian), without building a
+    // QDateTime: imports take this for every contact.
+    qint64 yy = *y - (month <= 2);
+    const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;
+    const qint64 yoe = yy - era * 400;
+    const qint64 doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const qint64 days = era * 146097 + doe - 719468;
+    return days * 86400 + std::min(*h, 23) * 3600 + std::min(*mi, 59) * 60;
 }
 
 QString damehorautc(const QDateTime &utc)

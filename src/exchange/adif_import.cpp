@@ -3,7 +3,6 @@
 #include "exchange/frequency.h"
 #include "exchange/import_merge.h"
 
-#include <QDate>
 #include <array>
 #include <cstring>
 #include <thread>
@@ -38,7 +37,7 @@ constexpr std::array<FieldRule, 21> kRules{{
     // The route this program writes on export comes back into "QSL Info".
     {"QSL_VIA", 19, false, "", LtGt},
 }};
-constexpr int kCall = 0, kMode = 1, kDate = 2, kTime = 5, kBand = 6, kVia = 10, kFreq = 19;
+constexpr int kCall = 0, kMode = 1, kDate = 2, kTime = 5, kBand = 6, kVia = 10, kAddress = 14, kFreq = 19;
 
 // A field name of up to 16 characters packed upper-case into two words; names that do
 // not fit get a key no rule has.
@@ -79,7 +78,9 @@ int ruleOf(QByteArrayView name)
 }
 
 // A value as the preview shows it: capitals character by character (lengths never
-// change), line breaks as the two characters "\n".
+// change), line breaks as the two characters "\n". A "\n" already in the value is a line
+// break the log stored that way (its export writes the cell as it stands), so its "n"
+// stays small and the comment comes back with its break.
 QString previewText(const adif::Scanner &sc, QByteArrayView raw)
 {
     const qsizetype n = raw.size();
@@ -90,14 +91,15 @@ QString previewText(const adif::Scanner &sc, QByteArrayView raw)
         char16_t buf[64];
         for (qsizetype i = 0; i < n; ++i) {
             const char c = raw[i];
-            buf[i] = char16_t((c >= 'a' && c <= 'z') ? c - 32 : c);
+            const bool escape = c == 'n' && i > 0 && raw[i - 1] == '\\';
+            buf[i] = char16_t((c >= 'a' && c <= 'z' && !escape) ? c - 32 : c);
         }
         return StringGrid::intern(reinterpret_cast<const QChar *>(buf), n);
     }
     QString s = sc.text(raw);
     QChar *d = s.data();
     for (qsizetype i = 0; i < s.size(); ++i)
-        if (!d[i].isSurrogate())
+        if (!d[i].isSurrogate() && !(d[i] == u'n' && i > 0 && d[i - 1] == u'\\'))
             d[i] = d[i].toUpper();
     if (s.contains(u'\r') || s.contains(u'\n')) {
         s.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
@@ -126,14 +128,15 @@ int digits(const char *p, int n)
     return v;
 }
 
-// QSO_DATE "yyyymmdd..." as "yyyy/mm/dd" when it is a real date.
+// QSO_DATE "yyyymmdd..." as "yyyy/mm/dd" when its first 8 characters are digits. A date
+// out of range (2300/13/40) is kept as it stands for the operator to correct; its UNIX
+// time is brought into range when it is merged.
 bool previewDate(QByteArrayView raw, QString &out)
 {
     if (raw.size() < 8)
         return false;
     const char *p = raw.data();
-    const int y = digits(p, 4), m = digits(p + 4, 2), d = digits(p + 6, 2);
-    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+    if (digits(p, 8) < 0)
         return false;
     const char16_t t[10] = {char16_t(p[0]), char16_t(p[1]), char16_t(p[2]), char16_t(p[3]), u'/',
                             char16_t(p[4]), char16_t(p[5]), u'/',           char16_t(p[6]), char16_t(p[7])};
@@ -141,7 +144,8 @@ bool previewDate(QByteArrayView raw, QString &out)
     return true;
 }
 
-// TIME_ON "hhmm..." (blanks read as zeros) as "hh:nn" when it is a real time.
+// TIME_ON "hhmm..." (blanks read as zeros) as "hh:nn" when its first 4 characters are
+// digits; a time out of range (25:61) is kept like a date out of range.
 bool previewTime(QByteArrayView raw, QString &out)
 {
     if (raw.size() < 4)
@@ -149,8 +153,7 @@ bool previewTime(QByteArrayView raw, QString &out)
     char p[4];
     for (int i = 0; i < 4; ++i)
         p[i] = raw[i] == ' ' ? '0' : raw[i];
-    const int h = digits(p, 2), m = digits(p + 2, 2);
-    if (h < 0 || m < 0 || h > 23 || m > 59)
+    if (digits(p, 4) < 0)
         return false;
     const char16_t t[5] = {char16_t(p[0]), char16_t(p[1]), u':', char16_t(p[2]), char16_t(p[3])};
     out = StringGrid::intern(reinterpret_cast<const QChar *>(t), 5);
@@ -243,6 +246,11 @@ void readPart(adif::Scanner &sc, Part &out)
                 continue;
             }
             QString v = previewText(sc, found[k]->value);
+            // The export joins the three address lines with blanks: an address of one line
+            // comes back without the blanks it went out with.
+            if (int(k) == kAddress)
+                while (v.endsWith(u' '))
+                    v.chop(1);
             if (refused(v, rule.refuse) || (rule.required && v.trimmed().isEmpty())) {
                 bad = int(k);
                 continue;

@@ -45,16 +45,25 @@ struct EntryCloser
     void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
 
-bool isLink(zip_t *za, zip_uint64_t i)
+// What kind of entry the archive says this is. Writers that set no file type in the Unix
+// mode (Python's zipfile.writestr gives 0600 and nothing else) write plain files; only a
+// link or a folder is something other than a file.
+enum class EntryKind { File, Link, Folder };
+
+EntryKind entryKind(zip_t *za, zip_uint64_t i)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) != 0)
-        return false;
+        return EntryKind::File;
     if (opsys != ZIP_OPSYS_UNIX)
-        return false;
+        return EntryKind::File;
     const mode_t mode = attributes >> 16;
-    return S_ISLNK(mode) || S_ISDIR(mode) || (mode != 0 && !S_ISREG(mode));
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::File;
 }
 
 // Reads one entry into `file`, at most `limit` bytes; false (and why) when it does not
@@ -251,6 +260,7 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
     std::unique_ptr<zip_t, ZipCloser> guard(za);
     if (!QDir().mkpath(logsDir)) {
         result.error = QStringLiteral("cannot create %1").arg(logsDir);
+        result.folderFailed = true;
         return result;
     }
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -287,8 +297,8 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
             refuse("not-a-log-book-file");
             continue;
         }
-        if (isLink(za, zip_uint64_t(i))) {
-            refuse("link");
+        if (const EntryKind kind = entryKind(za, zip_uint64_t(i)); kind != EntryKind::File) {
+            refuse(kind == EntryKind::Link ? "link" : "folder");
             continue;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
@@ -313,6 +323,7 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
     QTemporaryDir staging(QDir(logsDir).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!staging.isValid()) {
         result.error = QStringLiteral("cannot create a temporary folder in %1").arg(logsDir);
+        result.folderFailed = true;
         return result;
     }
     QStringList extracted;

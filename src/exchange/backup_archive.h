@@ -4,10 +4,11 @@
 // archive into the logs folder.
 //
 // A restore trusts nothing in the archive: only bare log-book names are taken (no folder
-// parts, no "..", no absolute paths, no links), sizes are checked before anything is
-// written, every entry is extracted into a temporary folder first and then moved into
-// logs/ by rename, the two files of a log book together: when the second of a pair cannot
-// be moved, the first is put back and the old pair stays.
+// parts, no "..", no absolute paths, no links or folders; an entry with no file type in
+// its Unix mode is a plain file, as the writers that leave it out mean it), sizes are
+// checked before anything is written, every entry is extracted into a temporary folder
+// first and then moved into logs/ by rename, the two files of a log book together: when
+// the second of a pair cannot be moved, the first is put back and the old pair stays.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -54,9 +55,10 @@ struct Refusal
 
 struct RestoreResult
 {
-    QString error;          // the archive could not be read at all (nothing restored)
-    QStringList restored;   // bare names moved into logs/, in archive order
-    QList<Refusal> refused; // entries left out
+    QString error;             // nothing restored: why (the archive could not be read...
+    bool folderFailed = false; // ...or, when set, the logs folder could not be written to)
+    QStringList restored;      // bare names moved into logs/, in archive order
+    QList<Refusal> refused;    // entries left out
 };
 
 // Restores the archive into `logsDir`; files of logs/ not in the archive stay.

@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/utc_clock.h"
 #include "platform/numbers.h"
 #include "platform/parallel.h"
 
@@ -127,15 +128,13 @@ QString contactNumber(qint64 n)
 
 } // namespace
 
-std::optional<qint64> unixTime(const QString &date, const QString &time, bool clampYear, int currentYear)
+std::optional<qint64> unixTime(const QString &date, const QString &time, bool clampDates, const QDateTime &nowUtc)
 {
-    int y = digitsAt(date, 0, 4), m = digitsAt(date, 5, 2), d = digitsAt(date, 8, 2);
-    int h = digitsAt(time, 0, 2), n = digitsAt(time, 3, 2);
-    if (y < 0 || m < 0 || d < 0 || h < 0 || n < 0)
-        return std::nullopt;
-    if (clampYear && y >= 2200)
-        y = currentYear;
-    if (!QDate::isValid(y, m, d) || h > 23 || n > 59)
+    if (clampDates)
+        return contactUnixTime(date, time, nowUtc);
+    const int y = digitsAt(date, 0, 4), m = digitsAt(date, 5, 2), d = digitsAt(date, 8, 2);
+    const int h = digitsAt(time, 0, 2), n = digitsAt(time, 3, 2);
+    if (y < 0 || m < 0 || d < 0 || h < 0 || n < 0 || !QDate::isValid(y, m, d) || h > 23 || n > 59)
         return std::nullopt;
     return daysFromCivil(y, unsigned(m), unsigned(d)) * 86400 + h * 3600 + n * 60;
 }
@@ -189,12 +188,11 @@ MergeResult merge(StringGrid &log, const StringGrid &preview, const PreviewLayou
         qint64 unix;
     };
     std::vector<Take> plan;
-    const int year = nowUtc.date().year();
     for (int r = 1; r < preview.rowCount(); ++r) {
         const auto &p = preview.rowCells(r);
         if (p.empty() || p[0] != QLatin1String(kTake))
             continue;
-        const auto unix = unixTime(p[size_t(layout.date)], p[size_t(layout.time)], layout.clampYear, year);
+        const auto unix = unixTime(p[size_t(layout.date)], p[size_t(layout.time)], layout.clampDates, nowUtc);
         if (!unix) {
             ++res.invalid;
             continue;

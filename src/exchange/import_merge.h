@@ -27,8 +27,9 @@ struct PreviewLayout
 {
     int call, date, time, band, mode;
     std::vector<std::pair<int, int>> toLog; // (log column, preview column)
-    // ADIF: a year from 2200 on counts as the current year in the UNIX time.
-    bool clampYear = false;
+    // ADIF: dates and times out of range are kept, their UNIX time brought into range
+    // (contactUnixTime); otherwise a row whose date and time make no moment is skipped.
+    bool clampDates = false;
 };
 const PreviewLayout &adifLayout();
 const PreviewLayout &cabrilloLayout();
@@ -37,14 +38,14 @@ struct MergeResult
 {
     int imported = 0;   // rows appended to the log
     int duplicates = 0; // ticked rows skipped as duplicates
-    int invalid = 0;    // ticked rows whose date or time is no date or time, skipped
+    int invalid = 0;    // ticked rows whose date or time cannot be read, skipped
     int firstRow = -1;  // log row of the first appended contact
     int lastRow = -1;
 };
 
 // The UNIX time of a preview date "yyyy/mm/dd" and time "hh:nn" taken as UTC; nullopt
-// when they form no date and time.
-std::optional<qint64> unixTime(const QString &date, const QString &time, bool clampYear, int currentYear);
+// when they cannot be read or, without `clampDates`, form no date and time.
+std::optional<qint64> unixTime(const QString &date, const QString &time, bool clampDates, const QDateTime &nowUtc);
 
 // How many preview rows are ticked.
 int countTicked(const StringGrid &preview);

@@ -66,10 +66,9 @@ TEST(AdifImport, RefusedRecordsNameTheirField)
         {QByteArray(kGood) + "<NAME:5>JO:SE", "NAME"},                             // ':' refused in NAME
         {"<CALL:5>K1:AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},    // ':' in CALL
         {QByteArray(kGood) + "<RST_SENT:3>5<9", "RST_SENT"},                       // '<' in a value
-        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20251340 <BAND:3>20M", "QSO_DATE"}, // month 13
-        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240230 <BAND:3>20M", "QSO_DATE"}, // 30 February
+        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>2025-1-4 <BAND:3>20M", "QSO_DATE"}, // not digits
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:6>240115 <BAND:3>20M", "QSO_DATE"},   // too short
-        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>2561 <BAND:3>20M", "TIME_ON"},
+        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>12h5 <BAND:3>20M", "TIME_ON"},
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:2>09 <BAND:3>20M", "TIME_ON"},
         {"<CALL:0> <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},          // empty call
         {"<CALL:4:S>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M <NAME:x>A", "NAME"}, // broken length
@@ -101,6 +100,11 @@ TEST(AdifImport, ValueRules)
         {"<QSL_SENT_VIA:1>M", 11, "M"},
         {"<COMMENT:9>Nice: 73!", 20, "NICE: 73!"},      // ':' is allowed in COMMENT
         {"<ADDRESS:13>Calle 1\r\nMadr", 15, "CALLE 1\\nMADR"}, // a line break becomes "\n"
+        // A "\n" the log stored for a line break comes back as one; the text in capitals.
+        {"<COMMENT:14>linea1\\nlinea2", 20, "LINEA1\\nLINEA2"},
+        {"<COMMENT:73>linea1\\n" + QByteArray(60, 'x') + "\\nfin", 20,
+         "LINEA1\\n" + QString(60, u'X') + "\\nFIN"}, // a long value, read the other way
+        {"<ADDRESS:9>Calle 1  ", 15, "CALLE 1"}, // the blanks an export joins the lines with
         {"<NAME:7>stra\xC3\x9F" "e", 14, QString::fromUtf8("STRAßE")}, // capitals keep the length
         // FREQ: MHz, unless only the kHz reading agrees with BAND.
         {"<FREQ:6>14.074", 21, "14074"},
@@ -114,6 +118,22 @@ TEST(AdifImport, ValueRules)
         const auto r = adifimport::read(QByteArray(kGood) + c.extra + " <EOR>");
         ASSERT_EQ(r.accepted(), 1) << c.extra.constData();
         EXPECT_EQ(cell(r, 1, c.col), c.want) << c.extra.constData();
+    }
+}
+
+TEST(AdifImport, DatesAndTimesOutOfRangeAreKeptAsTheyStand)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        {"<QSO_DATE:8>23001340 <TIME_ON:4>2561", {"2300/13/40", "25:61"}},
+        {"<QSO_DATE:8>20240230 <TIME_ON:6>236000", {"2024/02/30", "23:60"}},
+        {"<QSO_DATE:8>00000000 <TIME_ON:4>9 9 ", {"0000/00/00", "90:90"}}, // blanks are zeros
+    };
+    for (const auto &[fields, want] : cases) {
+        const auto r =
+            adifimport::read(QByteArray("<CALL:4>K1AB <MODE:3>SSB <BAND:3>20M ") + fields + " <EOR>");
+        ASSERT_EQ(r.accepted(), 1) << fields;
+        EXPECT_EQ(cell(r, 1, 2), want[0]) << fields;
+        EXPECT_EQ(cell(r, 1, 3), want[1]) << fields;
     }
 }
 

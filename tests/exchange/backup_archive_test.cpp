@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zvk;
 using zvktest::TempFolder;
@@ -122,6 +123,7 @@ TEST_F(Backups, UnsafeEntriesAreRefusedAndNothingIsWrittenForThem)
         {"x.exe=evil", "x.exe", "not-a-log-book-file"},
         {".zde=evil", ".zde", "not-a-log-book-file"},
         {"link:x.zde=../../other/target", "x.zde", "link"},
+        {"folder:x.zde=", "x.zde", "folder"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
@@ -137,6 +139,54 @@ TEST_F(Backups, UnsafeEntriesAreRefusedAndNothingIsWrittenForThem)
         EXPECT_TRUE(QDir(dir.file("other")).isEmpty());
         EXPECT_FALSE(QFile::exists(dir.file("x.zde")));
     }
+}
+
+TEST_F(Backups, EntriesWithoutAFileTypeAreFilesAndRestored)
+{
+    // zipfile.writestr(name, text) gives the entry a Unix mode of 0600 and no file type,
+    // as several other writers do; only real links (and folders) are left out.
+    makeZip(dir.file("python.csz"), {"writestr:DIA.zde=cfg", "writestr:DIA.zvd=grid\r\n", "writestr:OTRO.zde=otro",
+                                     "link:OTRO.zvd=/etc/passwd"});
+    const auto r = backup::restoreArchive(dir.file("python.csz"), logs());
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.restored, QStringList({"DIA.zde", "DIA.zvd"}));
+    ASSERT_EQ(r.refused.size(), 2);
+    EXPECT_EQ(r.refused[0].name, "OTRO.zvd");
+    EXPECT_EQ(r.refused[0].reason, "link");
+    EXPECT_EQ(r.refused[1].reason, "pair-refused");
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "cfg");
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), "grid\r\n");
+    EXPECT_EQ(logsFiles(), QStringList({"DIA.zde", "DIA.zvd"}));
+}
+
+TEST_F(Backups, UnwritableFolderIsToldAsTheFolders)
+{
+    makeZip(dir.file("good.csz"), {"writestr:DIA.zde=cfg"});
+    dir.write("afile", "not a folder");
+    // A folder that cannot be made; and, for a user the permissions hold for, a folder
+    // that cannot be written.
+    QStringList targets = {dir.file("afile"), dir.file("afile/logs")};
+    QDir(dir.path()).mkdir("readonly");
+    if (QFile::setPermissions(dir.file("readonly"), QFile::ReadOwner | QFile::ExeOwner) && geteuid() != 0)
+        targets << dir.file("readonly");
+    for (const QString &target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const auto r = backup::restoreArchive(dir.file("good.csz"), target);
+        EXPECT_TRUE(r.folderFailed);
+        EXPECT_TRUE(r.error.contains(target)) << r.error.toStdString();
+        EXPECT_TRUE(r.restored.isEmpty());
+        const auto tool = zvktest::runTool({"restore", dir.file("good.csz"), target});
+        EXPECT_EQ(tool.exitCode, 1);
+        EXPECT_TRUE(tool.err.startsWith("cannot write into " + target + ": ")) << tool.err.toStdString();
+    }
+    QFile::setPermissions(dir.file("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(dir.read("afile"), "not a folder");
+
+    // A broken archive is still the archive's fault.
+    dir.write("broken.csz", "PK\x03\x04 this is no archive");
+    const auto r = backup::restoreArchive(dir.file("broken.csz"), logs());
+    EXPECT_FALSE(r.folderFailed);
+    EXPECT_FALSE(r.error.isEmpty());
 }
 
 TEST_F(Backups, OversizedEntryIsRefusedBeforeExtraction)

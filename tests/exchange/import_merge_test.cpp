@@ -165,6 +165,7 @@ TEST(ImportMerge, OnlyTickedRowsAndNothingHalfAdded)
 
 TEST(ImportMerge, UnixTime)
 {
+    const QDateTime now(QDate(2026, 12, 13), QTime(0, 50), Qt::UTC);
     struct Case
     {
         const char *date, *time;
@@ -174,13 +175,40 @@ TEST(ImportMerge, UnixTime)
     const Case cases[] = {
         {"1970/01/01", "00:00", true, 0},
         {"2024/01/15", "09:05", false, 1705309500},
-        {"2300/12/31", "23:59", true, QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC).toSecsSinceEpoch()},
-        {"2024/02/30", "10:00", true, std::nullopt},
+        {"2024/01/15", "09:05", true, 1705309500},
+        // ADIF: out of range kept, its time brought into range, or the present moment.
+        {"2300/13/40", "25:61", true, QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC).toSecsSinceEpoch()},
+        {"2024/02/30", "10:00", true, now.toSecsSinceEpoch()},
+        // Cabrillo: no clamping, no such moment.
+        {"2300/12/31", "23:59", false, QDateTime(QDate(2300, 12, 31), QTime(23, 59), Qt::UTC).toSecsSinceEpoch()},
+        {"2024/02/30", "10:00", false, std::nullopt},
         {"2024/01/15", "24:00", false, std::nullopt},
         {"", "", true, std::nullopt},
+        {"", "", false, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(importmerge::unixTime(c.date, c.time, c.clamp, 2026), c.want) << c.date << " " << c.time;
+        EXPECT_EQ(importmerge::unixTime(c.date, c.time, c.clamp, now), c.want)
+            << c.date << " " << c.time << " " << c.clamp;
+}
+
+TEST(ImportMerge, OutOfRangeDateIsKeptWithItsClampedUnixTime)
+{
+    StringGrid log;
+    makeLog(log, {"00001"});
+    ReferenceTables t;
+    std::unique_ptr<StringGrid> p(adifPreview(record("K1A", "23001340", "2561", "20M", "SSB") +
+                                             record("K2B", "20240015", "1000", "20M", "SSB")));
+    const QDateTime now(QDate(2026, 12, 13), QTime(0, 50, 7), Qt::UTC);
+    const auto r = importmerge::merge(log, *p, importmerge::adifLayout(), true, t, now);
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r.invalid, 0);
+    ASSERT_EQ(log.rowCount(), 5);
+    EXPECT_EQ(log.cell(col::Fecha, 2), "2300/13/40");
+    EXPECT_EQ(log.cell(col::UTC, 2), "25:61");
+    EXPECT_EQ(log.cell(col::UNIX, 2),
+              QString::number(QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC).toSecsSinceEpoch()));
+    EXPECT_EQ(log.cell(col::Fecha, 3), "2024/00/15"); // month 0: no such day, the present moment
+    EXPECT_EQ(log.cell(col::UNIX, 3), QString::number(now.toSecsSinceEpoch()));
 }
 
 TEST(ImportMerge, LogIndexSeesTheAppendedContacts)

@@ -178,7 +178,7 @@ TEST(LogExport, AdifRoundTripKeepsEveryContactAndColumn)
             if (c == col::Direccion1)
                 want = "CALLE 1 MADRID 28001";
             if (c == col::Email || c == col::Comentarios || c == col::QslInfo)
-                want = want.toUpper(); // values arrive in capitals
+                want = want.toUpper().replace("\\N", "\\n"); // capitals; line breaks stay "\n"
             EXPECT_EQ(empty.cell(c, row), want) << "row " << row << " column " << c;
         }
 }

@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -37,6 +38,23 @@ QString makeLogBook(const zvktest::TempFolder &dir, bool contest)
     return dir.file("logs/CQ.zde");
 }
 
+// An empty log book NAME beside the one makeLogBook wrote.
+QString makeEmptyLogBook(const zvktest::TempFolder &dir, const QString &name)
+{
+    ExpeditionSettings s;
+    s.nombre = name;
+    s.indicativo = "EA1LOG";
+    LogBookConfig cfg;
+    cfg.create(s, defaultBands(), defaultModes(), 0);
+    cfg.setPath(dir.file("logs/" + name + ".zde"));
+    EXPECT_TRUE(cfg.save());
+    StringGrid g(col::kCount, 2);
+    for (int c = 0; c < col::kCount; ++c)
+        g.setCell(c, 0, col::titles()[c]);
+    EXPECT_TRUE(gridfile::save(g, dir.file("logs/" + name + ".zvd")));
+    return dir.file("logs/" + name + ".zde");
+}
+
 StringGrid *loadGrid(const QString &path)
 {
     auto *g = new StringGrid;
@@ -53,7 +71,7 @@ TEST(ExchangeTool, ImportAdif)
     dir.write("in.adi", "<ADIF_VER:5>3.1.4\n<EOH>\n"
                         "<CALL:6>ea1abc <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>1100 <BAND:3>20M <RST_RCVD:5>59 MU <EOR>\n"
                         "<CALL:6>DL1XYZ <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>1200 <BAND:3>20M <EOR>\n" // duplicate
-                        "<CALL:6>EA2ABC <MODE:3>SSB <QSO_DATE:8>20241315 <BAND:3>20M <EOR>\n"                // bad date
+                        "<CALL:6>EA2ABC <MODE:3>SSB <QSO_DATE:8>2024-1-5 <BAND:3>20M <EOR>\n"                // bad date
                         "<CALL:6>EA3ABC <MODE:2>CW <QSO_DATE:8>20240115 <BAND:3>40M <FREQ:5>7.012 <EOR>\n");
     const auto r = zvktest::runTool({"import-adif", zde, dir.file("in.adi")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -118,4 +136,54 @@ TEST(ExchangeTool, ExportEveryFormat)
 
     r = zvktest::runTool({"export", zde, "xml", dir.file("out.xml")});
     EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(ExchangeTool, ExportThenImportGivesBackEveryCell)
+{
+    zvktest::TempFolder dir;
+    const QString zde = makeLogBook(dir, false);
+    auto unix = [](int y, int mo, int d, int h, int mi) {
+        return QString::number(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()).toSecsSinceEpoch());
+    };
+    // Cells in the forms an import gives them: capitals, routes by name, the entity the
+    // prefix table gives, the UNIX time of date and time. The three address cells travel
+    // as one ADDRESS field, so only the first is filled; award references (column 28)
+    // have no ADIF field.
+    const QList<QStringList> contacts = {
+        {"00001", "EA1ABC", "10:05", "2024/01/15", "20M", "SSB", "59 001", "57 002", "EA", "EU", "14", "37",
+         "EA1OP", unix(2024, 1, 15, 10, 5), "Y", "N", "Directa", "Y", "N", QString::fromUtf8("JOSÉ PEÑA"),
+         "CALLE MAYOR 1", "", "", "SPAIN", "IN80DK", "EA1ABC@EJEMPLO.ES", "EA1QSL",
+         QString::fromUtf8("LINEA1\\nLÍNEA2 73"), "", "14074"},
+        {"00002", "DL1XYZ", "23:59", "2023/12/31", "40M", "FT8", "-10", "-12", "DL", "EU", "14", "28", "",
+         unix(2023, 12, 31, 23, 59), "N", "Y", "Bureau", "N", "Y", "HANS", "", "", "", "", "", "", "", "", "",
+         "7074.5"},
+        {"00003", "EA3ZZ", "00:00", "2025/02/28", "2M", "FM", "", "", "EA", "EU", "14", "37", "",
+         unix(2025, 2, 28, 0, 0), "", "", "Eurao", "", "", "", "", "", "", "", "", "", "", "\\n", "", "144300.5"},
+        {"00004", "DL2AB", "12:30", "2024/06/01", "10M", "CW", "599", "599", "DL", "EU", "14", "28", "",
+         unix(2024, 6, 1, 12, 30), "N", "N", "Digital", "N", "N", "", "", "", "", "", "", "", "", "A B\\nC", "",
+         ""},
+    };
+    {
+        StringGrid g(col::kCount, int(contacts.size()) + 2);
+        for (int c = 0; c < col::kCount; ++c)
+            g.setCell(c, 0, col::titles()[c]);
+        for (int r = 0; r < contacts.size(); ++r)
+            for (int c = 0; c < col::kCount; ++c)
+                g.setCell(c, r + 1, contacts[r][c]);
+        g.setCell(0, g.rowCount() - 1, ">>");
+        ASSERT_TRUE(gridfile::save(g, dir.file("logs/CQ.zvd")));
+    }
+    auto r = zvktest::runTool({"export", zde, "adif", dir.file("out.adi")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString copy = makeEmptyLogBook(dir, "COPIA");
+    r = zvktest::runTool({"import-adif", copy, dir.file("out.adi")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed().split('\n').last(), "imported=4 rejected=0 duplicates=0") << r.out.toStdString();
+
+    std::unique_ptr<StringGrid> before(loadGrid(dir.file("logs/CQ.zvd")));
+    std::unique_ptr<StringGrid> after(loadGrid(dir.file("logs/COPIA.zvd")));
+    ASSERT_EQ(after->rowCount(), before->rowCount());
+    for (int row = 0; row < before->rowCount(); ++row)
+        for (int c = 0; c < col::kCount; ++c)
+            EXPECT_EQ(after->cell(c, row), before->cell(c, row)) << "row " << row << " column " << c;
 }

@@ -5,6 +5,10 @@ usage: zip_maker.py OUT.zip ENTRY...
 ENTRY is one entry:  NAME=TEXT        a regular file holding TEXT
                     link:NAME=TARGET a symbolic link entry pointing at TARGET
                     zeros:NAME=COUNT a file of COUNT zero bytes (deflated)
+                    folder:NAME=     a folder entry under NAME (no "/" added)
+                    writestr:NAME=TEXT  a file written by ZipFile.writestr(NAME, TEXT)
+                                     alone, with the attributes zipfile gives it (a Unix
+                                     mode of 0600 and no file type)
 """
 import stat
 import sys
@@ -12,12 +16,19 @@ import zipfile
 
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for entry in sys.argv[2:]:
-        kind, _, rest = entry.partition(":") if entry.startswith(("link:", "zeros:")) else ("", "", entry)
+        kinds = ("link:", "zeros:", "folder:", "writestr:")
+        kind, _, rest = entry.partition(":") if entry.startswith(kinds) else ("", "", entry)
         name, _, value = rest.partition("=")
+        if kind == "writestr":
+            z.writestr(name, value)
+            continue
         info = zipfile.ZipInfo(name, date_time=(2025, 1, 2, 9, 30, 0))
         info.compress_type = zipfile.ZIP_DEFLATED
         info.create_system = 3
-        if kind == "link":
+        if kind == "folder":
+            info.external_attr = ((stat.S_IFDIR | 0o755) << 16) | 0x10
+            z.writestr(info, "")
+        elif kind == "link":
             info.external_attr = (stat.S_IFLNK | 0o777) << 16
             z.writestr(info, value)
         elif kind == "zeros":

@@ -329,6 +329,19 @@ int TForm26::selectedRecord() const
     return row >= 0 && row < int(m_records.size()) ? row : -1;
 }
 
+// The marks are saved at once, as every other change to a contact is: the operator has
+// been told the contact is confirmed.
+void TForm26::saveMarks()
+{
+    LogBook &book = app().logBook();
+    if (!book.isOpen())
+        return;
+    QString why;
+    if (!book.save(&why))
+        say(QStringLiteral("No se ha podido guardar el log en ") + book.rutazvd
+            + QStringLiteral(". El fichero anterior se conserva.\n") + why);
+}
+
 void TForm26::Button1Click()
 {
     if (ComboBox2->currentIndex() != int(eqsl::Mailbox::Confirmadas))
@@ -337,8 +350,11 @@ void TForm26::Button1Click()
     const auto result = eqsl::markAll(book.grid(), book.index(), m_records);
     for (const int row : result.rows)
         emit book.events().contactChanged(row);
-    if (result.newlyConfirmed > 0 && dameconfirmados)
-        dameconfirmados();
+    if (result.newlyConfirmed > 0) {
+        saveMarks();
+        if (dameconfirmados)
+            dameconfirmados();
+    }
     say(QStringLiteral("Se han marcado %1 nuevos QSOs confirmados.").arg(result.newlyConfirmed));
 }
 
@@ -355,6 +371,7 @@ void TForm26::MarcarRecibida1Click()
     }
     emit book.events().contactChanged(result.rows.front());
     if (result.newlyConfirmed > 0) {
+        saveMarks();
         if (dameconfirmados)
             dameconfirmados();
         say(QStringLiteral("El QSO ha sido marcado como confirmado mediante eQSL..."));

@@ -126,5 +126,6 @@ private:
     void requestCard(int row, int attempt);
     void cardPage(const QString &page, int row, int attempt, int generation);
     int selectedRecord() const;
+    void saveMarks();
     void error(const QString &text);
 };

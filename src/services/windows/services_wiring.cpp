@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -373,7 +374,13 @@ void recuperaCopiaDisco()
         return;
     if (!p->askYesNo(QStringLiteral("¿Estas seguro de PISAR todos los datos actuales con los que se encuentran en la copia de seguridad?")))
         return;
-    const auto r = backup::restoreArchive(*file, logsDir());
+    const QString logs = logsDir();
+    const auto r = backup::restoreArchive(*file, logs);
+    if (r.folderFailed) {
+        p->message(QStringLiteral("No se puede escribir en la carpeta %1, no se ha recuperado nada.")
+                       .arg(QDir::toNativeSeparators(QDir(logs).absolutePath())));
+        return;
+    }
     if (!r.error.isEmpty()) {
         p->message(QStringLiteral("No se ha podido leer la Copia de Seguridad: ") + r.error);
         return;

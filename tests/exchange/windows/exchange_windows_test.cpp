@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimeZone>
 #include <map>
 
 using zvktest::WindowTest;
@@ -176,6 +177,40 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_EQ(onDisk.rowCount(), 5);
     EXPECT_EQ(onDisk.cell(col::Distintivo, 3), "EA3ABC");
     ASSERT_TRUE(zvk::LogBookConfig::read(temp.file("logs/CQWW.zde")));
+}
+
+TEST_F(ExchangeWindows, ContactWithADateOutOfRangeIsKeptForTheOperatorToCorrect)
+{
+    createLog(false);
+    temp.write("in.adi", "<EOH>\n"
+                         "<CALL:6>EA1ABC <MODE:3>SSB <QSO_DATE:8>23001340 <TIME_ON:4>2561 <BAND:3>20M <EOR>\n");
+    prompter.files.push_back(temp.file("in.adi"));
+    w->ImportarADIF1->trigger();
+    TForm6 *pv = ctx.forms.Form6;
+    ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
+    EXPECT_TRUE(prompter.messages.filter("Hay un error").isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 1 QSOs.");
+    EXPECT_EQ(pv->StringGrid1->cell(2, 1), "2300/13/40");
+    EXPECT_EQ(pv->StringGrid1->cell(3, 1), "25:61");
+    const int yearBefore = QDateTime::currentDateTimeUtc().date().year();
+    QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form38->isVisible(); }));
+    const int yearAfter = QDateTime::currentDateTimeUtc().date().year();
+
+    // The date and time stay as they came; the UNIX time is 31 December of this year at
+    // 23:59. The grid file on disk holds the contact.
+    zvk::StringGrid onDisk;
+    ASSERT_TRUE(zvk::gridfile::load(onDisk, w->rutazvd).ok());
+    ASSERT_EQ(onDisk.rowCount(), 3);
+    EXPECT_EQ(onDisk.cell(col::Distintivo, 1), "EA1ABC");
+    EXPECT_EQ(onDisk.cell(col::Fecha, 1), "2300/13/40");
+    EXPECT_EQ(onDisk.cell(col::UTC, 1), "25:61");
+    auto lastMinute = [](int year) {
+        return QString::number(QDateTime(QDate(year, 12, 31), QTime(23, 59), QTimeZone::utc()).toSecsSinceEpoch());
+    };
+    const QString unix = onDisk.cell(col::UNIX, 1);
+    EXPECT_TRUE(unix == lastMinute(yearBefore) || unix == lastMinute(yearAfter)) << unix.toStdString();
+    EXPECT_EQ(w->StringGrid1->cell(col::UNIX, 1), unix);
 }
 
 TEST_F(ExchangeWindows, DuplicatesImportedWithTheBoxClearedAndCancelMergesNothing)

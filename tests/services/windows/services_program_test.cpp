@@ -112,6 +112,32 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
     EXPECT_TRUE(QDir(temp.file("logs")).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Program, ArchiveFromPythonIsRestoredAndAnUnwritableFolderIsNamed)
+{
+    start();
+    QProcess maker;
+    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("python.csz"),
+                                     "writestr:DIA.zde=cfg", "writestr:DIA.zvd=grid"});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    prompter.files = {temp.file("python.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
+    EXPECT_EQ(temp.read("logs/DIA.zvd"), "grid");
+
+    // The logs folder cannot be written (here a file stands in its place): the message
+    // names the folder, not the archive, and the archive is left as it was.
+    ASSERT_TRUE(QDir(temp.file("logs")).removeRecursively());
+    temp.write("logs", "a file where the folder was");
+    prompter.files = {temp.file("python.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(), "No se puede escribir en la carpeta " + QDir(temp.file("logs")).absolutePath()
+                                            + ", no se ha recuperado nada.");
+    EXPECT_EQ(temp.read("logs"), "a file where the folder was");
+}
+
 TEST_F(Program, OpenLogBookGoesToTheMembersStore)
 {
     zvktest::HttpPeer members;

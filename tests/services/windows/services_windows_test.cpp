@@ -1,12 +1,14 @@
 // The services' windows pressed and typed through while shown: the eQSL access window,
 // panel and card view against a local HTTP server; the members' log-in; the backup
 // browser against a throwaway FTP store.
+#include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "exchange/ftp_peer.h"
 #include "services/http_peer.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/members_windows.h"
+#include "support/logbook_fixtures.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -15,6 +17,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +149,59 @@ TEST_F(Panel, InboxDownloadsIntoTheGridNewestFirstAndMarksAll)
     EXPECT_EQ(prompter.messages.last(), "Se han marcado 2 nuevos QSOs confirmados.");
     EXPECT_EQ(ctx.logBook().grid().cell(logcol::EqslRc, 1), "Y");
     EXPECT_EQ(ctx.logBook().grid().cell(logcol::EqslRc, 2), "Y"); // MFSK taken as FT4
+}
+
+TEST_F(Panel, MarksAreSavedToTheGridFileAtOnce)
+{
+    // The open log book on disk holds the two contacts of the inbox.
+    const QString zde = temp.file("logs/DIA.zde");
+    QDir().mkpath(temp.file("logs"));
+    ASSERT_TRUE(zvktest::writeLogBook(zde, {"EA4ZZ", "DL1ABC"}));
+    const QString zvd = temp.file("logs/DIA.zvd");
+    {
+        StringGrid g;
+        ASSERT_TRUE(gridfile::load(g, zvd).ok());
+        const char *rows[][4] = {{"EA4ZZ", "2025/01/02", "20M", "SSB"}, {"DL1ABC", "2025/01/05", "40M", "FT4"}};
+        for (int r = 1; r <= 2; ++r) {
+            g.setCell(logcol::Fecha, r, rows[r - 1][1]);
+            g.setCell(logcol::Banda, r, rows[r - 1][2]);
+            g.setCell(logcol::Modo, r, rows[r - 1][3]);
+            g.setCell(logcol::EqslRc, r, "N");
+        }
+        ASSERT_TRUE(gridfile::save(g, zvd));
+    }
+    ASSERT_TRUE(ctx.logBook().open(zde).log);
+    auto onDisk = [&](int row) {
+        StringGrid g;
+        EXPECT_TRUE(gridfile::load(g, zvd).ok());
+        return g.cell(logcol::EqslRc, row);
+    };
+
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    waitFor([&] { return panel.StringGrid1->rowCount() == 4 && !panel.Timer1->isActive(); }, 20000);
+    selectMailbox(2); // "Confirmadas"
+    waitFor([&] { return peer.requests().size() >= 4 && !panel.Timer1->isActive(); }, 20000);
+    ASSERT_EQ(gridRow(2).value(0), "EA4ZZ");
+
+    // "Marcar Recibida" from the record's pop-up menu, chosen with the mouse.
+    const QRect cell = panel.StringGrid1->visualItemRect(panel.StringGrid1->item(2, 0));
+    QTest::mouseClick(panel.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(panel.windowHandle(), Qt::RightButton, {},
+                      panel.StringGrid1->viewport()->mapTo(&panel, cell.center()));
+    waitFor([&] { return panel.PopupMenu1->isVisible(); }, 20000);
+    ASSERT_TRUE(panel.PopupMenu1->isVisible());
+    QTest::mouseClick(panel.PopupMenu1, Qt::LeftButton, {},
+                      panel.PopupMenu1->actionGeometry(panel.MarcarRecibida1).center());
+    EXPECT_EQ(prompter.messages.last(), "El QSO ha sido marcado como confirmado mediante eQSL...");
+    EXPECT_EQ(onDisk(1), "Y");
+    EXPECT_EQ(onDisk(2), "N");
+
+    // "Marcar Todas las Recibidas": the other one (MFSK taken as FT4), saved too.
+    click(panel.Button1);
+    EXPECT_EQ(prompter.messages.last(), "Se han marcado 1 nuevos QSOs confirmados.");
+    EXPECT_EQ(onDisk(1), "Y");
+    EXPECT_EQ(onDisk(2), "Y");
 }
 
 TEST_F(Panel, WrongPasswordPageClosesThePanel)
