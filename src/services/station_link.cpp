@@ -196,14 +196,14 @@ LinkMessageReader::Pending LinkMessageReader::pendingKind(qsizetype *nameEnd) co
         if (close < 0)
             return b.size() <= 24 ? Pending::Name : Pending::NameBroken;
         QByteArrayView len = b.sliced(8, close - 8).trimmed();
+        if (len.isEmpty() || len.size() > 9)
+            return Pending::NameBroken;
         qint64 n = 0;
-        bool ok = !len.isEmpty() && len.size() <= 9;
         for (char c : len) {
-            ok = ok && c >= '0' && c <= '9';
+            if (c < '0' || c > '9')
+                return Pending::NameBroken;
             n = n * 10 + (c - '0');
         }
-        if (!ok)
-            return Pending::NameBroken;
         if (nameEnd)
             *nameEnd = close + 1 + qsizetype(n);
         return Pending::Name;
