@@ -261,10 +261,11 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     added.call = f.call;
     added.frequency = freq;
     added.mode = f.mode;
-    added.date = f.date;
-    added.time = f.time;
+    // A contact whose date and time came from another program is sent on and forwarded
+    // with them, as its row holds them, not with the entry fields' clock.
+    added.date = m_grid->cell(logcol::Fecha, e);
+    added.time = m_grid->cell(logcol::UTC, e);
     added.moment = *t;
-    // A contact whose date and time came from another program is forwarded with them.
     if (const QDateTime row = QDateTime::fromString(m_grid->cell(logcol::Fecha, e) + u' ' + m_grid->cell(logcol::UTC, e),
                                                     QStringLiteral("yyyy/MM/dd HH:mm"));
         row.isValid())

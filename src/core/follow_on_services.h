@@ -19,8 +19,8 @@ struct AddedContact
     QString call;          // the call field without blanks
     QString frequency;     // column Frecuencia as written
     QString mode;          // ComboBox2
-    QString date;          // the date field as shown (yyyy/mm/dd)
-    QString time;          // the time field as shown (hh:nn)
+    QString date;          // the contact's date cell (yyyy/mm/dd): the date field, or the one received
+    QString time;          // the contact's time cell (hh:nn): the time field, or the one received
     QDateTime moment;      // date and time, UTC
     QString rstSent;       // column RstE as written (with the own exchange)
     QString rstReceived;   // column RstR as written (with the received exchange)

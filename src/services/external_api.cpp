@@ -2,6 +2,7 @@
 
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
+#include "services/received_fields.h"
 #include "services/udp_listener.h"
 
 #include <QDate>
@@ -21,17 +22,22 @@ std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QStri
     };
     // One record per message: a record without <EOR> still counts.
     QString why;
+    const std::optional<QByteArray> plain = unwrappedRecord(bytes, &why);
+    if (!plain)
+        return fail(why);
     const auto values = adif::Scanner::messageValues(
-        bytes, adif::isValidUtf8(bytes) ? adif::Encoding::Utf8 : adif::Encoding::Windows1252, &why);
+        *plain, adif::isValidUtf8(*plain) ? adif::Encoding::Utf8 : adif::Encoding::Windows1252, &why);
     if (!values)
         return fail(why);
     const QHash<QString, QString> &v = *values;
-    auto up = [&](const char *tag) { return v.value(QLatin1String(tag)).trimmed().toUpper(); };
+    auto up = [&](const char *tag) { return blankedControls(v.value(QLatin1String(tag))).trimmed().toUpper(); };
 
     ExternalContact c;
-    c.call = up("CALL").remove(QLatin1Char(' '));
+    c.call = v.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
     if (c.call.isEmpty())
         return fail(QStringLiteral("Registro sin indicativo"));
+    if (!isCallSignText(c.call))
+        return fail(QStringLiteral("Indicativo con caracteres no válidos: %1").arg(blankedControls(c.call).simplified()));
     c.band = up("BAND");
     c.mode = v.contains(QStringLiteral("SUBMODE")) && !up("SUBMODE").isEmpty() ? up("SUBMODE") : up("MODE");
     c.rstSent = up("RST_SENT");
@@ -71,6 +77,9 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
     m_error.clear();
     m_tcp = new QTcpServer(this);
     connect(m_tcp, &QTcpServer::newConnection, this, &ExternalApi::acceptConnections);
+    // Senders beyond the connections read at once wait in the listen queue: room for a
+    // burst of them (the system may cap it).
+    m_tcp->setListenBacklogSize(ListenBacklog);
     if (!m_tcp->listen(address, tcpPort)) {
         m_error = m_tcp->errorString();
         close();
@@ -125,27 +134,60 @@ QString ExternalApi::statusText() const
 
 void ExternalApi::acceptConnections()
 {
-    while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
-        if (m_buffers.size() >= MaxConnections) {
-            s->abort();
-            s->deleteLater();
-            emit recordRefused(QStringLiteral("Demasiadas conexiones a la vez"));
-            continue;
-        }
-        m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            readConnection(s); // what arrived with the close
-            auto it = m_buffers.find(s);
-            if (it == m_buffers.end())
-                return;
-            const bool incomplete = !it->pending().trimmed().isEmpty();
-            m_buffers.erase(it);
-            s->deleteLater();
-            if (incomplete)
-                emit recordRefused(QStringLiteral("Registro sin <EOR> al cerrar la conexión"));
-        });
+    if (!m_tcp)
+        return;
+    while (m_buffers.size() < MaxConnections) {
+        QTcpSocket *s = m_tcp->nextPendingConnection();
+        if (!s)
+            break;
+        adopt(s);
     }
+    // At the limit, further senders wait in the listen queue (their records in the
+    // system's buffers) until a connection ends; none is taken and then dropped.
+    if (m_buffers.size() >= MaxConnections)
+        m_tcp->pauseAccepting();
+    else
+        m_tcp->resumeAccepting();
+}
+
+void ExternalApi::adopt(QTcpSocket *s)
+{
+    m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
+    connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
+    connect(s, &QTcpSocket::disconnected, this, [this, s] { finishConnection(s); });
+    // A connection that waited may already hold its record, or have been closed by its
+    // sender: what it holds is read once the accepting is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this, s] {
+            if (!m_buffers.contains(s))
+                return;
+            readConnection(s);
+            if (m_buffers.contains(s) && s->state() == QAbstractSocket::UnconnectedState)
+                finishConnection(s);
+        },
+        Qt::QueuedConnection);
+}
+
+void ExternalApi::finishConnection(QTcpSocket *s)
+{
+    readConnection(s); // what arrived with the close
+    auto it = m_buffers.find(s);
+    if (it == m_buffers.end())
+        return;
+    const bool incomplete = !it->pending().trimmed().isEmpty();
+    m_buffers.erase(it);
+    s->disconnect(this);
+    s->deleteLater();
+    if (incomplete)
+        emit recordRefused(QStringLiteral("Registro sin <EOR> al cerrar la conexión"));
+    slotFreed();
+}
+
+void ExternalApi::slotFreed()
+{
+    // Queued: the connection's own handler is still on the stack.
+    QMetaObject::invokeMethod(this, &ExternalApi::acceptConnections, Qt::QueuedConnection);
 }
 
 void ExternalApi::readConnection(QTcpSocket *socket)
@@ -173,6 +215,7 @@ void ExternalApi::dropConnection(QTcpSocket *socket)
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    slotFreed();
 }
 
 void ExternalApi::readDatagrams()

@@ -54,9 +54,11 @@ public:
     static constexpr quint16 DefaultTcpPort = 52001;
     static constexpr quint16 DefaultUdpPort = 2333;
     static constexpr qsizetype MaxRecordBytes = 64 * 1024;
-    // Programs that log into this one keep a connection or two open; more than this many at
-    // once are turned away, so a flood of connections cannot exhaust the program.
+    // Programs that log into this one keep a connection or two open; at most this many are
+    // read at once, so a flood of connections cannot exhaust the program. Further senders
+    // wait, connected, in the listen queue (up to ListenBacklog of them) until one ends.
     static constexpr int MaxConnections = 32;
+    static constexpr int ListenBacklog = 1024;
     // The UDP listener's receive buffer: a burst of datagrams waits in it while the add
     // road works through the ones before (the system may grant less).
     static constexpr int UdpReceiveBufferBytes = 8 * 1024 * 1024;
@@ -83,6 +85,9 @@ signals:
 
 private:
     void acceptConnections();
+    void adopt(QTcpSocket *socket);
+    void finishConnection(QTcpSocket *socket);
+    void slotFreed();
     void readConnection(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
     void readDatagrams();

@@ -36,10 +36,10 @@ public:
             m_fields.rstSent = c.rstSent;
         if (!c.rstReceived.isEmpty())
             m_fields.rstReceived = c.rstReceived;
-        // The contest exchange is never in a received record; the field is open exactly
-        // when the log asks for one, as in the main window.
+        // A received record carries only its own fields: never an exchange (its reports
+        // are kept as they came).
         m_fields.exchange.clear();
-        m_fields.exchangeEnabled = m_book.contestMode && !m_book.contest.intercambio.isEmpty();
+        m_fields.exchangeEnabled = false;
         const datosindi &d = m_book.tables().damedatosindi(c.call);
         m_fields.dxcc = d.dxcc;
         m_fields.continent = d.conti;

@@ -5,6 +5,7 @@
 #include "exchange/adif_scanner.h"
 #include "exchange/adif_writer.h"
 #include "platform/codepage.h"
+#include "services/received_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimeZone>
+#include <QTimer>
 
 namespace zvk::services {
 
@@ -78,9 +81,10 @@ std::optional<Tag> findTag(const QString &text, QLatin1StringView upperName, qsi
     return Tag{text.mid(close + 1, qsizetype(len)), close + 1 + qsizetype(len)};
 }
 
+// The wire's text is in the Windows-1252 code page.
 QString decodeMessage(const QByteArray &message)
 {
-    return adif::isValidUtf8(message) ? QString::fromUtf8(message) : cp1252::decode(message);
+    return cp1252::decode(message);
 }
 
 // A frequency as the log keeps it: digits with at most one '.', or nothing.
@@ -103,6 +107,26 @@ bool isFrequencyText(const QString &f)
 
 // ---- Reader ------------------------------------------------------------------------------
 
+namespace {
+
+// `b` begins (any case) with `upper`, or with a part of it when `partial` is allowed.
+bool opensWith(QByteArrayView b, QByteArrayView upper, bool partial, bool caseSensitive = false)
+{
+    const qsizetype n = std::min(b.size(), upper.size());
+    if (n < upper.size() && !partial)
+        return false;
+    for (qsizetype k = 0; k < n; ++k) {
+        char c = b[k];
+        if (!caseSensitive && c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[k])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 LinkMessageReader::LinkMessageReader(qsizetype maxTagged, qsizetype maxPlain)
     : m_maxTagged(maxTagged), m_maxPlain(maxPlain)
 {
@@ -110,10 +134,53 @@ LinkMessageReader::LinkMessageReader(qsizetype maxTagged, qsizetype maxPlain)
 
 qsizetype LinkMessageReader::limitOfPending() const
 {
-    const qsizetype i = firstNonBlank(m_buffer);
-    if (i == m_buffer.size())
+    if (m_buffer.isEmpty())
         return std::min(m_maxTagged, m_maxPlain); // nothing yet but blanks
-    return m_buffer[i] == '<' ? m_maxTagged : m_maxPlain;
+    return m_buffer[0] == '<' ? m_maxTagged : m_maxPlain;
+}
+
+void LinkMessageReader::dropLeadingBlanks()
+{
+    qsizetype i = 0;
+    while (i < m_buffer.size() && (m_buffer[i] == kLinkMessageEnd || m_buffer[i] == ' '
+                                   || (m_buffer[i] >= '\t' && m_buffer[i] <= '\r')))
+        ++i;
+    if (i > 0) {
+        m_buffer.remove(0, i);
+        m_scanned = std::max<qsizetype>(0, m_scanned - i);
+    }
+}
+
+LinkMessageReader::Pending LinkMessageReader::pendingKind(qsizetype *nameEnd) const
+{
+    const QByteArrayView b(m_buffer);
+    if (b.isEmpty())
+        return Pending::Nothing;
+    if (opensWith(b, "<COMMAND:", false))
+        return Pending::Record;
+    if (opensWith(b, "<NOMBRE:", false)) {
+        // "<NOMBRE:n>" and n characters (one byte each in the code page).
+        const qsizetype close = b.indexOf('>');
+        if (close < 0)
+            return b.size() <= 24 ? Pending::Name : Pending::NameBroken;
+        QByteArrayView len = b.sliced(8, close - 8).trimmed();
+        if (len.isEmpty() || len.size() > 9)
+            return Pending::NameBroken;
+        qint64 n = 0;
+        for (char c : len) {
+            if (c < '0' || c > '9')
+                return Pending::NameBroken;
+            n = n * 10 + (c - '0');
+        }
+        if (nameEnd)
+            *nameEnd = close + 1 + qsizetype(n);
+        return Pending::Name;
+    }
+    if (opensWith(b, "ZVDesktop", false, true))
+        return Pending::GridRequest;
+    if (opensWith(b, "<COMMAND:", true) || opensWith(b, "<NOMBRE:", true) || opensWith(b, "ZVDesktop", true, true))
+        return Pending::Undecided;
+    return Pending::Plain;
 }
 
 bool LinkMessageReader::append(QByteArrayView bytes)
@@ -127,22 +194,46 @@ bool LinkMessageReader::append(QByteArrayView bytes)
 bool LinkMessageReader::next(QByteArray *message)
 {
     while (!m_overflow) {
-        const qsizetype nul = m_buffer.indexOf(kLinkMessageEnd, std::min(m_scanned, m_buffer.size()));
-        qsizetype end = nul;         // where the message stops
-        qsizetype resume = nul + 1;  // where the next one starts
-        if (startsWithTag(m_buffer, "<COMMAND:")) {
-            // A record ends after its <EOR> (within the tagged limit).
-            const qsizetype eor = adif::recordEnd(QByteArrayView(m_buffer).first(std::min(m_buffer.size(), m_maxTagged + 5)), 0);
-            if (eor >= 0 && (nul < 0 || eor <= nul)) {
-                end = eor;
-                resume = eor;
+        dropLeadingBlanks();
+        qsizetype nameEnd = -1;
+        const Pending kind = pendingKind(&nameEnd);
+        if (kind == Pending::Nothing)
+            return false;
+        // A NUL ends any message; what it is may end it sooner.
+        const qsizetype nul = m_buffer.indexOf(kLinkMessageEnd, m_scanned);
+        qsizetype end = nul;        // where the message stops
+        qsizetype resume = nul + 1; // where the next one starts
+        auto endAt = [&](qsizetype at) {
+            if (at >= 0 && (nul < 0 || at <= nul)) {
+                end = at;
+                resume = at;
             }
+        };
+        switch (kind) {
+        case Pending::Record: {
+            const QByteArrayView within = QByteArrayView(m_buffer).first(std::min(m_buffer.size(), m_maxTagged + 5));
+            endAt(adif::recordEnd(within, std::max<qsizetype>(0, std::min(m_scanned, within.size()) - 4)));
+            break;
+        }
+        case Pending::Name:
+            if (nameEnd >= 0 && nameEnd <= m_buffer.size())
+                endAt(nameEnd);
+            break;
+        case Pending::GridRequest:
+            endAt(9);
+            break;
+        case Pending::Nothing:
+        case Pending::NameBroken:
+        case Pending::Undecided:
+        case Pending::Plain:
+            break; // a NUL, quiet or the close ends it
         }
         if (end < 0) {
             m_scanned = m_buffer.size();
             if (m_buffer.size() > limitOfPending()) {
                 m_overflow = true;
                 m_buffer.clear();
+                m_scanned = 0;
             }
             return false;
         }
@@ -163,12 +254,27 @@ bool LinkMessageReader::next(QByteArray *message)
     return false;
 }
 
-QByteArray linkFrame(const QByteArray &message)
+bool LinkMessageReader::waitsForQuiet() const
 {
-    QByteArray out = message;
-    out.replace(kLinkMessageEnd, QByteArray());
-    out.append(kLinkMessageEnd);
-    return out;
+    if (m_overflow)
+        return false;
+    switch (pendingKind()) {
+    case Pending::NameBroken:
+    case Pending::Undecided:
+    case Pending::Plain:
+        return !isBlank(m_buffer);
+    default:
+        return false;
+    }
+}
+
+bool LinkMessageReader::flush(QByteArray *message)
+{
+    if (m_overflow || isBlank(m_buffer))
+        return false;
+    *message = std::exchange(m_buffer, {});
+    m_scanned = 0;
+    return true;
 }
 
 // ---- Messages ----------------------------------------------------------------------------
@@ -198,31 +304,24 @@ std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *er
     };
     if (linkMessageKind(message) != LinkMessageKind::LogRecord)
         return fail(QStringLiteral("Mensaje sin registro Log"));
-    const QString text = decodeMessage(message);
-    bool broken = false;
-    const std::optional<Tag> cmd = findTag(text, QLatin1StringView("COMMAND"), 0, &broken);
-    if (!cmd)
-        return fail(QStringLiteral("Mensaje sin registro Log"));
-    // The contact's fields are the value of "parameters"; without it, what follows the
-    // command.
-    QString inner;
-    if (const std::optional<Tag> p = findTag(text, QLatin1StringView("PARAMETERS"), cmd->end, &broken))
-        inner = p->value;
-    else if (broken)
-        return fail(QStringLiteral("Campo PARAMETERS con longitud no válida"));
-    else
-        inner = text.mid(cmd->end);
+    // The contact's fields are the value of "parameters"; without it, the whole record
+    // (the command is read as one more field).
     QString why;
-    const auto values = adif::Scanner::messageValues(inner.toUtf8(), adif::Encoding::Utf8, &why);
+    const std::optional<QByteArray> inner = unwrappedRecord(message, &why);
+    if (!inner)
+        return fail(why);
+    const auto values = adif::Scanner::messageValues(*inner, adif::Encoding::Windows1252, &why);
     if (!values)
         return fail(why);
     const QHash<QString, QString> &v = *values;
-    auto up = [&](const char *tag) { return v.value(QLatin1String(tag)).trimmed().toUpper(); };
+    auto up = [&](const char *tag) { return blankedControls(v.value(QLatin1String(tag))).trimmed().toUpper(); };
 
     LinkContact c;
-    c.call = up("CALL").remove(QLatin1Char(' '));
+    c.call = v.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
     if (c.call.isEmpty())
         return fail(QStringLiteral("Registro sin indicativo"));
+    if (!isCallSignText(c.call))
+        return fail(QStringLiteral("Indicativo con caracteres no válidos: %1").arg(blankedControls(c.call).simplified()));
     c.band = up("BAND");
     c.mode = up("MODE");
     c.rstSent = up("RST_SENT");
@@ -233,11 +332,19 @@ std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *er
     if (!isFrequencyText(c.frequency))
         return fail(QStringLiteral("Frecuencia no válida: %1").arg(c.frequency));
     const QString date = up("QSO_DATE"), time = up("TIME_ON");
-    const std::optional<QDateTime> moment = utcMoment(date, time);
-    if (!moment)
+    const std::optional<qint64> seconds = contactUnixTime(date, time);
+    if (!seconds)
         return fail(QStringLiteral("Fecha u hora no válida: %1 %2").arg(date, time));
-    c.date = moment->toString(QStringLiteral("yyyy/MM/dd"));
-    c.time = moment->toString(QStringLiteral("HH:mm"));
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc());
+    c.moment = moment;
+    if (utcMoment(date, time)) {
+        c.date = moment.toString(QStringLiteral("yyyy/MM/dd"));
+        c.time = moment.toString(QStringLiteral("HH:mm"));
+    } else {
+        // Kept as it came, for the operator to correct.
+        c.date = date.left(10);
+        c.time = time.left(5);
+    }
     return c;
 }
 
@@ -245,7 +352,7 @@ QByteArray logBookNameRequest() { return QByteArrayLiteral("<NOMBRE:6>nombre"); 
 
 QByteArray logBookNameAnswer(const QString &name)
 {
-    return adif::field(QStringLiteral("NOMBRE"), name).toUtf8();
+    return cp1252::encode(adif::field(QStringLiteral("NOMBRE"), name));
 }
 
 std::optional<QString> readLogBookName(const QByteArray &message, QString *error)
@@ -271,9 +378,7 @@ std::optional<QString> readLogBookName(const QByteArray &message, QString *error
 
 QByteArray linkRecord(const AddedContact &contact)
 {
-    // UTF-8: the same bytes as the 8-bit text for plain ASCII, and read back unchanged
-    // where a Windows-1252 text could also pass for UTF-8.
-    return adif::stationLinkCommand(contact).toUtf8();
+    return cp1252::encode(adif::stationLinkCommand(contact));
 }
 
 // ---- StationLink -------------------------------------------------------------------------
@@ -349,7 +454,7 @@ void StationLink::acceptSlaves()
             continue;
         }
         // A master receives records, "ZVDesktop" and the name request: all small.
-        m_connections.insert(s, Connection{LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkMessageBytes), true});
+        addConnection(s, LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkMessageBytes), true);
         m_slaves.append(s);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
@@ -371,6 +476,25 @@ void StationLink::acceptSlaves()
     }
 }
 
+void StationLink::addConnection(QTcpSocket *socket, LinkMessageReader reader, bool fromSlave)
+{
+    auto *quiet = new QTimer(socket);
+    quiet->setSingleShot(true);
+    quiet->setInterval(kLinkReceiptGapMs);
+    connect(quiet, &QTimer::timeout, this, [this, socket] { flushQuiet(socket); });
+    m_connections.insert(socket, Connection{std::move(reader), fromSlave, quiet});
+}
+
+void StationLink::flushQuiet(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || !it->reader.waitsForQuiet())
+        return;
+    QByteArray message;
+    if (it->reader.flush(&message))
+        handle(socket, it->fromSlave, message);
+}
+
 void StationLink::connectToMaster(const QString &host, quint16 port)
 {
     disconnectFromMaster();
@@ -379,7 +503,7 @@ void StationLink::connectToMaster(const QString &host, quint16 port)
     m_client = new QTcpSocket(this);
     QTcpSocket *s = m_client;
     // The master sends whole log-book texts to its slaves.
-    m_connections.insert(s, Connection{LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkLogTextBytes), false});
+    addConnection(s, LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkLogTextBytes), false);
     connect(s, &QTcpSocket::connected, this, [this, s] {
         if (s != m_client)
             return;
@@ -465,7 +589,7 @@ void StationLink::send(QTcpSocket *socket, const QByteArray &message)
             emit slaveFailed(QStringLiteral("El esclavo no recibe datos"));
         return;
     }
-    socket->write(linkFrame(message));
+    socket->write(message);
 }
 
 void StationLink::sendOpenLogFile(QTcpSocket *socket, const char *suffix)
@@ -516,6 +640,10 @@ void StationLink::read(QTcpSocket *socket)
             break;
         handle(socket, fromSlave, message);
     }
+    if (it->reader.waitsForQuiet())
+        it->quiet->start();
+    else
+        it->quiet->stop();
     if (it->reader.overflowed()) {
         drop(socket);
         emit messageRefused(QStringLiteral("Mensaje demasiado largo: conexión cerrada"));

@@ -45,8 +45,10 @@ public:
         e.operatorText = !m_contact.operatorText.isEmpty() ? m_contact.operatorText
                          : m_hooks.operatorText           ? m_hooks.operatorText()
                                                           : QString();
-        e.time = m_contact.time;
-        e.date = m_contact.date;
+        // The moment the contact names (out-of-range parts brought to the nearest); its
+        // date and time cells take the texts as they came.
+        e.time = m_contact.moment.toString(QStringLiteral("HH:mm"));
+        e.date = m_contact.moment.toString(QStringLiteral("yyyy/MM/dd"));
         e.dxcc = m_panel.Label22;
         e.continent = m_panel.Label5;
         e.cqZone = m_panel.Label4;
@@ -66,6 +68,8 @@ public:
     OneShotFields oneShotFields() const override
     {
         OneShotFields o;
+        o.fechasocket = m_contact.date;
+        o.horasocket = m_contact.time;
         o.freqsocket = m_contact.frequency;
         o.gridsquare = m_panel.Label6;
         o.comment = m_contact.comment;

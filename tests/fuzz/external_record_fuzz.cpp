@@ -1,14 +1,15 @@
 // What other programs send to the external-program interface: one record read as a contact
 // (readExternalRecord), and a TCP stream cut into records (RecordSplitter).
 //
-// A record read is either refused with a reason or a contact in the log's forms: a call in
-// capitals without blanks, a real date "yyyy/mm/dd", a real time "hh:mm", a frequency that is
+// A record read is either refused with a reason or a contact in the log's forms: a call of
+// call-sign characters in capitals, no control character in any field, a real date "yyyy/mm/dd", a real time "hh:mm", a frequency that is
 // a plain decimal number. The splitter gives the same records however the stream is cut into
 // pieces; each record ends with its one <EOR>, none is longer than the limit, and the records
 // and what is pending are exactly the bytes received (until a record overflows).
 #include "exchange/adif_scanner.h"
 #include "fuzz/fuzz_support.h"
 #include "services/external_api.h"
+#include "services/received_fields.h"
 #include "services/record_splitter.h"
 
 #include <QDate>
@@ -31,7 +32,7 @@ void checkContact(QByteArrayView in)
         return;
     }
     FUZZ_CHECK(!c->call.isEmpty());
-    FUZZ_CHECK_MSG(c->call == c->call.toUpper() && !c->call.contains(u' '), c->call);
+    FUZZ_CHECK_MSG(c->call == c->call.toUpper() && isCallSignText(c->call), c->call);
     if (!c->date.isEmpty())
         FUZZ_CHECK_MSG(QDate::fromString(c->date, QStringLiteral("yyyy/MM/dd")).isValid(), c->date);
     if (!c->time.isEmpty())
@@ -40,8 +41,11 @@ void checkContact(QByteArrayView in)
         static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         FUZZ_CHECK_MSG(number.match(c->frequency).hasMatch(), c->frequency);
     }
-    for (const QString *v : {&c->band, &c->mode, &c->rstSent, &c->rstReceived, &c->locator, &c->comment})
+    for (const QString *v : {&c->band, &c->mode, &c->rstSent, &c->rstReceived, &c->locator, &c->comment}) {
         FUZZ_CHECK_MSG(*v == v->toUpper(), *v);
+        for (QChar ch : *v)
+            FUZZ_CHECK_MSG(ch.unicode() >= 0x20 && ch.unicode() != 0x7F, *v);
+    }
 }
 
 QList<QByteArray> split(QByteArrayView in, int seed, RecordSplitter &s)

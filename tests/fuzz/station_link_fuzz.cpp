@@ -1,10 +1,10 @@
 // The station link's message reader over any bytes, fed in pieces as a connection
-// delivers them: no message holds the message end or runs past its limit, whatever
+// delivers them: no message holds a NUL (a message end) or runs past its limit, whatever
 // follows an overflow is never read, a record read is a well-formed contact that is sent
 // and read back the same, and a log name from a peer is always a bare log-book name.
 #include "core/logbook_files.h"
-#include "core/utc_clock.h"
 #include "fuzz/fuzz_support.h"
+#include "services/received_fields.h"
 #include "services/station_link.h"
 
 using namespace zvk;
@@ -23,8 +23,12 @@ void checkMessage(const QByteArray &m)
             FUZZ_CHECK(!why.isEmpty());
             return;
         }
-        FUZZ_CHECK(!c->call.isEmpty() && !c->call.contains(QLatin1Char(' ')));
-        FUZZ_CHECK_MSG(utcMoment(c->date, c->time).has_value(), c->date + u' ' + c->time);
+        FUZZ_CHECK(isCallSignText(c->call));
+        FUZZ_CHECK_MSG(c->moment.isValid(), c->date + u' ' + c->time);
+        for (const QString &v : {c->band, c->mode, c->rstSent, c->rstReceived, c->operatorText, c->comment, c->date,
+                                 c->time})
+            for (QChar ch : v)
+                FUZZ_CHECK(ch.unicode() >= 0x20 && ch.unicode() != 0x7F);
         FUZZ_CHECK(c->frequency.size() <= 9);
         // Sent again as the add road sends it, it reads back the same.
         AddedContact a;
@@ -92,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         over = r.overflowed();
         if (!over)
             FUZZ_CHECK(r.pending() <= std::max(maxTagged, maxPlain));
+    }
+    // What only quiet ends is one message when the connection goes quiet.
+    if (!over && r.waitsForQuiet()) {
+        FUZZ_CHECK(r.flush(&m));
+        checkMessage(m);
     }
     // The whole input as one message too.
     checkMessage(QByteArray(body.data(), body.size()).replace(kLinkMessageEnd, QByteArray()) + " ");

@@ -87,6 +87,68 @@ TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
     }
 }
 
+// The command form other programs wrap their records in: the fields are the run inside
+// PARAMETERS, whatever COMMAND says, with PARAMETERS counted up to its <EOR> or one blank
+// past it; a length that is no number, or runs further, refuses the record.
+TEST(ExternalRecord, CommandFormIsReadFromItsParameters)
+{
+    const QByteArray inner = "<CALL:6>N0CALL <BAND:3>20M <MODE:3>FT8 <QSO_DATE:8>20251220 <TIME_ON:4>0000 <EOR>";
+    const QByteArray n = QByteArray::number(inner.size());
+    const QByteArray n1 = QByteArray::number(inner.size() + 1);
+    const QByteArray good[] = {
+        "<command:3>Log <parameters:" + n + ">" + inner,
+        "<command:3>Log <parameters:" + n + ">" + inner + " ",
+        "<command:3>Log <parameters:" + n1 + ">" + inner,       // JTDX's count, its blank not yet read
+        "<command:3>Log <parameters:" + n1 + ">" + inner + " ",
+        "<COMMAND:6>Borrar <PARAMETERS:" + n + ">" + inner,     // any command is a log
+        "<command:3>Log " + inner,                              // no PARAMETERS
+    };
+    for (const QByteArray &r : good) {
+        SCOPED_TRACE(r.toStdString());
+        QString why;
+        const std::optional<ExternalContact> c = readExternalRecord(r, &why);
+        ASSERT_TRUE(c) << why.toStdString();
+        EXPECT_EQ(c->call, "N0CALL");
+        EXPECT_EQ(c->date, "2025/12/20");
+        EXPECT_EQ(c->time, "00:00");
+    }
+    const QByteArray bad[] = {
+        "<command:3>Log <parameters:" + QByteArray::number(inner.size() + 2) + ">" + inner,
+        "<command:3>Log <parameters:x>" + inner,
+        "<command:y>Log <parameters:" + n + ">" + inner,
+    };
+    for (const QByteArray &r : bad) {
+        SCOPED_TRACE(r.toStdString());
+        QString why;
+        EXPECT_FALSE(readExternalRecord(r, &why));
+        EXPECT_TRUE(why.contains("longitud no válida")) << why.toStdString();
+    }
+}
+
+// Control characters: a call holding any is refused with its reason; elsewhere they are
+// blanks.
+TEST(ExternalRecord, ControlCharactersNeverReachAField)
+{
+    const QByteArray refusedCalls[] = {
+        QByteArrayLiteral("<CALL:4>\0\0\0\0 <EOR>"),
+        "<CALL:6>CC\r\nCC <EOR>",
+        "<CALL:5>EA\x01ZZ <EOR>",
+        "<CALL:5>EA<ZZ <EOR>",
+    };
+    for (const QByteArray &r : refusedCalls) {
+        SCOPED_TRACE(r.toHex().toStdString());
+        QString why;
+        EXPECT_FALSE(readExternalRecord(r, &why));
+        EXPECT_TRUE(why.startsWith("Indicativo con caracteres no válidos")) << why.toStdString();
+    }
+    const std::optional<ExternalContact> c = readExternalRecord(
+        QByteArrayLiteral("<CALL:7>ea4/dl1 <COMMENT:8>a\r\nb\0c\td <MODE:4>F\nT8 <EOR>"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->call, "EA4/DL1");
+    EXPECT_EQ(c->comment, "A  B C D");
+    EXPECT_EQ(c->mode, "F T8");
+}
+
 class Listeners : public ::testing::Test
 {
 protected:
@@ -124,6 +186,34 @@ TEST_F(Listeners, TcpStreamIsSplitOnEorInAnyCase)
     other.write(kFt8);
     ASSERT_TRUE(waitUntil([&] { return received.size() == 4; }));
     EXPECT_EQ(call(3), "N0CALL");
+    EXPECT_EQ(refused.size(), 0);
+}
+
+// Over TCP as JTDX and N1MM send: the command form, its PARAMETERS counted with the blank
+// after the <EOR> or without it, one after another on a connection kept open; the same
+// form in a datagram.
+TEST_F(Listeners, CommandFormRecordsOverTcpAndUdp)
+{
+    auto wrapped = [](const QByteArray &call, int extra) {
+        const QByteArray inner = "<call:" + QByteArray::number(call.size()) + ">" + call
+                                 + " <band:3>20m <mode:3>FT8 <rst_sent:3>-10 <rst_rcvd:3>-12 <eor>";
+        return "<command:3>Log <parameters:" + QByteArray::number(inner.size() + extra) + ">" + inner + " ";
+    };
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(wrapped("EA1AA", 1));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    peer.write(wrapped("EA2BB", 0) + wrapped("EA3CC", 1));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
+    QUdpSocket udp;
+    udp.writeDatagram(wrapped("EA4DD", 1), QHostAddress::LocalHost, api.udpPort());
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 4; }));
+    EXPECT_EQ(call(0), "EA1AA");
+    EXPECT_EQ(call(1), "EA2BB");
+    EXPECT_EQ(call(2), "EA3CC");
+    EXPECT_EQ(call(3), "EA4DD");
+    EXPECT_EQ(received.at(0).at(0).value<ExternalContact>().rstReceived, "-12");
     EXPECT_EQ(refused.size(), 0);
 }
 
@@ -213,7 +303,7 @@ TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
     EXPECT_EQ(back->time, "10:05");
 }
 
-TEST_F(Listeners, ConnectionsBeyondTheLimitAreTurnedAway)
+TEST_F(Listeners, ConnectionsBeyondTheLimitWaitAndAreReadWhenOneEnds)
 {
     std::vector<std::unique_ptr<QTcpSocket>> peers;
     for (int i = 0; i < ExternalApi::MaxConnections; ++i) {
@@ -221,14 +311,22 @@ TEST_F(Listeners, ConnectionsBeyondTheLimitAreTurnedAway)
         peers.back()->connectToHost(QHostAddress::LocalHost, api.tcpPort());
         ASSERT_TRUE(peers.back()->waitForConnected(10000));
     }
+    // One more sender gets through to the listen queue and writes its record there.
     QTcpSocket extra;
     extra.connectToHost(QHostAddress::LocalHost, api.tcpPort());
-    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(extra.waitForConnected(10000));
+    extra.write("<call:5>ea4zz <eor>");
+    ASSERT_TRUE(extra.waitForBytesWritten(10000));
     // The connections already there still work.
     peers.front()->write(kFt8);
     ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(call(0), "N0CALL");
+    EXPECT_EQ(extra.state(), QAbstractSocket::ConnectedState);
+    // One ends: the waiting sender's record is read, nothing refused.
+    peers.back()->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(call(1), "EA4ZZ");
+    EXPECT_EQ(refused.size(), 0);
 }
 
 TEST(ExternalApiStatus, SaysWhetherOtherMachinesCanReachIt)

@@ -6,12 +6,14 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -158,6 +160,86 @@ TEST_F(Receiving, TcpStreamInPiecesGivesEveryRecord)
     ASSERT_TRUE(waitUntil([&] { return total() == 301; }, 60000));
     EXPECT_EQ(receiver.added(), 270);
     EXPECT_EQ(receiver.refused(), 31);
+}
+
+// Records as other programs send them over TCP: the command form, with PARAMETERS counted
+// up to its <EOR> (as the station link writes it) and past it by the blank that follows
+// (as JTDX counts); and records with control characters: a call of NULs or with a line
+// break is refused with its reason, line breaks and NULs elsewhere become blanks. The
+// saved grid file holds exactly the contacts, with no control character anywhere.
+TEST_F(Receiving, WrappedRecordsAndControlCharactersOverTcp)
+{
+    const QByteArray inner = "<CALL:5>EA1AA <BAND:3>40M <MODE:3>FT8 <QSO_DATE:8>20251220 <TIME_ON:6>000000 "
+                             "<RST_SENT:3>-10 <RST_RCVD:3>-12 <EOR>";
+    const QByteArray jtdxInner = QByteArray(inner).replace("EA1AA", "EA2BB");
+    QByteArray stream = "<command:3>Log <parameters:" + QByteArray::number(inner.size()) + ">" + inner + " "
+                        + "<command:3>Log <parameters:" + QByteArray::number(jtdxInner.size() + 1) + ">" + jtdxInner
+                        + " ";
+    stream += QByteArrayLiteral("<CALL:4>\0\0\0\0 <RST_SENT:2>59 <RST_RCVD:2>59 <EOR>");
+    stream += "<CALL:6>EA\r\nCC <RST_SENT:2>59 <RST_RCVD:2>59 <EOR>";
+    stream += QByteArrayLiteral("<CALL:5>EA3CC <RST_SENT:2>59 <RST_RCVD:2>59 <COMMENT:9>uno\r\ndos\0 <EOR>");
+    ASSERT_EQ(stream.count('\0'), 5);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, receiver.api().tcpPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(stream);
+    ASSERT_TRUE(waitUntil([&] { return total() == 5; }));
+    EXPECT_EQ(receiver.added(), 3) << receiver.lastRefusal().toStdString();
+    EXPECT_EQ(receiver.refused(), 2);
+    EXPECT_TRUE(receiver.lastRefusal().startsWith("Indicativo con caracteres no válidos")) << receiver.lastRefusal().toStdString();
+    EXPECT_EQ(cell(logcol::Distintivo, 1), "EA1AA");
+    EXPECT_EQ(cell(logcol::Fecha, 1), "2025/12/20");
+    EXPECT_EQ(cell(logcol::UTC, 1), "00:00");
+    EXPECT_EQ(cell(logcol::RstR, 1), "-12");
+    EXPECT_EQ(cell(logcol::Distintivo, 2), "EA2BB");
+    EXPECT_EQ(cell(logcol::Distintivo, 3), "EA3CC");
+    EXPECT_EQ(cell(logcol::Comentarios, 3), "UNO  DOS");
+
+    ASSERT_TRUE(receiver.saveNow());
+    QFile f(book.rutazvd);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray disk = f.readAll();
+    EXPECT_FALSE(disk.contains('\0'));
+    StringGrid g(1, 1);
+    ASSERT_TRUE(gridfile::load(g, book.rutazvd).ok());
+    ASSERT_EQ(g.rowCount(), 5);
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.colCount(); ++c)
+            for (QChar ch : g.cell(c, r))
+                EXPECT_GE(ch.unicode(), 0x20) << "row " << r << " column " << c;
+}
+
+// 200 programs connect at once and each writes its record before any is read (this thread
+// does not run its event loop while they do). The ones beyond those read at once wait in the
+// listen queue: every record is read and every contact is in the saved grid file.
+TEST_F(Receiving, TwoHundredSendersAtOnceAreAllSaved)
+{
+    constexpr int kSenders = 200;
+    QProcess senders;
+    zvktest::dieWithTest(senders);
+    senders.start("/usr/bin/python3", {ZVK_TESTS_DIR "/services/many_senders.py",
+                                       QString::number(receiver.api().tcpPort()), QString::number(kSenders), "EA4K"});
+    ASSERT_TRUE(senders.waitForFinished(120000)) << senders.readAllStandardError().toStdString();
+    EXPECT_EQ(senders.readAllStandardOutput().trimmed(), "SENT 200 REFUSED 0")
+        << senders.readAllStandardError().toStdString();
+
+    StringGrid disk(1, 1);
+    auto savedCalls = [&] {
+        QSet<QString> calls;
+        if (!gridfile::load(disk, book.rutazvd).ok())
+            return calls;
+        for (int r = 1; r + 1 < disk.rowCount(); ++r)
+            calls.insert(disk.cell(logcol::Distintivo, r));
+        return calls;
+    };
+    ASSERT_TRUE(waitUntil([&] { return total() == kSenders && savedCalls().size() == kSenders; }, 120000))
+        << "added " << receiver.added() << " refused " << receiver.refused() << " last "
+        << receiver.lastRefusal().toStdString();
+    EXPECT_EQ(receiver.refused(), 0);
+    const QSet<QString> calls = savedCalls();
+    for (int i = 0; i < kSenders; ++i)
+        EXPECT_TRUE(calls.contains(QStringLiteral("EA4K%1").arg(i))) << i;
+    EXPECT_EQ(disk.rowCount(), kSenders + 2);
 }
 
 // A flood: 5,000 contacts and 500 malformed records sent as fast as a loop can, from

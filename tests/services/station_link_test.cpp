@@ -9,11 +9,15 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/python_peer.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
+#include <QProcess>
+#include <QTimeZone>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -92,9 +96,9 @@ TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
     EXPECT_EQ(c->frequency, "14074.5");
     EXPECT_EQ(c->operatorText, "EA4ZZ");
     EXPECT_EQ(c->date, "2025/08/19");
-    // A record in lower case, without "parameters", with a comment.
+    // A record in lower case, without "parameters", with a comment in the wire's code page.
     const std::optional<LinkContact> d =
-        readLinkRecord("<command:3>log <call:5>ea1aa <qso_date:10>2024/01/02 <time_on:5>23:59 <comment:4>Peña <eor>");
+        readLinkRecord("<command:3>log <call:5>ea1aa <qso_date:10>2024/01/02 <time_on:5>23:59 <comment:4>Pe\xf1" "a <eor>");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->call, "EA1AA");
     EXPECT_EQ(d->comment, QString::fromUtf8("PEÑA"));
@@ -102,10 +106,12 @@ TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
 
 TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
 {
-    const char *bad[] = {
+    const QByteArray bad[] = {
         "<COMMAND:3>Log <parameters:20><BAND:3>40M <EOR>",                                   // no call
-        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/13/40 <TIME_ON:5>10:05 <EOR>",        // no such date
-        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>25:99 <EOR>",        // no such time
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/1x/20 <TIME_ON:5>10:05 <EOR>",        // date not numbers
+        "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>2 :99 <EOR>",        // time not numbers
+        QByteArrayLiteral("<COMMAND:3>Log <CALL:4>\0\0\0\0 <QSO_DATE:10>2025/01/01 <TIME_ON:5>10:05 <EOR>"),
+        "<COMMAND:3>Log <CALL:5>CC\r\nC <QSO_DATE:10>2025/01/01 <TIME_ON:5>10:05 <EOR>",      // call with a line break
         "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <EOR>",                         // no time
         "<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/01/01 <TIME_ON:5>10:05 <FREQ:3>abc <EOR>",
         "<COMMAND:3>Log <CALL:x>EA1AA <EOR>",                                                 // broken length
@@ -114,11 +120,31 @@ TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
         "ZVDesktop",
         "",
     };
-    for (const char *b : bad) {
-        SCOPED_TRACE(b);
+    for (const QByteArray &b : bad) {
+        SCOPED_TRACE(b.toHex().toStdString());
         QString why;
-        EXPECT_FALSE(readLinkRecord(QByteArray(b), &why));
+        EXPECT_FALSE(readLinkRecord(b, &why));
         EXPECT_FALSE(why.isEmpty());
+    }
+    // Dates and times out of range are kept as they came, with the nearest moment.
+    struct Edge
+    {
+        const char *date, *time, *moment; // moment: "MM/dd HH:mm", the year being this one or its own
+    } edges[] = {
+        {"2300/13/40", "25:61", "12/31 23:59"},
+        {"2025/13/01", "10:05", "12/01 10:05"},
+        {"2025/01/01", "25:99", "01/01 23:59"},
+    };
+    for (const Edge &e : edges) {
+        SCOPED_TRACE(e.date);
+        const QByteArray r = QByteArray("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>") + e.date + " <TIME_ON:5>" + e.time
+                             + QByteArrayLiteral(" <COMMENT:5>a\r\nb\0 <EOR>");
+        const std::optional<LinkContact> c = readLinkRecord(r);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->date, e.date);
+        EXPECT_EQ(c->time, e.time);
+        EXPECT_EQ(c->moment.toString("MM/dd HH:mm"), e.moment);
+        EXPECT_EQ(c->comment, "A  B");
     }
     EXPECT_EQ(linkMessageKind("<COMMAND:4>Nope <EOR>"), LinkMessageKind::OtherCommand);
     EXPECT_EQ(linkMessageKind("ZVDesktop"), LinkMessageKind::GridRequest);
@@ -141,24 +167,38 @@ TEST(LinkMessages, TheLogNameAnswerNeverNamesAPathOutsideLogs)
 
 // ---- Reader ------------------------------------------------------------------------------
 
-TEST(LinkReader, SplitsOnTheMessageEndAndAfterARecordsEor)
+TEST(LinkReader, CutsTheStreamByWhatEachMessageIs)
 {
     LinkMessageReader r;
-    // A record sent with its message end, a plain text in pieces, a record of a peer that
-    // sends no message end, blanks between messages.
-    r.append(linkFrame(kExample) + "ZVDes");
+    // Records end after their <EOR>, "ZVDesktop" after its nine characters, the name
+    // exchange after its value; blanks between messages are skipped; a NUL ends a message.
+    r.append(kExample + "ZVDes");
     EXPECT_EQ(readAll(r), QList<QByteArray>{kExample.trimmed()});
-    r.append(QByteArray("ktop") + kLinkMessageEnd + "<COMMAND:3>Log <CALL:5>EA1AA <EoR>\r\n");
-    EXPECT_EQ(readAll(r), (QList<QByteArray>{"ZVDesktop", "<COMMAND:3>Log <CALL:5>EA1AA <EoR>"}));
-    // Half a message stays pending.
+    r.append("ktop<COMMAND:3>Log <CALL:5>EA1AA <EoR>\r\n<NOMBRE:3>DIA <NOMBRE:6>nombre");
+    EXPECT_EQ(readAll(r), (QList<QByteArray>{"ZVDesktop", "<COMMAND:3>Log <CALL:5>EA1AA <EoR>", "<NOMBRE:3>DIA",
+                                             "<NOMBRE:6>nombre"}));
+    r.append(QByteArray("<COMMAND:3>Log <CALL:5>EA1AA ") + kLinkMessageEnd + "ZVDesktop");
+    EXPECT_EQ(readAll(r), (QList<QByteArray>{"<COMMAND:3>Log <CALL:5>EA1AA ", "ZVDesktop"}));
+    // Half a record stays pending, and no quiet ends it.
     r.append("<COMMAND:3>Log <CALL:5>EA");
     EXPECT_TRUE(readAll(r).isEmpty());
     EXPECT_GT(r.pending(), 0);
+    EXPECT_FALSE(r.waitsForQuiet());
     EXPECT_FALSE(r.overflowed());
     // Two records in one piece are two messages.
     LinkMessageReader two;
-    two.append(linkFrame(kExample) + linkFrame(kExample));
+    two.append(kExample + kExample);
     EXPECT_EQ(readAll(two).size(), 2);
+    // A plain text in pieces is one message once the connection is quiet.
+    LinkMessageReader plain(kMaxLinkMessageBytes, kMaxLinkLogTextBytes);
+    plain.append("Concurso\r\n");
+    plain.append("59\r\n");
+    EXPECT_TRUE(readAll(plain).isEmpty());
+    ASSERT_TRUE(plain.waitsForQuiet());
+    QByteArray m;
+    ASSERT_TRUE(plain.flush(&m));
+    EXPECT_EQ(m, "Concurso\r\n59\r\n");
+    EXPECT_FALSE(plain.flush(&m));
 }
 
 TEST(LinkReader, AMessageOverItsLimitOverflows)
@@ -171,7 +211,7 @@ TEST(LinkReader, AMessageOverItsLimitOverflows)
         bool overflows;
     } cases[] = {
         {"tagged, no end", "<COMMAND:3>Log " + QByteArray(70000, 'x'), kMaxLinkLogTextBytes, true},
-        {"tagged, with end", "<NOMBRE:70000>" + QByteArray(70000, 'x') + kLinkMessageEnd, kMaxLinkLogTextBytes, true},
+        {"tagged, with end", "<NOMBRE:70000>" + QByteArray(70000, 'x'), kMaxLinkLogTextBytes, true},
         {"plain at the master", QByteArray(70000, 'x'), kMaxLinkMessageBytes, true},
         {"plain log text at a slave", QByteArray(70000, 'x') + kLinkMessageEnd, kMaxLinkLogTextBytes, false},
         {"exactly the limit", QByteArray(kMaxLinkMessageBytes, 'x') + kLinkMessageEnd, kMaxLinkMessageBytes, false},
@@ -218,8 +258,11 @@ struct LinkStation
     struct Typed : AddRoadHost
     {
         EntryFields f;
+        OneShotFields once; // a contact handed over by another program
         EntryFields entryFields() const override { return f; }
         AddSettings settings() const override { return {}; }
+        OneShotFields oneShotFields() const override { return once; }
+        void setOneShotFields(const OneShotFields &o) override { once = o; }
     } typed;
     AddRoad::Outcome type(const QString &call)
     {
@@ -234,12 +277,13 @@ struct LinkStation
         typed.f.time = "10:05";
         return road.press();
     }
-    QString savedCall(int row) const
+    QString savedCall(int row) const { return savedCell(logcol::Distintivo, row); }
+    QString savedCell(int col, int row) const
     {
         StringGrid g(logcol::kCount, 2);
         if (!gridfile::load(g, logbook::gridPathOf(zde)).ok() || row >= g.rowCount())
             return {};
-        return g.cell(logcol::Distintivo, row);
+        return g.cell(col, row);
     }
 
     zvktest::TempFolder folder;
@@ -317,6 +361,38 @@ TEST_F(TwoStations, AContactAddedAtOneAppearsAtTheOtherThroughItsAddRoad)
     EXPECT_EQ(master.book.grid().rowCount(), 6);
 }
 
+// A contact that came from another program with its own date and time goes over the link
+// with them, not with the sending station's clock; one out of range (2300/13/40 25:61) is
+// kept as it came, with the nearest moment as its UNIX time, so its operator can correct it.
+TEST_F(TwoStations, ARelayedContactKeepsTheDateAndTimeItCarries)
+{
+    QSignalSpy atSlave(&slave.adder, &LinkContactAdder::added);
+    master.typed.once.fechasocket = "2025/12/20";
+    master.typed.once.horasocket = "00:00";
+    master.typed.f.date = "2026/12/12"; // the master's clock
+    master.typed.f.time = "23:53";
+    ASSERT_EQ(master.type("DL1ABC"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atSlave.size() == 1; }));
+    EXPECT_EQ(master.book.grid().cell(logcol::Fecha, 3), "2025/12/20");
+    EXPECT_EQ(slave.book.grid().cell(logcol::Fecha, 1), "2025/12/20");
+    EXPECT_EQ(slave.book.grid().cell(logcol::UTC, 1), "00:00");
+    EXPECT_EQ(slave.book.grid().cell(logcol::UNIX, 1),
+              QString::number(QDateTime(QDate(2025, 12, 20), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch()));
+
+    master.typed.once.fechasocket = "2300/13/40";
+    master.typed.once.horasocket = "25:61";
+    ASSERT_EQ(master.type("F4XYZ"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atSlave.size() == 2; }));
+    const int year = QDate::currentDate().year();
+    EXPECT_EQ(slave.book.grid().cell(logcol::Fecha, 2), "2300/13/40");
+    EXPECT_EQ(slave.book.grid().cell(logcol::UTC, 2), "25:61");
+    const QString unix = slave.book.grid().cell(logcol::UNIX, 2);
+    EXPECT_TRUE(unix == QString::number(QDateTime(QDate(year, 12, 31), QTime(23, 59), QTimeZone::utc()).toSecsSinceEpoch())
+                || unix == QString::number(QDateTime(QDate(year + 1, 12, 31), QTime(23, 59), QTimeZone::utc()).toSecsSinceEpoch()))
+        << unix.toStdString(); // the year may turn while the test runs
+    EXPECT_EQ(slave.savedCell(logcol::Fecha, 2), "2300/13/40");
+}
+
 TEST_F(TwoStations, AnEmptyOperatorTakesTheReceivingStationsOperator)
 {
     QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
@@ -334,12 +410,14 @@ TEST_F(TwoStations, MalformedAndOversizedMessagesAddNothing)
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
     ASSERT_TRUE(peer.waitForConnected(10000));
-    // No call; a date that is no date; a report the add road refuses; another command.
-    peer.write(linkFrame("<COMMAND:3>Log <parameters:16><BAND:3>40M <EOR> "));
-    peer.write(linkFrame("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/02/30 <TIME_ON:5>10:05 <EOR>"));
-    peer.write(linkFrame("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/02/03 <TIME_ON:5>10:05 <RST_SENT:1>5 <EOR>"));
-    peer.write(linkFrame("<COMMAND:5>Borra <CALL:5>EA1AA <EOR>"));
-    ASSERT_TRUE(waitUntil([&] { return refused.size() == 2 && refusedAdd.size() == 1; }));
+    // No call; a date whose parts are no numbers; a report the add road refuses; another
+    // command; a call of control characters.
+    peer.write("<COMMAND:3>Log <parameters:16><BAND:3>40M <EOR> ");
+    peer.write("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/0x/30 <TIME_ON:5>10:05 <EOR>");
+    peer.write("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>2025/02/03 <TIME_ON:5>10:05 <RST_SENT:1>5 <EOR>");
+    peer.write("<COMMAND:5>Borra <CALL:5>EA1AA <EOR>");
+    peer.write("<COMMAND:3>Log <CALL:5>CC\r\nC <QSO_DATE:10>2025/02/03 <TIME_ON:5>10:05 <EOR>");
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 3 && refusedAdd.size() == 1; }));
     // Half a record, then a record far over the limit: the connection is closed.
     peer.write("<COMMAND:3>Log <CALL:5>EA");
     peer.write(QByteArray(80000, 'x'));
@@ -411,6 +489,173 @@ TEST_F(TwoStations, StoppingTheMasterDisconnectsTheSlave)
     ASSERT_TRUE(waitUntil([&] { return gone.size() == 1; }));
     EXPECT_FALSE(slave.link.isConnectedToMaster());
     EXPECT_EQ(slave.link.statusText(), "Sincronización desactivada");
+}
+
+// ---- A station that speaks the link's wire ------------------------------------------
+
+namespace {
+
+// A scripted station (link_wire_peer.py): Windows-1252 text with no end mark and no length,
+// each receipt read as it comes.
+class WirePeer
+{
+public:
+    explicit WirePeer(const QStringList &args)
+    {
+        zvktest::dieWithTest(m_process);
+        m_process.start(zvktest::kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/link_wire_peer.py")} + args);
+    }
+    ~WirePeer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // The first line that begins with `prefix`, once printed.
+    QString line(const QString &prefix)
+    {
+        QString found;
+        waitUntil([&] {
+            poll();
+            for (const QString &l : std::as_const(m_lines))
+                if (l.startsWith(prefix)) {
+                    found = l;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    // Everything received so far, once it holds `n` bytes.
+    QByteArray received(qsizetype n)
+    {
+        waitUntil([&] {
+            poll();
+            return m_received.size() >= n;
+        });
+        return m_received;
+    }
+    void take(qsizetype n) { m_received.remove(0, n); }
+    void send(const QByteArray &bytes) { m_process.write("SEND " + bytes.toHex() + "\n"); }
+
+private:
+    void poll()
+    {
+        m_out += m_process.readAllStandardOutput();
+        for (qsizetype nl; (nl = m_out.indexOf('\n')) >= 0; m_out.remove(0, nl + 1)) {
+            const QString l = QString::fromLatin1(m_out.left(nl)).trimmed();
+            m_lines << l;
+            if (l.startsWith("GOT "))
+                m_received += QByteArray::fromHex(l.mid(4).toLatin1());
+        }
+    }
+    QProcess m_process;
+    QByteArray m_out;
+    QStringList m_lines;
+    QByteArray m_received;
+};
+
+// The record a station of the activity sends for a contact, in its code page.
+QByteArray wireRecord(const char *call, const char *date, const char *time, const char *op = "")
+{
+    auto field = [](const char *name, const QByteArray &v) {
+        return "<" + QByteArray(name) + ":" + QByteArray::number(v.size()) + ">" + v + " ";
+    };
+    const QByteArray inner = field("BAND", "40M") + field("CALL", call) + field("FREQ", "7074") + field("MODE", "FT8")
+                             + field("QSO_DATE", date) + field("TIME_ON", time) + field("RST_SENT", "59")
+                             + field("RST_RCVD", "57") + field("OPERATOR", op) + "<EOR>";
+    return "<COMMAND:3>Log " + field("parameters", inner);
+}
+
+} // namespace
+
+// The scripted station is the master, this program the slave: the configuration text and
+// the grid text arrive with no end mark and are kept byte for byte, "ZVDesktop" goes out as
+// its nine characters alone, records arrive (an out-of-range date among them) and the
+// slave's own contact goes out exactly as the wire carries it.
+TEST(StationLinkWire, ASlaveLinksBothWaysWithAStationSpeakingTheWire)
+{
+    LinkStation slave{{}};
+    WirePeer master({"master"});
+    const int port = master.line("PORT ").mid(5).toInt();
+    ASSERT_GT(port, 0);
+    QSignalSpy configured(&slave.link, &StationLink::configurationStored);
+    QSignalSpy grid(&slave.link, &StationLink::gridStored);
+    QSignalSpy added(&slave.adder, &LinkContactAdder::added);
+    slave.link.connectToMaster("127.0.0.1", quint16(port));
+
+    const QByteArray configuration = "Concurso de prueba\r\nEA4ZZ\r\nPe\xf1" "a\r\n";
+    master.send(configuration.left(10));
+    master.send(configuration.mid(10));
+    EXPECT_EQ(master.received(9), "ZVDesktop");
+    ASSERT_EQ(configured.size(), 1);
+    EXPECT_EQ(slave.folder.read("tmp/socket.zde"), configuration);
+    master.take(9);
+
+    const QByteArray gridText = "00001\tEA1AAA\t10:05\r\n>>\r\n";
+    master.send(gridText);
+    ASSERT_TRUE(waitUntil([&] { return grid.size() == 1; }));
+    EXPECT_EQ(slave.folder.read("tmp/socket.zvd"), gridText);
+
+    // Two records in one receipt, then one in two receipts; the edge date is kept as sent.
+    master.send(wireRecord("EA1AA", "2025/08/19", "10:05") + wireRecord("EA5EDG", "2300/13/40", "25:61", "EA5OP"));
+    const QByteArray third = wireRecord("DL1ABC", "2025/08/20", "11:00");
+    master.send(third.left(40));
+    master.send(third.mid(40));
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 3; }));
+    const StringGrid &g = slave.book.grid();
+    EXPECT_EQ(g.cell(logcol::Distintivo, 1), "EA1AA");
+    EXPECT_EQ(g.cell(logcol::Operador, 1), "EA4OP");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 2), "EA5EDG");
+    EXPECT_EQ(g.cell(logcol::Fecha, 2), "2300/13/40");
+    EXPECT_EQ(g.cell(logcol::UTC, 2), "25:61");
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(g.cell(logcol::UNIX, 2).toLongLong(), QTimeZone::utc()).toString("MM/dd HH:mm"),
+              "12/31 23:59");
+    EXPECT_EQ(g.cell(logcol::Operador, 2), "EA5OP");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 3), "DL1ABC");
+    EXPECT_EQ(slave.savedCall(3), "DL1ABC");
+
+    // The slave's own contact: the Part of the wire the master reads, nothing more.
+    ASSERT_EQ(slave.type("F4XYZ"), AddRoad::Outcome::Added);
+    const QByteArray expected = "<COMMAND:3>Log <parameters:146><BAND:3>20M <CALL:5>F4XYZ <FREQ:5>14200 <MODE:3>SSB "
+                                "<QSO_DATE:10>2025/08/19 <TIME_ON:5>10:05 <RST_SENT:2>59 <RST_RCVD:2>57 "
+                                "<OPERATOR:5>EA4ZZ <EOR> ";
+    EXPECT_EQ(master.received(expected.size()), expected);
+}
+
+// The scripted station is a slave of this program's master: it gets the configuration and
+// grid texts as the files hold them, with no end mark; its records are added; the master's
+// contact reaches it in the wire's form.
+TEST(StationLinkWire, AMasterLinksBothWaysWithAStationSpeakingTheWire)
+{
+    LinkStation master{{"EA1AAA", "EA2BBB"}};
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0)) << master.link.error().toStdString();
+    QSignalSpy added(&master.adder, &LinkContactAdder::added);
+    WirePeer slave({"slave", QString::number(master.link.serverPort())});
+    ASSERT_FALSE(slave.line("CONNECTED").isEmpty());
+
+    QFile zde(master.zde), zvd(logbook::gridPathOf(master.zde));
+    ASSERT_TRUE(zde.open(QIODevice::ReadOnly) && zvd.open(QIODevice::ReadOnly));
+    const QByteArray configuration = zde.readAll(), gridText = zvd.readAll();
+    EXPECT_EQ(slave.received(configuration.size()), configuration);
+    slave.take(configuration.size());
+    slave.send("ZVDesktop");
+    EXPECT_EQ(slave.received(gridText.size()), gridText);
+    slave.take(gridText.size());
+
+    slave.send(wireRecord("EA3CCC", "2025/08/19", "10:05", "EA3OP") + wireRecord("EA5EDG", "2300/13/40", "25:61"));
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 2; }));
+    EXPECT_EQ(master.book.grid().cell(logcol::Distintivo, 3), "EA3CCC");
+    EXPECT_EQ(master.book.grid().cell(logcol::Operador, 3), "EA3OP");
+    EXPECT_EQ(master.book.grid().cell(logcol::Fecha, 4), "2300/13/40");
+    EXPECT_EQ(master.savedCall(4), "EA5EDG");
+
+    ASSERT_EQ(master.type("F4XYZ"), AddRoad::Outcome::Added);
+    const QByteArray expected = "<COMMAND:3>Log <parameters:146><BAND:3>20M <CALL:5>F4XYZ <FREQ:5>14200 <MODE:3>SSB "
+                                "<QSO_DATE:10>2025/08/19 <TIME_ON:5>10:05 <RST_SENT:2>59 <RST_RCVD:2>57 "
+                                "<OPERATOR:5>EA4ZZ <EOR> ";
+    EXPECT_EQ(slave.received(expected.size()), expected);
 }
 
 TEST(StationLinkSlave, NoMasterIsTold)

@@ -154,8 +154,10 @@ public:
         e.rstReceived = m_f->Edit2->text();
         e.rstSent = m_f->Edit3->text();
         e.frequency = m_f->Edit4->text();
-        e.exchange = m_f->Edit5->text();
-        e.exchangeEnabled = m_f->Edit5->isEnabled();
+        if (!m_f->sinIntercambio) {
+            e.exchange = m_f->Edit5->text();
+            e.exchangeEnabled = m_f->Edit5->isEnabled();
+        }
         e.band = m_f->ComboBox1->currentText();
         e.mode = m_f->ComboBox2->currentText();
         e.operatorText = m_f->ComboBox3->currentText();

@@ -57,7 +57,10 @@ void recibe(TForm1 *m, const ExternalContact &c)
     m->comment = c.comment;
     // The add button's road; a contact it refuses (marked in its field) is told, and one
     // it keeps for after the add that is running is not a refusal.
+    // The record carries only its own fields: no exchange of what the operator typed.
+    m->sinIntercambio = true;
     const AddRoad::Outcome o = m->addRoad()->press();
+    m->sinIntercambio = false;
     if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated)
         avisa(m, QStringLiteral("QSO externo rechazado: ") + c.call);
 }

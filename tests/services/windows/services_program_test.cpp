@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QApplication>
 #include "support/program_fixture.h"
 
@@ -312,6 +313,55 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
     EXPECT_FALSE(late.waitForConnected(3000));
+}
+
+// In a log with its own exchange and the contest panel hidden, the exchange typed for a
+// contact stays in its field after the add; a contact received afterwards from another
+// program carries only its own fields: its reports as they came, no exchange.
+TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
+{
+    writeLog({"EA1AAA"});
+    QUdpSocket portProbe;
+    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = portProbe.localPort();
+    portProbe.close();
+    const quint16 tcpPort = freeTcpPort();
+    key("APISoloLocal", "TRUE");
+    key("APIPuertoTCP", QString::number(tcpPort));
+    key("APIPuertoUDP", QString::number(udpPort));
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    main->Panel3->setEnabled(true);
+    main->contest.intercambio = "numeral";
+    main->Edit5->setEnabled(true);
+    ASSERT_TRUE(main->Panel11->isHidden());
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    main->PermitirQSOExterno1->trigger();
+    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    const int rows = main->StringGrid1->rowCount();
+
+    zvktest::typeInto(main->Edit1, "EA4ABC");
+    main->Edit2->setText("59");
+    main->Edit3->setText("59");
+    zvktest::typeInto(main->Edit5, "77");
+    zvktest::clickThroughWindowSystem(main->SpeedButton1);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+    EXPECT_EQ(main->StringGrid1->cell(logcol::RstR, rows - 1), "59 077");
+    EXPECT_EQ(main->Edit5->text(), "077");
+
+    QTcpSocket program;
+    program.connectToHost(QHostAddress::LocalHost, tcpPort);
+    ASSERT_TRUE(program.waitForConnected(10000));
+    program.write("<command:3>Log <parameters:76><CALL:5>DL1AB <BAND:3>20M <MODE:3>FT8 <RST_SENT:3>-10 "
+                  "<RST_RCVD:3>-12 <EOR> ");
+    zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + 2; }, 30000);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 2);
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows), "DL1AB");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::RstR, rows), "-12");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::RstE, rows), "-10");
+    EXPECT_EQ(main->Edit5->text(), "077"); // the operator's field is left as it was
+    main->PermitirQSOExterno1->trigger();
 }
 
 // What the open log refuses from another program is told in the main window's notice, in

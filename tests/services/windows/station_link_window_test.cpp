@@ -18,6 +18,7 @@
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,11 +38,13 @@ using zvktest::waitFor;
 
 namespace {
 
-// Reads framed messages off a scripted peer's socket.
+// Reads the link's messages off a scripted peer's socket (a plain text is whole once the
+// socket has been quiet for the link's gap).
 struct Peer
 {
     QTcpSocket *socket = nullptr;
     LinkMessageReader reader{kMaxLinkLogTextBytes, kMaxLinkLogTextBytes};
+    QElapsedTimer quiet;
     QList<QByteArray> got;
     bool waitMessages(int n)
     {
@@ -49,18 +52,23 @@ struct Peer
             [&] {
                 if (socket && socket->bytesAvailable()) {
                     reader.append(socket->readAll());
-                    QByteArray m;
-                    while (reader.next(&m))
-                        got << m;
+                    quiet.start();
                 }
+                QByteArray m;
+                while (reader.next(&m))
+                    got << m;
+                if (reader.waitsForQuiet() && quiet.isValid() && quiet.elapsed() >= kLinkReceiptGapMs
+                    && reader.flush(&m))
+                    got << m;
                 return got.size() >= n;
             },
             30000);
         return got.size() >= n;
     }
+    // As the link sends: the bytes alone.
     void send(const QByteArray &m)
     {
-        socket->write(linkFrame(m));
+        socket->write(m);
         socket->flush();
     }
 };

@@ -1,0 +1,31 @@
+#pragma once
+// What the external-program interface and the station link do alike with the fields of a
+// received record, before a contact is made of them:
+//
+// - Some programs wrap the record as a command: "<COMMAND:3>Log <PARAMETERS:n>...<EOR>"
+//   (JTDX over TCP, N1MM's log data, the station link itself). The contact's fields are
+//   the run inside PARAMETERS, up to and including its <EOR>. The length is not trusted to
+//   end exactly there (some senders count the blank after the <EOR>, others characters
+//   where the text holds bytes): it must be a number that runs at most one character
+//   past that <EOR>.
+// - A call holds call-sign characters only (letters A-Z, digits, '/' and '-' once its
+//   blanks are gone); anything else refuses the record.
+// - Control characters (NUL, CR, LF and the other C0 characters, and DEL) in any other
+//   field become blanks, so no line break or NUL ever reaches a log cell.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zvk::services {
+
+// The record's fields as a plain record: the PARAMETERS run when a COMMAND wraps the
+// record, else the record itself. nullopt with `error` when a COMMAND or PARAMETERS length is not
+// a number.
+std::optional<QByteArray> unwrappedRecord(const QByteArray &record, QString *error = nullptr);
+
+bool isCallSignText(QStringView call);
+
+// Every control character of `text` as a blank.
+QString blankedControls(QString text);
+
+} // namespace zvk::services
