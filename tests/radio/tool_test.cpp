@@ -2,7 +2,9 @@
 #include "support/rigctld_peer.h"
 #include "support/run_tool.h"
 
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,43 @@ TEST(RadioTool, RigSetThenGet)
     r = zvktest::runTool(at + QStringList{"get"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
+}
+
+TEST(RadioTool, FrequenciesNoRigHasAreRefusedAndAnUnreadableOneEndsAtOnce)
+{
+    zvktest::RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                         QStringLiteral("--port"), QString::number(rig.port())};
+    auto r = zvktest::runTool(at + QStringList{"set", "7074000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char *hz : {"1000000000001", "1000000000000", "0", "-7074000", "9223372036854775807",
+                           "99999999999999999999"}) {
+        r = zvktest::runTool(at + QStringList{"set", QString::fromLatin1(hz)});
+        EXPECT_EQ(r.exitCode, 2) << hz;
+        EXPECT_TRUE(r.err.contains(QLatin1String("not a frequency"))) << r.err.toStdString();
+    }
+    r = zvktest::runTool(at + QStringList{"get"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("freq=7074000\n"))) << r.out.toStdString();
+
+    // A rig that reports a frequency no rig has (tuned there by another program): RPRT 0
+    // is no refusal, and the read ends at its reply instead of waiting on.
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, rig.port());
+    ASSERT_TRUE(other.waitForConnected(10000));
+    other.write("F 1000000000001\n");
+    ASSERT_TRUE(other.waitForBytesWritten(10000));
+    QByteArray answer;
+    while (!answer.contains("RPRT") && other.waitForReadyRead(10000))
+        answer += other.readAll();
+    other.disconnectFromHost();
+    r = zvktest::runTool(at + QStringList{"get"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("get_freq failed: respuesta no válida"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("RPRT 0"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("did not answer"))) << r.err.toStdString();
 }
 
 } // namespace
