@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cstdlib>
 #include <map>
 
 namespace zvk::labels {
@@ -111,7 +110,8 @@ std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem)
         const auto y = toInt32(lines->at(3 * j + 3).trimmed());
         if (!x || !y)
             return fail(QStringLiteral("el elemento %1 (%2) no tiene posición numérica").arg(j + 1).arg(e.name));
-        if (std::abs(*x) > kMaxElementOffset || std::abs(*y) > kMaxElementOffset)
+        const auto beyond = [](int v) { return v < -kMaxElementOffset || v > kMaxElementOffset; };
+        if (beyond(*x) || beyond(*y))
             return fail(QStringLiteral("el elemento %1 (%2) está fuera de la etiqueta (%3, %4)")
                             .arg(j + 1)
                             .arg(e.name)

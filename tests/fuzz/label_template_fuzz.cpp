@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK_MSG(!e.name.isEmpty() && !e.name.contains(u'\\') && !QDir::isAbsolutePath(e.name), e.name);
         const QString clean = QDir::cleanPath(e.name);
         FUZZ_CHECK_MSG(clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")), e.name);
-        FUZZ_CHECK(std::abs(e.x) <= labels::kMaxElementOffset && std::abs(e.y) <= labels::kMaxElementOffset);
+        const auto inside = [](int v) { return v >= -labels::kMaxElementOffset && v <= labels::kMaxElementOffset; };
+        FUZZ_CHECK(inside(e.x) && inside(e.y));
     }
     if (t->elements.size() > 64)
         return 0; // laying out that many elements says nothing more, slowly

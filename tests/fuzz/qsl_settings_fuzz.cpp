@@ -11,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdlib>
 
 using namespace zvk;
 
@@ -37,10 +36,15 @@ qsl::QslSettings withoutWindowState(qsl::QslSettings s)
     return s;
 }
 
+bool within(int v, int limit)
+{
+    return v >= -limit && v <= limit;
+}
+
 bool within(const QString &number, int limit)
 {
     const auto v = toInt32(number);
-    return v && std::abs(*v) <= limit;
+    return v && within(*v, limit);
 }
 
 } // namespace
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK_MSG(within(*n, qsl::kMaxPoints), *n);
     for (const auto &pos : {s.designerPos, s.canvasPos})
         if (pos)
-            FUZZ_CHECK(std::abs(pos->x()) <= qsl::kMaxWindowPlace && std::abs(pos->y()) <= qsl::kMaxWindowPlace);
+            FUZZ_CHECK(within(pos->x(), qsl::kMaxWindowPlace) && within(pos->y(), qsl::kMaxWindowPlace));
 
     for (const bool withState : {false, true}) {
         const QStringList written = qsl::toLines(r.settings, qsl::Writer::Guardar, withState);
@@ -96,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const int dpi : {96, 600}) {
             const qsl::CardLayout l = qsl::buildLayout(*card, contact, QStringLiteral("EA1ZVK"), dpi);
             for (const qsl::CardElement &e : l.texts)
-                FUZZ_CHECK(std::abs(e.pos.x()) <= qsl::kMaxPixels && std::abs(e.pos.y()) <= qsl::kMaxPixels
-                           && std::abs(e.pointSize) <= qsl::kMaxPoints);
+                FUZZ_CHECK(within(e.pos.x(), qsl::kMaxPixels) && within(e.pos.y(), qsl::kMaxPixels)
+                           && within(e.pointSize, qsl::kMaxPoints));
             qsl::renderCard(l, nullptr, QSize(70, 45));
         }
     }

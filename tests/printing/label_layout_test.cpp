@@ -198,6 +198,7 @@ TEST(LabelTemplates, DamagedTemplatesAreRefusedWithTheReason)
         {"offset not a number", "1\r\na.rtf\r\nx\r\n0\r\n", false},
         {"offset beyond any label", "1\r\na.rtf\r\n2147483647\r\n0\r\n", false},
         {"negative offset beyond any label", "1\r\na.rtf\r\n0\r\n-10001\r\n", false},
+        {"the lowest whole number", "1\r\na.rtf\r\n-2147483648\r\n0\r\n", false},
         {"offsets at a metre", "2\r\nlogos\\personal.bmp\r\n-10000\r\n10000\r\nLOGO.BMP\r\n5\r\n6\r\n", true},
         {"leaves the folder", "1\r\n..\\..\\secreto.rtf\r\n0\r\n0\r\n", false},
         {"absolute", "1\r\n/etc/passwd\r\n0\r\n0\r\n", false},

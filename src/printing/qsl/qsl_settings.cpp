@@ -3,8 +3,6 @@
 #include "platform/numbers.h"
 #include "platform/text_file.h"
 
-#include <cstdlib>
-
 namespace zvk::qsl {
 namespace {
 
@@ -179,7 +177,7 @@ ReadResult readLines(const QStringList &lines)
         std::array<std::optional<int>, 4> p;
         for (int i = 0; i < 4; ++i) {
             p[size_t(i)] = toInt32(lines[70 + i]);
-            if (p[size_t(i)] && std::abs(*p[size_t(i)]) > kMaxWindowPlace)
+            if (p[size_t(i)] && (*p[size_t(i)] < -kMaxWindowPlace || *p[size_t(i)] > kMaxWindowPlace))
                 p[size_t(i)].reset();
         }
         if (e && p[0] && p[1] && p[2] && p[3]) {

@@ -179,8 +179,10 @@ TEST(PrtFile, NumbersBeyondWhatACardHoldsAreDamage)
     }
     // Window places beyond any screen leave the window state unread.
     QStringList l = toLines(sample(), Writer::CierreDisenador, true);
-    l[70] = QStringLiteral("2147483647");
-    EXPECT_FALSE(readLines(l).hasWindowState);
+    for (const char *beyond : {"2147483647", "-2147483648", "100001"}) {
+        l[70] = QString::fromLatin1(beyond);
+        EXPECT_FALSE(readLines(l).hasWindowState) << beyond;
+    }
     l[70] = QStringLiteral("-40");
     EXPECT_TRUE(readLines(l).hasWindowState);
 }
