@@ -59,6 +59,7 @@ cmake --build "$build" --parallel "$cores" --target $targets >/dev/null
 
 runs="$build/fuzz-runs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export ZVK_FUZZ_ONE_BUILD="$build" ZVK_FUZZ_ONE_SECONDS="$seconds"
 # At most $jobs targets at once, each run by scripts/fuzz-one.sh.

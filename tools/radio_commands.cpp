@@ -8,10 +8,13 @@
 //       Prints "freq=HZ" and "mode=TEXT" (the CAT panel's mode text).
 //   zvk-tool rig --host H --port P set HZ [MODE]
 //       Tunes the rig (and writes MODE: CW, USB, LSB, DIG/U, DIG/L, AM, FM) and exits 0.
+//       HZ must lie between 1 and 999999999999 (exit 2 otherwise; nothing is sent). A
+//       request the rig refuses or a reply that cannot be read exits 1 without waiting on.
 #include "platform/numbers.h"
 #include "radio/cluster_lines.h"
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
+#include "radio/rigctld_reply.h"
 #include "radio/spot_parser.h"
 #include "tool_command.h"
 
@@ -97,8 +100,10 @@ int rig(const QStringList &args)
     std::optional<quint32> mode;
     if (set) {
         const auto f = zvk::toWholeNumber(rest[1]);
-        if (!f || *f <= 0) {
-            err(QStringLiteral("not a frequency in hertz: %1").arg(rest[1]));
+        if (!f || !zvk::rigctld::tunable(*f)) {
+            err(QStringLiteral("not a frequency in hertz a rig can take (1 to %1): %2")
+                    .arg(zvk::rigctld::kMaxTunableHz)
+                    .arg(rest[1]));
             return 2;
         }
         hz = *f;
@@ -120,10 +125,13 @@ int rig(const QStringList &args)
         code = 1;
         loop.quit();
     });
+    // A read that fails ends the poll: there is nothing more to wait for.
     QObject::connect(&client, &zvk::RigControl::requestFailed, &loop,
                      [&](const QString &what, const QString &why) {
-                         err(QStringLiteral("%1 refused: %2").arg(what, why));
+                         err(QStringLiteral("%1 failed: %2").arg(what, why));
                          code = 1;
+                         if (what.startsWith(QLatin1String("get_")))
+                             loop.quit();
                      });
     QObject::connect(&client, &zvk::RigControl::linkUp, &loop, [&] {
         if (set) {
@@ -140,7 +148,9 @@ int rig(const QStringList &args)
         }
         loop.quit();
     });
-    QTimer::singleShot(10000, &loop, [&] {
+    // Every request has its reply deadline, past which the link goes down; this is only a
+    // last guard (the version check and at most four requests).
+    QTimer::singleShot(6 * zvk::RigctldClient::kDefaultReplyTimeoutMs, &loop, [&] {
         err(QStringLiteral("rigctld %1:%2 did not answer").arg(host).arg(port));
         code = 1;
         loop.quit();

@@ -110,6 +110,13 @@ std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem)
         const auto y = toInt32(lines->at(3 * j + 3).trimmed());
         if (!x || !y)
             return fail(QStringLiteral("el elemento %1 (%2) no tiene posición numérica").arg(j + 1).arg(e.name));
+        const auto beyond = [](int v) { return v < -kMaxElementOffset || v > kMaxElementOffset; };
+        if (beyond(*x) || beyond(*y))
+            return fail(QStringLiteral("el elemento %1 (%2) está fuera de la etiqueta (%3, %4)")
+                            .arg(j + 1)
+                            .arg(e.name)
+                            .arg(*x)
+                            .arg(*y));
         const QString clean = QDir::cleanPath(e.name);
         if (e.name.isEmpty() || QDir::isAbsolutePath(e.name) || clean.startsWith(QStringLiteral("..")))
             return fail(QStringLiteral("el elemento %1 (%2) no está en la carpeta etiquetas").arg(j + 1).arg(e.name));

@@ -61,9 +61,11 @@ struct LabelTemplate
     };
     QList<Element> elements;
 };
+// An element's offset lies within ±kMaxElementOffset (a metre): no label reaches further.
+inline constexpr int kMaxElementOffset = 10000;
 // Reads a template. nullopt with the reason when the file is missing, its count or an
-// offset is not a whole number, lines are missing, or an element names a file outside
-// the folder "etiquetas".
+// offset is not a whole number, an offset lies beyond kMaxElementOffset, lines are
+// missing, or an element names a file outside the folder "etiquetas".
 std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem = nullptr);
 
 // The paper a model's labels are laid out on: the model's sheet, made larger where a

@@ -92,8 +92,10 @@ void ClusterSession::onReadyRead()
     }
 }
 
-void ClusterSession::takeLine(const QString &line)
+void ClusterSession::takeLine(const QString &received)
 {
+    // A node's beeps and other control characters are no text.
+    const QString line = withoutControls(received);
     switch (ClusterLineSplitter::promptOf(line)) {
     case ClusterLineSplitter::Prompt::Call:
         if (!m_call.isEmpty()) {

@@ -157,9 +157,12 @@ void RigctldClient::onReadyRead()
 
 void RigctldClient::handle(const Request &req, const rigctld::Reply &reply)
 {
+    // A non-zero RPRT is the rig's refusal; RPRT 0 is success, and a value that cannot be
+    // read behind it is a reply not understood, not a refusal.
     const auto refused = [&](const char *what) {
         emit requestFailed(QString::fromLatin1(what),
-                           QStringLiteral("RPRT %1").arg(reply.code));
+                           reply.code != 0 ? QStringLiteral("RPRT %1").arg(reply.code)
+                                           : QStringLiteral("respuesta no válida"));
     };
     switch (req.kind) {
     case Kind::Version: {
@@ -230,9 +233,12 @@ void RigctldClient::poll()
 
 void RigctldClient::setSimplexMode(qint64 hz)
 {
-    if (hz <= 0)
+    const auto request = rigctld::setFrequencyRequest(hz);
+    if (!request) {
+        emit requestFailed(QStringLiteral("set_freq"), QStringLiteral("frecuencia fuera de rango: %1 Hz").arg(hz));
         return;
-    enqueue(Kind::WriteFreq, "+F " + QByteArray::number(hz) + '\n');
+    }
+    enqueue(Kind::WriteFreq, *request);
 }
 
 void RigctldClient::setMode(quint32 bits)

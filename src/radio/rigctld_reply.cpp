@@ -96,14 +96,29 @@ std::optional<int> protocolVersion(const Reply &reply)
     return int(*version);
 }
 
+bool tunable(qint64 hz)
+{
+    return hz > 0 && hz <= kMaxTunableHz;
+}
+
+std::optional<QByteArray> setFrequencyRequest(qint64 hz)
+{
+    if (!tunable(hz))
+        return std::nullopt;
+    return "+F " + QByteArray::number(hz) + '\n';
+}
+
 std::optional<qint64> frequencyHz(const Reply &reply)
 {
     if (reply.code != 0)
         return std::nullopt;
     const auto hz = toReal(value(reply, QLatin1String("Frequency")));
-    if (!hz || !std::isfinite(*hz) || *hz < 0 || *hz > 1e12)
+    if (!hz || !std::isfinite(*hz) || *hz < 0 || *hz >= 1e12)
         return std::nullopt;
-    return roundHalfEven(*hz);
+    const qint64 whole = roundHalfEven(*hz);
+    if (whole < 0 || whole > kMaxTunableHz)
+        return std::nullopt;
+    return whole;
 }
 
 std::optional<bool> ptt(const Reply &reply)

@@ -47,7 +47,14 @@ private:
 QString value(const Reply &reply, QLatin1String key);
 // dump_state's first value: the daemon's protocol version.
 std::optional<int> protocolVersion(const Reply &reply);
-// get_freq's frequency in whole hertz: a finite number from 0 to 10^12, rounded half to even.
+// The frequencies a rig can be tuned to: 0 < f < 10^12 Hz (no rig reaches a terahertz).
+inline constexpr qint64 kMaxTunableHz = 999'999'999'999;
+bool tunable(qint64 hz);
+// set_freq's request line ("+F <hz>\n"); nothing for a frequency no rig has, which is
+// never sent.
+std::optional<QByteArray> setFrequencyRequest(qint64 hz);
+// get_freq's frequency in whole hertz: a finite number from 0 to kMaxTunableHz, rounded
+// half to even; nothing for anything else, even when the reply says RPRT 0.
 std::optional<qint64> frequencyHz(const Reply &reply);
 // get_ptt: whether the rig transmits.
 std::optional<bool> ptt(const Reply &reply);

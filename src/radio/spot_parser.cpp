@@ -51,13 +51,60 @@ constexpr std::array<KhzRange, 14> kFilter{{
     {"2M", 144000, 146000},   {"70CM", 430000, 440000},
 }};
 
+// The node's fixed columns (0-based here) for a spotter without its ':'.
+std::optional<Spot> spotByColumns(QStringView line)
+{
+    if (line.size() < 74)
+        return std::nullopt;
+    const auto column = [&](qsizetype from, qsizetype to) { // 1-based, both ends included
+        return line.sliced(from - 1, std::min(to, line.size()) - from + 1);
+    };
+    const auto noBlanks = [](QStringView t) {
+        QString out;
+        for (QChar c : t)
+            if (!isSpace(c))
+                out += c;
+        return out;
+    };
+    Spot s;
+    s.spotter = noBlanks(column(7, 17));
+    s.frequency = noBlanks(column(18, 26));
+    s.call = noBlanks(column(27, 38));
+    const QString time = noBlanks(column(71, 74)) + QLatin1Char('Z');
+    const auto khz = toReal(s.frequency);
+    if (s.spotter.isEmpty() || s.call.isEmpty() || !khz || !std::isfinite(*khz) || *khz <= 0 || !isTime(time))
+        return std::nullopt;
+    s.khz = *khz;
+    s.time = time;
+    s.comment = column(40, 69).trimmed().toString();
+    return s;
+}
+
 } // namespace
 
-std::optional<Spot> parseSpot(QStringView line)
+QString withoutControls(QStringView text)
 {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t'))
+            out += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out;
+}
+
+std::optional<Spot> parseSpot(QStringView raw)
+{
+    const QString clean = withoutControls(raw);
+    const QStringView line(clean);
     if (line.size() < 6 || !line.first(6).startsWith(QLatin1String("DX de "), Qt::CaseInsensitive))
         return std::nullopt;
     const qsizetype colon = line.indexOf(QLatin1Char(':'), 6);
+    if (colon < 0 || colon >= 17)
+        if (auto byColumns = spotByColumns(line))
+            return byColumns; // the spotter has no ':' of its own
     if (colon < 0)
         return std::nullopt;
     Spot s;

@@ -11,6 +11,11 @@
 //   - the last token of the form HHMMZ (hours 00-23, minutes 00-59) is the time; what
 //     follows it is the locator (at most one token), what lies between call and time is
 //     the comment (outer blanks removed).
+// A spotter too long for its ':' (nothing but blanks and the call up to the frequency's
+// column) is read by the node's fixed columns instead (1-based): spotter 7-17, frequency
+// 18-26, call 27-38, comment 40-69, time HHMM 71-74.
+// Control characters (a node's BEL when the user's beep is on, a stray NUL or ESC) are
+// removed before the line is read, wherever they stand.
 // Anything else (announcements, WWV/WCY lines, talk, prompts, a line cut short) is no spot.
 #include <QString>
 #include <QStringView>
@@ -31,6 +36,9 @@ struct Spot
 };
 
 std::optional<Spot> parseSpot(QStringView line);
+
+// The text without its control characters (C0, DEL and C1; a tab stays, as a blank).
+QString withoutControls(QStringView text);
 
 namespace clusterbands {
 

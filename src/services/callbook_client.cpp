@@ -1,10 +1,13 @@
 #include "services/callbook_client.h"
 
+#include "services/http_get.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <memory>
 
 namespace zvk::callbook {
 
@@ -68,34 +71,59 @@ QUrl Client::lookupUrl(Service s, const QString &session, const QString &call) c
     return withPath(m_settings.qrzBase, "/xml/current/", encodeQuery({{"s", session}, {"callsign", call}}));
 }
 
-void Client::get(const QUrl &url, std::function<void(bool, const QByteArray &)> done)
+void Client::get(const QUrl &url, Phase phase, std::function<void(bool, const QByteArray &)> done)
 {
     const bool up = online ? online() : hayconexion();
     if (!up || !acceptableBase(url)) {
         QMetaObject::invokeMethod(this, [done] { done(false, QByteArray()); }, Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkRequest request = services::serviceRequest(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("ZVKDesktop"));
     QNetworkReply *reply = m_net->get(request);
+    services::guardRedirects(reply);
     m_pending.append(reply);
 
     // Until the request is sent: the connect time-out; then the reply time-out.
+    const Deadlines d = phase == Phase::LogIn ? m_timeouts.login : m_timeouts.lookUp;
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    timer->start(m_timeouts.connectMs);
-    connect(reply, &QNetworkReply::requestSent, timer, [timer, ms = m_timeouts.replyMs] { timer->start(ms); });
+    timer->start(d.connectMs);
+    connect(reply, &QNetworkReply::requestSent, timer, [timer, ms = d.replyMs] { timer->start(ms); });
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
+    // The body is taken as it comes, and never beyond the cap: a longer reply (announced
+    // or not) is cut off and fails.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLong = std::make_shared<bool>(false);
+    auto cut = [reply, tooLong] {
+        *tooLong = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cut] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > kMaxReplyBytes)
+            cut();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, cut] {
+        const qint64 room = kMaxReplyBytes - body->size();
+        body->append(reply->read(room + 1));
+        if (body->size() > kMaxReplyBytes)
+            cut();
+    });
+
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done, body, tooLong] {
         m_pending.removeAll(reply);
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        const QByteArray body = ok ? reply->readAll() : QByteArray();
+        bool ok = !*tooLong && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (ok) {
+            body->append(reply->read(kMaxReplyBytes - body->size() + 1));
+            ok = body->size() <= kMaxReplyBytes;
+        }
         try {
-            done(ok, body);
+            done(ok, ok ? *body : QByteArray());
         } catch (...) {
             // A failing receiver loses its answer; the client goes on.
         }
@@ -104,7 +132,7 @@ void Client::get(const QUrl &url, std::function<void(bool, const QByteArray &)> 
 
 void Client::login(Service s, std::function<void(const QString &)> done)
 {
-    get(loginUrl(s), [s, done](bool ok, const QByteArray &body) {
+    get(loginUrl(s), Phase::LogIn, [s, done](bool ok, const QByteArray &body) {
         const Reply r = ok ? parseReply(s, body) : Reply{};
         const bool good = r.kind == Reply::Session && r.session.size() > 5;
         done(good ? r.session : QStringLiteral("error"));
@@ -114,7 +142,7 @@ void Client::login(Service s, std::function<void(const QString &)> done)
 void Client::lookUp(Service s, const QString &session, const QString &call,
                     std::function<void(const LookupResult &)> done, bool renew)
 {
-    get(lookupUrl(s, session, call), [=, this](bool ok, const QByteArray &body) {
+    get(lookupUrl(s, session, call), Phase::LookUp, [=, this](bool ok, const QByteArray &body) {
         LookupResult result;
         result.session = session;
         result.reply = ok ? parseReply(s, body) : Reply{};

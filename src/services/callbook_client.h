@@ -4,7 +4,10 @@
 // asked), one QNetworkAccessManager for all of them.
 //
 // Every request gets a connect time-out (no request sent within it) and a reply time-out
-// (no complete reply within it); a request that fails in any way is a failed reply. Every
+// (no complete reply within it), the log-ins' or the look-ups'; a reply longer than
+// kMaxReplyBytes is cut off there. Addresses and redirects obey the services' one rule
+// (https, or http to this computer only). A request that fails in any way is a failed
+// reply. Every
 // query value is percent-encoded. The password appears only in the log-in request's URL:
 // it is never part of a trace line, an error text or a result.
 #include "services/callbook_reply.h"
@@ -19,11 +22,21 @@ class QNetworkReply;
 
 namespace zvk::callbook {
 
+// A request's two time-outs: until it is sent (connecting), then until its whole reply
+// has come.
+struct Deadlines
+{
+    int connectMs = 0;
+    int replyMs = 0;
+};
 struct Timeouts
 {
-    int connectMs = 3000;
-    int replyMs = 10000;
+    Deadlines login{3100, 3000};  // the log-ins
+    Deadlines lookUp{1100, 1000}; // the look-ups
 };
+
+// The largest reply read; a longer one fails its request (no callbook reply comes near).
+inline constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
 // The operating system says there is a network connection (true when it cannot tell).
 bool hayconexion();
@@ -64,8 +77,9 @@ public:
     // Drops every request under way (their callbacks are not called).
     void abortAll();
 
-    // One GET with the time-outs; `done` gets whether a 2xx reply came and its body.
-    void get(const QUrl &url, std::function<void(bool ok, const QByteArray &body)> done);
+    // One GET with the time-outs of `phase`; `done` gets whether a 2xx reply came and its body.
+    enum class Phase { LogIn, LookUp };
+    void get(const QUrl &url, Phase phase, std::function<void(bool ok, const QByteArray &body)> done);
 
 private:
     Settings m_settings;

@@ -1,8 +1,7 @@
 #include "services/callbook_settings.h"
 
 #include "core/config_store.h"
-
-#include <QHostAddress>
+#include "services/http_get.h"
 
 namespace zvk::callbook {
 
@@ -51,14 +50,7 @@ Settings Settings::load(const ConfigStore &store)
 
 bool acceptableBase(const QUrl &base)
 {
-    if (!base.isValid() || base.host().isEmpty())
-        return false;
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    if (base.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress host(base.host());
-    return !host.isNull() && host.isLoopback();
+    return services::serviceAddressAllowed(base);
 }
 
 } // namespace zvk::callbook

@@ -40,8 +40,8 @@ struct Settings
     QUrl base(Service s) const { return s == Service::HamQth ? hamqthBase : qrzBase; }
 };
 
-// A base the requests may go to: https, or plain http to this computer's loopback address
-// only (tests and local relays).
+// A base the requests may go to: the services' one address rule (https, or plain http to
+// this computer's loopback address only; services/http_get.h).
 bool acceptableBase(const QUrl &base);
 
 } // namespace zvk::callbook

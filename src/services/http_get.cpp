@@ -1,22 +1,75 @@
 #include "services/http_get.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace zvk::services {
 
-HttpGetter::HttpGetter(QObject *parent) : QObject(parent), m_net(new QNetworkAccessManager(this))
+namespace {
+constexpr const char *kRefusedProperty = "zvkRedirectRefused";
+constexpr int kMaxRedirects = 5;
+} // namespace
+
+bool serviceAddressAllowed(const QUrl &url)
 {
-    m_net->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
 }
+
+QNetworkRequest serviceRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    return request;
+}
+
+void guardRedirects(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        const QUrl resolved = reply->url().resolved(target);
+        if (serviceAddressAllowed(resolved)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        reply->setProperty(kRefusedProperty, true);
+        reply->abort();
+    });
+}
+
+bool redirectRefused(const QNetworkReply *reply)
+{
+    return reply && reply->property(kRefusedProperty).toBool();
+}
+
+HttpGetter::HttpGetter(QObject *parent) : QObject(parent), m_net(new QNetworkAccessManager(this)) {}
 
 void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const HttpReply &)> done)
 {
-    QNetworkRequest request(url);
+    if (!serviceAddressAllowed(url)) {
+        ++m_pending;
+        QMetaObject::invokeMethod(this, [this, done = std::move(done)] {
+            --m_pending;
+            HttpReply r;
+            r.error = QStringLiteral("dirección no permitida (solo https, o http a este equipo)");
+            done(r);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request = serviceRequest(url);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = m_net->get(request);
+    guardRedirects(reply);
     ++m_pending;
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
         --m_pending;
@@ -26,6 +79,8 @@ void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const Ht
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
             r.ok = true;
             r.body = reply->readAll();
+        } else if (redirectRefused(reply)) {
+            r.error = QStringLiteral("redirigida a una dirección no permitida");
         } else if (reply->error() == QNetworkReply::OperationCanceledError) {
             r.error = QStringLiteral("sin respuesta (tiempo agotado o cancelada)");
         } else if (status != 0) {

@@ -3,6 +3,11 @@
 // to a callback on the thread that asked (the user-interface thread). Certificates are
 // verified (QtNetwork's default); a failure is reported without the request's address,
 // whose query may hold a password.
+//
+// Every service address obeys one rule (serviceAddressAllowed): https, or plain http only
+// to a loopback address of this computer. A request to any other address is refused
+// before anything is sent, and a redirect is followed only when its target obeys the same
+// rule, so an account's password never travels in clear.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -12,8 +17,20 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace zvk::services {
+
+// https to any host, or http to a literal loopback address (127.0.0.0/8, ::1); nothing
+// else (no other scheme, no host names for plain http, no empty host).
+bool serviceAddressAllowed(const QUrl &url);
+
+// A request that follows only redirects whose target obeys serviceAddressAllowed (at most
+// a few of them); a refused redirect ends the reply with an error, and
+// redirectRefused(reply) then says so.
+QNetworkRequest serviceRequest(const QUrl &url);
+void guardRedirects(QNetworkReply *reply);
+bool redirectRefused(const QNetworkReply *reply);
 
 struct HttpReply
 {

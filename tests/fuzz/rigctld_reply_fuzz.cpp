@@ -1,8 +1,11 @@
 // rigctld's replies over any bytes: the replies read do not depend on how the bytes were
-// cut into receipts, and the values taken from them are in range.
+// cut into receipts, and the values taken from them are in range. The frequency request
+// of any 64-bit number (the input's first eight bytes) exists only for a frequency a rig
+// can have, and says exactly that number.
 #include "fuzz/fuzz_support.h"
 #include "radio/rigctld_reply.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace zvk;
@@ -51,10 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &line : reply.lines)
             FUZZ_CHECK_MSG(!line.contains(u'\n'), line);
         if (const auto hz = rigctld::frequencyHz(reply))
-            FUZZ_CHECK(*hz >= 0 && *hz <= 1000000000000LL);
+            FUZZ_CHECK(*hz >= 0 && *hz < 1000000000000LL);
         (void)rigctld::protocolVersion(reply);
         (void)rigctld::ptt(reply);
         (void)rigctld::value(reply, QLatin1String("Mode"));
+    }
+    if (size >= 8) {
+        qint64 hz = 0;
+        std::memcpy(&hz, data, sizeof hz);
+        const auto request = rigctld::setFrequencyRequest(hz);
+        FUZZ_CHECK(request.has_value() == (hz > 0 && hz < 1000000000000LL));
+        if (request)
+            FUZZ_CHECK(*request == "+F " + QByteArray::number(hz) + '\n');
     }
     return 0;
 }

@@ -196,6 +196,10 @@ TEST(LabelTemplates, DamagedTemplatesAreRefusedWithTheReason)
         {"lines missing", "2\r\na.rtf\r\n0\r\n0\r\n", false},
         {"count past any file", "999999999\r\na.rtf\r\n0\r\n0\r\n", false},
         {"offset not a number", "1\r\na.rtf\r\nx\r\n0\r\n", false},
+        {"offset beyond any label", "1\r\na.rtf\r\n2147483647\r\n0\r\n", false},
+        {"negative offset beyond any label", "1\r\na.rtf\r\n0\r\n-10001\r\n", false},
+        {"the lowest whole number", "1\r\na.rtf\r\n-2147483648\r\n0\r\n", false},
+        {"offsets at a metre", "2\r\nlogos\\personal.bmp\r\n-10000\r\n10000\r\nLOGO.BMP\r\n5\r\n6\r\n", true},
         {"leaves the folder", "1\r\n..\\..\\secreto.rtf\r\n0\r\n0\r\n", false},
         {"absolute", "1\r\n/etc/passwd\r\n0\r\n0\r\n", false},
         {"empty", "", false},
@@ -274,6 +278,14 @@ TEST(LabelDocumentLayout, MissingFilesAreNamedAndTheRestPrints)
     EXPECT_TRUE(doc.problems[0].contains(QStringLiteral("etiquetas/etiq35x70_3q.lab")));
     EXPECT_EQ(doc.labels, 0);
     EXPECT_EQ(doc.pages.pageCount(), 1);
+
+    // An offset past any label: the template is refused, nothing is placed.
+    f.write("etiquetas/etiq35x70_3q.lab", "1\r\ncabecera.rtf\r\n2147483647\r\n0\r\n");
+    doc = layoutLabels(job, groupQueue(q, 3), q);
+    ASSERT_EQ(doc.problems.size(), 1);
+    EXPECT_TRUE(doc.problems[0].contains(QStringLiteral("fuera de la etiqueta"))) << doc.problems[0].toStdString();
+    EXPECT_EQ(doc.labels, 0);
+    EXPECT_TRUE(doc.pages.page(0).items.empty());
 }
 
 TEST(LabelDocumentLayout, ElementsStandAtTheirOffsetsInThePdf)

@@ -119,6 +119,64 @@ TEST(SpotParser, SpotsOfEveryBandAndShape)
     }
 }
 
+TEST(SpotParser, ControlCharactersAreNoPartOfASpot)
+{
+    // The same spot, however the node's beeps and stray control characters fall in it.
+    const char *const lines[] = {
+        "DX de EA4X:  14025.0  K1ABC  CW  1831Z\a\a",
+        "\aDX de EA4X:  14025.0  K1ABC  CW  1831Z",
+        "DX de EA4X:  14025.0  K1ABC\a  CW  1831Z\a",
+        "DX de EA4X:  14025.0  K1A\x1b""BC  CW  18\x7f""31Z\x07",
+        "DX de EA4X:\t14025.0\tK1ABC\tCW\t1831Z\a",
+    };
+    for (const char *line : lines) {
+        const auto s = parseSpot(QString::fromLatin1(line));
+        ASSERT_TRUE(s) << line;
+        EXPECT_EQ(s->spotter, QStringLiteral("EA4X"));
+        EXPECT_EQ(s->frequency, QStringLiteral("14025.0"));
+        EXPECT_EQ(s->call, QStringLiteral("K1ABC"));
+        EXPECT_EQ(s->comment, QStringLiteral("CW"));
+        EXPECT_EQ(s->time, QStringLiteral("1831Z"));
+    }
+    EXPECT_EQ(withoutControls(u"a\u0007b\u0001c\u009bd\te"), QStringLiteral("abcd e"));
+}
+
+TEST(SpotParser, ASpotterWithoutItsColonIsReadByTheNodesColumns)
+{
+    struct Case
+    {
+        const char *line;
+        const char *spotter, *freq, *call, *comment, *time;
+    };
+    const Case cases[] = {
+        // The spotter fills its columns 7-17 and runs into the frequency.
+        {"DX de KC1ABCDEF-114025.0  N0CALL       CW                             1830Z",
+         "KC1ABCDEF-1", "14025.0", "N0CALL", "CW", "1830Z"},
+        {"DX de KC1ABCDEF-1 7074.0  K1ABC        FT8 de: JN11 -12dB             0915Z JN11\a",
+         "KC1ABCDEF-1", "7074.0", "K1ABC", "FT8 de: JN11 -12dB", "0915Z"},
+        {"DX de N0CALL     14025.0  N0CALL       CW                             1830Z",
+         "N0CALL", "14025.0", "N0CALL", "CW", "1830Z"},
+    };
+    for (const Case &k : cases) {
+        const auto s = parseSpot(QString::fromLatin1(k.line));
+        ASSERT_TRUE(s) << k.line;
+        EXPECT_EQ(s->spotter, QString::fromLatin1(k.spotter)) << k.line;
+        EXPECT_EQ(s->frequency, QString::fromLatin1(k.freq)) << k.line;
+        EXPECT_EQ(s->call, QString::fromLatin1(k.call)) << k.line;
+        EXPECT_EQ(s->comment, QString::fromLatin1(k.comment)) << k.line;
+        EXPECT_EQ(s->time, QString::fromLatin1(k.time)) << k.line;
+    }
+    // Columns that do not hold a spot are none.
+    for (const char *line : {
+             "DX de KC1ABCDEF-114O25.0  N0CALL       CW                             1830Z",
+             "DX de KC1ABCDEF-114025.0                CW                             1830Z",
+             "DX de KC1ABCDEF-114025.0  N0CALL       CW                             2460Z",
+             "DX de            14025.0  N0CALL       CW                             1830Z",
+             "DX de KC1ABCDEF-114025.0  N0CALL       CW",
+         })
+        EXPECT_FALSE(parseSpot(QString::fromLatin1(line))) << line;
+}
+
 TEST(SpotParser, NodeTextThatIsNoSpot)
 {
     for (const char *line : {
@@ -270,13 +328,15 @@ TEST(ClusterSession, LogsInWhenAskedAndListsSpotsFromSplitAndJoinedWrites)
     node.send("YZ: hello\r\nDX de F6ABC:   1296200.0  PA0XY");
     node.send("Z       EME           2359Z\r");
     node.send("\nWWV de W0MU <18>:   SFI=140, A=5\nDX de DK1ABC-12:10368100.0 DB0ABC/P rs 0000Z\n");
-    for (int i = 0; i < 100 && spots.count() < 4; ++i)
+    // The user's beep on: each spot line ends in BEL characters.
+    node.send("DX de EA4X:  7074.0  EA8AB  FT8  1832Z\a\a\r\n");
+    for (int i = 0; i < 100 && spots.count() < 5; ++i)
         QTest::qWait(25);
-    ASSERT_EQ(spots.count(), 4);
+    ASSERT_EQ(spots.count(), 5);
     QStringList calls;
     for (const auto &s : spots)
         calls << s[0].value<Spot>().call;
-    EXPECT_EQ(calls, (QStringList{"OH8K", "K1ABC", "PA0XYZ", "DB0ABC/P"}));
+    EXPECT_EQ(calls, (QStringList{"OH8K", "K1ABC", "PA0XYZ", "DB0ABC/P", "EA8AB"}));
 
     // Every line is shown once, the password never.
     QStringList shown;
@@ -286,6 +346,7 @@ TEST(ClusterSession, LogsInWhenAskedAndListsSpotsFromSplitAndJoinedWrites)
     EXPECT_TRUE(shown.contains(QStringLiteral("To ALL de G3XYZ: hello")));
     EXPECT_TRUE(shown.contains(QStringLiteral("WWV de W0MU <18>:   SFI=140, A=5")));
     EXPECT_EQ(shown.count(QStringLiteral("login: ")), 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("DX de EA4X:  7074.0  EA8AB  FT8  1832Z"))); // no BEL shown
 }
 
 TEST(ClusterSession, NodeClosingMidLineShowsTheRestButListsNoSpot)

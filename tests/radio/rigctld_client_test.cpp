@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zvk;
 using zvktest::RigctldPeer;
@@ -191,6 +193,52 @@ TEST(RigctldClient, OneRequestInFlightTransmitFirstPollsNotDoubled)
     EXPECT_EQ(polled.count(), 1);
     // The next poll is taken again once the first has been answered.
     EXPECT_TRUE(pollOnce(c));
+}
+
+TEST(RigctldClient, FrequenciesNoRigHasAreNeverSent)
+{
+    RigctldPeer rig;
+    ASSERT_TRUE(rig.ready());
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, rig.port()));
+    c.setSimplexMode(7074000);
+    const auto before = pollOnce(c);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->first, 7074000);
+    for (const qint64 hz : {qint64(0), qint64(-7074000), qint64(1000000000000), qint64(1000000000001),
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        QSignalSpy failed(&c, &RigControl::requestFailed);
+        c.setSimplexMode(hz);
+        ASSERT_EQ(failed.count(), 1) << hz; // at once, before anything is sent
+        EXPECT_EQ(failed.first()[0].toString(), QStringLiteral("set_freq"));
+        EXPECT_EQ(c.pending(), 0) << hz;
+    }
+    const auto after = pollOnce(c);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->first, 7074000);
+    EXPECT_TRUE(c.isUp());
+}
+
+TEST(RigctldClient, AnUnreadableFrequencyBehindRprt0IsNotARefusal)
+{
+    ScriptedRig fake;
+    fake.replies["+f"] = "get_freq:\nFrequency: 1000000000001\nRPRT 0\n";
+    RigctldClient c;
+    ASSERT_TRUE(openLink(c, fake.port()));
+    QSignalSpy failed(&c, &RigControl::requestFailed);
+    QSignalSpy polled(&c, &RigControl::polled);
+    c.poll();
+    ASSERT_TRUE(failed.wait(kWait));
+    EXPECT_EQ(failed.first()[0].toString(), QStringLiteral("get_freq"));
+    EXPECT_EQ(failed.first()[1].toString(), QStringLiteral("respuesta no válida"));
+    // The rig's own refusal keeps its code.
+    fake.replies["+f"] = "get_freq:\nRPRT -11\n";
+    QTRY_VERIFY_WITH_TIMEOUT(c.pending() == 0, kWait);
+    c.poll();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, kWait);
+    EXPECT_EQ(failed.last()[1].toString(), QStringLiteral("RPRT -11"));
+    EXPECT_EQ(polled.count(), 0);
+    EXPECT_TRUE(c.isUp());
 }
 
 TEST(RigctldClient, RepliesCutAnywhereAreReadWhole)

@@ -171,10 +171,69 @@ TEST(CallbookClient, AServerThatNeverAnswersTimesOut)
     server.hang << QStringLiteral("OK7MT");
     Client client(settingsFor(server));
     client.online = [] { return true; };
-    client.setTimeouts({3000, 400});
+    client.setTimeouts({{3000, 3000}, {3000, 400}});
     const auto r = lookUpNow(client, Service::HamQth, QString::fromLatin1(CallbookServer::kHamQthSession),
                              QStringLiteral("OK7MT"));
     EXPECT_EQ(r.reply.kind, Reply::Failed);
+}
+
+TEST(CallbookClient, RepliesBeyondTheCapFail)
+{
+    // A good reply padded with a comment to the given size.
+    auto padded = [](qsizetype size) {
+        QByteArray xml = recordedReply(QStringLiteral("hamqth_search.xml"));
+        return xml + "<!--" + QByteArray(std::max<qsizetype>(0, size - xml.size() - 7), 'x') + "-->";
+    };
+    struct Case
+    {
+        qsizetype size;
+        bool announced; // with a Content-Length
+        Reply::Kind kind;
+    };
+    const Case cases[] = {
+        {900 * 1024, true, Reply::Data},           {900 * 1024, false, Reply::Data},
+        {kMaxReplyBytes + 1, true, Reply::Failed}, {kMaxReplyBytes + 1, false, Reply::Failed},
+        {10 * 1024 * 1024, true, Reply::Failed},   {10 * 1024 * 1024, false, Reply::Failed},
+    };
+    for (const Case &c : cases) {
+        const QByteArray body = padded(c.size);
+        HttpStub stub([&](const HttpRequest &) {
+            HttpAnswer a{200, body};
+            a.announceLength = c.announced;
+            return a;
+        });
+        Settings s = Settings::defaults();
+        s.hamqthBase = QUrl(stub.base());
+        Client client(s);
+        client.online = [] { return true; };
+        client.setTimeouts({{5000, 5000}, {5000, 5000}}); // the size decides here, not the time
+        EXPECT_EQ(lookUpNow(client, Service::HamQth, QStringLiteral("session-id"), QStringLiteral("OK7MT")).reply.kind,
+                  c.kind)
+            << c.size << (c.announced ? " announced" : " unannounced");
+    }
+}
+
+TEST(CallbookClient, LookUpsWaitASecondForTheirReplyLogInsThree)
+{
+    // A service that answers everything after 1.5 s: the log-in still gets its session,
+    // the look-up has given up by then.
+    CallbookServer server;
+    HttpStub slow([&](const HttpRequest &r) -> std::optional<HttpAnswer> {
+        HttpAnswer a{200, r.query.hasQueryItem(QStringLiteral("u")) ? recordedReply(QStringLiteral("hamqth_login_ok.xml"))
+                                                                    : recordedReply(QStringLiteral("hamqth_search.xml"))};
+        a.delayMs = 1500;
+        return a;
+    });
+    Settings s = settingsFor(server);
+    s.hamqthBase = QUrl(slow.base());
+    Client client(s); // the time-outs as the program sets them
+    client.online = [] { return true; };
+    EXPECT_GT(loginNow(client, Service::HamQth).size(), 5);
+    EXPECT_EQ(lookUpNow(client, Service::HamQth, QString::fromLatin1(CallbookServer::kHamQthSession),
+                        QStringLiteral("OK7MT"))
+                  .reply.kind,
+              Reply::Failed);
+    EXPECT_EQ(slow.requests.size(), 2);
 }
 
 TEST(CallbookClient, NoRequestWithoutAConnectionOrToAPlainRemoteHost)

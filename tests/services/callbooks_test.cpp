@@ -76,7 +76,7 @@ TEST_F(CallbookLookUps, AServiceNotLoggedInIsNotAsked)
 TEST_F(CallbookLookUps, FailedLookUpsLeaveTheCellsAlone)
 {
     logIn();
-    client.setTimeouts({3000, 400});
+    client.setTimeouts({{3000, 3000}, {3000, 400}});
     server.hamqth[QStringLiteral("EA1BAD")] = recordedReply(QStringLiteral("malformed.xml"));
     server.hamqth[QStringLiteral("EA1WEB")] = recordedReply(QStringLiteral("error_page.html"));
     server.hang << QStringLiteral("EA1HANG");

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
@@ -22,9 +23,17 @@ struct HttpRequest
 
 struct HttpAnswer
 {
-    int status = 200;
+    HttpAnswer(int status_ = 200, QByteArray body_ = {}, QByteArray contentType_ = "text/xml; charset=utf-8",
+               QByteArray headers_ = {})
+        : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), headers(std::move(headers_))
+    {
+    }
+    int status;
     QByteArray body;
-    QByteArray contentType = "text/xml; charset=utf-8";
+    QByteArray contentType;
+    QByteArray headers;         // further header lines, each ending in "\r\n" ("Location: ...\r\n")
+    bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
+    int delayMs = 0;            // the answer is written only after this long
 };
 
 class HttpStub : public QObject
@@ -71,8 +80,18 @@ private:
         const std::optional<HttpAnswer> a = m_handler ? m_handler(req) : std::optional<HttpAnswer>(HttpAnswer{404, "", "text/plain"});
         if (!a)
             return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(a->status) + " X\r\nContent-Type: " + a->contentType
-            + "\r\nContent-Length: " + QByteArray::number(a->body.size()) + "\r\nConnection: close\r\n\r\n" + a->body;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(a->status) + " X\r\nContent-Type: " + a->contentType + "\r\n";
+        if (a->announceLength)
+            out += "Content-Length: " + QByteArray::number(a->body.size()) + "\r\n";
+        out += a->headers + "Connection: close\r\n\r\n" + a->body;
+        if (a->delayMs <= 0) {
+            answer(s, out);
+            return;
+        }
+        QTimer::singleShot(a->delayMs, s, [this, s, out] { answer(s, out); });
+    }
+    static void answer(QTcpSocket *s, const QByteArray &out)
+    {
         s->write(out);
         s->disconnectFromHost();
     }

@@ -19,17 +19,23 @@ const QString &at(const std::vector<QString> &cells, size_t i)
     return i < cells.size() ? cells[i] : empty;
 }
 
-std::optional<int> num(const QString &t)
+// A number of the settings within what a card can hold (the designer's fields may hold
+// any whole number while it is typed); `fallback` when it does not read.
+int num(const QString &t, int limit, int fallback)
 {
-    return toInt32(t);
+    const auto v = toInt32(t);
+    return v ? std::clamp(*v, -limit, limit) : fallback;
 }
+int pixels(const QString &t, int fallback) { return num(t, kMaxPixels, fallback); }
+int points(const QString &t, int fallback) { return num(t, kMaxPoints, fallback); }
 
 const char *const kFamilies[] = {"Tahoma", "Times New Roman", "Courier New"};
 
 QFont fontFor(const CardLayout &l, int pointSize)
 {
     QFont f(l.family);
-    f.setPixelSize(std::max(1, int(std::lround(pointSize * l.dpi / 72.0))));
+    const double px = std::round(double(pointSize) * l.dpi / 72.0);
+    f.setPixelSize(int(std::clamp(px, 1.0, 100000.0)));
     f.setBold(l.bold);
     return f;
 }
@@ -110,10 +116,10 @@ CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString
     l.color = colours[s.colorIndex >= 0 && s.colorIndex < 3 ? s.colorIndex : 2];
     l.bold = s.bold;
 
-    const int other = num(s.otherSize).value_or(8);
+    const int other = points(s.otherSize, 8);
     const auto place = [](CardElement &e, const FieldPlace &p) {
         e.visible = p.shown;
-        e.pos = QPoint(num(p.horizontal).value_or(0), num(p.vertical).value_or(0));
+        e.pos = QPoint(pixels(p.horizontal, 0), pixels(p.vertical, 0));
     };
     const QString texts[kFixedCount] = {ownCall, c.call, c.date, c.utc, c.band, c.mode, c.rst, c.nombre,
                                         QStringLiteral("TNX"), QStringLiteral("PSE"), s.note1Text, s.note2Text};
@@ -123,7 +129,7 @@ CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString
         CardElement e;
         e.name = QStringLiteral("Label%1").arg(f + 1);
         e.text = texts[f];
-        e.pointSize = f == MiIndicativo ? num(s.ownCallSize).value_or(8) : f == Para ? num(s.paraSize).value_or(8) : other;
+        e.pointSize = f == MiIndicativo ? points(s.ownCallSize, 8) : f == Para ? points(s.paraSize, 8) : other;
         place(e, s.fixed[size_t(f)]);
         l.texts.push_back(e);
     }
@@ -139,13 +145,13 @@ CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString
         CardElement e;
         e.name = QStringLiteral("Label%1").arg(14 + n);
         e.text = n == 0 ? s.note1Text : s.note2Text;
-        e.pointSize = num(n == 0 ? s.note1Size : s.note2Size).value_or(8);
-        e.width = num(n == 0 ? s.note1Width : s.note2Width).value_or(200);
+        e.pointSize = points(n == 0 ? s.note1Size : s.note2Size, 8);
+        e.width = pixels(n == 0 ? s.note1Width : s.note2Width, 200);
         place(e, s.fixed[size_t(Nota1 + n)]);
         l.texts.push_back(e);
     }
     l.checkerVisible = s.checker.shown;
-    l.checkerPos = QPoint(num(s.checker.horizontal).value_or(0), num(s.checker.vertical).value_or(0));
+    l.checkerPos = QPoint(pixels(s.checker.horizontal, 0), pixels(s.checker.vertical, 0));
     return l;
 }
 

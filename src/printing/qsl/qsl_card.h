@@ -88,7 +88,8 @@ QSize canvasWindowSize(const QSize &cardPx);
 
 // The layout of the card of `contact` at `dpi`. `ownCall` is the call printed as the
 // station's own (the operator field, else the configured call). Numbers of the settings
-// that do not read leave that element where it was laid out before (at 0 for a position).
+// that do not read leave that element where it was laid out before (at 0 for a position);
+// numbers beyond what a card can hold (kMaxPixels, kMaxPoints) are brought to its edge.
 CardLayout buildLayout(const QslSettings &s, const CardContact &contact, const QString &ownCall, int dpi);
 
 // The checker picture, 33 x 32 pixels.

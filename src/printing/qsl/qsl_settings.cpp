@@ -35,7 +35,7 @@ struct Reader
     bool present(int i) const { return i < lines.size(); }
     void damage(int i) { r.damagedLines.push_back(i); }
 
-    void number(int i, QString &field)
+    void number(int i, QString &field, int limit)
     {
         if (!present(i)) {
             damage(i);
@@ -44,11 +44,14 @@ struct Reader
         const QString &t = lines[i];
         if (t.isEmpty())
             return; // empty: the default stays
-        if (toInt32(t))
+        const auto v = toInt32(t);
+        if (v && *v >= -limit && *v <= limit)
             field = t;
         else
             damage(i);
     }
+    void pixels(int i, QString &field) { number(i, field, kMaxPixels); }
+    void points(int i, QString &field) { number(i, field, kMaxPoints); }
     void flag(int i, bool &field)
     {
         if (!present(i)) {
@@ -81,8 +84,8 @@ struct Reader
     }
     void place(int v, int h, int s, FieldPlace &p)
     {
-        number(v, p.vertical);
-        number(h, p.horizontal);
+        pixels(v, p.vertical);
+        pixels(h, p.horizontal);
         flag(s, p.shown);
     }
 };
@@ -137,32 +140,32 @@ ReadResult readLines(const QStringList &lines)
     Reader in{lines, r};
     for (int f = 0; f < kFixedCount; ++f)
         in.place(3 * f, 3 * f + 1, 3 * f + 2, s.fixed[size_t(f)]);
-    in.number(36, s.checker.vertical);
+    in.pixels(36, s.checker.vertical);
     in.text(39, s.picture);
-    in.number(40, s.ownCallSize);
-    in.number(41, s.otherSize);
+    in.points(40, s.ownCallSize);
+    in.points(41, s.otherSize);
     in.index(42, s.fontIndex, 3);
     in.flag(43, s.bold);
     in.text(44, s.note1Text);
-    in.number(45, s.note1Width);
-    in.number(46, s.note1Size);
+    in.pixels(45, s.note1Width);
+    in.points(46, s.note1Size);
     in.text(47, s.note2Text);
-    in.number(48, s.note2Width);
-    in.number(49, s.note2Size);
-    in.number(50, s.checker.horizontal);
+    in.pixels(48, s.note2Width);
+    in.points(49, s.note2Size);
+    in.pixels(50, s.checker.horizontal);
     in.flag(51, s.checker.shown);
     in.text(52, s.customText[0]);
     in.place(53, 54, 55, s.custom[0]);
-    in.number(56, s.custom[1].horizontal);
-    in.number(57, s.custom[1].vertical);
+    in.pixels(56, s.custom[1].horizontal);
+    in.pixels(57, s.custom[1].vertical);
     in.text(58, s.customText[1]);
     in.flag(59, s.custom[1].shown);
     in.text(60, s.customText[2]);
     in.place(61, 62, 63, s.custom[2]);
-    in.number(64, s.offsetY);
-    in.number(65, s.offsetX);
+    in.pixels(64, s.offsetY);
+    in.pixels(65, s.offsetX);
     in.index(66, s.cardSize, 2);
-    in.number(67, s.paraSize);
+    in.points(67, s.paraSize);
     in.index(68, s.colorIndex, 3);
     for (QString &t : s.customText)
         if (t.isEmpty())
@@ -172,8 +175,11 @@ ReadResult readLines(const QStringList &lines)
     if (lines.size() >= kCloseLines) {
         const auto e = readSwitch(lines[69]);
         std::array<std::optional<int>, 4> p;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             p[size_t(i)] = toInt32(lines[70 + i]);
+            if (p[size_t(i)] && (*p[size_t(i)] < -kMaxWindowPlace || *p[size_t(i)] > kMaxWindowPlace))
+                p[size_t(i)].reset();
+        }
         if (e && p[0] && p[1] && p[2] && p[3]) {
             s.eqsl = *e;
             s.designerPos = QPoint(*p[0], *p[1]);

@@ -29,6 +29,14 @@ namespace zvk::qsl {
 inline constexpr int kButtonLines = 69;
 inline constexpr int kCloseLines = 74;
 
+// What a card can hold. Positions, note widths and the card offsets are canvas pixels
+// within ±kMaxPixels; text sizes are points within ±kMaxPoints (the arrow keys may take a
+// size below zero: it draws at the smallest size); window places lie within
+// ±kMaxWindowPlace. A line beyond them is damaged and takes its default.
+inline constexpr int kMaxPixels = 10000;
+inline constexpr int kMaxPoints = 1000;
+inline constexpr int kMaxWindowPlace = 100000;
+
 struct FieldPlace
 {
     QString vertical = QStringLiteral("0");
@@ -87,7 +95,8 @@ struct ReadResult
 };
 
 // Reads a settings file. A missing or faulty line (a switch or index that does not read,
-// a position, size or width that is not a whole number) takes its default; an empty
+// a position, size or width that is not a whole number or lies beyond what a card can
+// hold) takes its default; an empty
 // number takes its default without counting as damage. Lines 69-73 are taken only when
 // all five are present and sound.
 ReadResult readLines(const QStringList &lines);

@@ -4,6 +4,7 @@
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "radio/frequency_presets.h"
+#include "radio/rigctld_reply.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/radio_entry.h"
@@ -104,7 +105,8 @@ void PresetsPanel::memoriaClick(int n)
     if (linkCat()) {
         if (!radio::catConectado())
             return; // linked by CAT but not connected: nothing
-        app().forms.Form13->rig()->setSimplexMode(*khz * 1000);
+        // A memory beyond any rig is refused by the rig link, never multiplied past range.
+        app().forms.Form13->rig()->setSimplexMode(*khz > 0 && *khz <= rigctld::kMaxTunableHz / 1000 ? *khz * 1000 : -1);
         const QSignalBlocker block(Frecuencia);
         Frecuencia->setCurrentIndex(0);
         if (e.mode)

@@ -117,7 +117,7 @@ void TForm42::Button1Click()
         return;
     zvk::callbook::Client &client = m_link->client();
     QPointer<TForm42> self(this);
-    client.get(client.loginUrl(zvk::callbook::Service::HamQth), [self](bool ok, const QByteArray &body) {
+    client.get(client.loginUrl(zvk::callbook::Service::HamQth), zvk::callbook::Client::Phase::LogIn, [self](bool ok, const QByteArray &body) {
         if (!self)
             return;
         if (ok) {

@@ -125,6 +125,29 @@ TEST(CardContent, EachElementShowsItsSource)
     EXPECT_EQ(buildLayout(bad, contact(), "X", 96).element("Label2")->pos, QPoint(31, 0));
 }
 
+TEST(CardContent, NumbersBeyondACardAreBroughtToItsEdge)
+{
+    // What the designer's fields may hold while they are typed.
+    QslSettings huge = shownAll();
+    huge.fixed[MiIndicativo].vertical = "2147483647";
+    huge.fixed[MiIndicativo].horizontal = "-2147483648";
+    huge.ownCallSize = "30000000";
+    huge.otherSize = "-30000000";
+    huge.note1Width = "2147483647";
+    huge.checker.horizontal = "2147483647";
+    for (const int dpi : {96, 600, 2400}) {
+        const CardLayout l = buildLayout(huge, contact(), "EA1OWN", dpi);
+        const CardElement *own = l.element("Label1");
+        EXPECT_EQ(own->pos, QPoint(-kMaxPixels, kMaxPixels));
+        EXPECT_EQ(own->pointSize, kMaxPoints);
+        EXPECT_EQ(l.element("Label3")->pointSize, -kMaxPoints);
+        EXPECT_EQ(l.element("Label14")->width, kMaxPixels);
+        EXPECT_EQ(l.checkerPos.x(), kMaxPixels);
+        const QImage img = renderCard(l, nullptr, QSize(280, 180));
+        EXPECT_EQ(img.size(), QSize(280, 180));
+    }
+}
+
 // Counts the clearly red pixels of a picture within a rectangle.
 int redPixels(const QImage &img, const QRect &r)
 {

@@ -146,6 +146,47 @@ TEST(PrtFile, DamagedLinesTakeTheirDefaultsAndAreNamed)
     EXPECT_TRUE(msg.contains(QStringLiteral("1, 3, 43")));
 }
 
+TEST(PrtFile, NumbersBeyondWhatACardHoldsAreDamage)
+{
+    struct Case
+    {
+        int line;
+        const char *value;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {0, "2147483647", true},   {1, "-2147483648", true}, {0, "10001", true},  {0, "10000", false},
+        {0, "-10000", false},      {40, "30000000", true},   {40, "1001", true},  {40, "1000", false},
+        {67, "-1", false},         {46, "2147483647", true}, {45, "2147483647", true},
+        {64, "-2147483648", true}, {65, "10000", false},     {57, "99999", true}, {36, "-99999", true},
+    };
+    zvktest::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("printqsl.prt"));
+    for (const Case &c : cases) {
+        QStringList l = toLines(sample(), Writer::CierreDisenador, true);
+        l[c.line] = QString::fromLatin1(c.value);
+        ASSERT_TRUE(zvk::textfile::writeAtomic(path, zvk::textfile::joinCrLf(l)));
+        const ReadResult r = readFile(path);
+        EXPECT_EQ(r.damaged(), c.damaged) << c.line << " " << c.value;
+        const QStringList back = toLines(r.settings, Writer::CierreDisenador, true);
+        // A damaged line takes its default; a sound one is kept.
+        EXPECT_EQ(back[c.line], c.damaged ? toLines(QslSettings(), Writer::CierreDisenador, true)[c.line]
+                                          : QString::fromLatin1(c.value))
+            << c.line << " " << c.value;
+        if (c.damaged) {
+            EXPECT_TRUE(r.problem(path).contains(QString::number(c.line + 1))) << c.line;
+        }
+    }
+    // Window places beyond any screen leave the window state unread.
+    QStringList l = toLines(sample(), Writer::CierreDisenador, true);
+    for (const char *beyond : {"2147483647", "-2147483648", "100001"}) {
+        l[70] = QString::fromLatin1(beyond);
+        EXPECT_FALSE(readLines(l).hasWindowState) << beyond;
+    }
+    l[70] = QStringLiteral("-40");
+    EXPECT_TRUE(readLines(l).hasWindowState);
+}
+
 TEST(PrtFile, ShortFileKeepsWhatItHasAndDefaultsTheRest)
 {
     const QStringList l = toLines(sample(), Writer::Guardar, false).mid(0, 40);

@@ -400,8 +400,9 @@ bool TForm44::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (e && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             if (const auto valor = zvk::toInt32(e->text())) {
-                const int nuevo = *valor + (key == Qt::Key_Up ? 1 : -1);
-                e->setText(QString::number(nuevo));
+                const qint64 nuevo = qint64(*valor) + (key == Qt::Key_Up ? 1 : -1);
+                if (zvk::toInt32(QString::number(nuevo)))
+                    e->setText(QString::number(nuevo));
             }
             return true;
         }
