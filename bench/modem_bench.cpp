@@ -78,5 +78,21 @@ int main(int argc, char **argv)
     measure("modem_rx_qpsk31_11025", ModeQpskUsb, 31.25);
     measure("modem_rx_rtty45_11025", ModeRttyUsb, 45.45);
     measure("modem_rx_mfsk16_11025", ModeMfskUsb, 15.625);
+    // The other MFSK members and the experimental modes (slowest and fastest speeds).
+    measure("modem_rx_mfsk4_11025", ModeMfskUsb, 3.9063);
+    measure("modem_rx_mfsk8_11025", ModeMfskUsb, 7.8125);
+    measure("modem_rx_mfsk11_11025", ModeMfskUsb, 10.767);
+    measure("modem_rx_mfsk22_11025", ModeMfskUsb, 21.533);
+    measure("modem_rx_mfsk31_11025", ModeMfskUsb, 31.25);
+    measure("modem_rx_mfsk32_11025", ModeMfskUsb, 32);
+    measure("modem_rx_mfsk64_11025", ModeMfskUsb, 62.5);
+    measure("modem_rx_gmsk15_11025", ModeGmskExperiment, 15.625);
+    measure("modem_rx_gmsk250_11025", ModeGmskExperiment, 250);
+    measure("modem_rx_fsk15_11025", ModeFskExperiment, 15.625);
+    measure("modem_rx_fsk250_11025", ModeFskExperiment, 250);
+    measure("modem_rx_fskw15_11025", ModeFskWideExperiment, 15.625);
+    measure("modem_rx_fskw250_11025", ModeFskWideExperiment, 250);
+    measure("modem_rx_bpskmbcs31_11025", ModeBpskExperiment, 31.25);
+    measure("modem_rx_bpskmbcs250_11025", ModeBpskExperiment, 250);
     return 0;
 }

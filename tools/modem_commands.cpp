@@ -6,7 +6,9 @@
 //   zvk-tool modem rx MODE BAUD AUDIO_HZ IN.wav
 //       Prints the text decoded from the WAV file (any sample rate; resampled), marker at
 //       AUDIO_HZ, AFC on, squelch open.
-// MODE: bpsk, qpsk, rtty or mfsk (upper sideband: RTTY mark above space).
+// MODE: bpsk, qpsk, rtty or mfsk (upper sideband: RTTY mark above space), or one of the
+// experimental modes gmsk, fsk, fsk-w, bpsk-mbcs (text in the code page); BAUD one of the
+// mode's speeds (MFSK: 3.9063, 7.8125, 10.767, 15.625, 21.533, 31.25, 32, 62.5).
 #include "platform/numbers.h"
 #include "radio/modem/modem_offline.h"
 #include "tool_command.h"
@@ -53,6 +55,10 @@ int modem(const QStringList &args)
         return 1;
     }
     const auto samples = offline::resample(audio->samples, audio->rate, kModemRate);
+    if (samples.isEmpty() && !audio->samples.isEmpty()) {
+        err(QStringLiteral("cannot read %1: cannot resample from %2 Hz").arg(args[4]).arg(audio->rate));
+        return 1;
+    }
     QString text = offline::receive(mode, *baud, *hz, samples).text;
     text.remove(QLatin1Char('\r'));
     out(text);

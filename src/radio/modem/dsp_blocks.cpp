@@ -14,8 +14,13 @@ std::vector<float> lowPass(int length, double cutoffHz, double rate)
     length = std::max(3, length | 1);
     std::vector<float> h(static_cast<size_t>(length));
     const float fc = float(std::clamp(cutoffHz / rate, 0.001, 0.49));
-    liquid_firdes_kaiser(unsigned(length), fc, 60.f, 0.f, h.data());
-    const float sum = std::accumulate(h.begin(), h.end(), 0.f);
+    float sum = 0;
+    if (liquid_firdes_kaiser(unsigned(length), fc, 60.f, 0.f, h.data()) == LIQUID_OK)
+        sum = std::accumulate(h.begin(), h.end(), 0.f);
+    if (!std::isfinite(sum) || sum <= 0) {
+        std::fill(h.begin(), h.end(), 1.f);
+        sum = float(length);
+    }
     for (float &v : h)
         v /= sum;
     return h;
@@ -110,14 +115,26 @@ struct Resampler::Impl
 {
     msresamp_rrrf q = nullptr;
     double ratio = 1;
+    bool failed = false;
     std::vector<float> buffer;
 };
 
 Resampler::Resampler(double fromRate, double toRate) : d(std::make_unique<Impl>())
 {
     d->ratio = toRate / fromRate;
-    if (std::abs(d->ratio - 1.0) > 1e-9)
+    if (!(fromRate > 0) || !(toRate > 0) || !std::isfinite(d->ratio)) {
+        d->failed = true;
+        return;
+    }
+    if (std::abs(d->ratio - 1.0) > 1e-9) {
         d->q = msresamp_rrrf_create(float(d->ratio), 60.f);
+        d->failed = d->q == nullptr;
+    }
+}
+
+bool Resampler::ok() const
+{
+    return !d->failed;
 }
 
 Resampler::~Resampler()
@@ -128,7 +145,7 @@ Resampler::~Resampler()
 
 void Resampler::process(const float *in, int n, std::vector<float> &out)
 {
-    if (n <= 0)
+    if (n <= 0 || d->failed)
         return;
     if (!d->q) {
         out.insert(out.end(), in, in + n);
@@ -160,16 +177,20 @@ SpectrumAnalyzer::SpectrumAnalyzer(double rate) : d(std::make_unique<Impl>()), m
     d->input.assign(kSize, 0.f);
     d->fftIn = fftwf_alloc_real(kSize);
     d->fftOut = fftwf_alloc_complex(kSize / 2 + 1);
-    d->plan = fftwf_plan_dft_r2c_1d(kSize, d->fftIn, d->fftOut, FFTW_ESTIMATE);
+    if (d->fftIn && d->fftOut)
+        d->plan = fftwf_plan_dft_r2c_1d(kSize, d->fftIn, d->fftOut, FFTW_ESTIMATE);
     m_power.assign(kSize / 2 + 1, 0.f);
     m_average.assign(kSize / 2 + 1, 0.f);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()
 {
-    fftwf_destroy_plan(d->plan);
-    fftwf_free(d->fftIn);
-    fftwf_free(d->fftOut);
+    if (d->plan)
+        fftwf_destroy_plan(d->plan);
+    if (d->fftIn)
+        fftwf_free(d->fftIn);
+    if (d->fftOut)
+        fftwf_free(d->fftOut);
 }
 
 bool SpectrumAnalyzer::push(float x)
@@ -179,6 +200,8 @@ bool SpectrumAnalyzer::push(float x)
     if (++d->sinceFrame < kSize / 2)
         return false;
     d->sinceFrame = 0;
+    if (!d->plan)
+        return false;
     for (int i = 0; i < kSize; ++i)
         d->fftIn[i] = d->input[(d->pos + size_t(i)) % kSize] * d->window[size_t(i)];
     fftwf_execute(d->plan);

@@ -2,6 +2,7 @@
 // Small signal-processing blocks of the modem: oscillator, decimating low-pass filter,
 // rate changers, notch filter and the spectrum analyser. Filter design, resampling and the
 // FFT come from liquid-dsp and FFTW.
+#include <cmath>
 #include <complex>
 #include <memory>
 #include <vector>
@@ -11,7 +12,15 @@ namespace zvk::modem::dsp {
 using cfloat = std::complex<float>;
 inline constexpr double kTwoPi = 6.283185307179586;
 
-// Low-pass FIR taps (Kaiser window, 60 dB), unity gain at 0 Hz.
+// A sample as the filters take it: NaN and infinities (a broken file, a faulty sound
+// driver) are silence, so one of them cannot ruin every filter state after it.
+inline float finiteOrSilence(float x)
+{
+    return std::isfinite(x) ? x : 0.f;
+}
+
+// Low-pass FIR taps (Kaiser window, 60 dB), unity gain at 0 Hz; a plain moving average
+// should the design fail.
 std::vector<float> lowPass(int length, double cutoffHz, double rate);
 
 // A complex oscillator: next() returns e^{-j phase} and advances (mixes a signal down).
@@ -123,6 +132,9 @@ public:
     ~Resampler();
     Resampler(const Resampler &) = delete;
     Resampler &operator=(const Resampler &) = delete;
+    // False when the resampler could not be made (rates out of reach): process() then
+    // appends nothing.
+    bool ok() const;
     void process(const float *in, int n, std::vector<float> &out);   // appends to out
 
 private:
@@ -135,6 +147,7 @@ class SpectrumAnalyzer
 {
 public:
     static constexpr int kSize = 2048;
+    // Without an FFT plan (out of memory) the spectrum stays empty (all zero).
     explicit SpectrumAnalyzer(double rate);
     ~SpectrumAnalyzer();
     SpectrumAnalyzer(const SpectrumAnalyzer &) = delete;

@@ -41,10 +41,46 @@ void DspModem::setupMode()
         m_mfskTx.configure(baud, lsb);
         m_mfskRx.configure(baud, lsb);
         break;
+    case Family::Gmsk:
+    case Family::Fsk:
+    case Family::FskWide: {
+        const FskKind kind = family() == Family::Gmsk ? FskKind::Gmsk
+                             : family() == Family::Fsk ? FskKind::Narrow
+                                                       : FskKind::Wide;
+        m_fskTx.configure(kind, baud);
+        m_fskRx.configure(kind, baud);
+        break;
+    }
+    case Family::BpskMbcs:
+        m_pskTx.configure(baud, false, false);
+        m_pskRx.configure(baud, false, false);
+        break;
     default:
         break;
     }
+    if (family() == Family::BpskMbcs)
+        m_pskRx.setBitSink([this](int bit) { receiveMbcsBit(bit); });
+    else
+        m_pskRx.setBitSink({});
+    m_charset = mbcs::Charset(m_settings.charset);
+    m_mbcsDecoder.reset();
     setCarrier(m_settings.rxFreq);
+}
+
+bool DspModem::fskFamily() const
+{
+    const Family f = family();
+    return f == Family::Gmsk || f == Family::Fsk || f == Family::FskWide;
+}
+
+void DspModem::receiveMbcsBit(int bit)
+{
+    const auto index = m_mbcsDecoder.push(bit);
+    if (!index || !m_squelchOpen)
+        return;
+    for (QChar c : m_charset.textOf(*index))
+        if (c != QChar(0))
+            m_sink->rxChar(c);
 }
 
 void DspModem::setCarrier(double hz)
@@ -52,6 +88,7 @@ void DspModem::setCarrier(double hz)
     m_pskRx.setCarrier(hz);
     m_rttyRx.setCarrier(hz);
     m_mfskRx.setCarrier(hz);
+    m_fskRx.setCarrier(hz);
 }
 
 void DspModem::updateTracking()
@@ -61,6 +98,7 @@ void DspModem::updateTracking()
                                  m_settings.rxFreq + kAfcRange};
     m_pskRx.setTracking(tracking);
     m_mfskRx.setTracking(tracking);
+    m_fskRx.setTracking(tracking);
 }
 
 double DspModem::carrier() const
@@ -70,6 +108,10 @@ double DspModem::carrier() const
         return m_rttyRx.carrier();
     case Family::Mfsk:
         return m_mfskRx.carrier();
+    case Family::Gmsk:
+    case Family::Fsk:
+    case Family::FskWide:
+        return m_fskRx.carrier();
     default:
         return m_pskRx.carrier();
     }
@@ -95,8 +137,12 @@ void DspModem::configure(const ModemSettings &settings)
     const bool modeChanged = m_first || old.mode != settings.mode || old.speed != settings.speed;
     if (m_phase != TxPhase::Receive && (!runnable() || modeChanged))
         finish();
-    if (modeChanged)
+    if (modeChanged) {
         setupMode();
+    } else if (old.charset != settings.charset) {
+        m_charset = mbcs::Charset(settings.charset);
+        m_mbcsDecoder.reset();
+    }
     else if (old.rxFreq != settings.rxFreq || (old.afc && !settings.afc))
         setCarrier(settings.rxFreq);
     updateTracking();
@@ -111,7 +157,7 @@ void DspModem::configure(const ModemSettings &settings)
 bool DspModem::canSend(QChar ch) const
 {
     std::lock_guard lock(m_mutex);
-    return modem::canSend(m_settings.mode, ch);
+    return modem::canSend(m_settings.mode, ch, m_settings.charset);
 }
 
 void DspModem::setTailSamples(int samples)
@@ -138,6 +184,9 @@ void DspModem::beginData()
     } else if (family() == Family::Mfsk) {
         m_mfskTx.reset();
         m_mfskTx.preamble();
+    } else if (fskFamily()) {
+        m_fskTx.reset();
+        m_fskTx.preamble();
     } else {
         m_pskTx.reset();
         m_pskTx.preamble();
@@ -218,6 +267,8 @@ void DspModem::finish()
     m_pskRx.reset();
     m_rttyRx.reset();
     m_mfskRx.reset();
+    m_fskRx.reset();
+    m_mbcsDecoder.reset();
     m_sink->ptt(false);
     m_sink->txState(TxReceive);
 }
@@ -230,7 +281,16 @@ void DspModem::feed()
     while (auto next = m_handover.take()) {
         QChar c = *next;
         bool sent = false;
-        if (f == Family::Rtty) {
+        if (isMultiByte(f)) {
+            if (const auto index = m_charset.indexOf(c)) {
+                const auto code = mbcs::codeOf(*index);
+                if (fskFamily())
+                    m_fskTx.pushCode(code.bits, code.length);
+                else
+                    m_pskTx.pushCode(code.bits, code.length);
+                sent = true;
+            }
+        } else if (f == Family::Rtty) {
             const auto codes = m_baudot.encode(c);
             for (uint8_t code : codes)
                 m_rttyTx.pushCode(code);
@@ -255,6 +315,8 @@ void DspModem::feed()
             m_rttyTx.postamble();
         else if (f == Family::Mfsk)
             m_mfskTx.postamble();
+        else if (fskFamily())
+            m_fskTx.postamble();
         else
             m_pskTx.postamble();
         m_phase = TxPhase::Postamble;
@@ -265,6 +327,8 @@ void DspModem::feed()
         m_rttyTx.idle();
     else if (f == Family::Mfsk)
         m_mfskTx.idle();
+    else if (fskFamily())
+        m_fskTx.idle();
     else
         m_pskTx.idle();
 }
@@ -276,6 +340,8 @@ int DspModem::render(float *y, int n, double hz, float amplitude)
         return m_rttyTx.render(y, n, hz, amplitude, feeder);
     if (family() == Family::Mfsk)
         return m_mfskTx.render(y, n, hz, amplitude, feeder);
+    if (fskFamily())
+        return m_fskTx.render(y, n, hz, amplitude, feeder);
     return m_pskTx.render(y, n, hz, amplitude, feeder);
 }
 
@@ -316,7 +382,7 @@ void DspModem::processRx(const float *x, int n)
     std::lock_guard lock(m_mutex);
     m_work.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        float v = x[i];
+        float v = dsp::finiteOrSilence(x[i]);
         for (auto &notch : m_notches)
             v = notch.process(v);
         m_work[size_t(i)] = v;
@@ -336,6 +402,8 @@ void DspModem::processRx(const float *x, int n)
         m_rttyRx.process(m_work.data(), n, onChar);
     else if (family() == Family::Mfsk)
         m_mfskRx.process(m_work.data(), n, onChar);
+    else if (fskFamily())
+        m_fskRx.process(m_work.data(), n, [this](int bit) { receiveMbcsBit(bit); });
     else
         m_pskRx.process(m_work.data(), n, onChar);
 }
@@ -380,7 +448,8 @@ void DspModem::frame(float peak)
     updateTracking();
 
     if (runnable() && m_phase == TxPhase::Receive) {
-        if (m_settings.afc && m_snrDb > 3 && family() != Family::Mfsk) {
+        // MFSK and the FSK modes follow the signal in their demodulators.
+        if (m_settings.afc && m_snrDb > 3 && family() != Family::Mfsk && !fskFamily()) {
             const double centre = std::clamp(searchCentre(m_settings.rxFreq), m_settings.rxFreq - kAfcRange,
                                              m_settings.rxFreq + kAfcRange);
             const double jump = rtty ? 3.0 : 0.15 * m_settings.speed;
@@ -406,7 +475,10 @@ void DspModem::frame(float peak)
     m_sink->spectrum(f);
     if (m_settings.collectType != 0) {
         WaveFrame w;
-        const auto &sync = rtty ? m_rttyRx.sync() : family() == Family::Mfsk ? m_mfskRx.sync() : m_pskRx.sync();
+        const auto &sync = rtty                       ? m_rttyRx.sync()
+                           : family() == Family::Mfsk ? m_mfskRx.sync()
+                           : fskFamily()              ? m_fskRx.sync()
+                                                      : m_pskRx.sync();
         w.samples = QVector<float>(sync.begin(), sync.end());
         m_sink->wave(w);
     }

@@ -12,6 +12,8 @@
 // found nothing, then `tail` samples of silence with the transmitter still keyed (so the
 // audio still buffered by the sound card goes out), then PTT off.
 #include "radio/modem/dsp_blocks.h"
+#include "radio/modem/fsk.h"
+#include "radio/modem/mbcs.h"
 #include "radio/modem/mfsk.h"
 #include "radio/modem/modem_types.h"
 #include "radio/modem/psk.h"
@@ -62,6 +64,8 @@ private:
     void frame(float peak);
     double searchCentre(double around) const;
     int render(float *y, int n, double hz, float amplitude);
+    bool fskFamily() const;
+    void receiveMbcsBit(int bit);
 
     ModemEngineSink *m_sink;
     mutable std::mutex m_mutex;
@@ -83,6 +87,10 @@ private:
     baudot::Encoder m_baudot;
     MfskModulator m_mfskTx;
     MfskDemodulator m_mfskRx;
+    FskModulator m_fskTx;
+    FskDemodulator m_fskRx;
+    mbcs::Charset m_charset;
+    mbcs::Decoder m_mbcsDecoder;
 
     std::vector<dsp::Notch> m_notches;
     dsp::SpectrumAnalyzer m_spectrum{kModemRate};

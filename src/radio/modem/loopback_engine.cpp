@@ -93,7 +93,7 @@ void LoopbackEngine::txCharAnswered()
 
 bool LoopbackEngine::canSend(QChar ch) const
 {
-    return modem::canSend(m_settings.mode, ch);
+    return modem::canSend(m_settings.mode, ch, m_settings.charset);
 }
 
 void LoopbackEngine::requestChar()

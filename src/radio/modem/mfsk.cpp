@@ -129,11 +129,27 @@ const ConvolutionalCode &mfskCode()
     return code;
 }
 
-namespace {
-constexpr int kTones = 16;
-constexpr int kBits = 4;
-constexpr int kDepth = 10;
+MfskProfile mfskProfile(double speed)
+{
+    struct Entry
+    {
+        double speed;
+        MfskProfile profile;
+    };
+    // Speeds 10.767 and 21.533 are the 11,025-based 11025/1024 and 11025/512 baud.
+    static const Entry kMembers[] = {
+        {3.9063, {3.90625, 32, 5, 5}},          {7.8125, {7.8125, 32, 5, 5}},
+        {10.767, {11025.0 / 1024, 16, 4, 10}},  {15.625, {15.625, 16, 4, 10}},
+        {21.533, {11025.0 / 512, 16, 4, 10}},   {31.25, {31.25, 8, 3, 10}},
+        {32, {31.25, 16, 4, 10}},               {62.5, {62.5, 16, 4, 10}},
+    };
+    for (const auto &e : kMembers)
+        if (std::abs(e.speed - speed) < 0.01)
+            return e.profile;
+    return MfskProfile{};
+}
 
+namespace {
 int gray(int v)
 {
     return v ^ (v >> 1);
@@ -150,12 +166,13 @@ int fromGray(int g)
 
 // --- transmit ---
 
-MfskModulator::MfskModulator() : m_encoder(mfskCode()), m_interleaver(kBits, kDepth, true) {}
+MfskModulator::MfskModulator() : m_encoder(mfskCode()), m_interleaver(4, 10, true) {}
 
-void MfskModulator::configure(double baud, bool lsb)
+void MfskModulator::configure(double speed, bool lsb)
 {
-    m_baud = baud;
+    m_profile = mfskProfile(speed);
     m_lsb = lsb;
+    m_interleaver = MfskInterleaver(m_profile.bits, m_profile.depth, true);
     reset();
 }
 
@@ -173,19 +190,20 @@ void MfskModulator::reset()
 void MfskModulator::pushBit(int bit)
 {
     const int out = m_encoder.push(bit);
+    const int bits = m_profile.bits;
     for (int i = 0; i < 2; ++i) {
         m_group = (m_group << 1) | ((out >> i) & 1);
-        if (++m_groupBits < kBits)
+        if (++m_groupBits < bits)
             continue;
-        float syms[kBits];
-        for (int b = 0; b < kBits; ++b)
-            syms[b] = float((m_group >> (kBits - 1 - b)) & 1);
+        float syms[8];
+        for (int b = 0; b < bits; ++b)
+            syms[b] = float((m_group >> (bits - 1 - b)) & 1);
         m_interleaver.apply(syms);
         int v = 0;
-        for (int b = 0; b < kBits; ++b)
+        for (int b = 0; b < bits; ++b)
             v = (v << 1) | (syms[b] > 0.5f ? 1 : 0);
         const int tone = gray(v);
-        m_tones.push_back(m_lsb ? kTones - 1 - tone : tone);
+        m_tones.push_back(m_lsb ? m_profile.tones - 1 - tone : tone);
         m_group = m_groupBits = 0;
     }
 }
@@ -217,14 +235,14 @@ void MfskModulator::postamble()
     // The 1 closes the last character; the 0s push it through the interleavers and the
     // far end's decoder.
     pushBit(1);
-    for (int i = 0; i < 2 * kDepth * (kBits - 1) + 60; ++i)
+    for (int i = 0; i < 2 * m_profile.depth * (m_profile.bits - 1) + 60; ++i)
         pushBit(0);
     m_tones.push_back(-1);
 }
 
 int MfskModulator::render(float *out, int n, double hz, float amplitude, const std::function<void()> &feed)
 {
-    const double symbolLength = kModemRate / m_baud;
+    const double symbolLength = kModemRate / m_profile.baud;
     const float ramp = 1.f / (0.005f * kModemRate);
     int produced = 0;
     while (produced < n) {
@@ -240,7 +258,7 @@ int MfskModulator::render(float *out, int n, double hz, float amplitude, const s
                 m_tone = t;
             m_left += symbolLength;
         }
-        const double f = hz + (m_tone - (kTones - 1) / 2.0) * m_baud;
+        const double f = hz + (m_tone - (m_profile.tones - 1) / 2.0) * m_profile.baud;
         m_envelope = m_fading ? std::max(0.f, m_envelope - ramp) : std::min(1.f, m_envelope + ramp);
         out[produced++] = amplitude * m_envelope * float(std::sin(m_phase));
         m_phase = std::fmod(m_phase + dsp::kTwoPi * f / kModemRate, dsp::kTwoPi);
@@ -251,24 +269,34 @@ int MfskModulator::render(float *out, int n, double hz, float amplitude, const s
 
 // --- receive ---
 
-MfskDemodulator::MfskDemodulator() : m_deinterleaver(kBits, kDepth, false), m_viterbi(mfskCode(), 45)
+MfskDemodulator::MfskDemodulator()
+    : m_deinterleaver(4, 10, false), m_viterbi{ViterbiDecoder(mfskCode(), 45), ViterbiDecoder(mfskCode(), 45)}
 {
-    for (int i = 0; i < kWindow; ++i)
-        m_twiddle[size_t(i)] = std::polar(1.f, float(-dsp::kTwoPi * i / kWindow));
     configure(15.625, false);
 }
 
-void MfskDemodulator::configure(double baud, bool lsb)
+void MfskDemodulator::configure(double speed, bool lsb)
 {
-    m_baud = baud;
+    m_profile = mfskProfile(speed);
     m_lsb = lsb;
+    const double baud = m_profile.baud;
+    m_window = 2 * m_profile.tones;
+    m_twiddle.resize(size_t(m_window));
+    for (int i = 0; i < m_window; ++i)
+        m_twiddle[size_t(i)] = std::polar(1.f, float(-dsp::kTwoPi * i / m_window));
+    m_ring.assign(size_t(m_window), 0);
+    m_previous.assign(size_t(m_window), 0);
+    m_bins.assign(size_t(m_window), 0);
+    m_energy.assign(size_t(m_window), 0.f);
+    m_clock = dsp::SymbolClock(m_window);
+    m_deinterleaver = MfskInterleaver(m_profile.bits, m_profile.depth, false);
     // Filtered and decimated to at least 4 times the window's rate, then brought to exactly
-    // kWindow samples a symbol (any baud, 11025-based ones included).
-    const int factor = std::max(1, int(kModemRate / (4 * kWindow * baud)));
-    const double cutoff = kTones * baud;
+    // m_window samples a symbol (any baud, 11025-based ones included).
+    const int factor = std::max(1, int(kModemRate / (4 * m_window * baud)));
+    const double cutoff = m_profile.tones * baud;
     m_decimator = dsp::Decimator(dsp::lowPass(std::clamp(int(6.0 * kModemRate / cutoff), 31, 1023), cutoff, kModemRate),
                                  factor);
-    m_rateChanger.setRatio(kWindow * baud * factor / kModemRate);
+    m_rateChanger.setRatio(m_window * baud * factor / kModemRate);
     reset();
 }
 
@@ -276,13 +304,17 @@ void MfskDemodulator::reset()
 {
     m_decimator.reset();
     m_rateChanger.reset();
-    m_ring.fill(0);
+    std::fill(m_ring.begin(), m_ring.end(), dsp::cfloat(0));
     m_ringPos = 0;
-    m_previous.fill(0);
+    std::fill(m_previous.begin(), m_previous.end(), dsp::cfloat(0));
     m_clock.reset();
     m_mute = 0;
     m_deinterleaver.reset();
-    m_viterbi.reset();
+    m_viterbi[0].reset();
+    m_viterbi[1].reset();
+    m_fit[0] = m_fit[1] = 0;
+    m_pair[0] = m_pair[1] = 0;
+    m_pairPhase = 0;
     m_varicode.reset();
     setCarrier(m_carrier);
 }
@@ -291,7 +323,7 @@ void MfskDemodulator::setCarrier(double hz)
 {
     m_carrier = hz;
     // Mixed down so that the lowest tone lands at 0 Hz and tone k in DFT bin k.
-    m_osc.setFrequency(hz - (kTones - 1) / 2.0 * m_baud, kModemRate);
+    m_osc.setFrequency(hz - (m_profile.tones - 1) / 2.0 * m_profile.baud, kModemRate);
 }
 
 void MfskDemodulator::process(const float *x, int n, const CharFn &onChar)
@@ -305,82 +337,95 @@ void MfskDemodulator::process(const float *x, int n, const CharFn &onChar)
 
 void MfskDemodulator::sample(dsp::cfloat v, const CharFn &onChar)
 {
+    const int window = m_window;
+    const int tones = m_profile.tones;
+    const double baud = m_profile.baud;
     m_ring[size_t(m_ringPos)] = v;
-    m_ringPos = (m_ringPos + 1) % kWindow;
-    // Every bin of the window: 0..15 carry the tones, the others show a signal that lies
-    // whole tones off the carrier.
-    std::array<float, kWindow> energy;
-    std::array<dsp::cfloat, kWindow> bins;
-    for (int k = 0; k < kWindow; ++k) {
+    m_ringPos = (m_ringPos + 1) % window;
+    // Every bin of the window: 0..tones-1 carry the tones, the others show a signal that
+    // lies whole tones off the carrier.
+    m_previous.swap(m_bins);
+    for (int k = 0; k < window; ++k) {
         dsp::cfloat acc = 0;
-        for (int i = 0; i < kWindow; ++i)
-            acc += m_ring[size_t((m_ringPos + i) % kWindow)] * m_twiddle[size_t((k * i) % kWindow)];
-        bins[size_t(k)] = acc;
-        energy[size_t(k)] = std::norm(acc);
+        for (int i = 0; i < window; ++i)
+            acc += m_ring[size_t((m_ringPos + i) % window)] * m_twiddle[size_t((k * i) % window)];
+        m_bins[size_t(k)] = acc;
+        m_energy[size_t(k)] = std::norm(acc);
     }
-    const std::array<dsp::cfloat, kWindow> previous = m_previous;
-    m_previous = bins;
-    const int k = int(std::max_element(energy.begin(), energy.end()) - energy.begin());
+    const int k = int(std::max_element(m_energy.begin(), m_energy.end()) - m_energy.begin());
     // The strongest tone peaks where the window holds one whole symbol.
-    if (!m_clock.push(energy[size_t(k)]))
+    if (!m_clock.push(m_energy[size_t(k)]))
         return;
-    std::array<float, kTones> tones;
-    std::copy(energy.begin(), energy.begin() + kTones, tones.begin());
-    symbol(tones, onChar);
+    symbol(m_energy.data(), onChar);
     ++m_sinceJump;
     if (!m_tracking.on)
         return;
-    const int bin = k < kWindow * 3 / 4 ? k : k - kWindow;   // -8 .. 23
-    if (bin < 0 || bin >= kTones) {
+    const int bin = k < window * 3 / 4 ? k : k - window;   // -tones/2 .. 3 tones/2 - 1
+    if (bin < 0 || bin >= tones) {
         // A strong tone beyond the band: the carrier is whole tones off.
-        std::array<float, kWindow> sorted = energy;
-        std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
-        if (energy[size_t(k)] > 20 * sorted[kWindow / 2] && m_sinceJump >= 4) {
-            setCarrier(std::clamp(m_carrier + (bin < 0 ? -m_baud : m_baud), m_tracking.lo, m_tracking.hi));
+        std::vector<float> sorted = m_energy;
+        std::nth_element(sorted.begin(), sorted.begin() + window / 2, sorted.end());
+        if (m_energy[size_t(k)] > 20 * sorted[size_t(window / 2)] && m_sinceJump >= 4) {
+            setCarrier(std::clamp(m_carrier + (bin < 0 ? -baud : baud), m_tracking.lo, m_tracking.hi));
             m_sinceJump = 0;
             // What is still in the deinterleaver and the decoder came from the wrong tones.
-            m_mute = kDepth * (kBits - 1) + 12;
+            m_mute = m_profile.depth * (m_profile.bits - 1) + 12;
         }
         return;
     }
     // The strongest bin turns by 2 pi (bin + offset) / window from one sample to the next.
-    double offset = std::arg(bins[size_t(k)] * std::conj(previous[size_t(k)])) * kWindow / dsp::kTwoPi - bin;
-    offset -= kWindow * std::round(offset / kWindow);
+    double offset = std::arg(m_bins[size_t(k)] * std::conj(m_previous[size_t(k)])) * window / dsp::kTwoPi - bin;
+    offset -= window * std::round(offset / window);
     if (std::abs(offset) < 0.5)
-        setCarrier(std::clamp(m_carrier + 0.05 * offset * m_baud, m_tracking.lo, m_tracking.hi));
+        setCarrier(std::clamp(m_carrier + 0.05 * offset * baud, m_tracking.lo, m_tracking.hi));
 }
 
-void MfskDemodulator::symbol(const std::array<float, 16> &energy, const CharFn &onChar)
+void MfskDemodulator::symbol(const float *energy, const CharFn &onChar)
 {
+    const int tones = m_profile.tones;
+    const int bits = m_profile.bits;
     // Energy per symbol value (undoing the mirror and the Gray code).
-    std::array<float, 16> e;
+    std::array<float, 32> e{};
     float total = 0;
-    for (int t = 0; t < kTones; ++t) {
-        const int tone = m_lsb ? kTones - 1 - t : t;
-        e[size_t(fromGray(tone))] = energy[size_t(t)];
-        total += energy[size_t(t)];
+    for (int t = 0; t < tones; ++t) {
+        const int tone = m_lsb ? tones - 1 - t : t;
+        e[size_t(fromGray(tone))] = energy[t];
+        total += energy[t];
     }
     if (m_mute > 0)
         --m_mute;
-    const float best = *std::max_element(e.begin(), e.end());
+    const float best = *std::max_element(e.begin(), e.begin() + tones);
     m_sync[m_syncPos] = total > 0 ? best / total : 0.f;
     m_syncPos = (m_syncPos + 1) % m_sync.size();
-    float soft[kBits];
-    for (int b = 0; b < kBits; ++b) {
+    float soft[8];
+    for (int b = 0; b < bits; ++b) {
         float one = 0, zero = 0;
-        for (int v = 0; v < kTones; ++v) {
-            float &side = (v >> (kBits - 1 - b)) & 1 ? one : zero;
+        for (int v = 0; v < tones; ++v) {
+            float &side = (v >> (bits - 1 - b)) & 1 ? one : zero;
             side = std::max(side, e[size_t(v)]);
         }
         soft[b] = best > 0 ? (one - zero) / best : 0.f;   // -1 (a 0) .. 1 (a 1)
     }
     m_deinterleaver.apply(soft);
-    for (int step = 0; step < 2; ++step) {
-        const float s0 = soft[2 * step], s1 = soft[2 * step + 1];
+    // Coded bits in pairs. With an even number of bits a symbol the pairs start with the
+    // symbol; otherwise a pair may span two symbols, and both pairings are decoded.
+    const bool even = bits % 2 == 0;
+    for (int b = 0; b < bits; ++b) {
+        m_pair[0] = m_pair[1];
+        m_pair[1] = soft[b];
+        m_pairPhase ^= 1;
+        const int which = even ? 0 : m_pairPhase;
+        if (even && (b & 1) == 0)
+            continue;
+        const float s0 = m_pair[0], s1 = m_pair[1];
         std::array<float, 4> cost;
         for (int o = 0; o < 4; ++o)
             cost[size_t(o)] = -((o & 1 ? s0 : -s0) + (o & 2 ? s1 : -s1));
-        if (auto bit = m_viterbi.push(cost)) {
+        const auto bit = m_viterbi[which].push(cost);
+        m_fit[which] = 0.98f * m_fit[which] + 0.02f * m_viterbi[which].lastCost();
+        if (!even && m_fit[which] > m_fit[which ^ 1])
+            continue;
+        if (bit) {
             const auto c = m_varicode.push(*bit);
             if (m_mute > 0)
                 m_varicode.reset();

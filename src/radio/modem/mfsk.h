@@ -1,12 +1,14 @@
 #pragma once
-// MFSK with 16 tones (MFSK16 at 15.625 baud, and the same scheme at 10.767, 21.533, 31.25
-// and 62.5 baud):
-// tones one baud apart centred on the marker, phase-continuous, 4 bits a symbol. Text
-// goes out in the MFSK varicode (each character's code starts with 1 and ends with 00;
+// The amateur MFSK family, each member as it is used on the air (see MfskProfile): MFSK4
+// and MFSK8 with 32 tones, MFSK11, MFSK16, MFSK22, MFSK32 and MFSK64 with 16, MFSK31 with 8;
+// tones one baud apart centred on the marker, phase-continuous, log2(tones) bits a symbol.
+// Text goes out in the MFSK varicode (each character's code starts with 1 and ends with 00;
 // a character ends where the next one's first 1 follows "00"), through the K = 7 rate-1/2
-// convolutional code (polynomials 0x6D and 0x4F), a cascade of 10 diagonal 4 x 4 bit
-// interleavers and Gray coding onto the tones. On the lower sideband the tones are
-// mirrored. Received with one DFT per symbol, soft bits and a Viterbi decoder.
+// convolutional code (NASA polynomials, here 0x6D and 0x4F on the register as shifted), a
+// cascade of `depth` diagonal bits x bits interleavers and Gray coding onto the tones
+// (incremental frequency keying: tone k is k bauds above the lowest). On the lower
+// sideband the tones are mirrored. Received with one DFT per symbol, soft bits and a
+// Viterbi decoder.
 #include "radio/modem/dsp_blocks.h"
 #include "radio/modem/viterbi.h"
 
@@ -58,11 +60,22 @@ private:
 
 const ConvolutionalCode &mfskCode();
 
+// One member of the family by the speed the operator picks ("32" is MFSK32: 16 tones at
+// 31.25 baud, where "31.25" is MFSK31 with 8 tones).
+struct MfskProfile
+{
+    double baud = 15.625;
+    int tones = 16;
+    int bits = 4;    // a symbol
+    int depth = 10;  // interleaver stages
+};
+MfskProfile mfskProfile(double speed);
+
 class MfskModulator
 {
 public:
     MfskModulator();
-    void configure(double baud, bool lsb);
+    void configure(double speed, bool lsb);
     void reset();
     void pushChar(uint8_t byte);
     void preamble();
@@ -72,7 +85,7 @@ public:
 
 private:
     void pushBit(int bit);
-    double m_baud = 15.625;
+    MfskProfile m_profile;
     bool m_lsb = false;
     ConvolutionalEncoder m_encoder;
     MfskInterleaver m_interleaver;
@@ -90,7 +103,7 @@ class MfskDemodulator
 public:
     using CharFn = std::function<void(QChar)>;
     MfskDemodulator();
-    void configure(double baud, bool lsb);
+    void configure(double speed, bool lsb);
     void reset();
     double carrier() const { return m_carrier; }
     void setCarrier(double hz);
@@ -101,26 +114,32 @@ public:
     const std::vector<float> &sync() const { return m_sync; }
 
 private:
-    static constexpr int kWindow = 32;   // samples a symbol after decimation
     void sample(dsp::cfloat v, const CharFn &onChar);
-    void symbol(const std::array<float, 16> &energy, const CharFn &onChar);
+    void symbol(const float *energy, const CharFn &onChar);
 
-    double m_baud = 15.625;
+    MfskProfile m_profile;
+    int m_window = 32;   // samples a symbol after decimation: twice the tones
     bool m_lsb = false;
     double m_carrier = 1500;
     dsp::Tracking m_tracking;
     dsp::Oscillator m_osc;
     dsp::Decimator m_decimator;
     dsp::LinearRateChanger m_rateChanger;
-    std::array<dsp::cfloat, kWindow> m_ring{};
-    std::array<dsp::cfloat, kWindow> m_previous{};
+    std::vector<dsp::cfloat> m_ring;
+    std::vector<dsp::cfloat> m_previous, m_bins;
+    std::vector<float> m_energy;
     int m_sinceJump = 0;   // symbols since the carrier last moved by a whole tone
     int m_mute = 0;        // symbols whose decoded bits are not to be trusted
     int m_ringPos = 0;
-    std::array<dsp::cfloat, kWindow> m_twiddle{};
-    dsp::SymbolClock m_clock{kWindow};
+    std::vector<dsp::cfloat> m_twiddle;
+    dsp::SymbolClock m_clock{32};
     MfskInterleaver m_deinterleaver;
-    ViterbiDecoder m_viterbi;
+    // Two decoders, one for each way the coded bits may pair up (a symbol of 3 or 5 bits
+    // splits a pair); the one whose input fits the code better is read.
+    ViterbiDecoder m_viterbi[2];
+    float m_fit[2] = {0, 0};
+    float m_pair[2] = {0, 0};
+    int m_pairPhase = 0;
     mfskvaricode::Decoder m_varicode;
     std::vector<float> m_sync = std::vector<float>(64, 0.f);
     size_t m_syncPos = 0;

@@ -104,6 +104,14 @@ void ModemControl::setWMode(int mode)
     apply();
 }
 
+void ModemControl::setWCharset(int charset)
+{
+    if (charset == m_settings.charset)
+        return;
+    m_settings.charset = charset;
+    apply();
+}
+
 void ModemControl::setDblSpeed(double speed)
 {
     if (familyOf(m_settings.mode) != Family::Unsupported && !isSupported(m_settings.mode, speed)) {

@@ -60,7 +60,8 @@ public:
     int wModGain() const { return m_settings.modGain; }
     void setWModGain(int gain);
     int wMode() const { return m_settings.mode; }
-    // An experimental mode is kept but reports ErrUnsupportedMode and never transmits.
+    // A mode number outside the table is kept but reports ErrUnsupportedMode and never
+    // transmits.
     // A speed that does not belong to the new mode falls back to the mode's default.
     void setWMode(int mode);
     double dblSpeed() const { return m_settings.speed; }
@@ -68,8 +69,9 @@ public:
     void setDblSpeed(double speed);
     bool bAFC() const { return m_settings.afc; }
     void setBAFC(bool on);
-    int wCharset() const { return m_charset; }
-    void setWCharset(int charset) { m_charset = charset; }
+    // Character set (Windows number) of the experimental modes' text.
+    int wCharset() const { return m_settings.charset; }
+    void setWCharset(int charset);
     // Squelch on the S/N figure: hundredths of a dB, 0 = always open.
     int wSQLevel() const { return m_settings.squelch; }
     void setWSQLevel(int level);
@@ -129,7 +131,6 @@ private:
     ModemSettings m_settings;
     bool m_tx = false;
     bool m_reqRx = false;
-    int m_charset = 0;
     int m_sn = 0;
 };
 

@@ -53,15 +53,24 @@ int modeByName(const QString &name)
         return ModeRttyUsb;
     if (n == QLatin1String("mfsk"))
         return ModeMfskUsb;
+    if (n == QLatin1String("gmsk"))
+        return ModeGmskExperiment;
+    if (n == QLatin1String("fsk"))
+        return ModeFskExperiment;
+    if (n == QLatin1String("fsk-w"))
+        return ModeFskWideExperiment;
+    if (n == QLatin1String("bpsk-mbcs"))
+        return ModeBpskExperiment;
     return -1;
 }
 
-QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain)
+QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain, int charset)
 {
     Recorder rec;
     DspModem modem(&rec);
     ModemSettings s = settingsFor(mode, speed, hz);
     s.modGain = gain;
+    s.charset = charset;
     modem.configure(s);
     modem.queueText(text);
     modem.startTx();
@@ -89,6 +98,7 @@ RxResult receive(int mode, double speed, double hz, const QVector<float> &sample
     ModemSettings s = settingsFor(mode, speed, hz);
     s.afc = options.afc;
     s.squelch = options.squelch;
+    s.charset = options.charset;
     modem.configure(s);
     const int chunk = 256;
     for (qsizetype at = 0; at < samples.size(); at += chunk)
@@ -105,6 +115,8 @@ QVector<float> resample(const QVector<float> &samples, int fromRate, int toRate)
     if (fromRate == toRate)
         return samples;
     dsp::Resampler r(fromRate, toRate);
+    if (!r.ok())
+        return {};
     std::vector<float> out;
     r.process(samples.constData(), int(samples.size()), out);
     // Flush the filter's delay.
@@ -151,20 +163,18 @@ bool writeWav(const QString &path, const QVector<float> &samples, int rate, QStr
     return true;
 }
 
-std::optional<Audio> readWav(const QString &path, QString *error)
+std::optional<Audio> parseWav(const QByteArray &all, QString *error)
 {
     auto fail = [error](const QString &why) -> std::optional<Audio> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString());
-    const QByteArray all = f.readAll();
     if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE")
         return fail(QStringLiteral("not a WAV file"));
-    int format = 0, channels = 0, bits = 0, rate = 0;
+    int format = 0, channels = 0, bits = 0;
+    qint64 rate = 0;
+    bool haveFormat = false;
     QByteArrayView data;
     qsizetype at = 12;
     while (at + 8 <= all.size()) {
@@ -173,9 +183,10 @@ std::optional<Audio> readWav(const QString &path, QString *error)
         const qsizetype body = at + 8;
         const qsizetype avail = std::min(size, all.size() - body);
         if (id == "fmt " && avail >= 16) {
+            haveFormat = true;
             format = qFromLittleEndian<quint16>(all.constData() + body);
             channels = qFromLittleEndian<quint16>(all.constData() + body + 2);
-            rate = int(qFromLittleEndian<quint32>(all.constData() + body + 4));
+            rate = qFromLittleEndian<quint32>(all.constData() + body + 4);
             bits = qFromLittleEndian<quint16>(all.constData() + body + 14);
             if (format == 0xFFFE && avail >= 26)   // extensible: the sub-format's first word
                 format = qFromLittleEndian<quint16>(all.constData() + body + 24);
@@ -184,16 +195,26 @@ std::optional<Audio> readWav(const QString &path, QString *error)
         }
         at = body + size + (size & 1);
     }
-    if (channels <= 0 || rate <= 0 || data.isEmpty())
+    if (!haveFormat || data.isEmpty())
         return fail(QStringLiteral("WAV file without format or data"));
+    if (rate < kMinWavRate || rate > kMaxWavRate)
+        return fail(QStringLiteral("unsupported WAV sample rate %1 Hz (%2 to %3 Hz are read)")
+                        .arg(rate)
+                        .arg(kMinWavRate)
+                        .arg(kMaxWavRate));
+    if (channels < 1 || channels > kMaxWavChannels)
+        return fail(QStringLiteral("unsupported WAV channel count %1 (1 to %2 are read)").arg(channels).arg(kMaxWavChannels));
     const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = format == 3 && bits == 32;
     if (!pcm && !flt)
-        return fail(QStringLiteral("unsupported WAV sample format"));
+        return fail(QStringLiteral("unsupported WAV sample format %1 with %2-bit samples (PCM 8, 16, 24, 32 "
+                                   "or 32-bit float are read)")
+                        .arg(format)
+                        .arg(bits));
     const int width = bits / 8;
     const qsizetype frames = data.size() / (width * channels);
     Audio audio;
-    audio.rate = rate;
+    audio.rate = int(rate);
     audio.samples.resize(frames);
     const char *p = data.data();
     for (qsizetype i = 0; i < frames; ++i) {
@@ -210,11 +231,22 @@ std::optional<Audio> readWav(const QString &path, QString *error)
                 v = float((qint32(quint8(p[0])) | qint32(quint8(p[1])) << 8 | qint32(qint8(p[2])) << 16)) / 8388608.f;
             else
                 v = float(qFromLittleEndian<qint32>(p)) / 2147483648.f;
-            sum += v;
+            sum += dsp::finiteOrSilence(v);
         }
-        audio.samples[i] = sum / float(channels);
+        audio.samples[i] = dsp::finiteOrSilence(sum / float(channels));
     }
     return audio;
+}
+
+std::optional<Audio> readWav(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return std::nullopt;
+    }
+    return parseWav(f.readAll(), error);
 }
 
 } // namespace zvk::modem::offline

@@ -3,22 +3,26 @@
 // files, for the developer's tool, the tests and the benchmarks.
 #include "radio/modem/modem_types.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <optional>
 
 namespace zvk::modem::offline {
 
-// A mode by its short name: "bpsk", "qpsk", "rtty", "mfsk" (upper sideband); -1 if none.
+// A mode by its short name: "bpsk", "qpsk", "rtty", "mfsk" (upper sideband), and the
+// experimental "gmsk", "fsk", "fsk-w", "bpsk-mbcs"; -1 if none.
 int modeByName(const QString &name);
 
 // The whole transmission of `text` (preamble to postamble) at kModemRate.
-QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain = 16384);
+// `charset`: the experimental modes' character set (Windows number).
+QVector<float> transmit(int mode, double speed, double hz, const QString &text, int gain = 16384, int charset = 0);
 
 struct RxOptions
 {
     bool afc = true;
     int squelch = 0;
+    int charset = 0;
 };
 struct RxResult
 {
@@ -29,6 +33,7 @@ struct RxResult
 // Decodes samples at kModemRate with the marker at `hz`.
 RxResult receive(int mode, double speed, double hz, const QVector<float> &samples, const RxOptions &options = {});
 
+// Empty when the resampler cannot be made for these rates.
 QVector<float> resample(const QVector<float> &samples, int fromRate, int toRate);
 
 struct Audio
@@ -38,7 +43,13 @@ struct Audio
 };
 // 16-bit mono PCM; false (and `error`) when the file cannot be written.
 bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error = nullptr);
-// PCM 8/16/24/32-bit or 32-bit float, any rate, channels mixed to mono.
+// What the reader accepts: rates the modem resamples from, and a sane number of channels.
+inline constexpr int kMinWavRate = 1000;
+inline constexpr int kMaxWavRate = 384000;
+inline constexpr int kMaxWavChannels = 8;
+// PCM 8/16/24/32-bit or 32-bit float, 1,000 to 384,000 Hz, 1 to 8 channels mixed to mono;
+// a non-finite sample reads as silence. Anything else is refused with the reason in `error`.
 std::optional<Audio> readWav(const QString &path, QString *error = nullptr);
+std::optional<Audio> parseWav(const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace zvk::modem::offline

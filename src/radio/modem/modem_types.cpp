@@ -1,6 +1,9 @@
 #include "radio/modem/modem_types.h"
 
 #include "radio/modem/baudot.h"
+#include "radio/modem/fsk.h"
+#include "radio/modem/mbcs.h"
+#include "radio/modem/mfsk.h"
 #include "radio/modem/varicode.h"
 
 #include <cmath>
@@ -21,6 +24,14 @@ Family familyOf(int mode)
     case ModeMfskLsb:
     case ModeMfskUsb:
         return Family::Mfsk;
+    case ModeGmskExperiment:
+        return Family::Gmsk;
+    case ModeFskExperiment:
+        return Family::Fsk;
+    case ModeFskWideExperiment:
+        return Family::FskWide;
+    case ModeBpskExperiment:
+        return Family::BpskMbcs;
     default:
         return Family::Unsupported;
     }
@@ -34,17 +45,15 @@ bool isLowerSideband(int mode)
 QVector<double> supportedSpeeds(int mode)
 {
     switch (familyOf(mode)) {
-    case Family::Bpsk:
-    case Family::Qpsk:
-        return {15.625, 20, 31.25, 62.5, 93.75, 125, 250};
     case Family::Rtty:
         return {45.45, 75, 110};
     case Family::Mfsk:
-        return {10.767, 15.625, 21.533, 31.25, 62.5};
+        return {3.9063, 7.8125, 10.767, 15.625, 21.533, 31.25, 32, 62.5};
     case Family::Unsupported:
-        break;
+        return {};
+    default:
+        return {15.625, 20, 31.25, 62.5, 93.75, 125, 250};
     }
-    return {};
 }
 
 bool isSupported(int mode, double speed)
@@ -72,16 +81,27 @@ double charactersPerSecond(int mode, double speed)
     switch (familyOf(mode)) {
     case Family::Rtty:
         return speed / 7.5;                // start, 5 data, 1.5 stop
-    case Family::Mfsk:
-        return speed * 2.0 / 7.0;          // 4 coded bits a symbol, rate 1/2, ~7 bits a character
+    case Family::Mfsk: {
+        const MfskProfile p = mfskProfile(speed);
+        return p.baud * p.bits / 2.0 / 7.0;   // rate 1/2, ~7 bits a character
+    }
     default:
         return speed / 6.5;                // mean varicode length with its gap
     }
 }
 
-bool canSend(int mode, QChar ch)
+bool isMultiByte(Family family)
 {
-    switch (familyOf(mode)) {
+    return family == Family::Gmsk || family == Family::Fsk || family == Family::FskWide ||
+           family == Family::BpskMbcs;
+}
+
+bool canSend(int mode, QChar ch, int charset)
+{
+    const Family family = familyOf(mode);
+    if (isMultiByte(family))
+        return mbcs::Charset(charset).indexOf(ch).has_value();
+    switch (family) {
     case Family::Rtty:
         return baudot::canSend(ch);
     case Family::Unsupported:
@@ -96,8 +116,16 @@ double signalBandwidth(int mode, double speed)
     switch (familyOf(mode)) {
     case Family::Rtty:
         return 170.0 + 1.5 * speed;
-    case Family::Mfsk:
-        return 17.0 * speed;
+    case Family::Mfsk: {
+        const MfskProfile p = mfskProfile(speed);
+        return (p.tones + 1) * p.baud;
+    }
+    case Family::Gmsk:
+        return fskShift(FskKind::Gmsk, speed) + 1.5 * speed;
+    case Family::Fsk:
+        return fskShift(FskKind::Narrow, speed) + 1.5 * speed;
+    case Family::FskWide:
+        return fskShift(FskKind::Wide, speed) + 1.5 * speed;
     default:
         return 1.5 * speed;
     }

@@ -27,7 +27,9 @@ enum Mode : int {
     ModeQpskUsb = 10,
 };
 
-enum class Family { Bpsk, Qpsk, Rtty, Mfsk, Unsupported };
+// The four experimental modes carry text in the multi-byte varicode (mbcs.h): GMSK, narrow
+// and wide FSK (fsk.h) and BPSK.
+enum class Family { Bpsk, Qpsk, Rtty, Mfsk, Gmsk, Fsk, FskWide, BpskMbcs, Unsupported };
 
 Family familyOf(int mode);
 // Lower sideband: the audio spectrum is mirrored (RTTY mark below space, QPSK and MFSK
@@ -40,8 +42,11 @@ bool isSupported(int mode, double speed);
 double defaultSpeed(int mode);
 // Typical characters per second of the mode at that speed (the loopback engine's pace).
 double charactersPerSecond(int mode, double speed);
-// Whether a character can go out in the mode (ITA2 for RTTY, the code page otherwise).
-bool canSend(int mode, QChar ch);
+// Whether the family sends text in the multi-byte varicode.
+bool isMultiByte(Family family);
+// Whether a character can go out in the mode (ITA2 for RTTY, the character set `charset`
+// for the experimental modes, the code page otherwise).
+bool canSend(int mode, QChar ch, int charset = 0);
 // Occupied bandwidth (Hz) around the carrier, for S/N, AFC and the views.
 double signalBandwidth(int mode, double speed);
 
@@ -85,6 +90,7 @@ struct ModemSettings
     QVector<int> notches;    // Hz
     int collectType = 0;     // 0 spectrum, 1 sync, 2 wave
     int soundRate = 11025;
+    int charset = 0;         // Windows character-set number of the experimental modes' text
 };
 
 // One spectrum frame of the received audio (or of the loopback's synthetic band).

@@ -58,8 +58,13 @@ void PskModulator::pushBit(int bit)
 
 void PskModulator::pushChar(const varicode::Code &code)
 {
-    for (int i = code.length - 1; i >= 0; --i)
-        pushBit((code.bits >> i) & 1);
+    pushCode(code.bits, code.length);
+}
+
+void PskModulator::pushCode(uint32_t bits, int length)
+{
+    for (int i = length - 1; i >= 0; --i)
+        pushBit(int((bits >> i) & 1));
     pushBit(0);
     pushBit(0);
 }
@@ -222,7 +227,9 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
         m_carrier = std::clamp(m_carrier + 0.05 * error * m_baud / dsp::kTwoPi, m_tracking.lo, m_tracking.hi);
         m_osc.setFrequency(m_carrier, kModemRate);
     }
-    if (bit >= 0)
+    if (bit >= 0 && m_bitSink)
+        m_bitSink(bit);
+    else if (bit >= 0)
         if (auto c = m_varicode.push(bit))
             onChar(*c);
 }

@@ -27,6 +27,8 @@ public:
     void configure(double baud, bool qpsk, bool lsb);
     void reset();
     void pushChar(const varicode::Code &code);
+    // Any code (first bit = most significant of `length`) followed by the gap "00".
+    void pushCode(uint32_t bits, int length);
     void preamble();
     void idle();
     void postamble();
@@ -50,7 +52,10 @@ class PskDemodulator
 {
 public:
     using CharFn = std::function<void(QChar)>;
+    using BitFn = std::function<void(int)>;
     PskDemodulator();
+    // Received bits go to `bits` instead of the PSK varicode decoder (empty: back to it).
+    void setBitSink(BitFn bits) { m_bitSink = std::move(bits); }
     void configure(double baud, bool qpsk, bool lsb);
     void reset();
     double carrier() const { return m_carrier; }
@@ -85,6 +90,7 @@ private:
     std::vector<float> m_sync;
     size_t m_syncPos = 0;
     const CharFn *m_onChar = nullptr;
+    BitFn m_bitSink;
 };
 
 } // namespace zvk::modem

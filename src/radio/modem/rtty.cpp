@@ -99,6 +99,7 @@ void RttyDemodulator::reset()
     m_histPos = 0;
     m_inChar = false;
     m_prev = 0;
+    m_level = 0;
     m_time = 0;
     m_baudot.reset();
     m_osc.setFrequency(m_carrier, kModemRate);
@@ -124,7 +125,10 @@ void RttyDemodulator::process(const float *x, int n, const CharFn &onChar)
         m_spaceHist[m_histPos] = s;
         m_histPos = (m_histPos + 1) % m_markHist.size();
         const float a = std::abs(m_markSum), b = std::abs(m_spaceSum);
-        decide((a - b) / (a + b + 1e-12f), onChar);
+        // Far below the recent level is no signal (the filters' last traces after a
+        // transmission has faded out): no decision, so no start edge.
+        m_level = std::max(a + b, 0.999f * m_level);
+        decide(a + b > 0.01f * m_level ? (a - b) / (a + b) : 0.f, onChar);
     }
 }
 
@@ -132,7 +136,7 @@ void RttyDemodulator::decide(float d, const CharFn &onChar)
 {
     const long t = m_time++;
     if (!m_inChar) {
-        if (m_prev > 0 && d <= 0) {
+        if (m_prev > 0 && d < 0) {
             // Start edge: the integrated level crosses zero half a bit after it.
             m_inChar = true;
             m_start = double(t - 1) + m_prev / (m_prev - d);

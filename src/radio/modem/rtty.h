@@ -72,6 +72,7 @@ private:
     uint8_t m_code = 0;
     long m_time = 0;
     float m_prev = 0;
+    float m_level = 0;   // recent peak of the two tones' sum, decaying
     baudot::Decoder m_baudot;
     std::vector<float> m_sync = std::vector<float>(64, 0.f);
     size_t m_syncPos = 0;

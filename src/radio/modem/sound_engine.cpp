@@ -232,7 +232,8 @@ private:
         const qsizetype frames = bytes.size() / frameBytes;
         m_samples.resize(size_t(frames));
         for (qsizetype i = 0; i < frames; ++i)
-            m_samples[size_t(i)] = readSample(bytes.constData() + i * frameBytes, m_inFormat.sampleFormat());
+            m_samples[size_t(i)] = dsp::finiteOrSilence(
+                readSample(bytes.constData() + i * frameBytes, m_inFormat.sampleFormat()));
         m_resampled.clear();
         m_inResampler->process(m_samples.data(), int(frames), m_resampled);
         m_dsp->processRx(m_resampled.data(), int(m_resampled.size()));

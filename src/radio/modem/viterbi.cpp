@@ -56,6 +56,7 @@ std::optional<int> ViterbiDecoder::push(const std::array<float, 4> &cost)
     m_path.swap(m_nextPath);
     const auto best = size_t(std::min_element(m_metric.begin(), m_metric.end()) - m_metric.begin());
     const float floor = m_metric[best];
+    m_lastCost = floor;
     for (float &m : m_metric)
         m -= floor;
     if (++m_steps <= m_delay)

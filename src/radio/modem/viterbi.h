@@ -52,10 +52,13 @@ public:
     // One step with the cost of outputs 0..3; a decided bit once `delay` steps are in.
     std::optional<int> push(const std::array<float, 4> &cost);
     void reset();
+    // What the best path's cost grew by in the last step (low while the input fits the code).
+    float lastCost() const { return m_lastCost; }
 
 private:
     const ConvolutionalCode &m_code;
     int m_delay;
+    float m_lastCost = 0;
     int m_steps = 0;
     std::vector<float> m_metric, m_next;
     std::vector<uint64_t> m_path, m_nextPath;

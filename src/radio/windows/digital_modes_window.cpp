@@ -218,7 +218,10 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     connect(VARI, &modem::ModemControl::OnError, this, &TForm11::avisoModem);
 
     iniciaManipulacion();
+    // Both text windows show the modem's default character set; the experimental modes
+    // carry text in it.
     CBMode->setCurrentIndex(0);
+    VARI->setWCharset(VARI->wDefaultCharset());
     CBModeChange();
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
     connect(CBSpeed, &QComboBox::activated, this, &TForm11::CBSpeedChange);

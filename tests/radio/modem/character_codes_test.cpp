@@ -73,7 +73,8 @@ TEST(MfskVaricode, CodesAreSelfSeparating)
         uint8_t byte;
         const char *code;
     };
-    for (const Case &c : {Case{' ', "100"}, Case{'e', "1000"}, Case{'A', "10111100"}, Case{'\r', "10101100"}}) {
+    for (const Case &c : {Case{' ', "100"}, Case{'e', "1000"}, Case{'A', "10111100"}, Case{'\r', "10101100"},
+                         Case{'Z', "110111000"}}) {
         const auto code = mfskvaricode::encodeByte(c.byte);
         EXPECT_EQ(bitsOf(code.bits, code.length), QString(c.code)) << int(c.byte);
     }

@@ -103,9 +103,28 @@ TEST_F(LoopbackModem, SwitchingOffWhileTransmittingReleases)
     EXPECT_FALSE(modem.bTX());
 }
 
-TEST_F(LoopbackModem, ExperimentalModesReportUnsupportedAndNeverKey)
+TEST_F(LoopbackModem, ExperimentalModesKeyLikeTheOthers)
 {
     for (int mode : {ModeGmskExperiment, ModeFskExperiment, ModeFskWideExperiment, ModeBpskExperiment}) {
+        rec.errors.clear();
+        rec.events.clear();
+        rec.returns = 0;
+        rec.outgoing = QStringLiteral("CQ");
+        modem.setWMode(mode);
+        modem.setBTX(true);
+        EXPECT_TRUE(modem.bTX()) << mode;
+        modem.setBReqRX(true);
+        ASSERT_TRUE(rec.waitForReturns(1)) << mode;
+        EXPECT_TRUE(rec.received.endsWith(QStringLiteral("CQ"))) << mode;
+        EXPECT_TRUE(rec.errors.isEmpty()) << mode;
+        EXPECT_EQ(rec.events.first(), "PTT1") << mode;
+        EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"PTT0", "STATE0"})) << mode;
+    }
+}
+
+TEST_F(LoopbackModem, AModeOutsideTheTableReportsUnsupportedAndNeverKeys)
+{
+    for (int mode : {11, -1}) {
         rec.errors.clear();
         rec.events.clear();
         modem.setWMode(mode);
@@ -115,14 +134,13 @@ TEST_F(LoopbackModem, ExperimentalModesReportUnsupportedAndNeverKey)
         EXPECT_EQ(rec.errors, QList<int>{ErrUnsupportedMode}) << mode;
         EXPECT_FALSE(rec.events.contains("PTT1")) << mode;
         EXPECT_FALSE(modem.bTX());
-        EXPECT_FALSE(errorText(ErrUnsupportedMode).isEmpty());
     }
 }
 
-TEST_F(LoopbackModem, ExperimentalModeChosenWhileTransmittingReleasesTheTransmitter)
+TEST_F(LoopbackModem, AModeOutsideTheTableChosenWhileTransmittingReleasesTheTransmitter)
 {
     modem.setBTX(true);
-    modem.setWMode(ModeFskExperiment);
+    modem.setWMode(11);
     ASSERT_TRUE(rec.waitForReturns(1));
     EXPECT_EQ(rec.events.mid(rec.events.size() - 2), (QStringList{"PTT0", "STATE0"}));
 }
@@ -149,8 +167,14 @@ TEST(ModemSpeeds, ModeChangeKeepsASpeedThatFitsAndOtherwiseFallsBack)
         {"RTTY/U keeps 110", ModeRttyUsb, 0, 110, false},
         {"MFSK falls back to 15.625", ModeMfskUsb, 0, 15.625, false},
         {"MFSK at 21.533", -1, 21.533, 21.533, false},
-        {"MFSK has no 32-tone members: 7.8125 refused", -1, 7.8125, 21.533, true},
-        {"nor 3.9063", -1, 3.9063, 21.533, true},
+        {"MFSK8 at 7.8125", -1, 7.8125, 7.8125, false},
+        {"MFSK4 at 3.9063", -1, 3.9063, 3.9063, false},
+        {"MFSK32 at 32", -1, 32, 32, false},
+        {"MFSK refuses 20", -1, 20, 32, true},
+        {"GMSK cannot run 32: 31.25", ModeGmskExperiment, 0, 31.25, false},
+        {"GMSK at 250", -1, 250, 250, false},
+        {"MFSK cannot run 250: 15.625", ModeMfskUsb, 0, 15.625, false},
+        {"MFSK at 21.533", -1, 21.533, 21.533, false},
         {"BPSK cannot run 21.533: 31.25", ModeBpsk, 0, 31.25, false},
         {"MFSK at 15.625", ModeMfskLsb, 15.625, 15.625, false},
         {"BPSK keeps 15.625", ModeBpsk, 0, 15.625, false},

@@ -94,7 +94,8 @@ TEST(ModemTool, RefusesWhatItCannotDo)
     };
     const Case cases[] = {
         {{"modem"}, 2},
-        {{"modem", "tx", "gmsk", "31.25", "1500", "X", t.file("a.wav")}, 2},
+        {{"modem", "tx", "gmsk", "45.45", "1500", "X", t.file("a.wav")}, 2},
+        {{"modem", "tx", "psk", "31.25", "1500", "X", t.file("a.wav")}, 2},
         {{"modem", "tx", "rtty", "31.25", "1500", "X", t.file("a.wav")}, 2},
         {{"modem", "tx", "bpsk", "fast", "1500", "X", t.file("a.wav")}, 2},
         {{"modem", "tx", "bpsk", "31.25", "9000", "X", t.file("a.wav")}, 2},

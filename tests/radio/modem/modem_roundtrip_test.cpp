@@ -93,20 +93,35 @@ TEST_P(RoundTrip, TextComesBackUnchanged)
     EXPECT_EQ(rx.text, kText);
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySupportedModeAndSpeed, RoundTrip,
-                         ::testing::Values(ModeSpeed{ModeBpsk, 15.625}, ModeSpeed{ModeBpsk, 20},
-                                           ModeSpeed{ModeBpsk, 31.25}, ModeSpeed{ModeBpsk, 62.5},
-                                           ModeSpeed{ModeBpsk, 93.75}, ModeSpeed{ModeBpsk, 125},
-                                           ModeSpeed{ModeBpsk, 250}, ModeSpeed{ModeQpskUsb, 15.625},
-                                           ModeSpeed{ModeQpskUsb, 31.25}, ModeSpeed{ModeQpskLsb, 31.25},
-                                           ModeSpeed{ModeQpskUsb, 62.5}, ModeSpeed{ModeQpskUsb, 93.75},
-                                           ModeSpeed{ModeQpskUsb, 125}, ModeSpeed{ModeQpskLsb, 250},
-                                           ModeSpeed{ModeRttyUsb, 45.45}, ModeSpeed{ModeRttyLsb, 45.45},
-                                           ModeSpeed{ModeRttyUsb, 75}, ModeSpeed{ModeRttyUsb, 110},
-                                           ModeSpeed{ModeMfskUsb, 15.625}, ModeSpeed{ModeMfskLsb, 15.625},
-                                           ModeSpeed{ModeMfskUsb, 31.25}, ModeSpeed{ModeMfskUsb, 62.5},
-                                           ModeSpeed{ModeMfskUsb, 10.767}, ModeSpeed{ModeMfskLsb, 21.533}),
+// Every mode of the table (both sidebands where the mode has them) at every speed of its list.
+namespace {
+std::vector<ModeSpeed> everyModeAndSpeed()
+{
+    std::vector<ModeSpeed> all;
+    for (int mode = ModeGmskExperiment; mode <= ModeQpskUsb; ++mode)
+        for (double speed : supportedSpeeds(mode))
+            all.push_back({mode, speed});
+    return all;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndSpeed, RoundTrip, ::testing::ValuesIn(everyModeAndSpeed()),
                          [](const auto &info) { return nameOf(info.param); });
+
+TEST(EveryMode, NoEntryOfTheModeTableIsRefused)
+{
+    for (int mode = ModeGmskExperiment; mode <= ModeQpskUsb; ++mode) {
+        EXPECT_NE(familyOf(mode), Family::Unsupported) << mode;
+        EXPECT_FALSE(supportedSpeeds(mode).isEmpty()) << mode;
+    }
+    const QVector<double> mfsk{3.9063, 7.8125, 10.767, 15.625, 21.533, 31.25, 32, 62.5};
+    EXPECT_EQ(supportedSpeeds(ModeMfskUsb), mfsk);
+    const QVector<double> psk{15.625, 20, 31.25, 62.5, 93.75, 125, 250};
+    for (int mode : {ModeGmskExperiment, ModeFskExperiment, ModeFskWideExperiment, ModeBpskExperiment})
+        EXPECT_EQ(supportedSpeeds(mode), psk) << mode;
+    EXPECT_EQ(familyOf(11), Family::Unsupported);
+    EXPECT_EQ(familyOf(-1), Family::Unsupported);
+}
 
 TEST(PskText, LowerCaseAndTheCodePageGoOutAsTyped)
 {
@@ -167,18 +182,22 @@ INSTANTIATE_TEST_SUITE_P(Bpsk31AndRtty45, ThroughNoise,
                          ::testing::Values(NoiseCase{ModeBpsk, 31.25}, NoiseCase{ModeRttyUsb, 45.45}),
                          [](const auto &info) { return nameOf({info.param.mode, info.param.speed}); });
 
-TEST(ThroughNoiseEveryMode, TextSurvivesTenDbInThreeKilohertz)
+// The CER table: every mode and speed through white noise at 10 dB S/N in 3 kHz, the
+// signal 300 Hz off the default marker; at most one character of the text may go wrong.
+class ThroughNoiseEveryMode : public ::testing::TestWithParam<ModeSpeed>
 {
-    const ModeSpeed cases[] = {{ModeBpsk, 15.625}, {ModeBpsk, 62.5}, {ModeBpsk, 125}, {ModeBpsk, 250},
-                               {ModeQpskUsb, 31.25}, {ModeQpskLsb, 125}, {ModeRttyUsb, 75},
-                               {ModeRttyLsb, 110}, {ModeMfskUsb, 15.625}, {ModeMfskLsb, 31.25},
-                               {ModeMfskUsb, 62.5}, {ModeMfskUsb, 21.533}};
-    for (const auto &c : cases) {
-        const auto clean = offline::transmit(c.mode, c.speed, 1200, kText);
-        const auto rx = offline::receive(c.mode, c.speed, 1200, withNoise(clean, 10.0, 3, powerOf(clean)));
-        EXPECT_LE(editDistance(kText, rx.text), 1) << nameOf(c) << " " << rx.text.toStdString();
-    }
+};
+
+TEST_P(ThroughNoiseEveryMode, TextSurvivesTenDbInThreeKilohertz)
+{
+    const auto c = GetParam();
+    const auto clean = offline::transmit(c.mode, c.speed, 1200, kText);
+    const auto rx = offline::receive(c.mode, c.speed, 1200, withNoise(clean, 10.0, 3, powerOf(clean)));
+    EXPECT_LE(editDistance(kText, rx.text), 1) << nameOf(c) << " " << rx.text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndSpeed, ThroughNoiseEveryMode, ::testing::ValuesIn(everyModeAndSpeed()),
+                         [](const auto &info) { return nameOf(info.param); });
 
 TEST(Afc, PullsInASignalTwentyHertzOffTheMarker)
 {

@@ -79,11 +79,11 @@ TEST(SoundEngine, TransmissionRunsTheSameCourseAsTheLoopback)
     }
 }
 
-TEST(SoundEngine, ExperimentalModesNeverKey)
+TEST(SoundEngine, AModeOutsideTheTableNeverKeys)
 {
     ModemControl modem(cardless());
     Recorder rec(modem);
-    modem.setWMode(ModeGmskExperiment);
+    modem.setWMode(11);
     modem.setBActive(true);
     modem.setBTX(true);
     modem.SendTone();

@@ -289,8 +289,9 @@ TEST_F(ModemViewsTest, ModemErrorsShowInTheTransmitWindowButNeverGoOut)
     open();
     digi->RichEdit2->setFocus();
     QTest::keyClicks(digi->RichEdit2, QStringLiteral("AB"));
-    chooseItem(digi->CBMode, 7); // an experimental mode this modem does not have
+    digi->VARI->setWMode(11);   // a mode number this modem does not have: it reports error 1
     ASSERT_TRUE(waitUntil([&] { return digi->RichEdit2->toPlainText().contains(QStringLiteral("1  ")); }));
+    chooseItem(digi->CBMode, 1);   // back to a mode of the table through the list
     chooseItem(digi->CBMode, 0);
     digi->RichEdit2->moveCursor(QTextCursor::End);
     digi->RichEdit2->setFocus();
