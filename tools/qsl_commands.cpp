@@ -4,8 +4,8 @@
 //
 //   zvk-tool qsl-card LOG.zde CONTACT_NUMBER OUT.jpg|OUT.pdf
 //       Draws the card of that contact. JPEG: the mailed picture (1654 x 1063 pixels,
-//       with the card picture when it loads). PDF: the print path (the card's texts at the
-//       card's size in millimetres on a page of that size). Prints nothing on success;
+//       with the card picture when it loads). PDF: the print path (the card's texts on a
+//       page of the card's size, one card pixel as 1/96 inch). Prints nothing on success;
 //       a damaged printqsl.prt is named on standard error and its defaults used.
 //   zvk-tool mail-card LOG.zde CONTACT_NUMBER
 //       Mails the card with the stored mail settings; prints "sent" (the contact marked

@@ -105,8 +105,8 @@ QByteArray toJpeg(const QImage &image, int quality);
 QByteArray mailPicture(const CardLayout &layout, const QImage *picture);
 
 // Prints the card alone onto the printer's page: its texts (and the picture when given)
-// at the card's size in millimetres, at the top-left corner of the printable area,
-// whatever the screen's density. False when the printer cannot be started.
+// at the top-left corner of the printable area, one card pixel as 1/dpi inch. False when
+// the printer cannot be started.
 bool printCard(QPrinter &printer, const CardLayout &layout, const QImage *picture = nullptr);
 
 } // namespace zvk::qsl
