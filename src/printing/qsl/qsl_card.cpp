@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace zvk::qsl {
@@ -215,6 +216,14 @@ QByteArray toJpeg(const QImage &image, int quality)
     if (!w.write(image))
         return {};
     return bytes;
+}
+
+bool isBlankCard(const CardLayout &l, const QImage *picture)
+{
+    if (picture && !picture->isNull())
+        return false;
+    return std::none_of(l.texts.begin(), l.texts.end(),
+                        [](const CardElement &e) { return e.visible && !e.text.trimmed().isEmpty(); });
 }
 
 QByteArray mailPicture(const CardLayout &l, const QImage *picture)

@@ -5,6 +5,7 @@
 #include "core/logbook_config.h"
 #include "platform/data_folder.h"
 #include "platform/ini_file.h"
+#include "printing/qsl/qsl_card.h"
 #include "printing/qsl/qsl_settings.h"
 #include "smtp_peer.h"
 #include "support/run_tool.h"
@@ -141,6 +142,18 @@ TEST_F(QslTool, DamagedSettingsFileIsNamedAndTheCardStillDrawn)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains(dir.file("printqsl.prt"))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.file("c.jpg")));
+}
+
+TEST_F(QslTool, BlankCardIsNotMailed)
+{
+    qsl::QslSettings q;
+    q.picture = dir.file("missing.jpg");
+    ASSERT_TRUE(qsl::writeFile(dir.file("printqsl.prt"), q, qsl::Writer::Guardar, false));
+    const QByteArray before = dir.read("logs/DIA.zvd");
+    const auto r = zvktest::runTool({"mail-card", zde(), "7"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QStringLiteral("failed: ") + QString::fromUtf8(qsl::kBlankCard) + "\n");
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), before);
 }
 
 TEST_F(QslTool, MailMarksTheContactOnlyWhenSent)
