@@ -252,7 +252,7 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
     for (qsizetype i = h.operators.size() - 1; i >= 0; --i)
         ops += h.operators[i] + u' ';
     lines << QStringLiteral("OPERATORS: ") + ops << QStringLiteral("NAME: ") + h.name
-          << QStringLiteral("ADDRESS: ") + h.address << QStringLiteral("ADDRESS-STATE: ") + h.state
+          << QStringLiteral("ADDRESS: ") + h.address << QStringLiteral("ADDRESS-STATE-PROVINCE: ") + h.state
           << QStringLiteral("ADDRESS-POSTALCODE: ") + h.postalCode << QStringLiteral("ADDRESS-COUNTRY: ") + h.country
           << QStringLiteral("SOAPBOX: ") + h.soapbox << QStringLiteral("CREATED-BY: ZVKDesktop") + h.version;
     for (int r = range.first; r <= range.last; ++r) {

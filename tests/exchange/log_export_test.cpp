@@ -234,6 +234,22 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
     EXPECT_EQ(lines.last(), "END-OF-LOG:");
     EXPECT_TRUE(lines.contains("CREATED-BY: ZVKDesktop 1.0.0.0"));
     EXPECT_TRUE(lines.contains("SOAPBOX: Fun"));
+    h.state = "Madrid";
+    lines = logexport::cabrilloLines(log, whole(log), h);
+    EXPECT_TRUE(lines.contains("ADDRESS-STATE-PROVINCE: Madrid"));
+    // Every header tag is one of Cabrillo 3.0's (parsers reject a log with others), or
+    // ARRL-SECTION, the 2.0 tag that 3.0 readers still take.
+    const QStringList cabrillo3Tags = {
+        "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY-ASSISTED", "CATEGORY-BAND", "CATEGORY-MODE",
+        "CATEGORY-OPERATOR", "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME", "CATEGORY-TRANSMITTER",
+        "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "EMAIL", "GRID-LOCATOR",
+        "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY", "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE",
+        "ADDRESS-COUNTRY", "OPERATORS", "OFFTIME", "SOAPBOX", "ARRL-SECTION", "QSO", "X-QSO"};
+    const auto checkTags = [&](const QStringList &ls) {
+        for (const QString &l : ls)
+            EXPECT_TRUE(cabrillo3Tags.contains(l.section(u':', 0, 0))) << l.toStdString();
+    };
+    checkTags(lines);
 
     h.contest = true;
     h.club = "URE";
@@ -252,6 +268,7 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
                                             "CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: ONE",
                                             "CATEGORY-STATION: EXPEDITION", "CATEGORY-POWER: LOW", "CATEGORY-MODE: DIGI",
                                             "CLAIMED-SCORE: 2250", "OPERATORS: C B A "}));
+    checkTags(lines);
     EXPECT_EQ(logexport::claimedScore(120, 15, 0), 1800);
     EXPECT_EQ(logexport::claimedScore(3, 1, 1.5), 5); // 4.5 away from zero
 }
