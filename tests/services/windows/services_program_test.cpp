@@ -173,6 +173,33 @@ TEST_F(Program, EqslUploadIsTheAddRoadsStepAndTheTickNeedsCredentials)
     EXPECT_TRUE(main->EnviareQSL1->isChecked());
 }
 
+TEST_F(Program, EqslAccessGuardarFillsTheExternalServicesWindow)
+{
+    start();
+    TForm25 *access = ctx.forms.Form25;
+    TForm42 *services = ctx.forms.Form42;
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(services, nullptr);
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() != access)
+            return;
+        access->Edit1->clear();
+        zvktest::typeInto(access->Edit1, "EA4EQS");
+        access->Edit2->clear();
+        zvktest::typeInto(access->Edit2, "clave eqsl");
+        access->Edit3->clear();
+        zvktest::typeInto(access->Edit3, "Gracias 73");
+        typed = true;
+        QTest::mouseClick(access->SpeedButton2, Qt::LeftButton);
+    });
+    main->AccesoeQSL1->trigger();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(services->Edit7->text(), "EA4EQS");
+    EXPECT_EQ(services->Edit8->text(), "clave eqsl");
+    EXPECT_EQ(services->Edit10->text(), "Gracias 73");
+}
+
 TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
 {
     zvktest::HttpPeer eqslService;
