@@ -308,8 +308,14 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows), "EA4ZZ");
     EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, rows), "7150");
 
+    const int balloons = main->TrayIcon1->balloonsShown();
     main->PermitirQSOExterno1->trigger();
     EXPECT_EQ(main->StatusBar1->panelText(4), "API Desactivado");
+    // The tray says so too.
+    EXPECT_EQ(main->TrayIcon1->balloonsShown(), balloons + 1);
+    EXPECT_TRUE(main->TrayIcon1->isVisible());
+    EXPECT_EQ(main->TrayIcon1->balloonTitle(), "ZVKDesktop (conexiones)");
+    EXPECT_EQ(main->TrayIcon1->balloonText(), "API desactivado...");
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
     EXPECT_FALSE(late.waitForConnected(3000));
