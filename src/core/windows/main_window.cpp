@@ -915,6 +915,9 @@ void TForm1::buildMenus()
     RecalcularPuntos1 = menuItem(ProcesarLog1, "RecalcularPuntos1", "Recalcular Puntos");
     DescargaMasivadeDB1 = menuItem(ProcesarLog1, "DescargaMasivadeDB1", "Descarga Masiva de DB");
     Reenumerarlog1 = menuItem(ProcesarLog1, "Reenumerarlog1", "Re-Enumerar log");
+    DescargaMasivadeQRZ1 = menuItem(ProcesarLog1, "DescargaMasivadeQRZ1", "Descarga Masiva de QRZ");
+    DescargaMasivadeQRZ1->setVisible(false);
+    DescargaMasivadeQRZ1->setEnabled(false);
     ProcesarLog1->setEnabled(false);
     ProcesarLog1->menuAction()->setEnabled(false);
 
