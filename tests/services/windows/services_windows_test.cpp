@@ -304,6 +304,16 @@ TEST_F(Login, RepliesThatMerelyContainOkDoNotLogIn)
     EXPECT_EQ(keys["ZVKPass"], "clave 1"); // stored also after a failed log-in
 }
 
+TEST_F(Login, ClickIntoTheCallFieldEnablesConectar)
+{
+    logIn("NOT OK"); // no verdict: the window stays with "&Conectar" disabled
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.SpeedButton1->isEnabled());
+    QTest::mouseClick(w.Edit1, Qt::LeftButton);
+    EXPECT_TRUE(w.SpeedButton1->isEnabled());
+    w.hide();
+}
+
 TEST_F(ServicesWindows, BackupBrowserListsDownloadsAndDeletes)
 {
     zvktest::FtpPeer store;
