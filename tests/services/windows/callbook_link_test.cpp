@@ -41,6 +41,23 @@ TEST_F(CallbookLinkTest, StartUpLogsInAndAnAddedContactIsLookedUp)
         EXPECT_FALSE(m.contains(QString::fromLatin1(CallbookServer::kPassword)));
 }
 
+TEST_F(CallbookLinkTest, StartUpLogsInOnceEvenWhenTheMonitorTicksFirst)
+{
+    // A start-up dialog (the station data on a first start) keeps the program waiting
+    // before the main window shows: the monitor's ticks in that time log in to nothing.
+    start(true, true, [this] {
+        link->Timer5Timer();
+        link->Timer5Timer();
+    });
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    ASSERT_EQ(panel(1), QStringLiteral("Conectado a HamQTH"));
+    ASSERT_EQ(panel(2), QStringLiteral("Conectado a QRZ"));
+    link->Timer5Timer(); // and after the first show neither
+    zvktest::waitMs(200);
+    EXPECT_EQ(server.hamqthLogins, 1);
+    EXPECT_EQ(server.qrzLogins, 1);
+}
+
 TEST_F(CallbookLinkTest, AFailedStartUpLogInClearsTheTick)
 {
     server.refuseLogins = true;
