@@ -221,6 +221,9 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
         tickWithoutLogIn();
         link->Timer5Timer(); // a second tick of the same connection sends nothing more
         waitFor([&] { return !w->StatusBar1->panelText(0).isEmpty(); }, 15000);
+        // The reply's evaluation runs once the answer is in; wait for it, so that it does
+        // not set the panel during the next case.
+        waitFor([&] { return login.Memo1() != QString::fromLatin1(c.reply); }, 15000);
         EXPECT_EQ(w->StatusBar1->panelText(0), QString::fromLatin1(c.panel)) << c.reply.constData();
         ASSERT_EQ(members.requests().size(), before + 1);
         EXPECT_TRUE(members.requests().last().contains("u=EA4ABC&p=clave%261")) << qPrintable(members.requests().last());
