@@ -4,8 +4,8 @@
 //
 //   zvk-tool qsl-card LOG.zde CONTACT_NUMBER OUT.jpg|OUT.pdf
 //       Draws the card of that contact. JPEG: the mailed picture (1654 x 1063 pixels,
-//       with the card picture when it loads). PDF: the print path (the card's texts at the
-//       card's size in millimetres on a page of that size). Prints nothing on success;
+//       with the card picture when it loads). PDF: the print path (the card's texts on a
+//       page of the card's size, one card pixel as 1/96 inch). Prints nothing on success;
 //       a damaged printqsl.prt is named on standard error and its defaults used.
 //   zvk-tool mail-card LOG.zde CONTACT_NUMBER
 //       Mails the card with the stored mail settings; prints "sent" (the contact marked
@@ -122,6 +122,14 @@ int mailCard(const QStringList &a)
     Loaded l;
     if (!load(a, l))
         return 1;
+    const CardLayout layout = layoutOf(l, 96);
+    QImage picture;
+    if (!layout.picture.isEmpty())
+        QImageReader(layout.picture).read(&picture);
+    if (isBlankCard(layout, picture.isNull() ? nullptr : &picture)) {
+        out(QStringLiteral("failed: ") + QString::fromUtf8(kBlankCard));
+        return 1;
+    }
     const CardContact c = CardContact::fromRow(l.grid.rowCells(l.row));
     const MailSettings ms = mailSettings([&l](const QString &k) { return l.key(k.toLatin1().constData()); });
     MailPlan plan = planMail(ms, c, QString::fromLatin1(kSitioFabricante));
@@ -134,10 +142,6 @@ int mailCard(const QStringList &a)
         out(QStringLiteral("failed: el puerto SMTP no es válido"));
         return 1;
     }
-    const CardLayout layout = layoutOf(l, 96);
-    QImage picture;
-    if (!layout.picture.isEmpty())
-        QImageReader(layout.picture).read(&picture);
     plan.envelope->jpeg = mailPicture(layout, picture.isNull() ? nullptr : &picture);
     const SendResult r = sendMail(*target, *plan.envelope);
     if (!r.ok) {

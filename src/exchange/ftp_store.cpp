@@ -102,7 +102,7 @@ QString memberFolder(const QString &call)
     for (const QChar c : call) {
         const char16_t u = c.unicode();
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
-            out += c.toUpper();
+            out += c;
         else if (u == '/')
             out += QLatin1Char('_');
     }

@@ -33,8 +33,9 @@ struct Account
 
 // yyyymmdd_hhnn_ of a local date and time.
 QString uploadPrefix(const QDateTime &localNow);
-// The member's folder: letters and digits of the call, "/" turned into "_", every other
-// character dropped (so one member's typing never forms ".." or another path).
+// The member's folder: letters (in the case they were typed) and digits of the call, "/"
+// turned into "_", every other character dropped (so one member's typing never forms ".."
+// or another path).
 QString memberFolder(const QString &call);
 // A stored log book's .zde name as listed: the 14-character prefix and a bare log-book
 // name. Anything else in the folder is ignored.

@@ -221,12 +221,39 @@ QString frequencyField(const QString &band, const QString &khz)
     const auto it = classic.constFind(band);
     if (it != classic.constEnd())
         return *it;
+    // From 50 MHz up Cabrillo 3.0 writes the band, not the frequency, in the same 5 columns.
+    static const QHash<QString, QString> byName = {
+        {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"}, {"9CM", "3.4G"},
+        {"6CM", "5.7G"},  {"3CM", "10G"},  {"1.5CM", "24G"}, {"1.25CM", "24G"}, {"6MM", "47G"},
+        {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"}};
+    const auto named = byName.constFind(band.trimmed().toUpper());
+    if (named != byName.constEnd())
+        return named->rightJustified(5, u' ');
     QString k = khz;
     k.remove(u',');
     if (const auto d = freq::normalisedDecimal(k)) {
         const QString whole = d->section(u'.', 0, 0);
-        if (!whole.isEmpty())
+        bool ok = false;
+        const qint64 kHz = whole.toLongLong(&ok);
+        if (ok && !whole.isEmpty() && kHz < 30000)
             return whole.rightJustified(5, u' ');
+        if (ok) {
+            struct Span
+            {
+                qint64 from, to; // kHz
+                const char *designator;
+            };
+            static const Span spans[] = {
+                {50000, 54000, "50"},          {69900, 71500, "70"},          {144000, 148000, "144"},
+                {219000, 225000, "222"},       {420000, 450000, "432"},       {902000, 928000, "902"},
+                {1240000, 1300000, "1.2G"},    {2300000, 2450000, "2.3G"},    {3300000, 3500000, "3.4G"},
+                {5650000, 5925000, "5.7G"},    {10000000, 10500000, "10G"},   {24000000, 24250000, "24G"},
+                {47000000, 47200000, "47G"},   {75500000, 81000000, "75G"},   {119980000, 123000000, "122G"},
+                {134000000, 149000000, "134G"}, {241000000, 250000000, "241G"}};
+            for (const Span &sp : spans)
+                if (kHz >= sp.from && kHz <= sp.to)
+                    return QString::fromLatin1(sp.designator).rightJustified(5, u' ');
+        }
     }
     return band.leftJustified(5, u' ');
 }
@@ -252,7 +279,7 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
     for (qsizetype i = h.operators.size() - 1; i >= 0; --i)
         ops += h.operators[i] + u' ';
     lines << QStringLiteral("OPERATORS: ") + ops << QStringLiteral("NAME: ") + h.name
-          << QStringLiteral("ADDRESS: ") + h.address << QStringLiteral("ADDRESS-STATE: ") + h.state
+          << QStringLiteral("ADDRESS: ") + h.address << QStringLiteral("ADDRESS-STATE-PROVINCE: ") + h.state
           << QStringLiteral("ADDRESS-POSTALCODE: ") + h.postalCode << QStringLiteral("ADDRESS-COUNTRY: ") + h.country
           << QStringLiteral("SOAPBOX: ") + h.soapbox << QStringLiteral("CREATED-BY: ZVKDesktop") + h.version;
     for (int r = range.first; r <= range.last; ++r) {

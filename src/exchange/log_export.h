@@ -68,8 +68,9 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
 qint64 claimedScore(qint64 points, qint64 multipliers, double correction);
 // The Cabrillo mode code of a contact's mode: CW, PH, FM, RY or DG.
 QString modeCode(const QString &mode);
-// The frequency field of a QSO line: the band's classic frequency, else the contact's
-// whole kHz, else the band text.
+// The frequency field of a QSO line, 5 columns: the band's classic frequency; from 50 MHz
+// up the Cabrillo band designator ("  222", " 1.2G", "  10G") by band name or frequency;
+// below 30 MHz the contact's whole kHz; else the band text.
 QString frequencyField(const QString &band, const QString &khz);
 
 // --- CSV --------------------------------------------------------------------------------

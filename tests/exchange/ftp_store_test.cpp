@@ -104,8 +104,9 @@ TEST_F(Store, WrongAccountFailsAndChangesNothing)
 TEST_F(Store, MemberCallNamesOnlyItsOwnFolder)
 {
     const std::pair<const char *, const char *> folders[] = {
-        {"EA4ABC", "EA4ABC"}, {"ea4abc", "EA4ABC"}, {"EA4ABC/P", "EA4ABC_P"}, {"../EA1XX", "_EA1XX"},
-        {"..", ""},           {"/", "_"},           {"EA4 ABC%2F", "EA4ABC2F"}, {"ÑA1", "A1"},
+        {"EA4ABC", "EA4ABC"}, {"ea4abc", "ea4abc"}, {"Ea4Abc/p", "Ea4Abc_p"}, {"EA4ABC/P", "EA4ABC_P"},
+        {"../EA1XX", "_EA1XX"}, {"..", ""},         {"/", "_"},                {"EA4 ABC%2F", "EA4ABC2F"},
+        {"ÑA1", "A1"},         {"ea4\\x", "ea4x"},
     };
     for (const auto &[call, folder] : folders)
         EXPECT_EQ(ftpstore::memberFolder(QString::fromUtf8(call)), QString::fromUtf8(folder)) << call;
@@ -115,6 +116,16 @@ TEST_F(Store, MemberCallNamesOnlyItsOwnFolder)
     EXPECT_EQ(peer.stored("_EA1XX").size(), 2);
     EXPECT_FALSE(QDir(peer.root.file("web/EA1XX")).exists());
     EXPECT_FALSE(store.list("..", nullptr).ok);
+
+    // A call typed in lower case finds the backups of its own folder on a server that tells
+    // letter case apart, and not those of the upper-case one.
+    ASSERT_TRUE(store.upload("ea4low", local.file("logs/DIA.zvd"), "20250102_0930_").ok);
+    EXPECT_EQ(peer.stored("ea4low").size(), 2);
+    EXPECT_TRUE(peer.stored("EA4LOW").isEmpty());
+    ASSERT_TRUE(store.upload("EA4LOW", local.file("logs/DIA.zvd"), "20250103_1000_").ok);
+    QStringList names;
+    ASSERT_TRUE(store.list("ea4low", &names).ok);
+    EXPECT_EQ(names, QStringList{"20250102_0930_DIA.zde"});
 }
 
 TEST(StoredNames, OnlyPrefixedBareLogBookNames)

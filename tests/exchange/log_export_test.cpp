@@ -234,6 +234,22 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
     EXPECT_EQ(lines.last(), "END-OF-LOG:");
     EXPECT_TRUE(lines.contains("CREATED-BY: ZVKDesktop 1.0.0.0"));
     EXPECT_TRUE(lines.contains("SOAPBOX: Fun"));
+    h.state = "Madrid";
+    lines = logexport::cabrilloLines(log, whole(log), h);
+    EXPECT_TRUE(lines.contains("ADDRESS-STATE-PROVINCE: Madrid"));
+    // Every header tag is one of Cabrillo 3.0's (parsers reject a log with others), or
+    // ARRL-SECTION, the 2.0 tag that 3.0 readers still take.
+    const QStringList cabrillo3Tags = {
+        "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY-ASSISTED", "CATEGORY-BAND", "CATEGORY-MODE",
+        "CATEGORY-OPERATOR", "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME", "CATEGORY-TRANSMITTER",
+        "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "EMAIL", "GRID-LOCATOR",
+        "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY", "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE",
+        "ADDRESS-COUNTRY", "OPERATORS", "OFFTIME", "SOAPBOX", "ARRL-SECTION", "QSO", "X-QSO"};
+    const auto checkTags = [&](const QStringList &ls) {
+        for (const QString &l : ls)
+            EXPECT_TRUE(cabrillo3Tags.contains(l.section(u':', 0, 0))) << l.toStdString();
+    };
+    checkTags(lines);
 
     h.contest = true;
     h.club = "URE";
@@ -252,6 +268,7 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
                                             "CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: ONE",
                                             "CATEGORY-STATION: EXPEDITION", "CATEGORY-POWER: LOW", "CATEGORY-MODE: DIGI",
                                             "CLAIMED-SCORE: 2250", "OPERATORS: C B A "}));
+    checkTags(lines);
     EXPECT_EQ(logexport::claimedScore(120, 15, 0), 1800);
     EXPECT_EQ(logexport::claimedScore(3, 1, 1.5), 5); // 4.5 away from zero
 }
@@ -287,8 +304,48 @@ TEST(LogExport, CabrilloQsoLines)
                                                            {"FT4", "DG"}, {"OTRO", "PH"}};
     for (const auto &[m, code] : modes)
         EXPECT_EQ(logexport::modeCode(m), code) << m;
-    EXPECT_EQ(logexport::frequencyField("23CM", "1296200"), "1296200");
-    EXPECT_EQ(logexport::frequencyField("6CM", ""), "6CM  ");
+}
+
+TEST(LogExport, CabrilloFrequencyFieldKeepsItsFiveColumnsOnEveryBand)
+{
+    const struct
+    {
+        const char *band, *khz, *field;
+    } cases[] = {
+        {"20M", "14200", "14000"},      {"6M", "50313", "   50"},      {"2M", "144300", "  144"},
+        {"70CM", "432100", "  432"},    {"23CM", "1296200", " 1.2G"},  {"13CM", "2320000", " 2.3G"},
+        {"6CM", "", " 5.7G"},           {"3CM", "10368100", "  10G"},  {"1.5CM", "24048000", "  24G"},
+        {"6MM", "47088000", "  47G"},   {"1.25M", "", "  222"},        {"33CM", "", "  902"},
+        {"9CM", "", " 3.4G"},           // band names the log does not know: by frequency
+        {"X", "222100", "  222"},       {"X", "903000", "  902"},      {"X", "1296,200", " 1.2G"},
+        {"X", "10368100.5", "  10G"},   {"X", "76032000", "  75G"},    {"X", "70200", "   70"},
+        {"2200M", "136", "  136"},      {"630M", "475.5", "  475"},    // below 30 MHz: the kHz
+        {"X", "40000", "X    "},        {"X", "", "X    "},            {"OTRA", "abc", "OTRA "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(logexport::frequencyField(c.band, c.khz), QString::fromLatin1(c.field)) << c.band << " " << c.khz;
+
+    // QSO lines at 1.2 and 10 GHz keep the columns of an HF line.
+    StringGrid log;
+    makeLog(log, 3);
+    log.setCell(col::Banda, 2, "23CM");
+    log.setCell(col::Frecuencia, 2, "1296200");
+    log.setCell(col::Banda, 3, "3CM");
+    log.setCell(col::Frecuencia, 3, "10368100");
+    logexport::CabrilloHeader h;
+    h.call = "EA1LOG";
+    QStringList qso;
+    for (const QString &l : logexport::cabrilloLines(log, whole(log), h))
+        if (l.startsWith("QSO:"))
+            qso << l;
+    ASSERT_EQ(qso.size(), 3);
+    EXPECT_TRUE(qso[1].startsWith("QSO:  1.2G PH ")) << qso[1].toStdString();
+    EXPECT_TRUE(qso[2].startsWith("QSO:   10G PH ")) << qso[2].toStdString();
+    for (const QString &l : qso) {
+        EXPECT_EQ(l.size(), qso[0].size()) << l.toStdString();
+        EXPECT_EQ(l.indexOf("2024-01-15"), qso[0].indexOf("2024-01-15")) << l.toStdString();
+        EXPECT_EQ(l.indexOf("EA1LOG"), qso[0].indexOf("EA1LOG")) << l.toStdString();
+    }
 }
 
 TEST(LogExport, CsvReadByPython)

@@ -360,6 +360,57 @@ TEST(LabelDocumentLayout, TextStaysInsideItsLabel)
     EXPECT_FALSE(inked(QRect(700, 435, 700, 350)));  // the label below
 }
 
+TEST(LabelDocumentLayout, LongCallAndManagerStayWholeInsideTheirOwnBoxOnEveryModel)
+{
+    ProgramFolder f;
+    const QString call = QStringLiteral("EA8/DL1VERYLONGCALL/P");
+    for (int model = 0; model < int(sheetModels().size()); ++model) {
+        SCOPED_TRACE(model);
+        const SheetModel &m = sheetModel(model);
+        // A full group: as many contacts of the long call as the model's label holds.
+        auto q = std::make_unique<StringGrid>();
+        initQueue(*q);
+        q->setRowCount(m.qsos + 1);
+        for (int r = 0; r < m.qsos; ++r)
+            q->setRowCells(r, {"SI", call, "EA4QSL", "2024/03/05", "14:07", "70CM", "RTTY", "599", "PSE", ""});
+        LabelJob job;
+        job.model = model;
+        job.miIndi = QStringLiteral("EA4ZVK");
+        job.programFolder = f.path();
+        const LabelDocument doc = layoutLabels(job, groupQueue(*q, m.qsos), *q);
+        ASSERT_EQ(doc.labels, 1);
+        EXPECT_TRUE(doc.problems.isEmpty()) << doc.problems.join('\n').toStdString();
+        ASSERT_TRUE(doc.pages.writePdf(f.file("l.pdf"), "Etiquetas"));
+
+        const auto words = zvktest::pdfWords(f.file("l.pdf"));
+        QStringList texts;
+        for (const auto &w : words)
+            texts << w.text;
+        // Nothing cut: the call, the route and the manager come out whole, the table once.
+        EXPECT_TRUE(texts.contains(call)) << texts.join(' ').toStdString();
+        EXPECT_TRUE(texts.contains("via>>")) << texts.join(' ').toStdString();
+        EXPECT_TRUE(texts.contains("EA4QSL")) << texts.join(' ').toStdString();
+        EXPECT_EQ(texts.count("Date"), 1);
+        EXPECT_EQ(texts.count("RTTY"), m.qsos);
+        EXPECT_TRUE(texts.contains("EA4ZVK"));
+
+        const LabelSlot slot = labelSlots(m, 1, 1).front();
+        const QRectF label(zvktest::unitsToPoints(slot.topLeft.x()), zvktest::unitsToPoints(slot.topLeft.y()),
+                           zvktest::unitsToPoints(m.ancho), zvktest::unitsToPoints(m.alto));
+        std::vector<QRectF> boxes;
+        for (const auto &w : words) {
+            const QRectF box(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax));
+            EXPECT_TRUE(label.contains(box)) << w.text.toStdString();
+            boxes.push_back(box.adjusted(0.4, 0.4, -0.4, -0.4));
+        }
+        // No text over another.
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                    << words[i].text.toStdString() << " over " << words[j].text.toStdString();
+    }
+}
+
 TEST(LabelsTool, QueuesGroupsAndWritesThePages)
 {
     zvktest::TempFolder t;

@@ -23,7 +23,8 @@ namespace zvktest {
 class CallbookLinkTest : public WindowTest
 {
 protected:
-    void start(bool hamqth, bool qrz)
+    // `beforeShow` runs once the windows exist, before the main window's first show.
+    void start(bool hamqth, bool qrz, const std::function<void()> &beforeShow = {})
     {
         zvk::ConfigStore store(temp.file("config.ini"), nullptr);
         store.open();
@@ -45,6 +46,8 @@ protected:
         w->CheckBox1->setChecked(false);
         w->MaskEdit1->setText("14:07");
         w->MaskEdit2->setText("2024/03/05");
+        if (beforeShow)
+            beforeShow();
         w->show();
     }
     QString panel(int i) const { return w->StatusBar1->panelText(i); }

@@ -117,6 +117,11 @@ TForm1::TForm1(QWidget *parent)
     Timer2 = new zvk::Timer(5000, this);
     Timer3 = new zvk::Timer(5000, this);
     Timer5 = new zvk::Timer(5000, this);
+    // Until the first show the start-up's own log-ins are pending: the connection monitor
+    // does not make them (again) while a dialog of the start-up waits. FormShow re-arms
+    // the members' log-in.
+    conexion_qrz = 1;
+    conexion_zvk = 1;
     connect(Timer1, &zvk::Timer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &zvk::Timer::timeout, this, [this] {
         Label39->hide();
@@ -915,6 +920,9 @@ void TForm1::buildMenus()
     RecalcularPuntos1 = menuItem(ProcesarLog1, "RecalcularPuntos1", "Recalcular Puntos");
     DescargaMasivadeDB1 = menuItem(ProcesarLog1, "DescargaMasivadeDB1", "Descarga Masiva de DB");
     Reenumerarlog1 = menuItem(ProcesarLog1, "Reenumerarlog1", "Re-Enumerar log");
+    DescargaMasivadeQRZ1 = menuItem(ProcesarLog1, "DescargaMasivadeQRZ1", "Descarga Masiva de QRZ");
+    DescargaMasivadeQRZ1->setVisible(false);
+    DescargaMasivadeQRZ1->setEnabled(false);
     ProcesarLog1->setEnabled(false);
     ProcesarLog1->menuAction()->setEnabled(false);
 

@@ -162,7 +162,8 @@ public:
     // "&Procesar Log"
     QAction *ImportarADIF2 = nullptr, *ImportarCabrillo2 = nullptr, *ExportarLog1 = nullptr,
             *ImprimirLog1 = nullptr, *RecalcularPuntos1 = nullptr,
-            *DescargaMasivadeDB1 = nullptr, *Reenumerarlog1 = nullptr;
+            *DescargaMasivadeDB1 = nullptr, *Reenumerarlog1 = nullptr,
+            *DescargaMasivadeQRZ1 = nullptr; // hidden and disabled; same handler as DescargaMasivadeDB1
     // "&Modos Digitales"
     QAction *Mostrar1 = nullptr, *Macros1 = nullptr, *Configuracion1 = nullptr;
     // "&Herramientas"

@@ -231,12 +231,17 @@ void PreviewWindow::SpeedButton2Click()
     m_progress->setWindowModality(Qt::NonModal);
     m_progress->setPosition(0);
     m_progress->setMaximum(ticked);
-    m_progress->Label2->setText(QStringLiteral("Importando fichero..."));
+    m_progress->Label2->setText(mergingText(ticked));
     if (m_progress->Label4)
         m_progress->Label4->setText(QStringLiteral("%1 QSOs").arg(ticked));
     m_progress->show();
     m_progress->Timer1->start();
     QTimer::singleShot(0, this, &PreviewWindow::merge);
+}
+
+QString PreviewWindow::mergingText(int) const
+{
+    return QStringLiteral("Importando fichero...");
 }
 
 void PreviewWindow::merge()
@@ -349,6 +354,11 @@ zvk::GridData TForm10::readFile(const QByteArray &bytes, QStringList &refused)
     for (const auto &x : r.rejected)
         refused << x.message();
     return std::move(r.preview);
+}
+
+QString TForm10::mergingText(int ticked) const
+{
+    return QStringLiteral("Se van a incluir %1 contactos...").arg(ticked);
 }
 
 void TForm10::onClose()

@@ -88,6 +88,8 @@ protected:
     virtual GridData readFile(const QByteArray &bytes, QStringList &refused) = 0;
     // Run at every closing of the preview.
     virtual void onClose() {}
+    // The progress window's line while `ticked` contacts are merged.
+    virtual QString mergingText(int ticked) const;
     void closeEvent(QCloseEvent *e) override;
 
     ProgressWindow *m_progress;
@@ -143,4 +145,5 @@ public:
 protected:
     zvk::GridData readFile(const QByteArray &bytes, QStringList &refused) override;
     void onClose() override;
+    QString mergingText(int ticked) const override;
 };

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace zvk::qsl {
@@ -223,6 +224,14 @@ QByteArray toJpeg(const QImage &image, int quality)
     return bytes;
 }
 
+bool isBlankCard(const CardLayout &l, const QImage *picture)
+{
+    if (picture && !picture->isNull())
+        return false;
+    return std::none_of(l.texts.begin(), l.texts.end(),
+                        [](const CardElement &e) { return e.visible && !e.text.trimmed().isEmpty(); });
+}
+
 QByteArray mailPicture(const CardLayout &l, const QImage *picture)
 {
     return toJpeg(renderCard(l, picture, kMailPictureSize), kMailJpegQuality);
@@ -235,14 +244,13 @@ bool printCard(QPrinter &printer, const CardLayout &l, const QImage *picture)
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    // Painter origin is the printable area's top-left corner; the card is scaled from
-    // card pixels to its own millimetres at the printer's resolution.
-    const double res = printer.resolution();
-    const double sx = l.cardMm.width() / 25.4 * res / l.cardPx.width();
-    const double sy = l.cardMm.height() / 25.4 * res / l.cardPx.height();
+    // Painter origin is the printable area's top-left corner; one card pixel (a screen
+    // pixel of the canvas) prints as 1/dpi inch, so a layout tuned on paper lands where
+    // it was measured.
+    const double scale = double(printer.resolution()) / l.dpi;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(sx, sy);
+    p.scale(scale, scale);
     p.setClipRect(QRect(QPoint(0, 0), l.cardPx));
     paintCard(p, l, picture);
     return p.end();

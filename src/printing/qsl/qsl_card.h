@@ -102,12 +102,18 @@ void paintCard(QPainter &p, const CardLayout &layout, const QImage *picture);
 QImage renderCard(const CardLayout &layout, const QImage *picture, QSize size);
 // A picture as JPEG bytes at a quality; empty on failure.
 QByteArray toJpeg(const QImage &image, int quality);
+// A card with neither its picture nor any shown text would go out as a blank white card:
+// it is not mailed, and the operator is told this.
+inline constexpr const char *kBlankCard =
+    "No se envía la QSL: no se ha podido cargar su imagen y no muestra ningún dato del contacto. "
+    "Cargue una QSL o active los campos en Configuración PrintQSL...";
+bool isBlankCard(const CardLayout &layout, const QImage *picture);
 // The mailed card: the card scaled to 1654 x 1063 pixels, JPEG at quality 85.
 QByteArray mailPicture(const CardLayout &layout, const QImage *picture);
 
 // Prints the card alone onto the printer's page: its texts (and the picture when given)
-// at the card's size in millimetres, at the top-left corner of the printable area,
-// whatever the screen's density. False when the printer cannot be started.
+// at the top-left corner of the printable area, one card pixel as 1/dpi inch. False when
+// the printer cannot be started.
 bool printCard(QPrinter &printer, const CardLayout &layout, const QImage *picture = nullptr);
 
 } // namespace zvk::qsl

@@ -225,8 +225,10 @@ TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(thi
             PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(pos));
     });
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (ComboBox2->currentIndex() == int(eqsl::Mailbox::Confirmadas) && row < int(m_records.size()))
+        if (ComboBox2->currentIndex() == int(eqsl::Mailbox::Confirmadas) && row < int(m_records.size())) {
+            muestraCaja();
             requestCard(row, 0);
+        }
     });
 }
 
@@ -244,6 +246,7 @@ void TForm26::showEvent(QShowEvent *e)
 void TForm26::closeEvent(QCloseEvent *e)
 {
     Timer1->stop();
+    cierraCaja();
     QDialog::closeEvent(e);
 }
 
@@ -265,6 +268,7 @@ void TForm26::ComboBox2Change()
 
 void TForm26::requestMailbox(eqsl::Mailbox box)
 {
+    muestraCaja();
     const eqsl::Credentials c = credentials ? credentials() : eqsl::Credentials{};
     Label2->setText(c.user);
     Label14->setText(box == eqsl::Mailbox::Salida ? QStringLiteral("Descargando OutBox...")
@@ -297,6 +301,7 @@ void TForm26::mailboxPage(const QString &page, int generation)
     if (link.isEmpty()) {
         Timer1->stop();
         Label14->hide();
+        cierraCaja();
         say(QStringLiteral("Error recibiendo desde eQSL.\rComprueba usuario y contraseña..."));
         reject();
         return;
@@ -309,6 +314,7 @@ void TForm26::mailboxPage(const QString &page, int generation)
         fillGrid();
         Label14->hide();
         Timer1->stop();
+        cierraCaja();
     });
 }
 
@@ -426,6 +432,7 @@ void TForm26::cardPage(const QString &page, int row, int attempt, int generation
         return;
     case eqsl::CardPage::Rejected:
         Label14->hide();
+        cierraCaja();
         say(QStringLiteral("Este QSO no ha sido aceptado por el destinatario..."));
         return;
     case eqsl::CardPage::NoPicture:
@@ -445,6 +452,7 @@ void TForm26::cardPage(const QString &page, int row, int attempt, int generation
             error(QStringLiteral("Error recibiendo desde eQSL, compruebe su conexión a Internet o inténtelo más tarde..."));
             return;
         }
+        cierraCaja();
         visor->open();
     });
 }
@@ -453,9 +461,24 @@ void TForm26::error(const QString &text)
 {
     Timer1->stop();
     Label14->hide();
+    cierraCaja();
     if (visor)
         visor->hide();
     say(text);
+}
+
+void TForm26::muestraCaja()
+{
+    if (caja && !caja->isVisible()) {
+        caja->show();
+        caja->repaint();
+    }
+}
+
+void TForm26::cierraCaja()
+{
+    if (caja)
+        caja->close();
 }
 
 void TForm26::Timer1Timer()

@@ -98,6 +98,7 @@ public:
     std::function<void()> showAccess;     // the access window, modally
     std::function<void()> dameconfirmados;
     TForm27 *visor = nullptr;
+    QWidget *caja = nullptr;              // the connecting box, shown while a request runs
     int pauseMs = 200;                    // before mailbox and card requests
     int retryMs = 1000;                   // between overload retries
 
@@ -128,4 +129,6 @@ private:
     int selectedRecord() const;
     void saveMarks();
     void error(const QString &text);
+    void muestraCaja();
+    void cierraCaja();
 };

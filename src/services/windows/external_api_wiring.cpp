@@ -93,6 +93,7 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
         }
         desactivaApi(links);
         m->StatusBar1->setPanelText(4, links.api.statusText());
+        m->MensajeTray(m->TrayIcon1, QStringLiteral("ZVKDesktop (conexiones)"), QStringLiteral("API desactivado..."));
         m->guarda(QStringLiteral("QSOExterno"), QStringLiteral("FALSE"));
     });
     QObject::connect(m->EnviaUDP1, &QAction::triggered, owner, [m, &links](bool checked) {

@@ -6,6 +6,7 @@
 #include "services/windows/service_messages.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -67,6 +68,15 @@ TForm21::TForm21(QWidget *parent) : QDialog(parent), login(this)
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm21::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit2, &QLineEdit::textEdited, this, [this] { SpeedButton1->setEnabled(true); });
+    Edit1->installEventFilter(this);
+}
+
+bool TForm21::eventFilter(QObject *watched, QEvent *e)
+{
+    // A click into the call-sign field enables "&Conectar" (Edit1Click).
+    if (watched == Edit1 && e->type() == QEvent::MouseButtonRelease)
+        SpeedButton1->setEnabled(true);
+    return QDialog::eventFilter(watched, e);
 }
 
 TForm21::~TForm21()

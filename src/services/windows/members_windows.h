@@ -57,6 +57,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *e) override; // a click into Edit1
 
 private:
     QString m_memo;

@@ -21,10 +21,12 @@ void registerWindows(WindowFactories &w)
         if (!link)
             return;
         f.Form47 = new TForm47(link->callbooks(), f.Form1);
-        QObject::connect(f.Form1->DescargaMasivadeDB1, &QAction::triggered, f.Form47, [] {
-            if (TForm47 *w = app().forms.Form47)
-                w->DescargaMasivadeQRZ1Click();
-        });
+        // Both items run the download; the QRZ one is kept hidden and disabled.
+        for (QAction *item : {f.Form1->DescargaMasivadeDB1, f.Form1->DescargaMasivadeQRZ1})
+            QObject::connect(item, &QAction::triggered, f.Form47, [] {
+                if (TForm47 *w = app().forms.Form47)
+                    w->DescargaMasivadeQRZ1Click();
+            });
     });
     w.add(QStringLiteral("TForm42"), [](Forms &f, const WindowCreation &) {
         f.Form42 = new TForm42(callbook::CallbookLink::of(f.Form1), f.Form1);

@@ -14,6 +14,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "services/eqsl_uploader.h"
+#include "services/windows/connecting_box.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/external_api_wiring.h"
 #include "services/windows/members_windows.h"
@@ -288,9 +289,14 @@ void creaForm25(Forms &f)
     w->leekey = key;
     w->grabakey = grabakey;
     w->FormCreate();
-    w->guardado = [](const QString &user, const QString &, const QString &) {
+    w->guardado = [](const QString &user, const QString &password, const QString &comment) {
         if (TForm26 *p = app().forms.Form26)
             p->Label2->setText(user);
+        if (TForm42 *s = app().forms.Form42) {
+            s->Edit7->setText(user);
+            s->Edit8->setText(password);
+            s->Edit10->setText(comment);
+        }
     };
     if (TForm1 *m = f.Form1)
         QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { w->exec(); });
@@ -314,6 +320,7 @@ void creaForm26(Forms &f)
             m->dameconfirmados();
     };
     w->visor = f.Form27;
+    w->caja = f.Form43;
     if (TForm1 *m = f.Form1)
         QObject::connect(m->SpeedButton2, &QToolButton::clicked, w, [w] { w->exec(); });
 }

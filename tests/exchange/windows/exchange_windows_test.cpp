@@ -154,6 +154,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_EQ(pv->StringGrid1->cell(0, 5), "SI");
 
     QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(pg->Label2->text(), "Importando fichero...");
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !pg->isVisible(); }));
     EXPECT_TRUE(pv->SpeedButton2->isEnabled());
     EXPECT_EQ(pv->lastMerge().imported, 2);
@@ -262,6 +263,10 @@ TEST_F(ExchangeWindows, CabrilloImport)
     EXPECT_EQ(pv->StringGrid1->cell(4, 1), "20M");
     EXPECT_EQ(pv->StringGrid1->cell(5, 1), "SSB");
     QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
+    // The progress window tells how many contacts go in while they are merged.
+    EXPECT_TRUE(ctx.forms.Form40->isVisible());
+    EXPECT_TRUE(ctx.forms.Form40->Label2->isVisible());
+    EXPECT_EQ(ctx.forms.Form40->Label2->text(), "Se van a incluir 1 contactos...");
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form40->isVisible(); }));
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "DL1XYZ");
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 1), "00001");

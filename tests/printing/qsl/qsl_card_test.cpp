@@ -196,7 +196,8 @@ QString run(const QString &program, const QStringList &args)
 
 TEST(CardPrint, PdfHoldsOnePageWithTheTextsAtTheirPlacesInMillimetres)
 {
-    // The same card designed on a 96 and on a 144 pixels-per-inch screen prints alike.
+    // The same card designed on a 96 and on a 144 pixels-per-inch screen prints alike:
+    // one canvas pixel is 1/dpi inch on paper, so 300 pixels at 96 are 225 pt (79.4 mm).
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
         zvktest::TempFolder dir;
@@ -225,20 +226,21 @@ TEST(CardPrint, PdfHoldsOnePageWithTheTextsAtTheirPlacesInMillimetres)
         EXPECT_TRUE(text.contains("TNX"));
         EXPECT_FALSE(text.contains("PSE"));
 
-        // Word boxes in points: the card's 140 mm span its card pixels; plus the 5 mm margin.
+        // Word boxes in points: a pixel at 96 per inch is 0.75 pt; plus the 5 mm margin.
         const QString bbox = run("pdftotext", {"-bbox", pdf, "-"});
         const auto wordAt = [&](const QString &word) -> QPointF {
             const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
             const auto m = re.match(bbox);
             return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
         };
-        const double ptPerPx = 140.0 / 517 / 25.4 * 72; // at 96 pixels per inch
+        const double ptPerPx = 72.0 / 96;
         const double margin = 5 / 25.4 * 72;
         const QPointF call = wordAt("EA4XYZ");
-        EXPECT_NEAR(call.x(), margin + 300 * ptPerPx, 3.0);
+        EXPECT_NEAR(call.x(), margin + 225, 1.5);
+        EXPECT_NEAR(call.x(), margin + 300 * ptPerPx, 1.5);
         EXPECT_NEAR(call.y(), margin + 200 * ptPerPx, 4.0);
         const QPointF own = wordAt("EA1OWN");
-        EXPECT_NEAR(own.x(), margin + 40 * ptPerPx, 3.0);
+        EXPECT_NEAR(own.x(), margin + 40 * ptPerPx, 1.5);
         EXPECT_NEAR(own.y(), margin + 20 * ptPerPx, 4.0);
     }
 }

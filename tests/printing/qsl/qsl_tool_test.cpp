@@ -3,7 +3,9 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_config.h"
+#include "platform/data_folder.h"
 #include "platform/ini_file.h"
+#include "printing/qsl/qsl_card.h"
 #include "printing/qsl/qsl_settings.h"
 #include "smtp_peer.h"
 #include "support/run_tool.h"
@@ -86,6 +88,54 @@ TEST_F(QslTool, CardAsMailPictureAndAsPrintedPdf)
     EXPECT_EQ(zvktest::runTool({"qsl-card", zde(), "7", dir.file("x.png")}).exitCode, 2);
 }
 
+TEST_F(QslTool, ShippedSettingsPrintEveryFieldOfTheContactApart)
+{
+    // A first start: the folder gets the shipped printqsl.prt.
+    QFile::remove(dir.file("printqsl.prt"));
+    ASSERT_TRUE(DataFolder(dir.path()).prepare(QStringLiteral(ZVK_SOURCE_DATA_DIR)));
+    ASSERT_TRUE(QFile::exists(dir.file("printqsl.prt")));
+    EXPECT_FALSE(qsl::readFile(dir.file("printqsl.prt")).damaged());
+    StringGrid g(logcol::kCount, 2);
+    ASSERT_TRUE(gridfile::load(g, dir.file("logs/DIA.zvd")).ok());
+    g.setCell(logcol::Nombre, 2, "JUAN");
+    ASSERT_TRUE(gridfile::save(g, dir.file("logs/DIA.zvd")));
+    ASSERT_TRUE(dir.read("logs/DIA.zvd").contains("JUAN")) << dir.read("logs/DIA.zvd").toStdString();
+
+    const auto r = zvktest::runTool({"qsl-card", zde(), "8", dir.file("c.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("printqsl")) << r.err.toStdString(); // the shipped file is sound
+    QProcess text;
+    text.start("pdftotext", {"-bbox", dir.file("c.pdf"), "-"});
+    text.waitForFinished(60000);
+    const QString bbox = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const auto page = pageRe.match(bbox);
+    ASSERT_TRUE(page.hasMatch()) << bbox.toStdString();
+    const QRectF paper(0, 0, page.captured(1).toDouble(), page.captured(2).toDouble());
+    std::vector<std::pair<QString, QRectF>> words;
+    const QRegularExpression wordRe(QStringLiteral(
+        "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
+    for (auto it = wordRe.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        words.emplace_back(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    // Own call, call, date, time, band, mode, RST, name, TNX and PSE: each once, on the
+    // card, none over another.
+    const QStringList expected = {"EA1OWN", "DL1ABC", "2024/05/06", "12:34", "20M", "SSB", "59", "JUAN", "TNX", "PSE"};
+    ASSERT_EQ(words.size(), size_t(expected.size())) << bbox.toStdString();
+    for (const QString &w : expected) {
+        const auto found = std::find_if(words.begin(), words.end(), [&](const auto &x) { return x.first == w; });
+        ASSERT_NE(found, words.end()) << w.toStdString();
+        EXPECT_TRUE(paper.contains(found->second)) << w.toStdString();
+        EXPECT_GE(found->second.height(), 9.0) << w.toStdString(); // readable: 10 pt and up
+    }
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j)
+            EXPECT_FALSE(words[i].second.intersects(words[j].second))
+                << words[i].first.toStdString() << " over " << words[j].first.toStdString();
+}
+
 TEST_F(QslTool, DamagedSettingsFileIsNamedAndTheCardStillDrawn)
 {
     dir.write("printqsl.prt", "10\r\nabc\r\n-1\r\n");
@@ -93,6 +143,18 @@ TEST_F(QslTool, DamagedSettingsFileIsNamedAndTheCardStillDrawn)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains(dir.file("printqsl.prt"))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.file("c.jpg")));
+}
+
+TEST_F(QslTool, BlankCardIsNotMailed)
+{
+    qsl::QslSettings q;
+    q.picture = dir.file("missing.jpg");
+    ASSERT_TRUE(qsl::writeFile(dir.file("printqsl.prt"), q, qsl::Writer::Guardar, false));
+    const QByteArray before = dir.read("logs/DIA.zvd");
+    const auto r = zvktest::runTool({"mail-card", zde(), "7"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QStringLiteral("failed: ") + QString::fromUtf8(qsl::kBlankCard) + "\n");
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), before);
 }
 
 TEST_F(QslTool, MailMarksTheContactOnlyWhenSent)

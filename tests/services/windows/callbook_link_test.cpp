@@ -41,6 +41,23 @@ TEST_F(CallbookLinkTest, StartUpLogsInAndAnAddedContactIsLookedUp)
         EXPECT_FALSE(m.contains(QString::fromLatin1(CallbookServer::kPassword)));
 }
 
+TEST_F(CallbookLinkTest, StartUpLogsInOnceEvenWhenTheMonitorTicksFirst)
+{
+    // A start-up dialog (the station data on a first start) keeps the program waiting
+    // before the main window shows: the monitor's ticks in that time log in to nothing.
+    start(true, true, [this] {
+        link->Timer5Timer();
+        link->Timer5Timer();
+    });
+    waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
+    ASSERT_EQ(panel(1), QStringLiteral("Conectado a HamQTH"));
+    ASSERT_EQ(panel(2), QStringLiteral("Conectado a QRZ"));
+    link->Timer5Timer(); // and after the first show neither
+    zvktest::waitMs(200);
+    EXPECT_EQ(server.hamqthLogins, 1);
+    EXPECT_EQ(server.qrzLogins, 1);
+}
+
 TEST_F(CallbookLinkTest, AFailedStartUpLogInClearsTheTick)
 {
     server.refuseLogins = true;
@@ -204,6 +221,9 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
         tickWithoutLogIn();
         link->Timer5Timer(); // a second tick of the same connection sends nothing more
         waitFor([&] { return !w->StatusBar1->panelText(0).isEmpty(); }, 15000);
+        // The reply's evaluation runs once the answer is in; wait for it, so that it does
+        // not set the panel during the next case.
+        waitFor([&] { return login.Memo1() != QString::fromLatin1(c.reply); }, 15000);
         EXPECT_EQ(w->StatusBar1->panelText(0), QString::fromLatin1(c.panel)) << c.reply.constData();
         ASSERT_EQ(members.requests().size(), before + 1);
         EXPECT_TRUE(members.requests().last().contains("u=EA4ABC&p=clave%261")) << qPrintable(members.requests().last());

@@ -70,6 +70,24 @@ TEST_F(CallbookWindowsTest, MassDownloadFillsTheLogAndSavesIt)
     EXPECT_EQ(onDisk.cell(col::Nombre, 2), QStringLiteral("PETR"));
 }
 
+TEST_F(CallbookWindowsTest, HiddenQrzItemRunsTheSameDownload)
+{
+    start(true, true);
+    createServiceWindows();
+    QAction *qrz = w->DescargaMasivadeQRZ1;
+    ASSERT_NE(qrz, nullptr);
+    EXPECT_EQ(qrz->text(), QStringLiteral("Descarga Masiva de QRZ"));
+    EXPECT_TRUE(w->ProcesarLog1->actions().contains(qrz));
+    EXPECT_FALSE(qrz->isVisible());
+    EXPECT_FALSE(qrz->isEnabled());
+    // Once enabled, it asks what "Descarga Masiva de DB" asks.
+    qrz->setEnabled(true);
+    prompter.yesNoAnswers.push_back(false);
+    qrz->trigger();
+    EXPECT_EQ(prompter.messages.last(), QString::fromUtf8(TForm47::kQuestion));
+    EXPECT_FALSE(ctx.forms.Form47->isVisible());
+}
+
 TEST_F(CallbookWindowsTest, MassDownloadCanBeCancelled)
 {
     server.hang << QStringLiteral("OK7MT");

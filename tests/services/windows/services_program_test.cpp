@@ -200,6 +200,33 @@ TEST_F(Program, EqslUploadIsTheAddRoadsStepAndTheTickNeedsCredentials)
     EXPECT_TRUE(main->EnviareQSL1->isChecked());
 }
 
+TEST_F(Program, EqslAccessGuardarFillsTheExternalServicesWindow)
+{
+    start();
+    TForm25 *access = ctx.forms.Form25;
+    TForm42 *services = ctx.forms.Form42;
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(services, nullptr);
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() != access)
+            return;
+        access->Edit1->clear();
+        zvktest::typeInto(access->Edit1, "EA4EQS");
+        access->Edit2->clear();
+        zvktest::typeInto(access->Edit2, "clave eqsl");
+        access->Edit3->clear();
+        zvktest::typeInto(access->Edit3, "Gracias 73");
+        typed = true;
+        QTest::mouseClick(access->SpeedButton2, Qt::LeftButton);
+    });
+    main->AccesoeQSL1->trigger();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(services->Edit7->text(), "EA4EQS");
+    EXPECT_EQ(services->Edit8->text(), "clave eqsl");
+    EXPECT_EQ(services->Edit10->text(), "Gracias 73");
+}
+
 TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
 {
     zvktest::HttpPeer eqslService;
@@ -308,8 +335,14 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows), "EA4ZZ");
     EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, rows), "7150");
 
+    const int balloons = main->TrayIcon1->balloonsShown();
     main->PermitirQSOExterno1->trigger();
     EXPECT_EQ(main->StatusBar1->panelText(4), "API Desactivado");
+    // The tray says so too.
+    EXPECT_EQ(main->TrayIcon1->balloonsShown(), balloons + 1);
+    EXPECT_TRUE(main->TrayIcon1->isVisible());
+    EXPECT_EQ(main->TrayIcon1->balloonTitle(), "ZVKDesktop (conexiones)");
+    EXPECT_EQ(main->TrayIcon1->balloonText(), "API desactivado...");
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
     EXPECT_FALSE(late.waitForConnected(3000));

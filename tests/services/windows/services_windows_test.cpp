@@ -6,6 +6,7 @@
 #include "core/logbook.h"
 #include "exchange/ftp_peer.h"
 #include "services/http_peer.h"
+#include "services/windows/connecting_box.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/members_windows.h"
 #include "support/logbook_fixtures.h"
@@ -96,6 +97,7 @@ protected:
         panel.retryMs = 10;
         panel.credentials = [] { return eqsl::Credentials{"N0CALL", "pw"}; };
         panel.visor = &visor;
+        panel.caja = &box;
         visor.alMostrar = [this] { panel.Timer1->stop(); };
         peer.replyRecorded("/qslcard/DownloadInBox.cfm", "inbox.html");
         peer.replyRecorded("/qslcard/downloadedfiles/a1b2c3d4.adi", "inbox.adi");
@@ -123,6 +125,7 @@ protected:
             QTest::keyClick(panel.ComboBox2, Qt::Key_Up);
     }
     zvktest::HttpPeer peer;
+    TForm43 box;
     TForm26 panel;
     TForm27 visor;
 };
@@ -132,6 +135,7 @@ TEST_F(Panel, InboxDownloadsIntoTheGridNewestFirstAndMarksAll)
     panel.show();
     waitFor([&] { return panel.StringGrid1->rowCount() == 4; }, 20000);
     ASSERT_EQ(panel.StringGrid1->rowCount(), 4); // three records and the empty last row
+    EXPECT_FALSE(box.isVisible());                 // the connecting box went with the request
     EXPECT_EQ(gridRow(0), QStringList({"DL1ABC", "2025/01/05 09:10", "40M", "MFSK", "59/59", ""}));
     EXPECT_EQ(gridRow(3), QStringList({"", "", "", "", "", ""}));
     EXPECT_FALSE(panel.Label14->isVisible());
@@ -218,8 +222,12 @@ TEST_F(Panel, WatchdogCutsASilentService)
     peer.hang("/qslcard/DownloadInBox.cfm", 20);
     panel.Timer1->setInterval(300);
     panel.show();
+    // The connecting box is up while the request waits, and goes with the watchdog's error.
+    waitFor([&] { return box.isVisible() || !prompter.messages.isEmpty(); }, 20000);
+    EXPECT_TRUE(box.isVisible());
     waitFor([&] { return !prompter.messages.isEmpty(); }, 20000);
     ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(prompter.messages.last(),
               "Error recibiendo desde eQSL, compruebe su conexión a Internet o inténtelo más tarde...");
     EXPECT_EQ(panel.Timer1->interval(), 120000); // the first inbox request has ended
@@ -350,6 +358,16 @@ TEST_F(Login, RepliesThatMerelyContainOkDoNotLogIn)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(conexion, 0);
     EXPECT_EQ(keys["ZVKPass"], "clave 1"); // stored also after a failed log-in
+}
+
+TEST_F(Login, ClickIntoTheCallFieldEnablesConectar)
+{
+    logIn("NOT OK"); // no verdict: the window stays with "&Conectar" disabled
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.SpeedButton1->isEnabled());
+    QTest::mouseClick(w.Edit1, Qt::LeftButton);
+    EXPECT_TRUE(w.SpeedButton1->isEnabled());
+    w.hide();
 }
 
 TEST_F(ServicesWindows, BackupBrowserListsDownloadsAndDeletes)

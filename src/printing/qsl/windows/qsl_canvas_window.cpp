@@ -165,6 +165,11 @@ void TForm45::SpeedButton2Click()
     const std::vector<QString> row = filaSeleccionada ? filaSeleccionada() : std::vector<QString>();
     if (row.empty())
         return; // no contact selected
+    const QImage *picture = m_picture.isNull() ? nullptr : &m_picture;
+    if (isBlankCard(Card->layout, picture)) {
+        say(QString::fromUtf8(kBlankCard));
+        return;
+    }
     const CardContact c = CardContact::fromRow(row);
     const auto key = [this](const QString &k) { return leekey ? leekey(k) : QString(); };
     const MailSettings settings = mailSettings(key);
@@ -178,7 +183,7 @@ void TForm45::SpeedButton2Click()
     const auto target = targetFor(settings);
     if (!target)
         return; // the port does not read as a number: the send ends here
-    plan.envelope->jpeg = mailPicture(Card->layout, m_picture.isNull() ? nullptr : &m_picture);
+    plan.envelope->jpeg = mailPicture(Card->layout, picture);
 
     m_sending = true;
     SpeedButton2->setEnabled(false);

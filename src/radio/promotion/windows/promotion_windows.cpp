@@ -301,21 +301,23 @@ void TForm8::Button9Click()
 bool TForm8::cargaFichero(const QString &path)
 {
     const PhraseFileResult r = readPhraseFile(path);
-    if (r.readable) {
-        // A short file fills what it has; the fields it lacks are emptied, and only the
-        // buttons whose captions it holds change.
-        for (int i = 0; i < kPhrases; ++i) {
-            frases[size_t(i)]->setText(upper(r.set.phrases[size_t(i)]));
-            titulos[size_t(i)]->setText(r.set.captions[size_t(i)]);
-        }
-        for (int i = 0; i < kPhrases && kPhrases + i < r.linesRead; ++i)
-            botones[size_t(i)]->setText(titulos[size_t(i)]->text());
-    }
-    if (!r.complete()) {
+    if (!r.readable) {
         if (zvk::Prompter *p = prompter())
             p->message(r.problem(path));
         return false;
     }
+    // A short file fills the fields it has lines for; the others keep what they held, the
+    // buttons keep their captions, and nothing is said.
+    for (int i = 0; i < r.linesRead; ++i) {
+        if (i < kPhrases)
+            frases[size_t(i)]->setText(upper(r.set.phrases[size_t(i)]));
+        else
+            titulos[size_t(i - kPhrases)]->setText(r.set.captions[size_t(i - kPhrases)]);
+    }
+    if (!r.complete())
+        return false;
+    for (int i = 0; i < kPhrases; ++i)
+        botones[size_t(i)]->setText(titulos[size_t(i)]->text());
     return true;
 }
 

@@ -351,6 +351,9 @@ protected:
         g->setRowCells(2, other);
         g->setRow(1);
         main->rutazvd = temp.file("log.zvd");
+        // The card shows the worked call (no designer is open here).
+        canvas->ajustes = [this] { return cardSettings; };
+        cardSettings.fixed[Para] = FieldPlace{"100", "100", true};
         canvas->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas));
     }
@@ -372,6 +375,7 @@ protected:
     }
 
     std::unique_ptr<TForm1> main;
+    QslSettings cardSettings;
     TForm45 *canvas = nullptr;
     TForm55 *settings = nullptr;
 };
@@ -439,6 +443,40 @@ TEST_F(MailWindows, IncompleteSettingsOpenTheSettingsWindow)
     click(canvas->SpeedButton2);
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("La configuración SMTP está incompleta..."));
+}
+
+TEST_F(MailWindows, CardWithoutPictureOrShownFieldIsNotMailed)
+{
+    zvktest::SmtpPeer peer("starttls");
+    ASSERT_GT(peer.port(), 0);
+    setKey("SMTP", "127.0.0.1");
+    setKey("PuertoSMTP", QString::number(peer.port()));
+    setKey("CorreoSMTP", "user@example.org");
+    setKey("PasswordSMTP", "s3cret");
+    setKey("SMTPCertificadoCA", peer.cert());
+    // The picture cannot be loaded and no field is shown (a shown note without text
+    // draws nothing either).
+    temp.write("roto.jpg", "not a picture");
+    cardSettings = QslSettings();
+    cardSettings.picture = temp.file("roto.jpg");
+    cardSettings.fixed[Nota1] = FieldPlace{"10", "10", true};
+    canvas->hide();
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas));
+    EXPECT_FALSE(canvas->tieneImagen());
+    prompter.messages.clear();
+    click(canvas->SpeedButton2);
+    EXPECT_EQ(prompter.messages, QStringList{QString::fromUtf8(kBlankCard)});
+    EXPECT_TRUE(canvas->SpeedButton2->isEnabled());
+    EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslEnv, 1).isEmpty());
+    EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslVia, 1).isEmpty());
+
+    // One shown field is enough: the card goes out without its picture.
+    cardSettings.fixed[Para] = FieldPlace{"100", "100", true};
+    canvas->aplica();
+    EXPECT_TRUE(send());
+    EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::QslEnv, 1), "Y");
+    EXPECT_TRUE(peer.received(1));
 }
 
 TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)

@@ -149,6 +149,38 @@ TEST_F(PromotionTest, OpenAndSaveGoThroughTheirDialogs)
     EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("x.zvp")));
 }
 
+TEST_F(PromotionTest, ShortPhraseFileKeepsThePreviousFieldsAndSaysNothing)
+{
+    Pair p;
+    const QString phrase6 = p.panel.frases[5]->text();
+    const QString phrase7 = p.panel.frases[6]->text();
+    const QString caption1 = p.panel.titulos[0]->text();
+    const QString button1 = p.panel.botones[0]->text();
+    ASSERT_FALSE(phrase7.isEmpty());
+    // Five phrases only: phrases 6 and 7 and every caption and button stay as they were.
+    temp.write(QStringLiteral("corto.zvp"), "uno\r\ndos\r\ntres\r\ncuatro\r\ncinco\r\n");
+    prompter.messages.clear();
+    prompter.files = {temp.file(QStringLiteral("corto.zvp"))};
+    click(p.panel.Button9);
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Abrir Zorevevir Urori")}); // the dialog only
+    EXPECT_EQ(p.panel.frases[0]->text(), QStringLiteral("UNO"));
+    EXPECT_EQ(p.panel.frases[4]->text(), QStringLiteral("CINCO"));
+    EXPECT_EQ(p.panel.frases[5]->text(), phrase6);
+    EXPECT_EQ(p.panel.frases[6]->text(), phrase7);
+    EXPECT_EQ(p.panel.titulos[0]->text(), caption1);
+    EXPECT_EQ(p.panel.botones[0]->text(), button1);
+
+    // Nine lines: the first two captions change, the buttons do not.
+    temp.write(QStringLiteral("corto.zvp"), "1\n2\n3\n4\n5\n6\n7\nA\nB\n");
+    prompter.files = {temp.file(QStringLiteral("corto.zvp"))};
+    click(p.panel.Button9);
+    EXPECT_EQ(p.panel.frases[6]->text(), QStringLiteral("7"));
+    EXPECT_EQ(p.panel.titulos[1]->text(), QStringLiteral("B"));
+    EXPECT_NE(p.panel.titulos[2]->text(), QString());
+    EXPECT_EQ(p.panel.botones[0]->text(), button1);
+    EXPECT_EQ(prompter.messages.size(), 2);
+}
+
 TEST_F(PromotionTest, MissingSchoolFileIsToldAtCreation)
 {
     QFile::remove(temp.file(QStringLiteral("escuela.zvp")));
