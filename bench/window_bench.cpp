@@ -3,12 +3,14 @@
 // contact through the add road (the grid file rewritten), sorting by date and by call
 // from the picker, rescoring a 20,000-contact contest log, closing after "Sí". Each
 // window figure is printed beside the core's own cost of the same work, measured in the
-// same run.
+// same run. Then 5,000 contacts arrive from another program in one UDP burst: the longest
+// the window does not answer, and how many times the log file is written.
 #include "app/startup_sequence.h"
 #include "bench_logs.h"
 #include "bench_util.h"
 #include "core/contest_scoring.h"
 #include "core/grid_file.h"
+#include "core/grid_save_hold.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/logbook.h"
@@ -18,6 +20,7 @@
 #include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
 #include "platform/data_folder.h"
+#include "platform/ini_file.h"
 #include "platform/prompter.h"
 
 #include <QAction>
@@ -30,7 +33,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <QUdpSocket>
 #include <chrono>
 
 using namespace zvk;
@@ -155,6 +161,15 @@ int main(int argc, char **argv)
     const double coreSortCall = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); });
     const double coreSave = zvkbench::bestMs(3, [&] { gridfile::save(core, scratch); });
 
+    // The external-program interface listens on this machine only, on a port of its own.
+    constexpr quint16 kBurstPort = 52333;
+    {
+        IniFile ini(folder.file(QStringLiteral("config.ini")), false);
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APISoloLocal"), QStringLiteral("TRUE"));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoUDP"), QString::number(kBurstPort));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoTCP"), QString::number(kBurstPort));
+    }
+
     // The program, started as main() starts it.
     StartupOptions o;
     o.sleep = [](int) {};
@@ -210,6 +225,44 @@ int main(int argc, char **argv)
     const double sortCall = msSince(t0);
     const bool sorted = w->ComboBox4->currentIndex() == 2;
 
+    // The burst: the interface opened from its menu entry, the datagrams sent, then the
+    // window's event loop watched until every contact is in and the log written.
+    const int rowsBeforeBurst = book.grid().rowCount();
+    const int savesBefore = gridSavesRun();
+    w->PermitirQSOExterno1->trigger();
+    constexpr int kBurst = 5000;
+    {
+        QUdpSocket program;
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray call = QStringLiteral("EA%1UDP%2").arg(i % 10).arg(i).toLatin1();
+            program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
+                                      + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500"
+                                        " <rst_sent:3>-05 <rst_rcvd:3>-09 <eor>",
+                                  QHostAddress::LocalHost, kBurstPort);
+            if (i % 500 == 499)
+                QThread::msleep(1); // the listener drains the socket
+        }
+    }
+    double longestGap = 0;
+    auto tick = Clock::now();
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, msSince(tick));
+        tick = Clock::now();
+    });
+    beat.start(5);
+    t0 = Clock::now();
+    while ((book.grid().rowCount() < rowsBeforeBurst + kBurst || gridSavesRun() == savesBefore) && msSince(t0) < 300'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double burstMs = msSince(t0);
+    beat.stop();
+    const int burstAdded = book.grid().rowCount() - rowsBeforeBurst;
+    // Saves that were still to come.
+    const auto settle = Clock::now();
+    while (msSince(settle) < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const int burstSaves = gridSavesRun() - savesBefore;
+
     prompter.yesNoAnswers = {true};
     t0 = Clock::now();
     w->close();
@@ -229,11 +282,15 @@ int main(int argc, char **argv)
     zvkbench::report("core_rescore_20k", coreRescore, "ms");
     zvkbench::report("window_close_100k", close, "ms");
     zvkbench::report("core_save_100k", coreSave, "ms");
+    zvkbench::report("window_udp_burst_5000_longest_freeze", longestGap, "ms");
+    zvkbench::report("window_udp_burst_5000_saves", burstSaves, "saves");
+    zvkbench::report("window_udp_burst_5000_all_logged", burstMs, "ms");
+    std::fprintf(stderr, "udp burst: %d of %d contacts logged\n", burstAdded, kBurst);
     delete w;
     setApp(nullptr);
-    if (!added || !sorted || !closed || rowsOpened != kContacts + 2) {
-        std::fprintf(stderr, "window_bench: a step did not do its work (rows %d, added %d, sorted %d, closed %d)\n",
-                     rowsOpened, added, sorted, closed);
+    if (!added || !sorted || !closed || rowsOpened != kContacts + 2 || burstAdded != kBurst) {
+        std::fprintf(stderr, "window_bench: a step did not do its work (rows %d, added %d, sorted %d, closed %d, burst %d)\n",
+                     rowsOpened, added, sorted, closed, burstAdded);
         return 1;
     }
     return 0;
