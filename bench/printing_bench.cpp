@@ -1,4 +1,4 @@
-// Printing 10,000 contacts: the log printout (206 A4 pages) and the QSL labels of sheet
+// Printing 10,000 contacts: the log printout (A4 pages) and the QSL labels of sheet
 // model 0 (417 pages of 24), each laid out and written as PDF; time and peak memory, each
 // in a process of its own so the peak is that job's.
 #include "bench_logs.h"
