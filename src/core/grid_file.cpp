@@ -1,4 +1,5 @@
 #include "core/grid_file.h"
+#include "core/grid_save_hold.h"
 
 #include "platform/codepage.h"
 #include "platform/text_file.h"
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <limits>
 
 namespace zvk {
@@ -324,8 +327,46 @@ GridLoadResult load(StringGrid &grid, const QString &path)
 
 } // namespace gridfile
 
+namespace {
+struct HeldSave
+{
+    QPointer<StringGrid> grid;
+    QString path;
+    Tguardando::ErrorHandler onError;
+};
+int g_holds = 0;
+std::vector<HeldSave> g_held;
+int g_savesRun = 0;
+} // namespace
+
+GridSaveHold::GridSaveHold()
+{
+    ++g_holds;
+}
+
+GridSaveHold::~GridSaveHold()
+{
+    if (--g_holds > 0)
+        return;
+    for (HeldSave &h : std::exchange(g_held, {}))
+        if (h.grid)
+            Tguardando::start(h.grid, h.path, std::move(h.onError));
+}
+
+int gridSavesRun()
+{
+    return g_savesRun;
+}
+
 void Tguardando::start(StringGrid *grid, const QString &path, ErrorHandler onError)
 {
+    if (g_holds > 0) {
+        for (const HeldSave &h : g_held)
+            if (h.grid == grid && h.path == path)
+                return;
+        g_held.push_back({grid, path, std::move(onError)});
+        return;
+    }
     // Pending saves, by grid and path: a second request before the first ran is folded in.
     static QSet<QPair<const void *, QString>> pending;
     const auto key = qMakePair(static_cast<const void *>(grid), path);
@@ -340,6 +381,7 @@ void Tguardando::start(StringGrid *grid, const QString &path, ErrorHandler onErr
             pending.remove(key);
             if (!target)
                 return;
+            ++g_savesRun;
             QString err;
             if (!gridfile::save(*target, path, &err) && onError)
                 onError(path, err);

@@ -135,8 +135,12 @@ void LogIndex::rebuild() const
     if (!m_grid)
         return;
     const int n = m_grid->rowCount();
+    // Room for the contacts added after the rebuild: an added row is appended without
+    // moving every row's cache to a larger block.
+    const size_t room = size_t(std::max(0, n)) + size_t(std::max(0, n)) / 8 + 64;
+    m_rows.reserve(room);
     m_rows.resize(size_t(std::max(0, n)));
-    m_calls.reserve(size_t(std::max(0, n)));
+    m_calls.reserve(room);
     for (int r = 1; r < n; ++r) {
         m_rows[size_t(r)] = readRow(r);
         count(m_rows[size_t(r)], +1);

@@ -1,4 +1,5 @@
 #include "core/grid_file.h"
+#include "core/grid_save_hold.h"
 #include "core/log_columns.h"
 #include "platform/codepage.h"
 #include "support/temp_folder.h"
@@ -298,4 +299,32 @@ TEST(GridFile, SaveWorkerRunsOnTheEventLoopAndFoldsRepeats)
     Tguardando::start(&g, t.file("no/such/dir/x.zvd"), [&](const QString &, const QString &) { ++errors; });
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, 1);
+}
+
+// Saves asked for while a hold lives (a burst of contacts) wait for the last hold and run
+// as one, with the grid as it stands then.
+TEST(GridFile, HeldSavesRunOnceWhenTheLastHoldEnds)
+{
+    zvktest::TempFolder t;
+    StringGrid g;
+    emptyLog(g);
+    const QString path = t.file("h.zvd");
+    const int before = gridSavesRun();
+    {
+        GridSaveHold outer;
+        {
+            GridSaveHold inner;
+            for (int i = 0; i < 5; ++i) {
+                g.setCell(1, 1, QStringLiteral("CALL%1").arg(i));
+                Tguardando::start(&g, path, {});
+                QCoreApplication::processEvents();
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(path)) << "the outer hold still keeps the save";
+    }
+    EXPECT_FALSE(QFile::exists(path)); // handed to the event loop, not written in the destructor
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.read("h.zvd").contains("CALL4\r\n"));
+    EXPECT_EQ(gridSavesRun(), before + 1);
 }

@@ -7,32 +7,89 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <array>
+#include <limits>
+#include <optional>
+#include <vector>
 
 using zvk::app;
 
 namespace zvk {
 
+namespace {
+
+// An upper bound of a text's width from its characters' own advances, for texts of
+// Latin characters (the log's calls, numbers, names and comments); nullopt for texts the
+// sum cannot bound (controls, combining marks, other scripts, surrogates), which are
+// measured whole. Kerning only narrows a text, so the sum is never below the text's width;
+// the width is rounded to whole pixels.
+class WidthBound
+{
+public:
+    explicit WidthBound(const QFont &font) : m_fm(font) { m_advance.fill(-1); }
+
+    std::optional<qreal> of(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u >= kChars)
+                return std::nullopt;
+            qreal &a = m_advance[u];
+            if (a < 0)
+                a = m_fm.horizontalAdvance(ch);
+            sum += a;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr char16_t kChars = 0x300;
+    QFontMetricsF m_fm;
+    std::array<qreal, kChars> m_advance;
+};
+
+} // namespace
+
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column)
 {
-    // Widths grow with the text, so only texts long enough to beat the widest one found
-    // are measured: a column of 100,000 contacts costs a few measurements.
+    // Only texts whose bound could round to more than the widest one measured are shaped
+    // and measured, the likeliest widest first: texts as wide as the widest (numbers of
+    // the same length) are not measured again, so a column of 100,000 contacts costs a few
+    // measurements.
     constexpr int kGridLineWidth = 1;
     const QFontMetrics fm(font);
-    const int maxChar = std::max(1, fm.maxWidth());
-    int longest = -1;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        if (longest < 0 || grid.cell(column, r).size() > grid.cell(column, longest).size())
-            longest = r;
-    int best = longest >= 0 ? fm.horizontalAdvance(grid.cell(column, longest)) : 0;
-    for (int r = 0; r < grid.rowCount(); ++r) {
+    WidthBound bounds(font);
+    const qreal unbounded = std::numeric_limits<qreal>::infinity();
+    const int rows = grid.rowCount();
+    std::vector<qreal> bound(size_t(std::max(0, rows)), 0);
+    int first = -1;
+    for (int r = 0; r < rows; ++r) {
         const QString &t = grid.cell(column, r);
-        if (qint64(t.size()) * maxChar > best)
-            best = std::max(best, fm.horizontalAdvance(t));
+        if (t.isEmpty())
+            continue;
+        bound[size_t(r)] = bounds.of(t).value_or(unbounded);
+        if (first < 0 || bound[size_t(r)] > bound[size_t(first)])
+            first = r;
     }
+    // A text that repeats down the column ("Spain", "20M") is measured once.
+    QHash<QString, int> measured;
+    auto width = [&](const QString &t) {
+        auto it = measured.constFind(t);
+        if (it == measured.cend())
+            it = measured.insert(t, fm.horizontalAdvance(t));
+        return *it;
+    };
+    int best = first >= 0 ? width(grid.cell(column, first)) : 0;
+    for (int r = 0; r < rows; ++r)
+        if (r != first && bound[size_t(r)] + 1.0 / 64 >= best + 0.5)
+            best = std::max(best, width(grid.cell(column, r)));
     grid.setColWidth(column, best + kGridLineWidth + 15);
 }
 
@@ -130,8 +187,10 @@ void TForm37::colocacolumnas()
     if (grid->colCount() < 30)
         grid->setColCount(30);
     const QFont font = fontSource ? fontSource->font() : QFont();
+    // A column the operator hides is not measured: it is hidden right after.
     for (int c = 0; c < grid->colCount(); ++c)
-        zvk::AutoSizeCol(*grid, font, c);
+        if (c >= 30 || CheckBox(c + 1)->isChecked())
+            zvk::AutoSizeCol(*grid, font, c);
     for (int i = 1; i <= 30; ++i)
         if (!CheckBox(i)->isChecked())
             grid->setColWidth(i - 1, -1);

@@ -2,6 +2,7 @@
 
 #include "core/add_road.h"
 #include "core/config_store.h"
+#include "core/grid_save_hold.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
@@ -11,9 +12,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTimer>
+#include <deque>
+#include <optional>
 
 namespace zvk::services {
 
@@ -65,6 +70,60 @@ void recibe(TForm1 *m, const ExternalContact &c)
         avisa(m, QStringLiteral("QSO externo rechazado: ") + c.call);
 }
 
+// Contacts from other programs are added in slices of at most kSliceMs, the window
+// answering between slices, and the log is saved once for a burst: saves are held while
+// contacts keep coming and run when none came for kQuietMs.
+class ContactBurst : public QObject
+{
+public:
+    static constexpr int kSliceMs = 50;
+    static constexpr int kQuietMs = 200;
+
+    ContactBurst(TForm1 *m, QObject *parent) : QObject(parent), m_m(m)
+    {
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(kQuietMs);
+        connect(&m_quiet, &QTimer::timeout, this, [this] {
+            if (m_pending.empty())
+                m_hold.reset(); // the saves asked for during the burst run now, as one
+        });
+        m_next.setSingleShot(true);
+        m_next.setInterval(0);
+        connect(&m_next, &QTimer::timeout, this, &ContactBurst::addSlice);
+    }
+
+    void receive(const ExternalContact &c)
+    {
+        if (!m_hold)
+            m_hold.emplace();
+        m_pending.push_back(c);
+        m_quiet.stop();
+        if (!m_next.isActive())
+            m_next.start();
+    }
+
+private:
+    void addSlice()
+    {
+        QElapsedTimer slice;
+        slice.start();
+        while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
+            const ExternalContact c = std::move(m_pending.front());
+            m_pending.pop_front();
+            recibe(m_m, c);
+        }
+        if (!m_pending.empty())
+            m_next.start();
+        else
+            m_quiet.start();
+    }
+
+    TForm1 *m_m;
+    std::deque<ExternalContact> m_pending;
+    std::optional<GridSaveHold> m_hold;
+    QTimer m_next, m_quiet;
+};
+
 } // namespace
 
 bool activaApi(Links &links)
@@ -81,7 +140,9 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
 {
     m->PermitirQSOExterno1->setCheckable(true);
     m->EnviaUDP1->setCheckable(true);
-    QObject::connect(&links.api, &ExternalApi::contactReceived, m, [m](const ExternalContact &c) { recibe(m, c); });
+    auto *burst = new ContactBurst(m, m);
+    QObject::connect(&links.api, &ExternalApi::contactReceived, burst,
+                     [burst](const ExternalContact &c) { burst->receive(c); });
     QObject::connect(&links.api, &ExternalApi::recordRefused, m,
                      [m](const QString &why) { avisa(m, QStringLiteral("Registro externo rechazado: ") + why); });
     QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [m, &links](bool checked) {

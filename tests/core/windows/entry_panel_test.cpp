@@ -853,3 +853,31 @@ TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
     EXPECT_TRUE(w->Edit5->text().isEmpty());
     EXPECT_FALSE(zvk::isRed(w->Edit5));
 }
+
+// Fitting a column measures few of its texts, yet gives what measuring every text gives:
+// the widest text's width plus 16, whatever the texts (repeats, digits of one width,
+// kerned pairs, accents, other scripts, controls).
+TEST(ColumnFitting, WidestTextAsIfEveryTextWereMeasured)
+{
+    const std::vector<QStringList> columns = {
+        {"Numeral", "00001", "00002", "99999", "11111"},
+        {"Indicativo", "EA4ABC", "W1AW", "WWWWWW", "iiiiiiiiiiii", "AVAVAV"},
+        {"Pais", "Spain", "Spain", "Spain", "España", "Ελλάδα", "日本"},
+        {"Comentarios", "a\tb", "x", "Comentario del contacto 1", "Comentario del contacto 2"},
+        {"Vacia", "", ""},
+        {"", "To", "Ty", "T."},
+    };
+    for (const QFont &font : {QFont(), QFont(QStringLiteral("Courier"), 12)}) {
+        const QFontMetrics fm(font);
+        for (const QStringList &texts : columns) {
+            zvk::StringGrid g(2, int(texts.size()));
+            int widest = 0;
+            for (int r = 0; r < texts.size(); ++r) {
+                g.setCell(1, r, texts[r]);
+                widest = std::max(widest, fm.horizontalAdvance(texts[r]));
+            }
+            zvk::AutoSizeCol(g, font, 1);
+            EXPECT_EQ(g.colWidth(1), widest + 16) << texts.join(u'|').toStdString();
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // store, and the eQSL upload registered as the add road's step.
 #include "app/startup_sequence.h"
 #include "core/grid_file.h"
+#include "core/grid_save_hold.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "core/logbook_config.h"
@@ -394,6 +395,50 @@ TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
     EXPECT_EQ(main->StringGrid1->cell(logcol::RstR, rows), "-12");
     EXPECT_EQ(main->StringGrid1->cell(logcol::RstE, rows), "-10");
     EXPECT_EQ(main->Edit5->text(), "077"); // the operator's field is left as it was
+    main->PermitirQSOExterno1->trigger();
+}
+
+// A burst of contacts from other programs is logged whole and the log file is written once
+// for the burst, not once per contact.
+TEST_F(Program, BurstOfExternalContactsIsSavedOnce)
+{
+    writeLog({"EA1AAA"});
+    QUdpSocket portProbe;
+    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+    const quint16 udpPort = portProbe.localPort();
+    portProbe.close();
+    key("APISoloLocal", "TRUE");
+    key("APIPuertoTCP", QString::number(freeTcpPort()));
+    key("APIPuertoUDP", QString::number(udpPort));
+    start();
+    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+    main->Panel3->setEnabled(true);
+    main->CheckBox1->setChecked(false);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    main->PermitirQSOExterno1->trigger();
+    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    const int rows = main->StringGrid1->rowCount();
+    const int savesBefore = zvk::gridSavesRun();
+
+    constexpr int kBurst = 300;
+    QUdpSocket program;
+    for (int i = 0; i < kBurst; ++i) {
+        const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(i).toLatin1();
+        program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
+                                  + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>",
+                              QHostAddress::LocalHost, udpPort);
+    }
+    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore; }, 60000);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
+    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
+    zvk::StringGrid onDisk;
+    ASSERT_TRUE(zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok());
+    EXPECT_EQ(onDisk.rowCount(), rows + kBurst);
+    // Another contact later is saved on its own.
+    program.writeDatagram("<call:6>dl1abc <band:3>40m <mode:3>SSB <eor>", QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore + 1; }, 30000);
+    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 2);
     main->PermitirQSOExterno1->trigger();
 }
 

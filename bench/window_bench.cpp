@@ -1,0 +1,297 @@
+// The main window as the operator meets it, offscreen, on generated logs: opening a
+// 100,000-contact log through the log-book browser until the window is idle, adding one
+// contact through the add road (the grid file rewritten), sorting by date and by call
+// from the picker, rescoring a 20,000-contact contest log, closing after "Sí". Each
+// window figure is printed beside the core's own cost of the same work, measured in the
+// same run. Then 5,000 contacts arrive from another program in one UDP burst: the longest
+// the window does not answer, and how many times the log file is written.
+#include "app/startup_sequence.h"
+#include "bench_logs.h"
+#include "bench_util.h"
+#include "core/contest_scoring.h"
+#include "core/grid_file.h"
+#include "core/grid_save_hold.h"
+#include "core/log_columns.h"
+#include "core/log_grid_ops.h"
+#include "core/logbook.h"
+#include "core/logbook_config.h"
+#include "core/windows/contest_panel.h"
+#include "core/windows/forms.h"
+#include "core/windows/logbook_browser.h"
+#include "core/windows/main_window.h"
+#include "platform/data_folder.h"
+#include "platform/ini_file.h"
+#include "platform/prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <chrono>
+
+using namespace zvk;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Runs the event loop until nothing is left for it: posted events delivered, queued
+// calls run, the windows painted.
+void untilIdle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+QString writeLogBook(const QString &logs, const QString &name, const ExpeditionSettings &settings,
+                     const StringGrid &grid)
+{
+    LogBookConfig cfg;
+    cfg.create(settings, defaultBands(), defaultModes(), 0);
+    cfg.setPath(logs + u'/' + name + QStringLiteral(".zde"));
+    cfg.save();
+    gridfile::save(grid, cfg.rutazvd());
+    return cfg.rutazvd();
+}
+
+// Opens an entry of the browser as the operator does: the browser shown, the entry
+// picked, "&Abrir Log" clicked.
+void openThroughBrowser(const QString &entry)
+{
+    TForm19 *b = app().forms.Form19;
+    b->show();
+    b->FormShow();
+    const auto items = b->ListBox1->findItems(entry, Qt::MatchExactly);
+    if (items.size() != 1) {
+        std::fprintf(stderr, "window_bench: %s is not in the browser\n", qPrintable(entry));
+        std::exit(1);
+    }
+    b->ListBox1->setCurrentItem(items.first());
+    QTest::mouseClick(b->SpeedButton1, Qt::LeftButton);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
+        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+    QApplication qapp(argc, argv);
+    constexpr int kContacts = 100'000;
+    constexpr int kContest = 20'000;
+
+    QTemporaryDir dir;
+    DataFolder folder(dir.path());
+    folder.prepare(QString());
+    QDir(dir.path()).mkpath(QStringLiteral("logs"));
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    ScriptedPrompter prompter;
+    LogBook book;
+    AppContext ctx;
+    ctx.folder = &folder;
+    ctx.prompter = &prompter;
+    ctx.book = &book;
+    setApp(&ctx);
+
+    // The logs on disk.
+    QString bigZvd, contestZvd;
+    {
+        StringGrid big;
+        zvkbench::fillLog(big, kContacts);
+        ExpeditionSettings plain;
+        plain.nombre = QStringLiteral("GRANDE");
+        plain.concurso = QStringLiteral("No");
+        plain.indicativo = QStringLiteral("EA4ABC");
+        bigZvd = writeLogBook(logs, plain.nombre, plain, big);
+
+        ReferenceTables prefixes;
+        prefixes.setPrefixLines(zvkbench::contestPrefixLines());
+        StringGrid contest;
+        zvkbench::fillContestLog(contest, kContest, prefixes);
+        ExpeditionSettings c;
+        c.nombre = QStringLiteral("CONCURSO");
+        c.indicativo = QStringLiteral("EA4ABC");
+        c.concurso = QStringLiteral("Si");
+        c.puntosEA = QStringLiteral("1");
+        c.puntosDX = QStringLiteral("3");
+        c.multiDX = QStringLiteral("1");
+        c.multiMatricula = QStringLiteral("1");
+        c.multiEA = QStringLiteral("1");
+        c.intercambio = QStringLiteral("MU");
+        contestZvd = writeLogBook(logs, c.nombre, c, contest);
+    }
+
+    // The core's own figures: load and save of the grid file, one contact appended and
+    // saved, the two sorts.
+    const QString scratch = dir.filePath(QStringLiteral("copia.zvd"));
+    StringGrid core;
+    const double coreLoadSave = zvkbench::bestMs(3, [&] {
+        gridfile::load(core, bigZvd);
+        gridfile::save(core, scratch);
+    });
+    const double coreAddSave = zvkbench::bestMs(3, [&] {
+        const int at = core.rowCount() - 1;
+        core.insertRow(at);
+        std::vector<QString> row(logcol::kCount);
+        row[logcol::Numeral] = QString::number(at);
+        row[logcol::Distintivo] = QStringLiteral("EA4ZZZ");
+        core.setRowCells(at, std::move(row));
+        gridfile::save(core, scratch);
+    });
+    const double coreSortDate = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 1, true); });
+    const double coreSortCall = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); });
+    const double coreSave = zvkbench::bestMs(3, [&] { gridfile::save(core, scratch); });
+
+    // The external-program interface listens on this machine only, on a port of its own.
+    constexpr quint16 kBurstPort = 52333;
+    {
+        IniFile ini(folder.file(QStringLiteral("config.ini")), false);
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APISoloLocal"), QStringLiteral("TRUE"));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoUDP"), QString::number(kBurstPort));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoTCP"), QString::number(kBurstPort));
+    }
+
+    // The program, started as main() starts it.
+    StartupOptions o;
+    o.sleep = [](int) {};
+    o.showModal = [](QDialog *) {};
+    TForm1 *w = runStartup(o);
+    if (!w)
+        return 1;
+    untilIdle();
+
+    // The contest log: opened, then rescored from the menu.
+    openThroughBrowser(QStringLiteral("CONCURSO.zde"));
+    untilIdle();
+    double rescore = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        w->RecalcularPuntos1->trigger();
+        untilIdle();
+        rescore = std::min(rescore, msSince(t0));
+    }
+    const scoring::Settings settings = book.contest;
+    const double coreRescore = zvkbench::bestMs(5, [&] {
+        scoring::ScoreTable t;
+        scoring::rescore(book.grid(), t, settings, [](const QString &c) { return contestpanel::dxccOf(c); });
+    });
+
+    // The 100,000-contact log.
+    auto t0 = Clock::now();
+    openThroughBrowser(QStringLiteral("GRANDE.zde"));
+    untilIdle();
+    const double open = msSince(t0);
+    const int rowsOpened = book.grid().rowCount();
+
+    w->activateWindow();
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZZ"));
+    untilIdle();
+    t0 = Clock::now();
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    untilIdle();
+    const double add = msSince(t0);
+    const bool added = book.grid().rowCount() == rowsOpened + 1;
+
+    // The picker: the order list stepped down from "Número de Contacto" to "Fecha y Hora",
+    // then to "Indicativo".
+    w->ComboBox4->setFocus();
+    t0 = Clock::now();
+    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+    untilIdle();
+    const double sortDate = msSince(t0);
+    t0 = Clock::now();
+    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+    untilIdle();
+    const double sortCall = msSince(t0);
+    const bool sorted = w->ComboBox4->currentIndex() == 2;
+
+    // The burst: the interface opened from its menu entry, the datagrams sent, then the
+    // window's event loop watched until every contact is in and the log written.
+    const int rowsBeforeBurst = book.grid().rowCount();
+    const int savesBefore = gridSavesRun();
+    w->PermitirQSOExterno1->trigger();
+    constexpr int kBurst = 5000;
+    {
+        QUdpSocket program;
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray call = QStringLiteral("EA%1UDP%2").arg(i % 10).arg(i).toLatin1();
+            program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
+                                      + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500"
+                                        " <rst_sent:3>-05 <rst_rcvd:3>-09 <eor>",
+                                  QHostAddress::LocalHost, kBurstPort);
+            if (i % 500 == 499)
+                QThread::msleep(1); // the listener drains the socket
+        }
+    }
+    double longestGap = 0;
+    auto tick = Clock::now();
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, msSince(tick));
+        tick = Clock::now();
+    });
+    beat.start(5);
+    t0 = Clock::now();
+    while ((book.grid().rowCount() < rowsBeforeBurst + kBurst || gridSavesRun() == savesBefore) && msSince(t0) < 300'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double burstMs = msSince(t0);
+    beat.stop();
+    const int burstAdded = book.grid().rowCount() - rowsBeforeBurst;
+    // Saves that were still to come.
+    const auto settle = Clock::now();
+    while (msSince(settle) < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const int burstSaves = gridSavesRun() - savesBefore;
+
+    prompter.yesNoAnswers = {true};
+    t0 = Clock::now();
+    w->close();
+    untilIdle();
+    const double close = msSince(t0);
+    const bool closed = !w->isVisible();
+
+    zvkbench::report("window_open_100k", open, "ms");
+    zvkbench::report("core_load_save_100k", coreLoadSave, "ms");
+    zvkbench::report("window_add_contact_100k", add, "ms");
+    zvkbench::report("core_add_save_100k", coreAddSave, "ms");
+    zvkbench::report("window_sort_date_100k", sortDate, "ms");
+    zvkbench::report("core_sort_date_100k", coreSortDate, "ms");
+    zvkbench::report("window_sort_call_100k", sortCall, "ms");
+    zvkbench::report("core_sort_call_100k", coreSortCall, "ms");
+    zvkbench::report("window_rescore_20k", rescore, "ms");
+    zvkbench::report("core_rescore_20k", coreRescore, "ms");
+    zvkbench::report("window_close_100k", close, "ms");
+    zvkbench::report("core_save_100k", coreSave, "ms");
+    zvkbench::report("window_udp_burst_5000_longest_freeze", longestGap, "ms");
+    zvkbench::report("window_udp_burst_5000_saves", burstSaves, "saves");
+    zvkbench::report("window_udp_burst_5000_all_logged", burstMs, "ms");
+    std::fprintf(stderr, "udp burst: %d of %d contacts logged\n", burstAdded, kBurst);
+    delete w;
+    setApp(nullptr);
+    if (!added || !sorted || !closed || rowsOpened != kContacts + 2 || burstAdded != kBurst) {
+        std::fprintf(stderr, "window_bench: a step did not do its work (rows %d, added %d, sorted %d, closed %d, burst %d)\n",
+                     rowsOpened, added, sorted, closed, burstAdded);
+        return 1;
+    }
+    return 0;
+}
