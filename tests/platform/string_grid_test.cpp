@@ -1,5 +1,6 @@
 #include "platform/string_grid.h"
 #include "platform/timer.h"
+#include "support/qt_print.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

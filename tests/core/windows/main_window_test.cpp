@@ -4,6 +4,7 @@
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "support/qt_print.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
