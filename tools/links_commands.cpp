@@ -5,12 +5,14 @@
 //       message, sequence 0, observation domain 0, export time now). Prints nothing on
 //       success.
 //
-//   zvk-tool receive LOG.zde --udp PORT --tcp PORT --seconds S [--verbose]
+//   zvk-tool receive LOG.zde --udp PORT --tcp PORT --seconds S [--records N] [--verbose]
 //       Opens the log book, listens on 127.0.0.1 (TCP and UDP, the external-program
 //       interface) for S seconds, adds every accepted record through the add road, saves
-//       the grid file and prints "added=N refused=M". A port of 0 takes a free one, and the
-//       ports taken are then told on standard error ("listening tcp=T udp=U"). --verbose
-//       tells each refusal on standard error.
+//       the grid file and prints "added=N refused=M". With --records it stops as soon as
+//       that many records have been taken (added or refused), S being then only the longest
+//       it waits. A port of 0 takes a free one, and the ports taken are then told on
+//       standard error ("listening tcp=T udp=U"). --verbose tells each refusal on standard
+//       error.
 #include "core/logbook.h"
 #include "services/external_receiver.h"
 #include "services/psk_reporter.h"
@@ -54,7 +56,8 @@ int pskreporterPacket(const QStringList &a)
 
 int receive(const QStringList &a)
 {
-    const QString usage = QStringLiteral("usage: receive LOG.zde --udp PORT --tcp PORT --seconds S [--verbose]");
+    const QString usage =
+        QStringLiteral("usage: receive LOG.zde --udp PORT --tcp PORT --seconds S [--records N] [--verbose]");
     if (a.isEmpty()) {
         err(usage);
         return 2;
@@ -62,6 +65,7 @@ int receive(const QStringList &a)
     const QString zde = a.first();
     std::optional<quint16> udp, tcp;
     std::optional<double> seconds;
+    std::optional<int> records;
     bool verbose = false;
     for (qsizetype i = 1; i < a.size(); ++i) {
         const QString &o = a.at(i);
@@ -89,6 +93,13 @@ int receive(const QStringList &a)
                 return 2;
             }
             seconds = s;
+        } else if (o == QLatin1String("--records")) {
+            const int n = v.toInt(&ok);
+            if (!ok || n < 1) {
+                err(QStringLiteral("bad records: %1").arg(v));
+                return 2;
+            }
+            records = n;
         } else {
             err(usage);
             return 2;
@@ -132,6 +143,11 @@ int receive(const QStringList &a)
 
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(qint64(*seconds * 1000)), &loop, &QEventLoop::quit);
+    if (records)
+        QObject::connect(&receiver, &ExternalReceiver::counted, &loop, [&loop, n = *records](int added, int refused) {
+            if (added + refused >= n)
+                loop.quit();
+        });
     loop.exec();
     // What already arrived is taken before the listeners close.
     QCoreApplication::processEvents();
@@ -146,5 +162,5 @@ int receive(const QStringList &a)
 
 } // namespace
 
-ZVK_TOOL_COMMAND("receive", "LOG.zde --udp PORT --tcp PORT --seconds S [--verbose]", receive);
+ZVK_TOOL_COMMAND("receive", "LOG.zde --udp PORT --tcp PORT --seconds S [--records N] [--verbose]", receive);
 ZVK_TOOL_COMMAND("pskreporter-packet", "OWNCALL OWNLOC CALL,MODE,FREQ_HZ,LOC [...] OUT.bin", pskreporterPacket);

@@ -14,7 +14,8 @@ class FtpPeer
 public:
     FtpPeer()
     {
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/exchange/ftp_peer.py"), {root.path(), "socio", "clave-de-prueba"});
+        QDir(root.path()).mkpath(QStringLiteral("web/logs"));
+        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"), {root.path(), "socio", "clave-de-prueba"});
         port = m_peer.port();
     }
     zvk::ftpstore::Account account() const

@@ -1,9 +1,11 @@
 #include "platform/string_grid.h"
 #include "platform/timer.h"
+#include "support/qt_print.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -72,22 +74,33 @@ TEST(StringGrid, HoldsAHundredThousandContactsCompactly)
 
 TEST(Timer, ASecondStartDoesNotRestartTheCount)
 {
-    Timer t(1000);
-    int fired = 0;
-    QElapsedTimer clock;
-    qint64 firedAt = -1;
+    // Told by the order of events, not by a clock: halfway through the count the timer is
+    // started again and a witness set to run out a quarter of the count earlier than a
+    // restarted timer would. A timer that keeps its count runs out before the witness
+    // (full count < half + three quarters); a restarted one would run out after it.
+    constexpr int kCount = 1000;
+    Timer t(kCount);
+    QTimer half;
+    QTimer witness;
+    half.setSingleShot(true);
+    witness.setSingleShot(true);
+    half.setInterval(kCount / 2);
+    witness.setInterval(kCount * 3 / 4);
+    QStringList order;
     QObject::connect(&t, &Timer::timeout, [&] {
-        if (fired++ == 0)
-            firedAt = clock.elapsed();
+        order << QStringLiteral("timer");
         t.stop();
     });
-    clock.start();
+    QObject::connect(&half, &QTimer::timeout, [&] {
+        order << QStringLiteral("half");
+        t.start(); // must not push the timeout to half + the full count
+        witness.start();
+    });
+    QObject::connect(&witness, &QTimer::timeout, [&] { order << QStringLiteral("witness"); });
     t.start();
-    QThread::msleep(500);
-    QCoreApplication::processEvents();
-    t.start(); // must not push the timeout to 1500 ms
-    while (fired == 0 && clock.elapsed() < 4000)
+    half.start();
+    QDeadlineTimer deadline(60000);
+    while (!order.contains(QStringLiteral("witness")) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_EQ(fired, 1);
-    EXPECT_LT(firedAt, 1400);
+    EXPECT_EQ(order, QStringList({"half", "timer", "witness"}));
 }

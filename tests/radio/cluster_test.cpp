@@ -3,6 +3,7 @@
 #include "radio/cluster_lines.h"
 #include "radio/cluster_session.h"
 #include "radio/spot_parser.h"
+#include "support/client_watch.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -262,42 +263,74 @@ TEST(ClusterSession, NodeLinesParsed)
 }
 
 // A node that plays a script: each step is written as it stands (so one step may hold
-// several lines or part of one) after the client's previous line has arrived when
-// `awaitLine` is set.
+// several lines or part of one). Given the client (the session, whose socket it watches),
+// each step waits until the client has read it, so it arrives as a receipt of its own,
+// and what the client has sent is told exactly: the node waits until every byte the
+// client wrote has reached it.
 class ScriptedNode : public QObject
 {
 public:
+    static constexpr int kArrival = zvktest::ClientWatch::kArrival;
     ScriptedNode() { m_server.listen(QHostAddress::LocalHost, 0); }
     quint16 port() const { return m_server.serverPort(); }
-    QTcpSocket *accept()
+    QTcpSocket *accept(QObject *client = nullptr)
     {
-        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(kWait))
+        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(kArrival))
             return nullptr;
         m_peer = m_server.nextPendingConnection();
+        m_owner = client;
         return m_peer;
     }
     void send(const QByteArray &bytes)
     {
-        m_peer->write(bytes);
-        m_peer->flush();
-        QTest::qWait(30); // let it arrive as a receipt of its own
+        if (!watching()) {
+            m_peer->write(bytes);
+            m_peer->flush();
+        } else if (!m_client.deliver(m_peer, bytes)) {
+            ADD_FAILURE() << "the client never read " << bytes.constData();
+        }
     }
     // The next line the client sent.
     QByteArray nextLine()
     {
-        for (int i = 0; i < 200 && !m_peer->canReadLine(); ++i)
-            QTest::qWait(25);
-        return m_peer->canReadLine() ? m_peer->readLine() : QByteArray();
+        const bool arrived = m_peer->canReadLine() || QTest::qWaitFor([&] { return m_peer->canReadLine(); }, kArrival);
+        const QByteArray line = arrived ? m_peer->readLine() : QByteArray();
+        m_taken += line.size();
+        return line;
     }
+    // What the client sent that the node has not read yet: everything the client wrote,
+    // once all of it has arrived.
     QByteArray pendingBytes()
     {
-        QTest::qWait(100);
-        return m_peer->readAll();
+        if (!watching()) {
+            ADD_FAILURE() << "pendingBytes() needs the client given to accept()";
+            return "?";
+        }
+        if (!QTest::qWaitFor(
+                [&] { return m_client.idle() && m_client.written() == m_taken + m_peer->bytesAvailable(); },
+                kArrival))
+            ADD_FAILURE() << "the client's bytes never all arrived";
+        const QByteArray rest = m_peer->readAll();
+        m_taken += rest.size();
+        return rest;
     }
 
 private:
+    // Watches the client's socket from the first step on (once it is connected).
+    bool watching()
+    {
+        if (!m_owner)
+            return false;
+        if (!m_client.attach(m_owner, m_peer))
+            ADD_FAILURE() << "no connected client socket found";
+        return m_client.socket() != nullptr;
+    }
+
     QTcpServer m_server;
     QTcpSocket *m_peer = nullptr;
+    QObject *m_owner = nullptr;
+    zvktest::ClientWatch m_client;
+    qint64 m_taken = 0;
 };
 
 TEST(ClusterSession, LogsInWhenAskedAndListsSpotsFromSplitAndJoinedWrites)
@@ -309,7 +342,7 @@ TEST(ClusterSession, LogsInWhenAskedAndListsSpotsFromSplitAndJoinedWrites)
     QSignalSpy connected(&session, &ClusterSession::connected);
     session.open(QStringLiteral("127.0.0.1"), node.port(), QStringLiteral("EA1ABC"),
                  QStringLiteral("s3cret"));
-    ASSERT_TRUE(node.accept());
+    ASSERT_TRUE(node.accept(&session));
     ASSERT_TRUE(connected.count() > 0 || connected.wait(kWait));
 
     node.send("Hello, this is GB7DJK\r\n\r\nlog");
@@ -330,8 +363,8 @@ TEST(ClusterSession, LogsInWhenAskedAndListsSpotsFromSplitAndJoinedWrites)
     node.send("\nWWV de W0MU <18>:   SFI=140, A=5\nDX de DK1ABC-12:10368100.0 DB0ABC/P rs 0000Z\n");
     // The user's beep on: each spot line ends in BEL characters.
     node.send("DX de EA4X:  7074.0  EA8AB  FT8  1832Z\a\a\r\n");
-    for (int i = 0; i < 100 && spots.count() < 5; ++i)
-        QTest::qWait(25);
+    // The last write ends the last spot line, and the client has read it.
+    ASSERT_TRUE(spots.count() >= 5 || QTest::qWaitFor([&] { return spots.count() >= 5; }, ScriptedNode::kArrival));
     ASSERT_EQ(spots.count(), 5);
     QStringList calls;
     for (const auto &s : spots)

@@ -3,7 +3,9 @@
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/rigctld_launcher.h"
+#include "support/client_watch.h"
 #include "support/rigctld_peer.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -176,6 +178,9 @@ TEST(RigctldClient, OneRequestInFlightTransmitFirstPollsNotDoubled)
     ScriptedRig fake;
     RigctldClient c;
     ASSERT_TRUE(openLink(c, fake.port()));
+    zvktest::ClientWatch link;
+    ASSERT_TRUE(link.attach(&c, fake.connection()));
+    const qint64 before = fake.receivedBytes;
     fake.hold = true;
     c.poll();                    // "+f" goes out and waits for its answer
     c.poll();                    // pending: dropped
@@ -183,7 +188,9 @@ TEST(RigctldClient, OneRequestInFlightTransmitFirstPollsNotDoubled)
     c.setSimplexMode(3580000);
     c.setTx(rigmode::kTx);
     c.poll();                    // still pending: dropped
-    QTest::qWait(200);
+    // Everything the client has written has reached the rig.
+    ASSERT_TRUE(zvktest::waitUntil(
+        [&] { return link.idle() && link.written() > 0 && link.written() == fake.receivedBytes - before; }));
     EXPECT_EQ(fake.requests.size(), 2); // the version check and the one in flight
     QSignalSpy polled(&c, &RigControl::polled);
     fake.release();

@@ -394,8 +394,13 @@ TEST_F(CatKeyingTest, TransmissionStartsOnlyWhenTheRigReadsReceiveTwice)
     // The rig already transmitting (keyed by hand): nothing starts.
     dial.setTx(rigmode::kTx);
     ASSERT_TRUE(pttBecomes(true));
+    QSignalSpy answered(client.get(), &RigControl::txRead);
     keying.startWhenRigReceives([&] { ++started; });
-    QTest::qWait(500);
+    ASSERT_TRUE(answered.wait(kWait)); // the keying's read: the rig transmits
+    // A read of the test's own on the same link is answered after any further read the
+    // keying asked for, so once it is in, the keying has had every answer it will get.
+    client->readTx();
+    ASSERT_TRUE(zvktest::waitUntil([&] { return answered.size() >= 2; }, kWait));
     EXPECT_EQ(started, 1);
     // No rig: starts at once.
     keying.rig = [] { return static_cast<RigControl *>(nullptr); };

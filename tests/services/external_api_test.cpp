@@ -254,7 +254,9 @@ TEST_F(Listeners, ClosingStopsListening)
     EXPECT_EQ(api.statusText(), "API Desactivado");
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, port);
-    EXPECT_FALSE(peer.waitForConnected(3000));
+    // Refused at once, not merely unanswered: nothing listens there.
+    EXPECT_FALSE(peer.waitForConnected(30000));
+    EXPECT_EQ(peer.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 TEST(ExternalApiPorts, APortInUseIsReportedAndNothingStaysOpen)

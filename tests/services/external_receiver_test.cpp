@@ -292,15 +292,16 @@ TEST_F(Receiving, AFloodOfDatagramsLosesNothing)
     EXPECT_EQ(differing, 0);
 }
 
-// The driver runs the same listeners and add road on a log book on disk for the seconds
-// given, saves, and prints the counts.
+// The driver runs the same listeners and add road on a log book on disk until it has taken
+// the records it was told to wait for (the seconds are only its longest wait, under the
+// test's own), saves, and prints the counts.
 TEST(ReceiveTool, AddsWhatItReceivesSavesAndPrintsTheCounts)
 {
     zvktest::TempFolder dir;
     ASSERT_TRUE(zvktest::writeLogBook(dir.file("TOOL.zde"), {"EA1ABC"}));
     QProcess tool;
     tool.start(qEnvironmentVariable("ZVK_TOOL"),
-               {"receive", dir.file("TOOL.zde"), "--udp", "0", "--tcp", "0", "--seconds", "8"});
+               {"receive", dir.file("TOOL.zde"), "--udp", "0", "--tcp", "0", "--seconds", "100", "--records", "4"});
     ASSERT_TRUE(tool.waitForStarted(30000));
     QByteArray err;
     tool.setReadChannel(QProcess::StandardError);

@@ -457,8 +457,11 @@ TEST_F(TwoStations, TheNameIsAnsweredOnlyToTheSlaveThatAsked)
     ASSERT_TRUE(slave.link.requestLogBookName());
     ASSERT_TRUE(waitUntil([&] { return named.size() == 1; }));
     EXPECT_EQ(named.at(0).at(0).toString(), "DIA");
-    QTest::qWait(200);
-    EXPECT_EQ(otherNamed.size(), 0);
+    // The other slave asks next: its own answer comes after anything the master sent it
+    // before, so it arriving alone shows the first answer went to the first slave only.
+    ASSERT_TRUE(other.link.requestLogBookName());
+    ASSERT_TRUE(waitUntil([&] { return otherNamed.size() >= 1; }));
+    EXPECT_EQ(otherNamed.size(), 1);
     // Not connected: nothing to ask.
     EXPECT_FALSE(StationLink().requestLogBookName());
 }
@@ -681,7 +684,7 @@ class MasterFtp
 public:
     explicit MasterFtp(const QString &logs)
     {
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/services/link_ftp_peer.py"), {logs, "zvk", "clave-de-prueba"});
+        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"), {logs, "zvk", "clave-de-prueba", "--read-only"});
     }
     MasterFtpAccount account() const
     {

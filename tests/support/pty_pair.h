@@ -10,6 +10,7 @@
 // through the serial layer's line setter instead.
 #include "support/child_process.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -73,13 +74,15 @@ private:
         m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                 QStringLiteral("pty,raw,echo=0"),
                                                 QStringLiteral("pty,raw,echo=0")});
-        if (!m_socat.waitForStarted(5000))
+        if (!m_socat.waitForStarted(30000))
             return false;
         QStringList paths;
         QByteArray err;
         const QRegularExpression pty(QStringLiteral("PTY is (/dev/pts/\\d+)"));
-        for (int i = 0; i < 100 && paths.size() < 2 && m_socat.state() == QProcess::Running; ++i) {
-            m_socat.waitForReadyRead(100);
+        // Read as socat tells its two ends (a generous deadline for a loaded machine).
+        const QDeadlineTimer deadline(30000);
+        while (paths.size() < 2 && m_socat.state() == QProcess::Running && !deadline.hasExpired()) {
+            m_socat.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
             err += m_socat.readAllStandardError();
             paths.clear();
             auto it = pty.globalMatch(QString::fromLocal8Bit(err));

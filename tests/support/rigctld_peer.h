@@ -43,20 +43,18 @@ inline quint16 freeTcpPort()
 }
 
 // True once something accepts connections on 127.0.0.1:port (waits up to `ms`).
-inline bool waitForListener(quint16 port, int ms = 10000)
+inline bool waitForListener(quint16 port, int ms = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (s.waitForConnected(500)) {
+    return QTest::qWaitFor(
+        [port] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (!s.waitForConnected(500))
+                return false;
             s.disconnectFromHost();
             return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
+        },
+        ms);
 }
 
 // True when process `pid` itself listens on TCP port `port` (so a listener that another
@@ -109,7 +107,7 @@ public:
                                 + extra);
             // A port another test's daemon took in the meantime makes this one exit at
             // once while the other answers: only a daemon still running counts.
-            m_ready = m_process.waitForStarted(5000) && waitForListener(m_port)
+            m_ready = m_process.waitForStarted(30000) && waitForListener(m_port)
                       && processListensOn(m_process.processId(), m_port);
             if (!m_ready)
                 stop();
@@ -161,9 +159,12 @@ public:
         replies["+t"] = "get_ptt:\nPTT: 0\nRPRT 0\n";
     }
     quint16 port() const { return m_server.serverPort(); }
+    // The rig's end of the client's connection (null before it connects).
+    QTcpSocket *connection() const { return m_client; }
 
     QHash<QByteArray, QByteArray> replies; // request line (no '\n') -> reply bytes
     QList<QByteArray> requests;            // in arrival order
+    qint64 receivedBytes = 0;              // all that has arrived, whole lines or not
     bool answering = true;                 // false: requests are recorded, never answered
     bool hold = false;                     // true: answers wait until release()
 
@@ -176,7 +177,9 @@ public:
 private:
     void onRead(QTcpSocket *s)
     {
-        m_buffer += s->readAll();
+        const QByteArray bytes = s->readAll();
+        receivedBytes += bytes.size();
+        m_buffer += bytes;
         qsizetype nl;
         while ((nl = m_buffer.indexOf('\n')) >= 0) {
             const QByteArray line = m_buffer.left(nl);

@@ -35,11 +35,15 @@ struct FakeRefetch : zvk::CallbookRefetch
     bool isConnected = true;
     zvk::CallbookValues answer;
     QStringList asked;
+    std::shared_ptr<int> answered = std::make_shared<int>(0); // answers handed back so far
     bool connected() const override { return isConnected; }
     void fetch(const QString &call, std::function<void(const zvk::CallbookValues &)> done) override
     {
         asked << call;
-        QTimer::singleShot(50, [done, a = answer] { done(a); });
+        QTimer::singleShot(50, [done, a = answer, n = answered] {
+            done(a);
+            ++*n;
+        });
     }
 };
 
@@ -369,7 +373,8 @@ TEST_F(ContactEditorTest, DescargarInfoFillsTheFieldsByTheCallbookRules)
     QTest::mouseClick(editor->SpeedButton4, Qt::LeftButton);
     QTest::mouseClick(editor->SpeedButton1, Qt::LeftButton);
     editor->Edit5->setText("KEPT");
-    zvktest::waitMs(150);
+    waitFor([&] { return *fake.answered == int(fake.asked.size()); });
+    ASSERT_EQ(*fake.answered, int(fake.asked.size()));
     EXPECT_EQ(editor->Edit5->text(), QStringLiteral("KEPT"));
 
     // On "11M" nothing is asked.

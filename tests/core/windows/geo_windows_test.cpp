@@ -27,7 +27,6 @@ namespace {
 const QString kDeg = QString(QChar(0x00BA));
 
 using zvktest::typeText;
-using zvktest::waitMs;
 
 struct WindowFixture : ::testing::Test
 {
@@ -265,11 +264,20 @@ TEST_F(StationWindow, SavingWithoutANameOnlyFlashesTheName)
     w.Edit2->setText(QStringLiteral("EA1ABC"));
     w.Edit7->setText(QStringLiteral("IN73"));
     w.BitBtn1->click();
+    // A witness started just after, running a little longer than the flash: the flash is
+    // over by the time it runs out (told by order, not by a clock).
+    bool witnessed = false;
+    QTimer witness;
+    witness.setSingleShot(true);
+    witness.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&witness, &QTimer::timeout, [&] { witnessed = true; });
+    witness.start(TForm3::kFlashMs + 150);
     EXPECT_TRUE(zvk::isRed(w.Edit1));
     EXPECT_FALSE(zvk::isRed(w.Edit2));
     EXPECT_FALSE(zvk::isRed(w.Edit7));
     EXPECT_EQ(key("Callsign"), "");
-    waitMs(TForm3::kFlashMs + 150);
+    zvktest::waitFor([&] { return witnessed; }, 60000);
+    ASSERT_TRUE(witnessed);
     EXPECT_FALSE(zvk::isRed(w.Edit1));
 }
 

@@ -4,6 +4,7 @@
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "support/qt_print.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
@@ -232,19 +233,35 @@ TEST_F(MainWindowTest, ClockFillsTimeAndDateWhileRealTimeIsTicked)
 
 TEST_F(MainWindowTest, TrayMessagesHideFromTheFirstStart)
 {
+    // Told by the order of events: the second message comes halfway through the count,
+    // with a witness set to run out a quarter of the count before a count restarted by
+    // it would. Hidden from the first start, the icons go before the witness.
+    constexpr int kCount = 1000;
     TForm1 w;
-    w.Timer3->setInterval(1000);
-    QElapsedTimer clock;
-    clock.start();
+    w.Timer3->setInterval(kCount);
+    QStringList order;
+    QObject::connect(w.Timer3, &zvk::Timer::timeout, [&] { order << QStringLiteral("hidden"); });
+    QTimer half;
+    QTimer witness;
+    half.setSingleShot(true);
+    witness.setSingleShot(true);
+    half.setInterval(kCount / 2);
+    witness.setInterval(kCount * 3 / 4);
+    QObject::connect(&half, &QTimer::timeout, [&] {
+        order << QStringLiteral("half");
+        w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
+        EXPECT_TRUE(w.TrayIcon2->isVisible());
+        witness.start();
+    });
+    QObject::connect(&witness, &QTimer::timeout, [&] { order << QStringLiteral("witness"); });
     w.MensajeTray(w.TrayIcon1, QStringLiteral("ZVK"), QStringLiteral("uno"));
+    half.start();
     EXPECT_TRUE(w.TrayIcon1->isVisible());
     EXPECT_EQ(w.TrayIcon1->balloonText(), QStringLiteral("uno"));
-    zvktest::waitFor([] { return false; }, 500);
-    w.MensajeTray(w.TrayIcon2, QStringLiteral("ZVK"), QStringLiteral("dos"));
-    zvktest::waitFor([&] { return !w.TrayIcon2->isVisible(); }, 4000);
+    zvktest::waitFor([&] { return order.contains(QStringLiteral("witness")); }, 60000);
+    EXPECT_EQ(order, QStringList({"half", "hidden", "witness"})); // not 500 + 1000
     EXPECT_FALSE(w.TrayIcon1->isVisible());
     EXPECT_FALSE(w.TrayIcon2->isVisible());
-    EXPECT_LT(clock.elapsed(), 1400); // not 500 + 1000
     EXPECT_FALSE(w.Timer3->isActive());
 }
 
@@ -266,7 +283,7 @@ TEST_F(MainWindowTest, ExceptionsReachingTheEventLoopAreDropped)
     QTimer::singleShot(0, &w, [] { throw std::runtime_error("boom"); });
     bool after = false;
     QTimer::singleShot(10, &w, [&] { after = true; });
-    zvktest::waitFor([&] { return after; }, 2000);
+    zvktest::waitFor([&] { return after; }, 30000);
     EXPECT_TRUE(after);
     EXPECT_EQ(zvk::GuardedApplication::droppedExceptions(), before + 1);
 }

@@ -75,7 +75,7 @@ TEST(Cable, TheOtherEndReadsTheTextAndSeesTheCarrier)
     sender.setBTX(true);
     sender.setBReqRX(true);
     ASSERT_TRUE(tx.waitForReturns(1, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.received.contains("K K"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.received.contains("K K"); }, 30000));
     EXPECT_EQ(rx.received, "CQ DE EA4ZVK K");
     EXPECT_EQ(tx.received, "CQ DE EA4ZVK K");   // the sender's own echo
     EXPECT_FALSE(rx.events.contains("PTT1"));
@@ -95,10 +95,10 @@ TEST(Cable, TheSignalToNoiseFigureRisesWithASignal)
     Recorder rx(receiver);
     receiver.setBActive(true);
     sender.setBActive(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.fftFrames >= 8; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rx.fftFrames >= 8; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_LE(receiver.wSN(), 26 + 3);   // noise only
     sender.SendTone();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.wSN() == 37; }, 5000));   // a strong carrier
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.wSN() == 37; }, 30000));   // a strong carrier
     sender.setBReqRX(true);
 }

@@ -40,9 +40,10 @@ TEST_F(LoopbackModem, TextHandedOverComesBackAndTheTransmissionEndsInTheRealOrde
     EXPECT_EQ(rec.carriers.value(0), 1500);
     EXPECT_FALSE(modem.bTX());
     EXPECT_FALSE(modem.bReqRX());
-    // Nothing more is asked for once the modem is back in receive.
+    // Nothing more is asked for once the modem is back in receive: two more spectrum
+    // frames (a frame's period is longer than a character's at this speed) ask nothing.
     const int asked = rec.requests;
-    QTest::qWait(100);
+    ASSERT_TRUE(rec.waitForFrames(2));
     EXPECT_EQ(rec.requests, asked);
 }
 
@@ -50,11 +51,11 @@ TEST_F(LoopbackModem, TextTypedWhileTransmittingGoesOutInTurn)
 {
     rec.outgoing = "AB";
     modem.setBTX(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.received == "AB"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.received == "AB"; }, 30000));
     // Still keyed with an empty buffer: it keeps asking until text arrives.
     EXPECT_TRUE(modem.bTX());
     const int asked = rec.requests;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.requests > asked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.requests > asked; }, 30000));
     rec.outgoing = "CD";
     modem.setBReqRX(true);
     ASSERT_TRUE(rec.waitForReturns(1));
@@ -84,7 +85,7 @@ TEST_F(LoopbackModem, ToneKeysAndReturnToReceiveEndsIt)
 {
     modem.SendTone();
     EXPECT_TRUE(modem.bTX());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.events.size() >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.events.size() >= 2; }, 30000));
     modem.setBReqRX(true);
     ASSERT_TRUE(rec.waitForReturns(1));
     EXPECT_EQ(rec.events, (QStringList{"PTT1", "STATE4", "PTT0", "STATE0"}));
@@ -130,7 +131,7 @@ TEST_F(LoopbackModem, AModeOutsideTheTableReportsUnsupportedAndNeverKeys)
         modem.setWMode(mode);
         modem.setBTX(true);
         modem.SendTone();
-        QTest::qWait(50);
+        ASSERT_TRUE(rec.waitForPosted());
         EXPECT_EQ(rec.errors, QList<int>{ErrUnsupportedMode}) << mode;
         EXPECT_FALSE(rec.events.contains("PTT1")) << mode;
         EXPECT_FALSE(modem.bTX());
@@ -258,15 +259,15 @@ TEST_F(LoopbackModem, NotchesAreAddedOnceAndDeletedByIndexOrAll)
 
 TEST_F(LoopbackModem, SpectrumFramesAlwaysWaveFramesOnlyWhenCollected)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.fftFrames >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.fftFrames >= 2; }, 30000));
     EXPECT_EQ(rec.waveFrames, 0);
     EXPECT_GT(rec.lastFrame.binHz, 0.f);
     modem.setWCollectType(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.waveFrames >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.waveFrames >= 2; }, 30000));
     // While sending, the synthetic band shows the signal at the marker.
     modem.setWRxFreq(1000);
     modem.setBTX(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.lastFrame.sn == 37; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.lastFrame.sn == 37; }, 30000));
     const auto &f = rec.lastFrame;
     EXPECT_GT(f.db[int(1000 / f.binHz)], f.db[int(2000 / f.binHz)] + 30);
     EXPECT_EQ(modem.wSN(), 37);

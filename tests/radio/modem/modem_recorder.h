@@ -1,6 +1,7 @@
 #pragma once
 // A window's worth of handlers on the modem layer, for the modem tests.
 #include "radio/modem/modem_control.h"
+#include "support/posted_events.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ struct Recorder
     bool waitForReturns(int n, int ms = 15000)
     {
         return QTest::qWaitFor([&] { return returns >= n; }, ms);
+    }
+    // Waits until every event the modem has posted so far has been delivered: a call
+    // queued on the modem now runs after all of them.
+    bool waitForPosted() { return zvktest::postedDelivered(&modem); }
+    // Waits for `n` more spectrum frames (the engine's own clock ticking on).
+    bool waitForFrames(int n, int ms = 15000)
+    {
+        const int target = fftFrames + n;
+        return QTest::qWaitFor([&] { return fftFrames >= target; }, ms);
     }
 
     ModemControl &modem;

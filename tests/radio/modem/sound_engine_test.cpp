@@ -32,10 +32,12 @@ QStringList runSession(std::unique_ptr<ModemEngine> engine, int mode, double spe
     modem.setBTX(true);
     modem.setBReqRX(true);
     EXPECT_TRUE(rec.waitForReturns(1, 20000));
+    const qsizetype beforeTone = rec.events.size();
     modem.SendTone();
-    QTest::qWait(200);
+    // The tone is up (keyed, in its state) before it is ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec.events.size() >= beforeTone + 2; }, 20000));
     modem.setBReqRX(true);
-    EXPECT_TRUE(rec.waitForReturns(2, 5000));
+    EXPECT_TRUE(rec.waitForReturns(2, 20000));
     *received = rec.received;
     return rec.events;
 }
@@ -47,12 +49,15 @@ TEST(SoundEngine, MissingCardsAreReportedOnceAndTheModemStaysUsable)
     ModemControl modem(cardless());
     Recorder rec(modem);
     modem.setBActive(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.errors.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rec.errors.size() >= 2; }, 30000));
     modem.setBActive(false);
     modem.setBActive(true);
     modem.setBActive(false);
     modem.setBActive(true);
-    QTest::qWait(300);
+    // Switching off waits for the audio thread, so the last start has tried the cards;
+    // what it reported has been posted before the marker.
+    modem.setBActive(false);
+    ASSERT_TRUE(rec.waitForPosted());
     std::sort(rec.errors.begin(), rec.errors.end());
     EXPECT_EQ(rec.errors, (QList<int>{ErrNoInputDevice, ErrNoOutputDevice}));
     EXPECT_FALSE(errorText(ErrNoInputDevice).isEmpty());
@@ -87,7 +92,7 @@ TEST(SoundEngine, AModeOutsideTheTableNeverKeys)
     modem.setBActive(true);
     modem.setBTX(true);
     modem.SendTone();
-    QTest::qWait(300);
+    ASSERT_TRUE(rec.waitForPosted());
     EXPECT_TRUE(rec.errors.contains(ErrUnsupportedMode));
     EXPECT_FALSE(rec.events.contains("PTT1"));
 }

@@ -95,7 +95,9 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     EXPECT_EQ(panel->frecuenciarig, 7074000);
     EXPECT_EQ(tuned.last()[0].toLongLong(), 7074000);
     const auto told = tuned.count();
-    QTest::qWait(300); // more polls of the same frequency tell nothing new
+    // More polls of the same frequency (seen once the panel has taken them) tell nothing new.
+    QSignalSpy polls(panel->rig(), &zvk::RigControl::polled);
+    ASSERT_TRUE(waitUntil([&] { return polls.count() >= 3; }));
     EXPECT_EQ(tuned.count(), told);
     // Frequency and band are the rig's while linked.
     EXPECT_FALSE(main->Edit4->isEnabled());
@@ -241,7 +243,9 @@ TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
     // Released: nothing listens on its port any more.
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, own);
-    EXPECT_FALSE(probe.waitForConnected(2000));
+    // Refused at once, not merely unanswered: nothing listens there.
+    EXPECT_FALSE(probe.waitForConnected(30000));
+    EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 // A rig that never answers the connection attempt.

@@ -10,6 +10,7 @@
 #include "radio/rigctld_client.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/cluster_window.h"
+#include "support/client_watch.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
 
@@ -85,11 +86,13 @@ protected:
         EXPECT_EQ(readLine(peer), QByteArray("s3cret\r\n"));
         return peer;
     }
-    static void send(QTcpSocket *peer, const QByteArray &bytes)
+    // Writes one step and waits until the window's session has read it, so each step
+    // reaches it as a receipt of its own.
+    void send(QTcpSocket *peer, const QByteArray &bytes)
     {
-        peer->write(bytes);
-        peer->flush();
-        QTest::qWait(30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.attach(&window->session(), peer); },
+                                    ClientWatch::kArrival));
+        ASSERT_TRUE(client.deliver(peer, bytes)) << bytes.constData();
     }
     static QByteArray readLine(QTcpSocket *peer)
     {
@@ -129,6 +132,7 @@ protected:
     }
 
     QTcpServer node;
+    ClientWatch client;
     std::unique_ptr<TForm2> tables;
     TForm33 *window = nullptr;
 };

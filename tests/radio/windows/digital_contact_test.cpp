@@ -203,7 +203,8 @@ TEST_F(DigitalContactTest, ShortOrForeignWordsAndTheCbBandStartNoLookUp)
     ASSERT_EQ(main->ComboBox1->currentText(), QStringLiteral("11M"));
     doubleClickWord(QStringLiteral("QRZ"));
     EXPECT_EQ(digi->Edit2->text(), QStringLiteral("QRZ"));
-    waitMs(100);
+    // The look-up is decided as the call is taken: none asked, none under way.
+    EXPECT_EQ(datos->busquedas(), 0);
     EXPECT_TRUE(fake.asked.isEmpty());
 }
 

@@ -296,7 +296,7 @@ TEST_F(DigitalMacrosTest, RightButtonOpensTheEditorOnTheMacroAndHoverShowsItsTex
     setMacro(4, QStringLiteral("texto del cuarto\n"));
     QWidget *fourth = digi->macros[3];
     QTest::mouseMove(digi->windowHandle(), fourth->mapTo(digi, fourth->rect().center()));
-    EXPECT_TRUE(waitUntil([&] { return fourth->toolTip() == QStringLiteral("texto del cuarto\r\n"); }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return fourth->toolTip() == QStringLiteral("texto del cuarto\r\n"); }, 30000))
         << fourth->toolTip().toStdString();
 }
 

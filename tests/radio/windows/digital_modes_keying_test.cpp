@@ -11,6 +11,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/windows/status_lamp.h"
+#include "support/posted_events.h"
 #include "support/pty_pair.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
@@ -212,7 +213,7 @@ TEST_F(DigitalModesKeyingTest, TheWakeUpPulseKeysNothingAndKeepsTheTextToSend)
     digi->pulsoinicial = false;
     digi->Timer3Timer();
     ASSERT_TRUE(waitUntil([&] { return ptt.count() >= 2 && states.count() >= 2; }));
-    waitMs(100);
+    ASSERT_TRUE(postedDelivered(digi->VARI)); // and whatever else the pulse brought
     EXPECT_TRUE(digi->pulsoinicial);
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(digi->keying->port()->isOpen());
@@ -384,7 +385,7 @@ TEST_F(DigitalModesCatTest, WithoutTheCatPanelTxRefuses)
     press(digi->BtnTX);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0], QStringLiteral("Antes debe de abrir el control del CAT..."));
-    waitMs(200);
+    ASSERT_TRUE(postedDelivered(digi->VARI));
     EXPECT_FALSE(digi->VARI->bTX());
     EXPECT_FALSE(digi->BtnTX->isChecked());
 }
@@ -395,8 +396,13 @@ TEST_F(DigitalModesCatTest, ARigAlreadyTransmittingIsNotKeyedAgain)
     dial.setTx(zvk::rigmode::kTx);
     ASSERT_TRUE(pttBecomes(true));
     typeInto(digi->RichEdit2, QStringLiteral("CQ"));
+    QSignalSpy answered(panel->rig(), &zvk::RigControl::txRead);
     press(digi->BtnTX);
-    waitMs(1000);
+    ASSERT_TRUE(waitUntil([&] { return answered.count() >= 1; }, 30000)); // the rig transmits
+    // A read of the test's own on the panel's link is answered after any further read
+    // the keying asked for: once it is in, the keying has had every answer it will get.
+    panel->rig()->readTx();
+    ASSERT_TRUE(waitUntil([&] { return answered.count() >= 2; }, 30000));
     EXPECT_FALSE(digi->VARI->bTX());
     dial.setTx(zvk::rigmode::kRx);
 }

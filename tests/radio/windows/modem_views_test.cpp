@@ -13,6 +13,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/modem_views.h"
 #include "radio/windows/rig_link_dialog.h"
+#include "support/posted_events.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
 
@@ -184,7 +185,7 @@ TEST_F(ModemViewsTest, RightClicksSetAndDeleteNotchesThroughThePopup)
     // The wave view has no frequency axis: no notch pop-up there.
     chooseItem(digi->WaveView, 3);
     pressOn(v, Qt::RightButton, QPoint(300, y));
-    waitMs(50);
+    ASSERT_TRUE(postedDelivered(v)); // what the press set going has run
     EXPECT_FALSE(digi->PopupMenu2->isVisible());
 }
 

@@ -2,11 +2,14 @@
 // road's look-up, the grid menu's downloads and web pages, against local stand-ins.
 #include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
+#include "services/http_get.h"
 #include "services/http_peer.h"
 #include "services/windows/members_windows.h"
+#include "support/posted_events.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QTabWidget>
 
 using namespace zvk::callbook;
@@ -14,6 +17,19 @@ using zvktest::CallbookLinkTest;
 using zvktest::CallbookServer;
 using zvktest::waitFor;
 namespace col = zvk::logcol;
+
+namespace {
+
+// Requests a client has asked for and not yet had answered.
+int underWay(const QObject &client)
+{
+    int n = 0;
+    for (const QNetworkReply *r : client.findChildren<QNetworkReply *>())
+        n += r->isRunning() ? 1 : 0;
+    return n;
+}
+
+} // namespace
 
 TEST_F(CallbookLinkTest, StartUpLogsInAndAnAddedContactIsLookedUp)
 {
@@ -71,9 +87,12 @@ TEST_F(CallbookLinkTest, AFailedStartUpLogInClearsTheTick)
     EXPECT_EQ(prompter.messages.last(), QString::fromUtf8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."));
     EXPECT_EQ(server.qrzLogins, 0);
 
-    // Nothing is looked up for a contact added now.
+    // Nothing is looked up for a contact added now: the add road has run all its steps
+    // (the contact is in) and left no look-up under way.
     addContact(QStringLiteral("OK7MT"));
-    zvktest::waitMs(200);
+    ASSERT_EQ(cell(col::Distintivo, 1), QStringLiteral("OK7MT"));
+    EXPECT_EQ(link->callbooks().pending(), 0);
+    EXPECT_EQ(underWay(link->client()), 0);
     EXPECT_EQ(server.hamqthLookups, 0);
 }
 
@@ -102,8 +121,8 @@ TEST_F(CallbookLinkTest, TheMonitorLogsInAgainWhenTheConnectionReturns)
     start(true, true);
     waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
     const int logins = server.hamqthLogins + server.qrzLogins;
-    link->Timer5Timer(); // connected, logged in: nothing to do
-    zvktest::waitMs(100);
+    link->Timer5Timer(); // connected, logged in: nothing to do, nothing asked for
+    EXPECT_EQ(underWay(link->client()), 0);
     EXPECT_EQ(server.hamqthLogins + server.qrzLogins, logins);
 
     online = false;
@@ -187,6 +206,9 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
 {
     zvktest::HttpPeer members;
     start(false, false);
+    // The main window's first-show step (queued at its show) has set its connection
+    // flags and panels before the ticks below.
+    ASSERT_TRUE(zvktest::postedDelivered(w.get()));
     TForm21 login(w.get());
     zvk::app().forms.Form21 = &login;
     login.login.host = members.host();
@@ -198,9 +220,12 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
         EXPECT_EQ(w->conexion_zvk, 1); // tried for this connection
     };
 
-    // No member's call: nobody to log in, nothing sent.
+    // No member's call: nobody to log in, nothing sent (the server sees only the log-ins
+    // of the cases below).
+    auto *http = login.login.findChild<zvk::services::HttpGetter *>();
+    ASSERT_NE(http, nullptr);
     tickWithoutLogIn();
-    zvktest::waitMs(200);
+    EXPECT_EQ(http->pending(), 0);
     EXPECT_TRUE(members.requests().isEmpty());
 
     struct Case
@@ -228,6 +253,7 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
         ASSERT_EQ(members.requests().size(), before + 1);
         EXPECT_TRUE(members.requests().last().contains("u=EA4ABC&p=clave%261")) << qPrintable(members.requests().last());
     }
+    EXPECT_EQ(members.requests().size(), 2);
 
     // A connection lost and back logs in again.
     online = false;

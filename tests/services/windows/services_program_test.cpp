@@ -12,6 +12,7 @@
 #include "exchange/backup_archive.h"
 #include "exchange/ftp_peer.h"
 #include "platform/ini_file.h"
+#include "services/http_get.h"
 #include "services/http_peer.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/external_services_window.h"
@@ -19,6 +20,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/psk_reporter_box.h"
 #include "support/logbook_fixtures.h"
+#include "support/posted_events.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -152,6 +154,9 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     members.reply("/desktop_entra.php", "OK");
     writeLog({"EA1AAA", "EA2BBB"});
     start();
+    // The main window's first-show step (queued at its show) has set its connection
+    // flags before the test sets them.
+    ASSERT_TRUE(zvktest::postedDelivered(main));
     ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
     TForm21 *login = ctx.forms.Form21;
     ASSERT_NE(login, nullptr);
@@ -159,16 +164,19 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     main->Timer5->stop();
     login->Edit1->setText("EA4ABC");
 
-    // Not logged in: nothing happens.
+    // Not logged in: nothing happens, not even a log-in asked for.
+    auto *http = login->login.findChild<zvk::services::HttpGetter *>();
+    ASSERT_NE(http, nullptr);
     main->conexion_zvk = 0;
     action("N10")->trigger();
-    zvktest::waitMs(100);
-    EXPECT_TRUE(members.requests().isEmpty());
+    EXPECT_EQ(http->pending(), 0);
 
     main->conexion_zvk = 1;
     action("N10")->trigger();
     zvktest::waitFor([&] { return prompter.messages.contains("Copia de Seguridad Creada correctamente..."); }, 30000);
     ASSERT_TRUE(prompter.messages.contains("Copia de Seguridad Creada correctamente..."));
+    // The one log-in the server saw is this press's: the first asked for nothing.
+    EXPECT_EQ(members.requests().size(), 1) << members.requests().join(' ').toStdString();
     const QStringList stored = QDir(store.root.file("web/logs/EA4ABC")).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(stored.size(), 2);
     EXPECT_TRUE(stored[0].endsWith("_DIA.zde"));
@@ -346,7 +354,9 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     EXPECT_EQ(main->TrayIcon1->balloonText(), "API desactivado...");
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, tcpPort);
-    EXPECT_FALSE(late.waitForConnected(3000));
+    // Refused at once, not merely unanswered: nothing listens there.
+    EXPECT_FALSE(late.waitForConnected(30000));
+    EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 // In a log with its own exchange and the contest panel hidden, the exchange typed for a

@@ -5,6 +5,7 @@
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "exchange/ftp_peer.h"
+#include "services/http_get.h"
 #include "services/http_peer.h"
 #include "services/windows/connecting_box.h"
 #include "services/windows/eqsl_windows.h"
@@ -281,11 +282,23 @@ TEST_F(Panel, CardOverloadedSevenTimesIsReported)
     ASSERT_FALSE(prompter.messages.isEmpty());
     EXPECT_EQ(prompter.messages.last(),
               "Error recibiendo desde eQSL, sobrecarga del servidor remoto, inténtelo más tarde...");
-    // The empty last row sends nothing.
+    // The empty last row sends nothing and starts no watchdog.
     panel.StringGrid1->setCurrentCell(3, 0);
     panel.DescargarTarjeta1->trigger();
-    zvktest::waitMs(100);
-    EXPECT_EQ(peer.requests().filter("GeteQSL").size(), 7);
+    EXPECT_FALSE(panel.Timer1->isActive());
+    // A marker: once the empty row's pause would have run out (a timer of the same length
+    // started after it runs after it), the first row's card is asked for again; what the
+    // empty row sent would come before the marker's seven requests.
+    auto paused = std::make_shared<bool>(false);
+    QTimer::singleShot(panel.pauseMs, &panel, [paused] { *paused = true; });
+    waitFor([&] { return *paused; }, 20000);
+    ASSERT_TRUE(*paused);
+    const qsizetype told = prompter.messages.size();
+    panel.StringGrid1->setCurrentCell(0, 0);
+    panel.DescargarTarjeta1->trigger();
+    waitFor([&] { return prompter.messages.size() > told; }, 20000);
+    ASSERT_GT(prompter.messages.size(), told);
+    EXPECT_EQ(peer.requests().filter("GeteQSL").size(), 14);
     EXPECT_FALSE(panel.Timer1->isActive());
 }
 
@@ -311,9 +324,18 @@ protected:
         w.Edit2->clear();
         typeInto(w.Edit2, "clave 1");
         const int before = int(peer.requests().size());
+        auto *http = w.login.findChild<services::HttpGetter *>();
+        ASSERT_NE(http, nullptr);
         click(w.SpeedButton1);
         waitFor([&] { return int(peer.requests().size()) > before; }, 20000);
-        zvktest::waitMs(200);
+        // The reply has been taken once the log-in has nothing pending; its evaluation,
+        // queued then, has run once a call queued after it has.
+        waitFor([&] { return http->pending() == 0; }, 20000);
+        ASSERT_EQ(http->pending(), 0);
+        auto evaluated = std::make_shared<bool>(false);
+        QTimer::singleShot(0, &w, [evaluated] { *evaluated = true; });
+        waitFor([&] { return *evaluated; }, 20000);
+        ASSERT_TRUE(*evaluated);
     }
     zvktest::HttpPeer peer;
     TForm21 w;

@@ -236,8 +236,8 @@ TEST_F(LinkProgram, SlaveConnectsThroughTheAddressDialogAndImportsTheMastersLog)
     QDir(masterFolder.path()).mkpath("logs");
     ASSERT_TRUE(zvktest::writeLogBook(masterFolder.file("logs/DIA.zde"), {"EA1AAA", "EA2BBB", "EA3CCC"}));
     zvktest::PythonPeer ftp;
-    ftp.start(QStringLiteral(ZVK_TESTS_DIR "/services/link_ftp_peer.py"),
-              {masterFolder.file("logs"), "zvk", "clave-de-prueba"});
+    ftp.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"),
+              {masterFolder.file("logs"), "zvk", "clave-de-prueba", "--read-only"});
     ASSERT_GT(ftp.port(), 0);
     key("EnlacePuerto", QString::number(master.serverPort()));
     key("EnlaceFTPPuerto", QString::number(ftp.port()));

@@ -510,9 +510,7 @@ TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)
     EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslEnv, 1).isEmpty());
     EXPECT_TRUE(peer.received(1));
     // The log is saved.
-    for (int i = 0; i < 200 && !QFile::exists(temp.file("log.zvd")); ++i)
-        QTest::qWait(50);
-    EXPECT_TRUE(QFile::exists(temp.file("log.zvd")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(temp.file("log.zvd")); }, 30000));
 }
 
 } // namespace

@@ -225,8 +225,9 @@ TEST_F(PromotionTest, ScreenFitsItsTextToTheWindow)
     // A larger window (a projector) gets larger letters.
     screen.muestra(QStringLiteral("EA1"));
     screen.resize(1442, 1050);
-    QTest::qWait(1);
-    EXPECT_GT(screen.Label1->font().pixelSize(), 40);
+    // The letters follow once the resize has reached the window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.Label1->font().pixelSize() > 40; }, 30000))
+        << screen.Label1->font().pixelSize();
 }
 
 TEST_F(PromotionTest, ColourAndFontDialogsChangeTheLabelWhenConfirmed)

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""A throwaway FTP store (pyftpdlib) on 127.0.0.1 for the backup tests.
+"""A throwaway FTP server (pyftpdlib) on 127.0.0.1 with one account, for the tests.
 
-usage: ftp_peer.py ROOT USER PASSWORD
-ROOT is the account's home and the server's root ("/web/logs" lives under it). Prints
-"PORT n" once listening; ends when its standard input closes.
+usage: ftp_peer.py ROOT USER PASSWORD [--read-only]
+ROOT is the account's home and the server's root. By default the account may list, fetch,
+store, rename, delete and make folders (the members' backup store); with --read-only it
+may only list and fetch (a master's logs folder). Prints "PORT n" once listening; ends
+when its standard input closes.
 """
-import os
 import sys
 import threading
 
@@ -14,9 +15,9 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 root, user, password = sys.argv[1:4]
-os.makedirs(os.path.join(root, "web", "logs"), exist_ok=True)
+read_only = "--read-only" in sys.argv[4:]
 authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm="elradfmwMT")
+authorizer.add_user(user, password, root, perm="elr" if read_only else "elradfmwMT")
 
 
 class Handler(FTPHandler):
