@@ -3,6 +3,7 @@
 // fonts, clicks and the context menu).
 #include "core/windows/main_window.h"
 
+#include "platform/front_window.h"
 #include "core/band_plan.h"
 #include "core/entry_search.h"
 #include "core/geodesy.h"
@@ -348,7 +349,7 @@ void TForm1::conectaEntrada()
     connect(Acercade1, &QAction::triggered, this, [] {
         if (TForm16 *about = app().forms.Form16) {
             about->setWindowModality(Qt::ApplicationModal);
-            about->show();
+            zvk::front::show(about);
         }
     });
     for (QAction *a : Fuentes) {
@@ -759,6 +760,6 @@ void TForm1::VerColumnasenelLog1Click()
 {
     if (TForm37 *c = app().forms.Form37) {
         c->setWindowModality(Qt::ApplicationModal);
-        c->show();
+        zvk::front::show(c);
     }
 }

@@ -1,5 +1,6 @@
 #include "core/windows/logbook_browser.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -277,7 +278,7 @@ void TForm19::SpeedButton3Click()
     f4->Edit1->clear();
     f4->Edit2->clear();
     f4->Edit3->clear();
-    f4->open();
+    zvk::front::open(f4);
 }
 
 void TForm19::SpeedButton2Click()

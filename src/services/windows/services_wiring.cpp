@@ -1,5 +1,6 @@
 #include "services/windows/services_wiring.h"
 
+#include "platform/front_window.h"
 #include "services/windows/external_services_window.h"
 
 #include "core/config_store.h"
@@ -215,7 +216,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
     up.showAccess = [] {
         if (TForm25 *w = app().forms.Form25)
-            w->exec();
+            zvk::front::exec(w);
     };
     QObject::connect(&up, &eqsl::Uploader::status, m, [m](const QString &t) { m->StatusBar1->setPanelText(3, t); });
     QObject::connect(&up, &eqsl::Uploader::failed, m,
@@ -239,7 +240,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
             say(QStringLiteral("No se puede conectar a eQSL, compruebe la configuración..."));
             // The external-services window, to type them in.
             if (TForm42 *d = app().forms.Form42)
-                d->exec();
+                zvk::front::exec(d);
             return;
         }
         m->guarda(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -260,7 +261,7 @@ void creaForm21(Forms &f)
     if (TForm1 *m = f.Form1) {
         w->setConexion = [m](int v) { m->conexion_zvk = v; };
         w->setPanel0 = [m](const QString &t) { m->StatusBar1->setPanelText(0, t); };
-        QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { w->exec(); });
+        QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
         if (Hub *h = hub())
             conectaPrincipal(m, h);
     }
@@ -292,7 +293,7 @@ void creaForm25(Forms &f)
             p->Label2->setText(user);
     };
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { w->exec(); });
+        QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
 }
 
 void creaForm26(Forms &f)
@@ -306,7 +307,7 @@ void creaForm26(Forms &f)
     };
     w->showAccess = [] {
         if (TForm25 *a = app().forms.Form25)
-            a->exec();
+            zvk::front::exec(a);
     };
     w->dameconfirmados = [] {
         if (TForm1 *m = app().forms.Form1)
@@ -314,7 +315,7 @@ void creaForm26(Forms &f)
     };
     w->visor = f.Form27;
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->SpeedButton2, &QToolButton::clicked, w, [w] { w->exec(); });
+        QObject::connect(m->SpeedButton2, &QToolButton::clicked, w, [w] { zvk::front::exec(w); });
 }
 
 void creaForm27(Forms &f)
@@ -438,7 +439,7 @@ void descargaCopiaServidor()
     login->compruebaAcceso([](bool ok) {
         if (ok)
             if (TForm22 *w = app().forms.Form22)
-                w->exec();
+                zvk::front::exec(w);
     });
 }
 
