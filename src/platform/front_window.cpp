@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -74,6 +75,9 @@ void prepare(QWidget *w)
     restorePlace(w);
     fitScreen(w);
     if (w->property("zvkFront").toBool())
+        return;
+    // The main window stays below the program's other windows: it is only brought forward.
+    if (qobject_cast<QMainWindow *>(w))
         return;
     if (!w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
         w->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -91,11 +91,13 @@ struct Map
                 return &i;
         return nullptr;
     }
-    QString describe() const
+    QString describe(bool places = false) const
     {
         QStringList s;
         for (const Win &w : windows)
-            s << QStringLiteral("%1 \"%2\"").arg(w.name, w.title);
+            s << QStringLiteral("%1 \"%2\"").arg(w.name, w.title)
+                     + (places ? QStringLiteral(" at %1,%2 %3x%4").arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height())
+                               : QString());
         return s.join(QStringLiteral(", "));
     }
 };
@@ -239,13 +241,24 @@ public:
         if (!m)
             return QStringLiteral("%1 of %2 not on screen").arg(widget, window);
         const QRect r = m->widget(window, widget)->rect;
+        const qulonglong owner = m->widget(window, widget)->window;
+        if (kind == u"context")
+            uncover(QPoint(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2)), owner);
+        else
+            uncover(r.center(), owner);
         if (kind == u"button") {
             clickAt(r.center());
             return {};
         }
+        if (kind == u"popup") { // a button that opens a menu
+            clickAt(r.center());
+            return clickEntries(parts.mid(1), false);
+        }
         if (kind == u"context") {
-            // Over the first row of a grid or list (below its header), else the middle.
-            clickAt(QPoint(r.left() + std::min(60, r.width() / 2), r.top() + std::min(34, r.height() / 2)), 3);
+            // Over a contact row of a grid (below its header and title row), else the middle.
+            const QPoint at(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2));
+            clickAt(at); // the row is picked first, as an operator does
+            clickAt(at, 3);
             return clickEntries(parts.mid(1), false);
         }
         return QStringLiteral("unknown kind %1").arg(kind);
@@ -264,7 +277,11 @@ public:
                 if (!kept.contains(w.name) && !w.name.startsWith(u"PopupMenu") && w.title != QString())
                     left = &w;
             if (!left) {
-                key(QStringLiteral("Escape")); // an open menu
+                for (const Win &w : m.windows)
+                    if (!kept.contains(w.name)) { // an open menu
+                        key(QStringLiteral("Escape"));
+                        break;
+                    }
                 return;
             }
             const qulonglong id = left->id;
@@ -272,6 +289,17 @@ public:
             key(round % 2 ? QStringLiteral("alt+F4") : QStringLiteral("Escape"));
             waitFor([&](const Map &m) { return m.window(id) == nullptr; }, 3000);
         }
+    }
+
+    // A stay-on-top window over the point the walk is about to click is moved below it,
+    // as an operator would drag it aside (it stays shown and on top).
+    void uncover(const QPoint &p, qulonglong target) const
+    {
+        const Map m = map();
+        for (const Win &w : m.windows)
+            if (w.onTop && w.id != target && w.frame.contains(p))
+                xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(w.id),
+                     QString::number(std::max(0, w.frame.x())), QString::number(p.y() + 40)});
     }
 
     void activate(qulonglong id) const
@@ -287,15 +315,16 @@ public:
         const auto m = waitFor([&](const Map &m) {
             const Win *w = m.windowTitled(title, name);
             if (!w) {
-                found = QStringLiteral("no window \"%1\" among: %2").arg(title, m.describe());
+                found = QStringLiteral("no window \"%1\" among: %2").arg(title, m.describe(true));
                 return false;
             }
             const Win *top = m.window(topOfStacking());
             const Win *active = m.window(activeWindow());
             if (top != w || active != w) {
-                found = QStringLiteral("\"%1\" is shown but the top is %2 and the focus is on %3")
+                found = QStringLiteral("\"%1\" is shown but the top is %2 and the focus is on %3 (%4)")
                             .arg(title, top ? QLatin1Char('"') + top->title + QLatin1Char('"') : QStringLiteral("another window"),
-                                 active ? QLatin1Char('"') + active->title + QLatin1Char('"') : QStringLiteral("no window of the program"));
+                                 active ? QLatin1Char('"') + active->title + QLatin1Char('"') : QStringLiteral("no window of the program"),
+                                 m.describe(true));
                 return false;
             }
             if (!viewable(w->id)) {
@@ -303,7 +332,8 @@ public:
                 return false;
             }
             const QRect screen(QPoint(0, 0), m_screen);
-            if (!screen.contains(w->frame.topLeft()) || !screen.intersects(w->client)) {
+            // (openbox's frame may start a pixel left of the screen)
+            if (w->frame.top() < 0 || w->frame.left() < -2 || !screen.intersects(w->client)) {
                 found = QStringLiteral("\"%1\" has its title bar off the screen (frame at %2,%3)")
                             .arg(title).arg(w->frame.x()).arg(w->frame.y());
                 return false;
@@ -338,14 +368,22 @@ private:
     {
         for (int i = 0; i < path.size(); ++i) {
             const QString entry = path[i];
+            if (fromBar && i == 0) {
+                // The menu bar's entry, with the main window made active first.
+                const auto m = waitFor([](const Map &m) { return m.windowNamed(QStringLiteral("Form1")) != nullptr; });
+                if (!m)
+                    return QStringLiteral("no main window");
+                activate(m->windowNamed(QStringLiteral("Form1"))->id);
+            }
             const auto m = waitFor([&](const Map &m) { return m.action(entry) != nullptr; });
             if (!m)
                 return QStringLiteral("menu entry %1 not on screen").arg(entry);
             const Item *a = m->action(entry);
+            if (fromBar && i == 0)
+                uncover(a->rect.center(), a->window);
             if (!a->enabled)
                 return QStringLiteral("menu entry %1 is disabled").arg(entry);
             clickAt(a->rect.center());
-            (void)fromBar;
         }
         return {};
     }
@@ -381,17 +419,24 @@ const Row kRows[] = {
     {"Procesar Log > Exportar Log", "menu:&Procesar Log>ExportarLog1", "Exportar Log", "", "escape"},
     {"Procesar Log > Imprimir Log", "menu:&Procesar Log>ImprimirLog1", "Impimir Log", "", "escape"},
     {"Modos Digitales > Mostrar", "menu:&Modos Digitales>Mostrar1", "Modos digitales", "", ""},
-    {"Modos Digitales > Macros", "menu:&Modos Digitales>Macros1", "Editor de Macros", "Form14", "alt+F4"},
+    {"Modos Digitales > Macros", "menu:&Modos Digitales>Macros1", "Configuración de Macros", "Form14", "alt+F4"},
     {"Modos Digitales > Configuración", "menu:&Modos Digitales>Configuracion1", "Transceptor", "Form12", "escape"},
-    {"Herramientas > Confirmar/PrintQSL", "menu:&Herramientas>ConfirmarPrintQSL1", "Configuración PrintQSL", "", "alt+F4"},
+    {"Herramientas > Confirmar/PrintQSL (its box over it)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "", "escape"},
     {"Herramientas > Control de Entidades DXCC", "menu:&Herramientas>ControldeEntidadesDXCC1", "Control DXCC", "", "escape"},
     {"Herramientas > Control de Divisiones CB", "menu:&Herramientas>ControldeDivisionesCB1", "", "Form35", "escape"},
-    {"Herramientas > Copia de Seguridad en Disco", "menu:&Herramientas>CopiadeSeguridadenDisco1", "Copias de Seguridad", "", "escape"},
+    {"Herramientas > Copia de Seguridad en Disco > Crear",
+     "menu:&Herramientas>CopiadeSeguridadenDisco1>CrearCopiadeSeguridaddetodo1", "Guardar Copia de Seguridad", "", "escape"},
+    {"Herramientas > Copia de Seguridad en Disco > Recuperar",
+     "menu:&Herramientas>CopiadeSeguridadenDisco1>RecuperarCopiadeSeguridad1", "Abrir Copia de Segurar Guardada en Disco", "",
+     "escape"},
     {"Herramientas > Zorevevir Urori > Control", "menu:&Herramientas>Zorevevir Urori>Control1",
      "Panel de Control de Promoción de la Radio", "", "alt+F4"},
     {"Herramientas > Zorevevir Urori > Pantalla", "menu:&Herramientas>Zorevevir Urori>Pantalla1",
      "Pantalla de Promoción de la Radio", "", "alt+F4"},
-    {"Herramientas > Etiquetas", "menu:&Herramientas>Etiquetas1", "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"Herramientas > Etiquetas > Abrir Etiquetado", "menu:&Herramientas>Etiquetas1>AbrirEtiquetado1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"toolbar Cola Impresión de etiquetas > Abrir Cola", "popup:Form1/SpeedButton9>AbrirColadeImpresin1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
     {"Herramientas > DX Spider CLúster", "menu:&Herramientas>DXSpiderCluster1", "DX Clúster", "", ""},
     {"Herramientas > Locator Calculator", "menu:&Herramientas>LocatorCalculator1", "Locator Calculator 1.0", "", "escape"},
     {"Ayuda > Acerca de...", "menu:&Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
@@ -399,11 +444,11 @@ const Row kRows[] = {
     {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", ""},
     {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
     {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
-    {"grid menu > Editar QSO", "context:Form1/StringGrid1>ImportarADIF1", "Editar Contacto", "", "alt+F4"},
-    {"grid menu > Eliminar QSO (answered No)", "context:Form1/StringGrid1>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
-    {"grid menu > Ver Columnas en el Log", "context:Form1/StringGrid1>VerColumnasenelLog1", "Columnas visibles", "", "escape"},
-    {"grid menu > Confirmar/Imprimir QSL", "context:Form1/StringGrid1>ConfirmarImprimirQSL1", "Configuración PrintQSL", "",
-     "alt+F4"},
+    {"grid menu > Editar QSO", "context:Form1/StringGrid1View>ImportarADIF1", "Editar Contacto", "", "alt+F4"},
+    {"grid menu > Eliminar QSO (answered No)", "context:Form1/StringGrid1View>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
+    {"grid menu > Ver Columnas en el Log", "context:Form1/StringGrid1View>VerColumnasenelLog1", "Columnas visibles", "", "escape"},
+    {"grid menu > Confirmar/Imprimir QSL (its box over it)", "context:Form1/StringGrid1View>ConfirmarImprimirQSL1",
+     "ZVK Desktop", "", "escape"},
     {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
 };
 
@@ -428,7 +473,9 @@ void walkInside(QSize screen)
         zvk::IniFile ini(home.file("config.ini"));
         for (const auto &[k, v] : {std::pair{"Callsign", "EA1ABC"}, {"Name", "Ana"}, {"Locator", "IN73aa"},
                                    {"Latitud", "43.021"}, {"Longitud", "-5.958"}, {"Transceiver", "2"},
-                                   {"RigctldHost", "127.0.0.1"}})
+                                   {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
+                                   {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
+                                   {"SpotLeft", "120"}, {"CatTop", "400"}, {"CatLeft", "200"}})
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
     }
@@ -513,8 +560,7 @@ void walkInside(QSize screen)
         if (!how.isEmpty()) {
             const QString closed = walk.close(id, how);
             EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
-            if (!closed.isEmpty())
-                walk.closeLeftovers();
+            walk.closeLeftovers(); // what the window left (its preview, say) goes too
         }
     }
 

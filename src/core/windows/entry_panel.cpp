@@ -213,6 +213,13 @@ public:
     void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
     void markInvalid(zvk::EntryField field) override
     {
+        if (field == zvk::EntryField::Band) {
+            if (QLineEdit *band = m_f->ComboBox1->lineEdit()) {
+                zvk::setRed(band, true);
+                band->setFocus();
+            }
+            return;
+        }
         QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
                        : field == zvk::EntryField::RstReceived ? m_f->Edit2
                        : field == zvk::EntryField::RstSent     ? m_f->Edit3

@@ -75,6 +75,8 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
     SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Eliminar"));
     SpeedButton2->setStyleSheet(QStringLiteral("color: red;"));
     TrayIcon1 = new TrayIcon(this);
+    if (parent) // its balloon announces the main window's services: a click shows that window
+        TrayIcon1->setTarget(parent->window());
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     Timer1 = new Timer(5000, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

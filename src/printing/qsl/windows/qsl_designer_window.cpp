@@ -358,7 +358,8 @@ void TForm44::muestraLienzo()
     if (lienzo->isVisible()) {
         lienzo->aplica(true);
     } else {
-        zvk::front::show(lienzo);
+        // The preview beside the designer: shown without taking the designer's focus.
+        lienzo->show();
     }
     lienzo->raise();
 }
@@ -509,7 +510,7 @@ void TForm44::Button4Click()
     escribe(Writer::Seleccionar, false);
     if (lienzo) {
         lienzo->close();
-        zvk::front::show(lienzo);
+        lienzo->show();
     }
 }
 
