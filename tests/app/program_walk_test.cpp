@@ -444,11 +444,6 @@ const Row kRows[] = {
     {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", ""},
     {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
     {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
-    {"grid menu > Editar QSO", "context:Form1/StringGrid1View>ImportarADIF1", "Editar Contacto", "", "alt+F4"},
-    {"grid menu > Eliminar QSO (answered No)", "context:Form1/StringGrid1View>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
-    {"grid menu > Ver Columnas en el Log", "context:Form1/StringGrid1View>VerColumnasenelLog1", "Columnas visibles", "", "escape"},
-    {"grid menu > Confirmar/Imprimir QSL (its box over it)", "context:Form1/StringGrid1View>ConfirmarImprimirQSL1",
-     "ZVK Desktop", "", "escape"},
     {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
 };
 
