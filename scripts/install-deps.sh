@@ -14,7 +14,7 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  openssl
  unrtf
  libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox
- qt6-translations-l10n qt6-svg-dev openbox x11-utils
+ qt6-translations-l10n qt6-svg-dev openbox x11-utils xdotool
  clang llvm socat
  libhamlib-utils ccache"
 missing=""

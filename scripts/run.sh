@@ -3,7 +3,8 @@
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/install-deps.sh"
-"$here/build.sh"
+# Only the program: the tests, fuzz targets and benchmarks are built by scripts/test.sh.
+"$here/build.sh" zvk-desktop
 # The program run from its build folder reads the shipped defaults of the source tree.
 export ZVK_DATA_DIR="${ZVK_DATA_DIR:-$here/../data}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,5 +1,6 @@
 // ZVK Desktop: the program's main routine.
 #include "app/startup_sequence.h"
+#include "app/widget_map.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     if (!mainWindow)
         return 1;
     prompter.setParent(mainWindow);
+    zvk::startWidgetMap(&a);
     const int rc = a.exec();
     delete mainWindow;
     zvk::setApp(nullptr);

@@ -177,6 +177,12 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         m_host->markInvalid(EntryField::RstSent);
         return Outcome::Invalid;
     }
+    // The rig control puts "OUT" in the band field for a frequency in no band: such a
+    // contact would be logged with a band its frequency does not match.
+    if (f.band.trimmed() == QLatin1String("OUT")) {
+        m_host->markInvalid(EntryField::Band);
+        return Outcome::Invalid;
+    }
 
     // Date, time and number.
     // A time or date that names no moment ("25:99", blanks left in the mask) is marked

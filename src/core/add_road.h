@@ -43,7 +43,7 @@ namespace zvk {
 class LogEvents;
 class LogIndex;
 
-enum class EntryField { Call, RstReceived, RstSent, Exchange, Time, Date };
+enum class EntryField { Call, RstReceived, RstSent, Exchange, Time, Date, Band };
 
 // The entry panel as the road reads it.
 struct EntryFields

@@ -7,6 +7,12 @@ void ScriptedPrompter::message(const QString &text)
     messages.append(text);
 }
 
+void ScriptedPrompter::notice(const QString &caption, Icon, const QString &text)
+{
+    captions.append(caption);
+    messages.append(text);
+}
+
 bool ScriptedPrompter::askYesNo(const QString &text)
 {
     messages.append(text);

@@ -15,6 +15,15 @@ public:
 
     // A plain message with an OK button.
     virtual void message(const QString &text) = 0;
+    // A message with its own caption and an error or information icon; a prompter
+    // without captions shows it as a plain message.
+    enum class Icon { Error, Information };
+    virtual void notice(const QString &caption, Icon icon, const QString &text)
+    {
+        (void)caption;
+        (void)icon;
+        message(text);
+    }
     // A question with Yes and No; true on Yes.
     virtual bool askYesNo(const QString &text) = 0;
     // A confirmation with only an OK button; true when it was answered OK (false when closed).
@@ -35,6 +44,7 @@ class ScriptedPrompter : public Prompter
 {
 public:
     void message(const QString &text) override;
+    void notice(const QString &caption, Icon icon, const QString &text) override;
     bool askYesNo(const QString &text) override;
     bool confirmOk(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt,
@@ -44,6 +54,7 @@ public:
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         const QString &dir) override;
 
+    QStringList captions;  // the caption of every notice, in order
     QStringList messages;  // every text shown or asked, in order
     std::deque<bool> yesNoAnswers;
     std::deque<bool> okAnswers;

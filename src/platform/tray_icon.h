@@ -5,6 +5,7 @@
 #include <QString>
 
 class QSystemTrayIcon;
+class QWidget;
 
 namespace zvk {
 
@@ -26,7 +27,19 @@ public:
 
     int balloonsShown() const { return m_shown; }
 
+    // The window a click on the icon or on its balloon shows (by default the window the
+    // icon belongs to); nothing is shown when there is none.
+    void setTarget(QWidget *window) { m_target = window; }
+    QWidget *target() const;
+    // What a click or a balloon click does: shows the target, over every other window.
+    void click();
+
+signals:
+    void clicked();       // the icon or its balloon, after the target is shown
+    void doubleClicked();
+
 private:
+    QWidget *m_target = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
     bool m_visible = false;
     QString m_title, m_text;

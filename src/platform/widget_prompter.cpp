@@ -1,5 +1,7 @@
 #include "platform/widget_prompter.h"
 
+#include "platform/front_window.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -25,55 +27,72 @@ QMessageBox *box(QWidget *parent, QMessageBox::Icon icon, const QString &text)
     b->setAttribute(Qt::WA_DeleteOnClose, false);
     return b;
 }
+// The open or save dialog, shown by the program's rule for dialogs.
+std::optional<QString> chooseFile(QWidget *parent, const QString &title, const QString &filter,
+                                  const QString &dir, QFileDialog::AcceptMode mode)
+{
+    QFileDialog d(parent, title, dir, toQtFilter(filter));
+    d.setAcceptMode(mode);
+    d.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (front::exec(&d) != QDialog::Accepted || d.selectedFiles().isEmpty() || d.selectedFiles().first().isEmpty())
+        return std::nullopt;
+    return d.selectedFiles().first();
+}
 } // namespace
 
 void WidgetPrompter::message(const QString &text)
 {
     std::unique_ptr<QMessageBox> b(box(owner(m_parent), QMessageBox::NoIcon, text));
     b->setStandardButtons(QMessageBox::Ok);
-    b->exec();
+    front::exec(b.get());
+}
+
+void WidgetPrompter::notice(const QString &caption, Icon icon, const QString &text)
+{
+    std::unique_ptr<QMessageBox> b(
+        box(owner(m_parent), icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information, text));
+    b->setWindowTitle(caption);
+    b->setStandardButtons(QMessageBox::Ok);
+    front::exec(b.get());
 }
 
 bool WidgetPrompter::askYesNo(const QString &text)
 {
     std::unique_ptr<QMessageBox> b(box(owner(m_parent), QMessageBox::Question, text));
     b->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return b->exec() == QMessageBox::Yes;
+    return front::exec(b.get()) == QMessageBox::Yes;
 }
 
 bool WidgetPrompter::confirmOk(const QString &text)
 {
     std::unique_ptr<QMessageBox> b(box(owner(m_parent), QMessageBox::Question, text));
     b->setStandardButtons(QMessageBox::Ok);
-    return b->exec() == QMessageBox::Ok;
+    return front::exec(b.get()) == QMessageBox::Ok;
 }
 
 std::optional<QString> WidgetPrompter::inputText(const QString &title, const QString &prompt,
                                                  const QString &initial)
 {
-    bool ok = false;
-    const QString t = QInputDialog::getText(owner(m_parent), title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog d(owner(m_parent));
+    d.setWindowTitle(title);
+    d.setLabelText(prompt);
+    d.setTextValue(initial);
+    d.setInputMode(QInputDialog::TextInput);
+    if (front::exec(&d) != QDialog::Accepted)
         return std::nullopt;
-    return t;
+    return d.textValue();
 }
 
 std::optional<QString> WidgetPrompter::openFileName(const QString &title, const QString &filter,
                                                     const QString &dir)
 {
-    const QString f = QFileDialog::getOpenFileName(owner(m_parent), title, dir, toQtFilter(filter));
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    return chooseFile(owner(m_parent), title, filter, dir, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> WidgetPrompter::saveFileName(const QString &title, const QString &filter,
                                                     const QString &dir)
 {
-    const QString f = QFileDialog::getSaveFileName(owner(m_parent), title, dir, toQtFilter(filter));
-    if (f.isEmpty())
-        return std::nullopt;
-    return f;
+    return chooseFile(owner(m_parent), title, filter, dir, QFileDialog::AcceptSave);
 }
 
 } // namespace zvk

@@ -14,6 +14,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void message(const QString &text) override;
+    void notice(const QString &caption, Icon icon, const QString &text) override;
     bool askYesNo(const QString &text) override;
     bool confirmOk(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt,

@@ -53,10 +53,13 @@ PanelStatusBar::PanelStatusBar(int panels, int width, QWidget *parent) : QStatus
     for (int i = 0; i < panels; ++i) {
         auto *l = plainLabel(QString());
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        l->setFixedWidth(width);
+        // As wide as designed when there is room; narrower on a small screen (the whole
+        // text stays in the panel's tooltip).
+        l->setMinimumWidth(std::min(width, 40));
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        addWidget(l);
+        addWidget(l, 1);
         m_panels.push_back(l);
     }
 }
@@ -73,6 +76,7 @@ void PanelStatusBar::setPanelText(int i, const QString &text)
     if (i < 0 || i >= panelCount())
         return;
     m_panels[size_t(i)]->setText(text);
+    m_panels[size_t(i)]->setToolTip(text);
 }
 
 QRect keepOnScreens(const QRect &client, const QList<QRect> &available, int frameTop)

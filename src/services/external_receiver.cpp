@@ -92,6 +92,7 @@ QString fieldName(EntryField f)
     case EntryField::Exchange: return QStringLiteral("intercambio");
     case EntryField::Time: return QStringLiteral("hora");
     case EntryField::Date: return QStringLiteral("fecha");
+    case EntryField::Band: return QStringLiteral("banda");
     }
     return QString();
 }

@@ -168,6 +168,7 @@ void LinkContactAdder::drain()
             case EntryField::Time: why = QStringLiteral("hora no válida"); break;
             case EntryField::Date: why = QStringLiteral("fecha no válida"); break;
             case EntryField::Exchange: why = QStringLiteral("intercambio no válido"); break;
+            case EntryField::Band: why = QStringLiteral("banda no válida"); break;
             }
         }
         emit refused(c.call, why);

@@ -246,6 +246,7 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         {"impossible date", [](FakeHost &h) { h.fields.date = "2023/02/29"; }, EntryField::Date},
         {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, EntryField::Time},
         {"time and date both wrong", [](FakeHost &h) { h.fields.time = "25:99"; h.fields.date = "x"; }, EntryField::Time},
+        {"frequency in no band (rig control)", [](FakeHost &h) { h.fields.band = "OUT"; }, EntryField::Band},
     };
     for (const Case &c : cases) {
         FakeHost h;

@@ -1,5 +1,6 @@
 #include "core/windows/contact_editor.h"
 
+#include "platform/front_window.h"
 #include "core/contact_editing.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
@@ -333,7 +334,7 @@ void TForm5::abre(int row)
     filaconsulta = row;
     PageControl1->setCurrentIndex(0);
     setWindowModality(Qt::ApplicationModal);
-    show();
+    zvk::front::show(this);
     raise();
     activateWindow();
 }

@@ -1,5 +1,6 @@
 #include "core/windows/contest_pickers.h"
 
+#include "platform/front_window.h"
 #include "core/contest_definition.h"
 #include "core/logbook.h"
 #include "core/windows/expedition_window.h"
@@ -115,7 +116,7 @@ void TForm48::Button1Click()
         // mode picker is on top of it and reachable.
         if (parentWidget() && modes->parentWidget() != parentWidget())
             modes->setParent(parentWidget(), modes->windowFlags());
-        modes->open();
+        zvk::front::open(modes);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/windows/earlier_contacts_window.h"
 
+#include "platform/front_window.h"
 #include "core/log_columns.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -38,7 +39,7 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
 {
     namespace col = zvk::logcol;
     setWindowTitle(QStringLiteral("QSO`s con: ") + call);
-    show();
+    zvk::front::show(this);
     for (int c = 0; c <= 4; ++c)
         StringGrid1->clearColumn(c);
     StringGrid1->setRowCount(1);

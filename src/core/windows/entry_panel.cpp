@@ -3,6 +3,7 @@
 // fonts, clicks and the context menu).
 #include "core/windows/main_window.h"
 
+#include "platform/front_window.h"
 #include "core/band_plan.h"
 #include "core/entry_search.h"
 #include "core/geodesy.h"
@@ -214,6 +215,13 @@ public:
     void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
     void markInvalid(zvk::EntryField field) override
     {
+        if (field == zvk::EntryField::Band) {
+            if (QLineEdit *band = m_f->ComboBox1->lineEdit()) {
+                zvk::setRed(band, true);
+                band->setFocus();
+            }
+            return;
+        }
         QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
                        : field == zvk::EntryField::RstReceived ? m_f->Edit2
                        : field == zvk::EntryField::RstSent     ? m_f->Edit3
@@ -350,7 +358,7 @@ void TForm1::conectaEntrada()
     connect(Acercade1, &QAction::triggered, this, [] {
         if (TForm16 *about = app().forms.Form16) {
             about->setWindowModality(Qt::ApplicationModal);
-            about->show();
+            zvk::front::show(about);
         }
     });
     for (QAction *a : Fuentes) {
@@ -761,6 +769,6 @@ void TForm1::VerColumnasenelLog1Click()
 {
     if (TForm37 *c = app().forms.Form37) {
         c->setWindowModality(Qt::ApplicationModal);
-        c->show();
+        zvk::front::show(c);
     }
 }

@@ -1,5 +1,6 @@
 #include "core/windows/expedition_window.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/contest_definition.h"
 #include "core/grid_file.h"
@@ -282,7 +283,7 @@ void TForm4::SpeedButton5Click()
         // system would keep every click from it.
         if (picker->parentWidget() != this)
             picker->setParent(this, picker->windowFlags());
-        picker->show();
+        zvk::front::show(picker);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/windows/geo_wiring.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/locator_calculator_window.h"
 #include "core/windows/main_window.h"
@@ -36,8 +37,8 @@ void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)
         // The main window's switch ticks the station window's box.
         m->cambioComentario.push_back([w](bool on) { w->CheckBox1->setChecked(on); });
         // "&Estación" and the operator button open the window (modal to the main window).
-        QObject::connect(m->Estacion1, &QAction::triggered, w, [w] { w->open(); });
-        QObject::connect(m->SpeedButton4, &QToolButton::clicked, w, [w] { w->open(); });
+        QObject::connect(m->Estacion1, &QAction::triggered, w, [w] { zvk::front::open(w); });
+        QObject::connect(m->SpeedButton4, &QToolButton::clicked, w, [w] { zvk::front::open(w); });
     }
     w->FormCreate();
 }
@@ -47,7 +48,7 @@ void creaForm54(Forms &f)
     auto *w = new TForm54(f.Form1);
     f.Form54 = w;
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->LocatorCalculator1, &QAction::triggered, w, [w] { w->open(); });
+        QObject::connect(m->LocatorCalculator1, &QAction::triggered, w, [w] { zvk::front::open(w); });
 }
 
 } // namespace zvk

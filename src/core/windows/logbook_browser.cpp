@@ -1,5 +1,6 @@
 #include "core/windows/logbook_browser.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -74,6 +75,8 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
     SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Eliminar"));
     SpeedButton2->setStyleSheet(QStringLiteral("color: red;"));
     TrayIcon1 = new TrayIcon(this);
+    if (parent) // its balloon announces the main window's services: a click shows that window
+        TrayIcon1->setTarget(parent->window());
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     Timer1 = new Timer(5000, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -277,7 +280,7 @@ void TForm19::SpeedButton3Click()
     f4->Edit1->clear();
     f4->Edit2->clear();
     f4->Edit3->clear();
-    f4->open();
+    zvk::front::open(f4);
 }
 
 void TForm19::SpeedButton2Click()

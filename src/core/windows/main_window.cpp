@@ -10,6 +10,9 @@
 #include "platform/prompter.h"
 #include "zvk_version.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -576,12 +579,22 @@ void TForm1::buildLayout()
     middle->addWidget(buildRightColumn());
     v->addLayout(middle, 1);
     v->addWidget(buildBottomBand());
-    setCentralWidget(central);
+    // On a screen smaller than the window's content the content scrolls, so the window
+    // itself fits the screen and its title bar stays reachable.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
 
     StatusBar1 = new zvk::PanelStatusBar(kStatusPanels, kStatusPanelWidth, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
-    resize(1177, 685);
+    QSize designed(1177, 685);
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        designed = designed.boundedTo(s->availableGeometry().size() - QSize(8, 40));
+    resize(designed);
 }
 
 QWidget *TForm1::buildTopBar()

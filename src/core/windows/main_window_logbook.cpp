@@ -1,6 +1,7 @@
 // The main window's part in log books and contests: the contest panel's scoring and the
 // connection of the log-book windows.
 #include "core/windows/contest_panel.h"
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
@@ -96,7 +97,7 @@ void TForm1::conectaLibros()
     connect(RecalcularPuntos1, &QAction::triggered, this, &TForm1::RecalcularPuntos1Click);
     auto showBrowser = [] {
         if (TForm19 *b = app().forms.Form19)
-            b->open();
+            zvk::front::open(b);
     };
     connect(AbrirCrear1, &QAction::triggered, this, showBrowser);
     connect(SpeedButton3, &QToolButton::clicked, this, showBrowser);

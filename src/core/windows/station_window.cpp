@@ -1,5 +1,6 @@
 #include "core/windows/station_window.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/logbook.h"
@@ -109,7 +110,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
-    showModal = [this] { exec(); };
+    showModal = [this] { zvk::front::exec(this); };
 }
 
 void TForm3::FormCreate()

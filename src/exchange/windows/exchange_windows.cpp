@@ -1,5 +1,6 @@
 #include "exchange/windows/exchange_windows.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_factories.h"
@@ -42,8 +43,8 @@ void conectaMenus(TForm1 *f)
     if (!f || f->property("zvkExchangeMenus").toBool())
         return;
     f->setProperty("zvkExchangeMenus", true);
-    QObject::connect(f->ImportarADIF1, &QAction::triggered, f, [] { ImportarADIF1Click(); });
-    QObject::connect(f->ImportarCabrillo1, &QAction::triggered, f, [] { ImportarCabrillo1Click(); });
+    QObject::connect(f->ImportarADIF2, &QAction::triggered, f, [] { ImportarADIF2Click(); });
+    QObject::connect(f->ImportarCabrillo2, &QAction::triggered, f, [] { ImportarCabrillo2Click(); });
     QObject::connect(f->ExportarLog1, &QAction::triggered, f, [] { ExportarLog1Click(); });
     QObject::connect(f->ControldeEntidadesDXCC1, &QAction::triggered, f, [] { ControldeEntidadesDXCC1Click(); });
     QObject::connect(f->ControldeDivisionesCB1, &QAction::triggered, f, [] { ControldeDivisionesCB1Click(); });
@@ -74,7 +75,7 @@ void importa(exchangeui::PreviewWindow *preview, const QString &title, const QSt
     if (!f || !preview)
         return;
     if (preview->isVisible()) {
-        preview->raise();
+        zvk::front::show(preview);
         return;
     }
     const auto file = chooseFile(title, filter, ext);
@@ -86,13 +87,13 @@ void importa(exchangeui::PreviewWindow *preview, const QString &title, const QSt
 
 } // namespace
 
-void ImportarADIF1Click()
+void ImportarADIF2Click()
 {
     importa(app().forms.Form6, QStringLiteral("Importar ADIF al log"), QStringLiteral("Fichero ADIF (*.adi)|*.adi"),
             QStringLiteral("adi"));
 }
 
-void ImportarCabrillo1Click()
+void ImportarCabrillo2Click()
 {
     importa(app().forms.Form10, QStringLiteral("Importar cabrillo"), QStringLiteral("Fichero Cabrillo (*.log)|*.log"),
             QStringLiteral("log"));
@@ -102,24 +103,21 @@ void ExportarLog1Click()
 {
     if (TForm9 *w = app().forms.Form9) {
         w->setModal(true);
-        w->show();
-        w->raise();
+        zvk::front::show(w);
     }
 }
 
 void ControldeEntidadesDXCC1Click()
 {
     if (TForm34 *w = app().forms.Form34) {
-        w->show();
-        w->raise();
+        zvk::front::show(w);
     }
 }
 
 void ControldeDivisionesCB1Click()
 {
     if (TForm35 *w = app().forms.Form35) {
-        w->show();
-        w->raise();
+        zvk::front::show(w);
     }
 }
 

@@ -20,8 +20,8 @@ namespace exchangeui {
 void conectaMenus(TForm1 *f);
 
 // The menu handlers.
-void ImportarADIF1Click();
-void ImportarCabrillo1Click();
+void ImportarADIF2Click(); // "Procesar Log > Importar &ADIF"
+void ImportarCabrillo2Click(); // "Procesar Log > I&mportar Cabrillo"
 void ExportarLog1Click();
 void ControldeEntidadesDXCC1Click();
 void ControldeDivisionesCB1Click();

@@ -1,5 +1,6 @@
 #include "exchange/windows/import_windows.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/logbook.h"
 #include "core/logbook_files.h"
@@ -149,15 +150,14 @@ void PreviewWindow::limpiaimporta()
 void PreviewWindow::start(const QString &ficheroimporta)
 {
     if (isVisible()) {
-        raise();
-        activateWindow();
+        zvk::front::show(this);
         return;
     }
     limpiaimporta();
     m_progress->setMaximum(100);
     m_progress->setPosition(0);
     m_progress->setWindowModality(Qt::ApplicationModal);
-    m_progress->show();
+    zvk::front::show(m_progress);
     // The reading starts once the progress window is up.
     QTimer::singleShot(0, this, [this, ficheroimporta] { readNow(ficheroimporta); });
 }
@@ -187,7 +187,7 @@ void PreviewWindow::readNow(const QString &path)
         tell(refused[i]);
     if (refused.size() > kRefusalMessages)
         tell(QStringLiteral("Otros %1 contactos con errores no se procesan.").arg(refused.size() - kRefusalMessages));
-    show();
+    zvk::front::show(this);
     FormShow();
 }
 
@@ -234,7 +234,7 @@ void PreviewWindow::SpeedButton2Click()
     m_progress->Label2->setText(mergingText(ticked));
     if (m_progress->Label4)
         m_progress->Label4->setText(QStringLiteral("%1 QSOs").arg(ticked));
-    m_progress->show();
+    zvk::front::show(m_progress);
     m_progress->Timer1->start();
     QTimer::singleShot(0, this, &PreviewWindow::merge);
 }

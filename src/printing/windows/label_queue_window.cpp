@@ -1,5 +1,6 @@
 #include "printing/windows/label_queue_window.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -226,7 +227,7 @@ void TForm28::showQueue()
         activateWindow();
         return;
     }
-    show();
+    zvk::front::show(this);
 }
 
 void TForm28::showEvent(QShowEvent *e)
@@ -351,7 +352,7 @@ void TForm28::SpeedButton4Click()
     m_groupList = labels::groupQueue(*m_queue, modeloetiqueta().qsos);
     labels::groupsToGrid(m_groupList, *m_groups);
     if (TForm29 *doc = app().forms.Form29)
-        doc->exec();
+        zvk::front::exec(doc);
 }
 
 void TForm28::Button1Click()

@@ -1,5 +1,6 @@
 #include "printing/windows/log_print_window.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -64,7 +65,7 @@ bool TForm18::ImprimirLog(const StringGrid &log, const QString &call, const QStr
         }
     }
     RenderRichEdit();
-    exec();
+    zvk::front::exec(this);
     return true;
 }
 

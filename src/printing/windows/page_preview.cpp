@@ -1,4 +1,5 @@
 #include "printing/windows/page_preview.h"
+#include "platform/front_window.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -93,7 +94,7 @@ bool PagePreview::print(const QString &title, const std::function<bool(QPrinter 
         accepted = setup(printer);
     } else {
         QPrintDialog dialog(&printer, this);
-        accepted = dialog.exec() == QDialog::Accepted;
+        accepted = zvk::front::exec(&dialog) == QDialog::Accepted;
     }
     if (!accepted)
         return false;

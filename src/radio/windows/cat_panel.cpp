@@ -290,18 +290,13 @@ void TForm13::onPolled(qint64 hz, quint32 bits)
     if (hz > 0)
         colocaindicador(hz);
     const zvk::radio::EntryWidgets e = zvk::radio::entryWidgets();
-    // A frequency in no band of the table leaves the band field as it is.
-    if (e.band && r.inBand)
+    // The band field takes the band, "OUT" for a frequency in no band of the table (a
+    // contact is not added with it). The rig's mode shows on the panel only: the log's
+    // mode (FT8 on USB, PSK on USB...) stays the operator's.
+    if (e.band)
         zvk::radio::setComboText(e.band, r.band);
     if (e.frequency)
         e.frequency->setText(cb::entryText(hz));
-    // The mode field follows the rig when the rig's mode changes, so a mode the operator
-    // chose (FT8 on USB) stays until the rig changes mode.
-    if (e.mode && m_lastMode != bits) {
-        const QString m = zvk::radio::logModeOf(bits);
-        if (!m.isEmpty())
-            zvk::radio::setComboText(e.mode, m);
-    }
     m_lastMode = bits;
     if (changed)
         emit frecuenciaRig(hz);

@@ -4,6 +4,7 @@
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/logbook.h"
+#include "platform/front_window.h"
 #include "platform/numbers.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -132,6 +133,14 @@ TForm33::TForm33(QWidget *parent)
     resize(720, 420);
 
     TrayIcon1 = new zvk::TrayIcon(this);
+    // A click on the icon or its balloon shows this window; a double click maximises the
+    // main window and brings the program to the front.
+    connect(TrayIcon1, &zvk::TrayIcon::doubleClicked, this, [this] {
+        if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr) {
+            main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            zvk::front::show(main);
+        }
+    });
     Timer1 = new zvk::Timer(5000, this);
     Timer1->stop();
     Timer2 = new zvk::Timer(60000, this);

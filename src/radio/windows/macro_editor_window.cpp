@@ -1,5 +1,6 @@
 #include "radio/windows/macro_editor_window.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -360,7 +361,7 @@ void TForm14::editaBoton(int n)
         ColorGrid1->setIndices(radio::macroColourIndex(digi->colorFuente[n - 1]),
                                radio::macroColourIndex(digi->colorFondo[n - 1]));
     setWindowModality(Qt::ApplicationModal);
-    show();
+    zvk::front::show(this);
     raise();
     activateWindow();
 }

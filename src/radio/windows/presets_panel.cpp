@@ -1,5 +1,6 @@
 #include "radio/windows/presets_panel.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
@@ -129,7 +130,7 @@ void PresetsPanel::abreDialogo(int n, const QString &valor)
     d->clavememoria = presets::memoryKey(n);
     d->Edit1->setText(valor);
     d->Edit1->selectAll();
-    d->open();
+    zvk::front::open(d);
 }
 
 void PresetsPanel::Editar1Click()

@@ -8,6 +8,7 @@
 #include "core/windows/window_factories.h"
 #include "core/config_store.h"
 #include "platform/data_folder.h"
+#include "platform/front_window.h"
 #include "platform/prompter.h"
 #include "platform/timer.h"
 #include "radio/modem/sound_engine.h"
@@ -107,14 +108,15 @@ void creaForm12(Forms &f)
         if (TForm11 *digi = app().forms.Form11)
             digi->cierraPuertoSerie();
     };
+    // "&Configurar CAT" and "Modos Digitales > &Configuración" show the dialog modally.
     if (TForm1 *main = f.Form1)
-        QObject::connect(main->ConfigurarCAT1, &QAction::triggered, main, [] {
-            if (TForm12 *link = app().forms.Form12) {
-                link->setWindowModality(Qt::ApplicationModal);
-                link->show();
-                link->raise();
-            }
-        });
+        for (QAction *entry : {main->ConfigurarCAT1, main->Configuracion1})
+            QObject::connect(entry, &QAction::triggered, main, [] {
+                if (TForm12 *link = app().forms.Form12) {
+                    link->setWindowModality(Qt::ApplicationModal);
+                    zvk::front::show(link);
+                }
+            });
 }
 
 void creaForm13(Forms &f)
@@ -144,7 +146,7 @@ void creaForm13(Forms &f)
         TForm13 *panel = app().forms.Form13;
         if (!choice || !panel || choice->itemIndex() != TForm12::Cat)
             return;
-        panel->show();
+        zvk::front::show(panel);
         panel->conecta->setChecked(true);
         panel->conectaClick();
     });
@@ -168,12 +170,13 @@ void creaForm33(Forms &f)
     TForm1 *main = f.Form1;
     if (!main)
         return;
-    QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, [] {
-        if (TForm33 *cluster = app().forms.Form33) {
-            cluster->show();
-            cluster->raise();
-        }
-    });
+    // "DX Spider CLúster" and the toolbar's "Clúster" show the window.
+    const auto muestra = [] {
+        if (TForm33 *cluster = app().forms.Form33)
+            zvk::front::show(cluster);
+    };
+    QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
+    QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
     main->guardaPosiciones.push_back([main] {
         if (const TForm33 *cluster = app().forms.Form33) {
             main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
@@ -213,9 +216,7 @@ void creaForm14(Forms &f)
             if (!ed)
                 return;
             ed->setWindowModality(Qt::ApplicationModal);
-            ed->show();
-            ed->raise();
-            ed->activateWindow();
+            zvk::front::show(ed);
         });
 }
 
@@ -227,11 +228,10 @@ void muestraForm11()
     if (!digi)
         return;
     if (digi->isVisible()) {
-        digi->raise();
-        digi->activateWindow();
+        zvk::front::show(digi);
         return;
     }
-    digi->show();
+    zvk::front::show(digi);
     if (TForm1 *main = app().forms.Form1)
         main->esmgm = 0;
     digi->BtnActive->setChecked(true);

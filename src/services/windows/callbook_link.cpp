@@ -1,5 +1,6 @@
 #include "services/windows/callbook_link.h"
 
+#include "platform/front_window.h"
 #include "services/members.h"
 #include "services/windows/members_windows.h"
 
@@ -139,7 +140,7 @@ void CallbookLink::beginConnecting()
     ++m_connecting;
     if (TForm43 *box = app().forms.Form43)
         if (!box->isVisible())
-            box->show();
+            zvk::front::show(box);
 }
 
 void CallbookLink::endConnecting()

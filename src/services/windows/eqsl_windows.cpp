@@ -1,5 +1,6 @@
 #include "services/windows/eqsl_windows.h"
 
+#include "platform/front_window.h"
 #include "core/log_columns.h"
 #include "core/log_index.h"
 #include "core/logbook.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -250,6 +252,17 @@ void TForm26::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
+// However the panel goes (close box, Escape, a reply that closes it), its watchdog stops
+// and the replies still under way are dropped.
+void TForm26::hideEvent(QHideEvent *e)
+{
+    if (!e->spontaneous()) { // not when the desktop only minimises it
+        Timer1->stop();
+        ++m_generation;
+    }
+    QDialog::hideEvent(e);
+}
+
 void TForm26::FormShow()
 {
     ComboBox2->setCurrentIndex(int(eqsl::Mailbox::Entrada));
@@ -433,7 +446,11 @@ void TForm26::cardPage(const QString &page, int row, int attempt, int generation
     case eqsl::CardPage::Rejected:
         Label14->hide();
         cierraCaja();
-        say(QStringLiteral("Este QSO no ha sido aceptado por el destinatario..."));
+        if (visor)
+            visor->hide();
+        if (Prompter *p = app().prompter)
+            p->notice(QStringLiteral("INFO eQSL"), Prompter::Icon::Information,
+                      QStringLiteral("Este QSO no ha sido aceptado por el destinatario..."));
         return;
     case eqsl::CardPage::NoPicture:
         error(QStringLiteral("Error recibiendo desde eQSL, compruebe su conexión a Internet o inténtelo más tarde..."));
@@ -453,7 +470,7 @@ void TForm26::cardPage(const QString &page, int row, int attempt, int generation
             return;
         }
         cierraCaja();
-        visor->open();
+        zvk::front::open(visor);
     });
 }
 
@@ -464,13 +481,14 @@ void TForm26::error(const QString &text)
     cierraCaja();
     if (visor)
         visor->hide();
-    say(text);
+    if (Prompter *p = app().prompter)
+        p->notice(QStringLiteral("ERROR eQSL"), Prompter::Icon::Error, text);
 }
 
 void TForm26::muestraCaja()
 {
     if (caja && !caja->isVisible()) {
-        caja->show();
+        zvk::front::show(caja);
         caja->repaint();
     }
 }

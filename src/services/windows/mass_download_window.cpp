@@ -1,5 +1,6 @@
 #include "services/windows/mass_download_window.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
@@ -50,7 +51,7 @@ void TForm47::DescargaMasivadeQRZ1Click()
     if (!p || !p->askYesNo(QString::fromUtf8(kQuestion)))
         return;
     setWindowModality(Qt::ApplicationModal);
-    show();
+    zvk::front::show(this);
 }
 
 void TForm47::showEvent(QShowEvent *e)

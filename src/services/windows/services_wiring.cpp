@@ -1,5 +1,6 @@
 #include "services/windows/services_wiring.h"
 
+#include "platform/front_window.h"
 #include "services/windows/external_services_window.h"
 
 #include "core/config_store.h"
@@ -217,7 +218,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
     up.showAccess = [] {
         if (TForm25 *w = app().forms.Form25)
-            w->exec();
+            zvk::front::exec(w);
     };
     QObject::connect(&up, &eqsl::Uploader::status, m, [m](const QString &t) { m->StatusBar1->setPanelText(3, t); });
     QObject::connect(&up, &eqsl::Uploader::failed, m,
@@ -241,7 +242,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
             say(QStringLiteral("No se puede conectar a eQSL, compruebe la configuración..."));
             // The external-services window, to type them in.
             if (TForm42 *d = app().forms.Form42)
-                d->exec();
+                zvk::front::exec(d);
             return;
         }
         m->guarda(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -262,7 +263,7 @@ void creaForm21(Forms &f)
     if (TForm1 *m = f.Form1) {
         w->setConexion = [m](int v) { m->conexion_zvk = v; };
         w->setPanel0 = [m](const QString &t) { m->StatusBar1->setPanelText(0, t); };
-        QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { w->exec(); });
+        QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
         if (Hub *h = hub())
             conectaPrincipal(m, h);
     }
@@ -299,7 +300,7 @@ void creaForm25(Forms &f)
         }
     };
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { w->exec(); });
+        QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
 }
 
 void creaForm26(Forms &f)
@@ -313,7 +314,7 @@ void creaForm26(Forms &f)
     };
     w->showAccess = [] {
         if (TForm25 *a = app().forms.Form25)
-            a->exec();
+            zvk::front::exec(a);
     };
     w->dameconfirmados = [] {
         if (TForm1 *m = app().forms.Form1)
@@ -322,7 +323,7 @@ void creaForm26(Forms &f)
     w->visor = f.Form27;
     w->caja = f.Form43;
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->SpeedButton2, &QToolButton::clicked, w, [w] { w->exec(); });
+        QObject::connect(m->SpeedButton2, &QToolButton::clicked, w, [w] { zvk::front::exec(w); });
 }
 
 void creaForm27(Forms &f)
@@ -452,7 +453,7 @@ void descargaCopiaServidor()
     login->compruebaAcceso([](bool ok) {
         if (ok)
             if (TForm22 *w = app().forms.Form22)
-                w->exec();
+                zvk::front::exec(w);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "services/windows/station_link_wiring.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
@@ -270,7 +271,7 @@ void StationLinkHub::Esclavo1Click()
     tick(m_main->Desactivado1, false);
     if (TForm50 *d = app().forms.Form50) {
         d->Edit1->setFocus();
-        d->exec();
+        zvk::front::exec(d);
     }
 }
 
@@ -308,7 +309,7 @@ void StationLinkHub::ImportardesdeMaster1Click()
     if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
         return;
     if (TForm19 *b = app().forms.Form19)
-        b->open();
+        zvk::front::open(b);
 }
 
 void StationLinkHub::enviaAlMaster(const QString &text)

@@ -104,8 +104,8 @@ TEST_F(StartupTest, ExchangeMenuEntriesShowTheirWindows)
     }
     // The import entries ask for a file first; cancelled, nothing opens.
     prompter.messages.clear();
-    w->ImportarADIF1->trigger();
-    w->ImportarCabrillo1->trigger();
+    w->ImportarADIF2->trigger();
+    w->ImportarCabrillo2->trigger();
     EXPECT_EQ(prompter.messages, (QStringList{"Importar ADIF al log", "Importar cabrillo"}));
     EXPECT_FALSE(ctx.forms.Form38->isVisible());
     EXPECT_FALSE(ctx.forms.Form40->isVisible());

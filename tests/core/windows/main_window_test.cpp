@@ -128,7 +128,9 @@ TEST_F(MainWindowTest, GeometryIsRestoredOnlyWhenStoredAndStaysOnScreen)
     {
         TForm1 w;
         EXPECT_FALSE(w.testAttribute(Qt::WA_Moved));
-        EXPECT_EQ(w.size(), QSize(1177, 685));
+        // The designed size, or as much of it as the screen holds.
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(8, 40);
+        EXPECT_EQ(w.size(), QSize(1177, 685).boundedTo(room));
     }
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case

@@ -130,7 +130,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
                          "<CALL:6>EA3ABC <MODE:2>CW <QSO_DATE:8>20240116 <BAND:3>40M <FREQ:5>7.012 <EOR>\n"
                          "<CALL:6>EA4ABC <MODE:2>CW <QSO_DATE:8>20240116 <BAND:3>40M <EOR>\n");
     prompter.files.push_back(temp.file("in.adi"));
-    w->ImportarADIF1->trigger();
+    w->ImportarADIF2->trigger();
     TForm6 *pv = ctx.forms.Form6;
     TForm38 *pg = ctx.forms.Form38;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
@@ -222,14 +222,14 @@ TEST_F(ExchangeWindows, DuplicatesImportedWithTheBoxClearedAndCancelMergesNothin
     TForm6 *pv = ctx.forms.Form6;
 
     prompter.files.push_back(temp.file("in.adi"));
-    w->ImportarADIF1->trigger();
+    w->ImportarADIF2->trigger();
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     QTest::mouseClick(pv->SpeedButton1, Qt::LeftButton);
     EXPECT_FALSE(pv->isVisible());
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
 
     prompter.files.push_back(temp.file("in.adi"));
-    w->ImportarADIF1->trigger();
+    w->ImportarADIF2->trigger();
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     EXPECT_TRUE(pv->CheckBox1->isChecked());
     QTest::mouseClick(pv->CheckBox1, Qt::LeftButton);
@@ -243,7 +243,7 @@ TEST_F(ExchangeWindows, UnreadableFileIsToldAndNothingOpens)
 {
     createLog(false);
     prompter.files.push_back(temp.file("missing.adi"));
-    w->ImportarADIF1->trigger();
+    w->ImportarADIF2->trigger();
     ASSERT_TRUE(waitFor([&] { return prompter.messages.filter("No se puede leer").size() == 1; }));
     EXPECT_FALSE(ctx.forms.Form6->isVisible());
     EXPECT_FALSE(ctx.forms.Form38->isVisible());
@@ -255,7 +255,7 @@ TEST_F(ExchangeWindows, CabrilloImport)
     temp.write("in.log", "START-OF-LOG: 3.0\nQSO: 14000 PH 2024-03-09 0905 EA1ABC 59 001 DL1XYZ 59 002\n"
                          "QSO: 14000 PH 2024-03-09 2561 EA1ABC 59 001 DL2XYZ 59 002\nEND-OF-LOG:\n");
     prompter.files.push_back(temp.file("in.log"));
-    w->ImportarCabrillo1->trigger();
+    w->ImportarCabrillo2->trigger();
     TForm10 *pv = ctx.forms.Form10;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     EXPECT_EQ(prompter.messages.filter("Hay un error").size(), 1);

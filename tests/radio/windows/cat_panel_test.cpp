@@ -103,18 +103,20 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     EXPECT_FALSE(main->Edit4->isEnabled());
     EXPECT_FALSE(main->ComboBox1->isEnabled());
 
-    // The mode field follows the rig's mode.
+    // The rig's mode shows on the panel only; the log's mode stays the operator's.
+    const QString logMode = main->ComboBox2->currentText();
     dial.setMode(zvk::rigmode::kCw);
     ASSERT_TRUE(waitUntil([&] { return panel->Label1->text() == "CW"; }));
-    EXPECT_EQ(main->ComboBox2->currentText(), QStringLiteral("CW"));
+    EXPECT_EQ(main->ComboBox2->currentText(), logMode);
 
-    // A frequency in no band: the panel says "OUT", the entry band stays as it was.
+    // A frequency in no band: the panel and the entry's band say "OUT", so the stale band
+    // is not logged with it.
     turnDial(8000000);
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "8000"; }));
     EXPECT_EQ(panel->Label7->text(), QStringLiteral("OUT"));
     EXPECT_EQ(panel->Label9->text(), QStringLiteral("7900"));
     EXPECT_EQ(panel->Label10->text(), QStringLiteral("8100"));
-    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("40M"));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("OUT"));
 
     turnDial(14074500);
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "14074.5"; }));

@@ -1,5 +1,6 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
@@ -357,6 +358,7 @@ void TForm44::muestraLienzo()
     if (lienzo->isVisible()) {
         lienzo->aplica(true);
     } else {
+        // The preview beside the designer: shown without taking the designer's focus.
         lienzo->show();
     }
     lienzo->raise();
@@ -533,7 +535,7 @@ void TForm44::Button6Click()
     } else {
         QPrintDialog dlg(&printer, this);
         dlg.setObjectName(QStringLiteral("PrinterSetupDialog1"));
-        ok = dlg.exec() == QDialog::Accepted;
+        ok = zvk::front::exec(&dlg) == QDialog::Accepted;
     }
     if (ok && !lienzo->imprime(printer))
         say(QStringLiteral("No se ha podido imprimir la QSL."));
@@ -542,5 +544,5 @@ void TForm44::Button6Click()
 void TForm44::Button7Click()
 {
     if (info)
-        info->exec();
+        zvk::front::exec(info);
 }

@@ -1,5 +1,6 @@
 #include "printing/qsl/windows/qsl_wiring.h"
 
+#include "platform/front_window.h"
 #include "core/config_store.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
@@ -25,9 +26,7 @@ QString key(const QString &k)
 void showDesigner()
 {
     if (TForm44 *d = app().forms.Form44) {
-        d->show();
-        d->raise();
-        d->activateWindow();
+        zvk::front::show(d);
     }
 }
 
@@ -82,7 +81,7 @@ void creaForm45(Forms &f)
     };
     c->abreConfiguracionCorreo = [] {
         if (TForm55 *w = app().forms.Form55)
-            w->exec();
+            zvk::front::exec(w);
     };
 }
 
@@ -101,7 +100,7 @@ void creaForm55(Forms &f)
     w->leekey = key;
     w->grabakey = [](const QString &k, const QString &v) { return app().config && app().config->grabakey(k, v); };
     if (TForm1 *m = f.Form1)
-        QObject::connect(m->Correo1, &QAction::triggered, w, [w] { w->exec(); });
+        QObject::connect(m->Correo1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
 }
 
 void registerWindows(WindowFactories &factories)

@@ -1,5 +1,6 @@
 #include "radio/promotion/windows/promotion_windows.h"
 
+#include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -127,7 +128,7 @@ void TForm7::SpeedButton1Click()
     QColorDialog dlg(Label1->palette().color(QPalette::Window), this);
     dlg.setObjectName(QStringLiteral("ColorDialog1"));
     dlg.setOption(QColorDialog::DontUseNativeDialog);
-    if (dlg.exec() != QDialog::Accepted)
+    if (zvk::front::exec(&dlg) != QDialog::Accepted)
         return;
     QPalette lp = Label1->palette();
     lp.setColor(QPalette::Window, dlg.currentColor());
@@ -139,7 +140,7 @@ void TForm7::SpeedButton2Click()
     QFontDialog dlg(m_font, this);
     dlg.setObjectName(QStringLiteral("FontDialog1"));
     dlg.setOption(QFontDialog::DontUseNativeDialog);
-    if (dlg.exec() != QDialog::Accepted)
+    if (zvk::front::exec(&dlg) != QDialog::Accepted)
         return;
     m_font = dlg.selectedFont();
     ajustaTexto();

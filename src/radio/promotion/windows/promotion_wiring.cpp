@@ -1,5 +1,6 @@
 #include "radio/promotion/windows/promotion_wiring.h"
 
+#include "platform/front_window.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -15,9 +16,7 @@ namespace {
 
 void showAndRaise(QWidget *w)
 {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    zvk::front::show(w);
 }
 
 } // namespace

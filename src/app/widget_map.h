@@ -1,0 +1,14 @@
+#pragma once
+// A map of the program's visible windows for the acceptance walk that drives the real
+// program through the X server: when the environment names a file in ZVK_WIDGET_MAP, the
+// program rewrites it a few times a second with one line per visible window, named
+// widget, menu-bar entry and menu entry and its place on the screen, so the walk knows
+// where to click. It only reports; it presses nothing.
+class QObject;
+
+namespace zvk {
+
+// Starts the map when ZVK_WIDGET_MAP is set; otherwise does nothing.
+void startWidgetMap(QObject *owner);
+
+} // namespace zvk

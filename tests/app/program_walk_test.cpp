@@ -1,0 +1,612 @@
+// The acceptance walk: the real program under a window manager (Xvfb with openbox), driven
+// through the X server with xdotool as an operator would. It opens a log book through the
+// browser, shows the stay-on-top windows (digital modes, cluster, the CAT panel against a
+// rigctld it starts), then presses every entry of the table below and checks that what
+// the entry opens has its title, is on the screen, is the top of the window manager's
+// stacking order and has the focus; then closes it. It runs on a 1280x1024 screen and on
+// a 1024x768 one.
+//
+// The program tells where its windows, named widgets and menu entries are through the
+// map it writes when ZVK_WIDGET_MAP is set; every press goes through the X server.
+#include "support/child_process.h"
+#include "support/logbook_fixtures.h"
+#include "support/temp_folder.h"
+
+#include "platform/ini_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// ---- what the program shows -------------------------------------------------------------
+
+struct Win
+{
+    qulonglong id = 0;
+    QString name, title;
+    QRect frame, client;
+    QSize minimum;
+    bool onTop = false;
+};
+
+struct Item
+{
+    qulonglong window = 0;
+    QString name, text;
+    QRect rect;
+    bool enabled = true;
+};
+
+struct Map
+{
+    QList<Win> windows;
+    QList<Item> widgets, actions;
+
+    const Win *window(qulonglong id) const
+    {
+        for (const Win &w : windows)
+            if (w.id == id)
+                return &w;
+        return nullptr;
+    }
+    const Win *windowTitled(const QString &title, const QString &name = {}) const
+    {
+        for (const Win &w : windows)
+            if (w.title == title && (name.isEmpty() || w.name == name))
+                return &w;
+        return nullptr;
+    }
+    const Win *windowNamed(const QString &name) const
+    {
+        for (const Win &w : windows)
+            if (w.name == name)
+                return &w;
+        return nullptr;
+    }
+    const Item *widget(const QString &window, const QString &name) const
+    {
+        const Win *w = windowNamed(window);
+        for (const Item &i : widgets)
+            if (w && i.window == w->id && i.name == name)
+                return &i;
+        return nullptr;
+    }
+    // A menu entry on screen, by its object name or, for menu-bar and submenu entries that
+    // have none, by its text.
+    const Item *action(const QString &nameOrText) const
+    {
+        for (const Item &i : actions)
+            if (i.name == nameOrText || i.text == nameOrText)
+                return &i;
+        return nullptr;
+    }
+    QString describe(bool places = false) const
+    {
+        QStringList s;
+        for (const Win &w : windows)
+            s << QStringLiteral("%1 \"%2\"").arg(w.name, w.title)
+                     + (places ? QStringLiteral(" at %1,%2 %3x%4").arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height())
+                               : QString());
+        return s.join(QStringLiteral(", "));
+    }
+};
+
+QRect rectOf(const QString &t)
+{
+    const QStringList p = t.split(u',');
+    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
+}
+
+Map readMap(const QString &file)
+{
+    Map m;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList c = QString::fromUtf8(raw).split(u'\t');
+        if (c.value(0) == u"window" && c.size() >= 8) {
+            Win w;
+            w.id = c[1].toULongLong();
+            w.name = c[2];
+            w.title = c[3];
+            w.frame = rectOf(c[4]);
+            w.client = rectOf(c[5]);
+            const QStringList min = c[6].split(u'x');
+            w.minimum = QSize(min.value(0).toInt(), min.value(1).toInt());
+            w.onTop = c[7] == u"ontop";
+            m.windows << w;
+        } else if (c.value(0) == u"widget" && c.size() >= 5) {
+            m.widgets << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), true};
+        } else if (c.value(0) == u"action" && c.size() >= 6) {
+            m.actions << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), c[5] == u"1"};
+        }
+    }
+    return m;
+}
+
+// ---- the X server -------------------------------------------------------------------------
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QList<qulonglong> rootIds(const char *property)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
+    QList<qulonglong> ids;
+    const int hash = out.indexOf(u'#');
+    if (hash < 0)
+        return ids;
+    for (const QString &part : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+qulonglong topOfStacking()
+{
+    const QList<qulonglong> ids = rootIds("_NET_CLIENT_LIST_STACKING");
+    return ids.isEmpty() ? 0 : ids.last();
+}
+
+qulonglong activeWindow()
+{
+    const QList<qulonglong> ids = rootIds("_NET_ACTIVE_WINDOW");
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+bool viewable(qulonglong id)
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)})
+        .contains(QStringLiteral("IsViewable"));
+}
+
+void xdo(const QStringList &args)
+{
+    run(QStringLiteral("xdotool"), args);
+}
+
+void clickAt(const QPoint &p, int button = 1)
+{
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+         QStringLiteral("click"), QString::number(button)});
+}
+
+void key(const QString &keys)
+{
+    xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+// ---- the walk -----------------------------------------------------------------------------
+
+class Walk
+{
+public:
+    Walk(const QString &mapFile, QSize screen) : m_mapFile(mapFile), m_screen(screen) {}
+
+    Map map() const { return readMap(m_mapFile); }
+
+    // Waits (up to 10 s) until `ready` holds over a fresh map.
+    std::optional<Map> waitFor(const std::function<bool(const Map &)> &ready, int ms = 10000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            Map m = map();
+            if (ready(m))
+                return m;
+            QThread::msleep(100);
+        } while (t.elapsed() < ms);
+        return std::nullopt;
+    }
+
+    // Presses a path: "menu:A>B>C" (menu-bar entry, then entries by name or text),
+    // "button:Window/Widget", "context:Window/Widget>Entry", "key:Window/keys". Empty
+    // when pressed; otherwise what was missing.
+    QString press(const QString &how) const
+    {
+        const int colon = how.indexOf(u':');
+        const QString kind = how.left(colon);
+        const QString rest = how.mid(colon + 1);
+        if (kind == u"menu")
+            return clickEntries(rest.split(u'>'));
+        const QStringList parts = rest.split(u'>');
+        const QString target = parts.first();
+        const QString window = target.section(u'/', 0, 0);
+        const QString widget = target.section(u'/', 1);
+        if (kind == u"key") {
+            const auto m = waitFor([&](const Map &m) { return m.windowNamed(window) != nullptr; });
+            if (!m)
+                return QStringLiteral("window %1 not shown").arg(window);
+            activate(m->windowNamed(window)->id);
+            key(widget);
+            return {};
+        }
+        const auto m = waitFor([&](const Map &m) { return m.widget(window, widget) != nullptr; });
+        if (!m)
+            return QStringLiteral("%1 of %2 not on screen").arg(widget, window);
+        const QRect r = m->widget(window, widget)->rect;
+        const qulonglong owner = m->widget(window, widget)->window;
+        if (kind == u"context")
+            uncover(QPoint(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2)), owner);
+        else
+            uncover(r.center(), owner);
+        if (kind == u"button") {
+            clickAt(r.center());
+            return {};
+        }
+        if (kind == u"popup") { // a button that opens a menu
+            clickAt(r.center());
+            return clickEntries(parts.mid(1), false);
+        }
+        if (kind == u"context") {
+            // Over a contact row of a grid (below its header and title row), else the middle.
+            const QPoint at(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2));
+            clickAt(at); // the row is picked first, as an operator does
+            clickAt(at, 3);
+            return clickEntries(parts.mid(1), false);
+        }
+        return QStringLiteral("unknown kind %1").arg(kind);
+    }
+
+    // Closes, as the window manager does, every window a row left open but the main
+    // window and the stay-on-top windows the walk keeps shown.
+    void closeLeftovers() const
+    {
+        static const QStringList kept = {QStringLiteral("Form1"), QStringLiteral("Form11"), QStringLiteral("Form13"),
+                                         QStringLiteral("Form33")};
+        for (int round = 0; round < 4; ++round) {
+            const Map m = map();
+            const Win *left = nullptr;
+            for (const Win &w : m.windows)
+                if (!kept.contains(w.name) && !w.name.startsWith(u"PopupMenu") && w.title != QString())
+                    left = &w;
+            if (!left) {
+                for (const Win &w : m.windows)
+                    if (!kept.contains(w.name)) { // an open menu
+                        key(QStringLiteral("Escape"));
+                        break;
+                    }
+                return;
+            }
+            const qulonglong id = left->id;
+            activate(id);
+            key(round % 2 ? QStringLiteral("alt+F4") : QStringLiteral("Escape"));
+            waitFor([&](const Map &m) { return m.window(id) == nullptr; }, 3000);
+        }
+    }
+
+    // A stay-on-top window over the point the walk is about to click is moved below it,
+    // as an operator would drag it aside (it stays shown and on top).
+    void uncover(const QPoint &p, qulonglong target) const
+    {
+        const Map m = map();
+        for (const Win &w : m.windows)
+            if (w.onTop && w.id != target && w.frame.contains(p))
+                xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(w.id),
+                     QString::number(std::max(0, w.frame.x())), QString::number(p.y() + 40)});
+    }
+
+    void activate(qulonglong id) const
+    {
+        xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(id)});
+    }
+
+    // The window `title` (of object `name` when given) is shown, on screen, on top of the
+    // stacking order and focused; empty when so, else what was found.
+    QString checkOnTop(const QString &title, const QString &name, qulonglong *id) const
+    {
+        QString found;
+        const auto m = waitFor([&](const Map &m) {
+            const Win *w = m.windowTitled(title, name);
+            if (!w) {
+                found = QStringLiteral("no window \"%1\" among: %2").arg(title, m.describe(true));
+                return false;
+            }
+            const Win *top = m.window(topOfStacking());
+            const Win *active = m.window(activeWindow());
+            if (top != w || active != w) {
+                found = QStringLiteral("\"%1\" is shown but the top is %2 and the focus is on %3 (%4)")
+                            .arg(title, top ? QLatin1Char('"') + top->title + QLatin1Char('"') : QStringLiteral("another window"),
+                                 active ? QLatin1Char('"') + active->title + QLatin1Char('"') : QStringLiteral("no window of the program"),
+                                 m.describe(true));
+                return false;
+            }
+            if (!viewable(w->id)) {
+                found = QStringLiteral("\"%1\" is not viewable").arg(title);
+                return false;
+            }
+            const QRect screen(QPoint(0, 0), m_screen);
+            // (openbox's frame may start a pixel left of the screen)
+            if (w->frame.top() < 0 || w->frame.left() < -2 || !screen.intersects(w->client)) {
+                found = QStringLiteral("\"%1\" has its title bar off the screen (frame at %2,%3)")
+                            .arg(title).arg(w->frame.x()).arg(w->frame.y());
+                return false;
+            }
+            return true;
+        });
+        if (!m)
+            return found;
+        *id = m->windowTitled(title, name)->id;
+        return {};
+    }
+
+    // Closes a window: "escape", "alt+F4" (the window manager's close) or a button
+    // "button:Window/Widget"; waits until it is gone.
+    QString close(qulonglong id, const QString &how) const
+    {
+        if (how.startsWith(u"button:")) {
+            const QString r = press(how);
+            if (!r.isEmpty())
+                return r;
+        } else {
+            activate(id);
+            key(how == u"escape" ? QStringLiteral("Escape") : how);
+        }
+        if (!waitFor([&](const Map &m) { return m.window(id) == nullptr; }))
+            return QStringLiteral("it stayed open after %1").arg(how);
+        return {};
+    }
+
+private:
+    QString clickEntries(const QStringList &path, bool fromBar = true) const
+    {
+        for (int i = 0; i < path.size(); ++i) {
+            const QString entry = path[i];
+            if (fromBar && i == 0) {
+                // The menu bar's entry, with the main window made active first.
+                const auto m = waitFor([](const Map &m) { return m.windowNamed(QStringLiteral("Form1")) != nullptr; });
+                if (!m)
+                    return QStringLiteral("no main window");
+                activate(m->windowNamed(QStringLiteral("Form1"))->id);
+            }
+            const auto m = waitFor([&](const Map &m) { return m.action(entry) != nullptr; });
+            if (!m)
+                return QStringLiteral("menu entry %1 not on screen").arg(entry);
+            const Item *a = m->action(entry);
+            if (fromBar && i == 0)
+                uncover(a->rect.center(), a->window);
+            if (!a->enabled)
+                return QStringLiteral("menu entry %1 is disabled").arg(entry);
+            clickAt(a->rect.center());
+        }
+        return {};
+    }
+
+    QString m_mapFile;
+    QSize m_screen;
+};
+
+// One entry of the walk: how to press it, what it opens and how that is closed.
+struct Row
+{
+    const char *entry; // as the operator names it
+    const char *press;
+    const char *title;
+    const char *window; // object name when the title alone is ambiguous
+    const char *close;
+};
+
+// The main window's table (menus, toolbar, the grid's and the options menus), then the
+// windows' own entries. Closed by Escape unless said otherwise.
+const Row kRows[] = {
+    {"General > Abrir/Crear", "menu:&General>AbrirCrear1", "Abrir Libro de Guardia", "", "escape"},
+    {"toolbar Seleccionar libro de guardia", "button:Form1/SpeedButton3", "Abrir Libro de Guardia", "", "escape"},
+    {"General > Estación", "menu:&General>Estacion1", "Información de la Estación", "", "button:Form3/BitBtn1"},
+    {"toolbar Configuración del Operador", "button:Form1/SpeedButton4", "Información de la Estación", "", "button:Form3/BitBtn1"},
+    {"General > Conexiones > Acceso eQSL", "menu:&General>&Conexiones>AccesoeQSL1", "Acceso a eQSL", "", "escape"},
+    {"General > Conexiones > Acceso ZVK", "menu:&General>&Conexiones>AccesoZVK1", "Acceso Remoto ZVK", "", "escape"},
+    {"General > Correo", "menu:&General>Correo1", "Configuración Correo", "", "escape"},
+    {"General > Configurar CAT", "menu:&General>ConfigurarCAT1", "Transceptor", "Form12", "escape"},
+    {"General > Salir (answered No)", "menu:&General>Salir1", "ZVK Desktop", "", "escape"},
+    {"Procesar Log > Importar ADIF", "menu:&Procesar Log>ImportarADIF2", "Importar ADIF al log", "", "escape"},
+    {"Procesar Log > Importar Cabrillo", "menu:&Procesar Log>ImportarCabrillo2", "Importar cabrillo", "", "escape"},
+    {"Procesar Log > Exportar Log", "menu:&Procesar Log>ExportarLog1", "Exportar Log", "", "escape"},
+    {"Procesar Log > Imprimir Log", "menu:&Procesar Log>ImprimirLog1", "Impimir Log", "", "escape"},
+    {"Modos Digitales > Mostrar", "menu:&Modos Digitales>Mostrar1", "Modos digitales", "", ""},
+    {"Modos Digitales > Macros", "menu:&Modos Digitales>Macros1", "Configuración de Macros", "Form14", "alt+F4"},
+    {"Modos Digitales > Configuración", "menu:&Modos Digitales>Configuracion1", "Transceptor", "Form12", "escape"},
+    {"Herramientas > Confirmar/PrintQSL (its box over it)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "", "escape"},
+    {"Herramientas > Control de Entidades DXCC", "menu:&Herramientas>ControldeEntidadesDXCC1", "Control DXCC", "", "escape"},
+    {"Herramientas > Control de Divisiones CB", "menu:&Herramientas>ControldeDivisionesCB1", "", "Form35", "escape"},
+    {"Herramientas > Copia de Seguridad en Disco > Crear",
+     "menu:&Herramientas>CopiadeSeguridadenDisco1>CrearCopiadeSeguridaddetodo1", "Guardar Copia de Seguridad", "", "escape"},
+    {"Herramientas > Copia de Seguridad en Disco > Recuperar",
+     "menu:&Herramientas>CopiadeSeguridadenDisco1>RecuperarCopiadeSeguridad1", "Abrir Copia de Segurar Guardada en Disco", "",
+     "escape"},
+    {"Herramientas > Zorevevir Urori > Control", "menu:&Herramientas>Zorevevir Urori>Control1",
+     "Panel de Control de Promoción de la Radio", "", "alt+F4"},
+    {"Herramientas > Zorevevir Urori > Pantalla", "menu:&Herramientas>Zorevevir Urori>Pantalla1",
+     "Pantalla de Promoción de la Radio", "", "alt+F4"},
+    {"Herramientas > Etiquetas > Abrir Etiquetado", "menu:&Herramientas>Etiquetas1>AbrirEtiquetado1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"toolbar Cola Impresión de etiquetas > Abrir Cola", "popup:Form1/SpeedButton9>AbrirColadeImpresin1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"Herramientas > DX Spider CLúster", "menu:&Herramientas>DXSpiderCluster1", "DX Clúster", "", ""},
+    {"Herramientas > Locator Calculator", "menu:&Herramientas>LocatorCalculator1", "Locator Calculator 1.0", "", "escape"},
+    {"Ayuda > Acerca de...", "menu:&Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
+    {"toolbar Modos Digitales", "button:Form1/SpeedButton5", "Modos digitales", "", ""},
+    {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", ""},
+    {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
+    {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
+    {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
+};
+
+// The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
+void walkInside(QSize screen)
+{
+    zvktest::TempFolder home;
+    QDir(home.path()).mkpath(QStringLiteral("logs"));
+    ASSERT_TRUE(zvktest::writeLogBook(home.file("logs/PASEO.zde"), {QStringLiteral("EA4ABC"), QStringLiteral("DL1XYZ")}));
+
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 rigPort = probe.serverPort();
+    probe.close();
+    QProcess rig;
+    zvktest::dieWithTest(rig);
+    rig.start(QStringLiteral("rigctld"), {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
+                                          QStringLiteral("127.0.0.1"), QStringLiteral("-t"), QString::number(rigPort)});
+    ASSERT_TRUE(rig.waitForStarted());
+
+    {
+        zvk::IniFile ini(home.file("config.ini"));
+        for (const auto &[k, v] : {std::pair{"Callsign", "EA1ABC"}, {"Name", "Ana"}, {"Locator", "IN73aa"},
+                                   {"Latitud", "43.021"}, {"Longitud", "-5.958"}, {"Transceiver", "2"},
+                                   {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
+                                   {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
+                                   {"SpotLeft", "120"}, {"CatTop", "400"}, {"CatLeft", "200"}})
+            ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
+    }
+
+    QProcess wm;
+    zvktest::dieWithTest(wm);
+    wm.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(wm.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty() && t.elapsed() < 20000)
+        QThread::msleep(100);
+
+    const QString mapFile = home.file("widgets.map");
+    QProcess program;
+    zvktest::dieWithTest(program);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZVK_HOME"), home.path());
+    env.insert(QStringLiteral("ZVK_WIDGET_MAP"), mapFile);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(ZVK_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    Walk walk(mapFile, screen);
+    const QString where = QStringLiteral("[%1x%2] ").arg(screen.width()).arg(screen.height());
+    const auto mainShown = walk.waitFor([](const Map &m) {
+        const Win *w = m.windowNamed(QStringLiteral("Form1"));
+        return w && viewable(w->id);
+    }, 90000);
+    ASSERT_TRUE(mainShown) << where.toStdString() << "the main window did not appear: " << program.readAll().constData();
+
+    // Small screens: the main window fits, its title bar is reachable and it can be made
+    // as small as the screen.
+    {
+        const Win *w = mainShown->windowNamed(QStringLiteral("Form1"));
+        EXPECT_GE(w->frame.top(), 0) << where.toStdString() << "main window's title bar above the screen";
+        EXPECT_LE(w->frame.right(), screen.width() - 1) << where.toStdString() << "main window runs off the right";
+        EXPECT_LE(w->minimum.width(), screen.width()) << where.toStdString();
+        EXPECT_LE(w->minimum.height(), screen.height()) << where.toStdString();
+    }
+
+    // Open the log book through the browser: pick it and press "&Abrir Log".
+    ASSERT_EQ(walk.press(QStringLiteral("menu:&General>AbrirCrear1")), QString());
+    qulonglong browser = 0;
+    ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
+    {
+        const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
+        ASSERT_TRUE(m);
+        const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
+        clickAt(list.topLeft() + QPoint(30, 8));
+    }
+    ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
+    ASSERT_TRUE(walk.waitFor([](const Map &m) {
+        const Win *w = m.windowNamed(QStringLiteral("Form1"));
+        return w && w->title.contains(QStringLiteral("PASEO")) && !m.windowNamed(QStringLiteral("Form19"));
+    })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
+
+    for (const Row &row : kRows) {
+        const QString entry = where + QString::fromUtf8(row.entry);
+        const QString pressed = walk.press(QString::fromUtf8(row.press));
+        if (!pressed.isEmpty()) {
+            ADD_FAILURE() << entry.toStdString() << ": " << pressed.toStdString();
+            walk.closeLeftovers();
+            continue;
+        }
+        QString title = QString::fromUtf8(row.title);
+        const QString name = QString::fromUtf8(row.window);
+        if (title.isEmpty()) { // a title the window makes itself: found by its object name
+            const auto m = walk.waitFor([&](const Map &m) { return m.windowNamed(name) != nullptr; });
+            title = m ? m->windowNamed(name)->title : QStringLiteral("(window %1)").arg(name);
+        }
+        qulonglong id = 0;
+        const QString found = walk.checkOnTop(title, name, &id);
+        if (!found.isEmpty()) {
+            ADD_FAILURE() << entry.toStdString() << ": " << found.toStdString();
+            walk.closeLeftovers(); // nothing of this row is left for the next one
+            continue;
+        }
+        const QString how = QString::fromUtf8(row.close);
+        if (!how.isEmpty()) {
+            const QString closed = walk.close(id, how);
+            EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
+            walk.closeLeftovers(); // what the window left (its preview, say) goes too
+        }
+    }
+
+    program.kill();
+    program.waitForFinished();
+    rig.kill();
+    rig.waitForFinished();
+    wm.kill();
+    wm.waitForFinished();
+}
+
+} // namespace
+
+TEST(ProgramWalkInside, EveryEntryOpensOnTopWithTheFocus)
+{
+    const QString screen = qEnvironmentVariable("ZVK_WALK_SCREEN");
+    if (screen.isEmpty())
+        GTEST_SKIP() << "run by ProgramWalk inside its X server";
+    walkInside(QSize(screen.section(u'x', 0, 0).toInt(), screen.section(u'x', 1, 1).toInt()));
+}
+
+TEST(ProgramWalk, EveryEntryOnTwoScreenSizes)
+{
+    for (const char *tool : {"xvfb-run", "openbox", "xdotool", "xprop", "xwininfo", "rigctld"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    const QStringList screens = {QStringLiteral("1280x1024"), QStringLiteral("1024x768")};
+    std::vector<std::unique_ptr<QProcess>> walks;
+    for (const QString &screen : screens) {
+        auto p = std::make_unique<QProcess>();
+        zvktest::dieWithTest(*p);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZVK_WALK_SCREEN"), screen);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("xvfb-run"),
+                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
+                  QCoreApplication::applicationFilePath(),
+                  QStringLiteral("--gtest_filter=ProgramWalkInside.*")});
+        // The next X server is started once this one runs (xvfb-run -a takes the first free
+        // display number, so two started at once could take the same one).
+        QByteArray seen;
+        while (!seen.contains("[ RUN") && p->state() != QProcess::NotRunning && p->waitForReadyRead(60000))
+            seen = p->peek(1 << 20);
+        walks.push_back(std::move(p));
+    }
+    for (size_t i = 0; i < walks.size(); ++i) {
+        QProcess &p = *walks[i];
+        EXPECT_TRUE(p.waitForFinished(360000)) << screens[int(i)].toStdString() << ": the walk did not end";
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << screens[int(i)].toStdString() << " walk:\n" << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    }
+}
