@@ -320,7 +320,10 @@ public:
             }
             const Win *top = m.window(topOfStacking());
             const Win *active = m.window(activeWindow());
-            if (top != w || active != w) {
+            // The connecting box (Form43) stands over the window whose request it shows,
+            // without taking the focus from it.
+            const bool boxOverIt = top && top->name == QLatin1String("Form43") && active == w;
+            if ((top != w && !boxOverIt) || active != w) {
                 found = QStringLiteral("\"%1\" is shown but the top is %2 and the focus is on %3 (%4)")
                             .arg(title, top ? QLatin1Char('"') + top->title + QLatin1Char('"') : QStringLiteral("another window"),
                                  active ? QLatin1Char('"') + active->title + QLatin1Char('"') : QStringLiteral("no window of the program"),

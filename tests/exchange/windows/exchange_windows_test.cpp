@@ -186,7 +186,7 @@ TEST_F(ExchangeWindows, ContactWithADateOutOfRangeIsKeptForTheOperatorToCorrect)
     temp.write("in.adi", "<EOH>\n"
                          "<CALL:6>EA1ABC <MODE:3>SSB <QSO_DATE:8>23001340 <TIME_ON:4>2561 <BAND:3>20M <EOR>\n");
     prompter.files.push_back(temp.file("in.adi"));
-    w->ImportarADIF1->trigger();
+    w->ImportarADIF2->trigger();
     TForm6 *pv = ctx.forms.Form6;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     EXPECT_TRUE(prompter.messages.filter("Hay un error").isEmpty()) << prompter.messages.join('|').toStdString();
