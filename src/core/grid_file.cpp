@@ -166,6 +166,20 @@ QByteArray serialize(const StringGrid &grid)
     };
     std::vector<Block> blocks(size_t(std::max(C, 0)));
     auto write = [&](int c0, int c1) {
+        // Each block sized up front from the cells' lengths (a byte per unit plus the line
+        // end): the walk below writes into it without growing it, unless a cell needs
+        // more bytes than units.
+        std::vector<size_t> need(size_t(c1 - c0), 0);
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c)
+                need[size_t(c - c0)] += size_t(row[size_t(c)].size()) + 2;
+        }
+        for (int c = c0; c < c1; ++c) {
+            Block &b = blocks[size_t(c)];
+            b.capacity = need[size_t(c - c0)] + 16;
+            b.data.reset(new char[b.capacity]);
+        }
         for (int r = 0; r < R; ++r) {
             const std::vector<QString> &row = grid.rowCells(r);
             for (int c = c0; c < c1; ++c) {

@@ -59,7 +59,8 @@ LogIndex::LogIndex(StringGrid *grid, QObject *parent) : QObject(parent), m_grid(
     connect(grid, &QAbstractItemModel::dataChanged, this, &LogIndex::onDataChanged);
     connect(grid, &QAbstractItemModel::rowsInserted, this, &LogIndex::onRowsInserted);
     connect(grid, &QAbstractItemModel::rowsRemoved, this, &LogIndex::onRowsRemoved);
-    connect(grid, &QAbstractItemModel::layoutChanged, this, [this] { markStale(); });
+    connect(grid, &StringGrid::rowsPermuted, this, &LogIndex::onRowsPermuted);
+    connect(grid, &QAbstractItemModel::layoutChanged, this, &LogIndex::onLayoutChanged);
     connect(grid, &QAbstractItemModel::modelReset, this, [this] { markStale(); });
     connect(grid, &QAbstractItemModel::columnsInserted, this, [this] { markStale(); });
     connect(grid, &QAbstractItemModel::columnsRemoved, this, [this] { markStale(); });
@@ -262,6 +263,47 @@ void LogIndex::onRowsRemoved(const QModelIndex &, int first, int last)
             if (e.row > last)
                 e.row -= removed;
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+}
+
+void LogIndex::onRowsPermuted(int first, const std::vector<int> &order)
+{
+    m_permutationApplied = false;
+    const size_t n = order.size();
+    // The title row keeps no entry: a reorder that moves it is followed by a rebuild.
+    if (m_stale || first < 1 || size_t(m_grid->rowCount()) != m_rows.size()
+        || size_t(first) + n > m_rows.size())
+        return;
+    std::vector<RowCache> moved(n);
+    for (size_t i = 0; i < n; ++i)
+        moved[i] = std::move(m_rows[size_t(first) + size_t(order[i])]);
+    for (size_t i = 0; i < n; ++i)
+        m_rows[size_t(first) + i] = std::move(moved[i]);
+    // Each call entry follows its row; the counts do not change with the order.
+    std::vector<int> now(n);
+    for (size_t i = 0; i < n; ++i)
+        now[size_t(order[i])] = int(i);
+    for (CallEntry &e : m_calls)
+        if (e.row >= first && size_t(e.row - first) < n)
+            e.row = first + now[size_t(e.row - first)];
+    // Equal calls stay in row order: each run of one call is sorted again by row.
+    for (auto b = m_calls.begin(); b != m_calls.end();) {
+        auto e = b + 1;
+        while (e != m_calls.end() && e->call == b->call)
+            ++e;
+        if (e - b > 1)
+            std::sort(b, e, [](const CallEntry &x, const CallEntry &y) { return x.row < y.row; });
+        b = e;
+    }
+    m_permutationApplied = true;
+}
+
+void LogIndex::onLayoutChanged()
+{
+    if (m_permutationApplied) {
+        m_permutationApplied = false;
+        return;
+    }
+    markStale();
 }
 
 bool LogIndex::entryRowCounts(int &entry) const

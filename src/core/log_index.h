@@ -5,7 +5,8 @@
 //
 // The index follows the grid through its model signals: a changed cell or row updates it
 // in place, rows appended or removed at the end are added or dropped, a removed row in
-// the middle shifts it; a sort, a reset or a change of many rows marks it stale: it is
+// the middle shifts it; rows put in a new order (a sort) move their entries; a reset, a
+// change of many rows or a reorder it is not told about marks it stale: it is
 // rebuilt once (one pass plus one sort of the calls) as soon as the event loop is idle,
 // or at the next question if that comes first.
 //
@@ -104,10 +105,13 @@ private:
     void onDataChanged(const QModelIndex &tl, const QModelIndex &br);
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsPermuted(int first, const std::vector<int> &order);
+    void onLayoutChanged();
 
     QPointer<StringGrid> m_grid;
     mutable bool m_stale = true;
     bool m_rebuildQueued = false;
+    bool m_permutationApplied = false; // the next layoutChanged is the one already followed
     mutable std::vector<RowCache> m_rows;          // index = grid row
     mutable std::vector<CallEntry> m_calls;        // sorted by (call, row); non-empty calls
     mutable std::array<QHash<QString, int>, kStatCols> m_statCounts;

@@ -279,6 +279,7 @@ void StringGrid::permuteRows(int first, const std::vector<int> &order)
         moved[i] = std::move(m_cells[size_t(first) + size_t(order[i])]);
     for (size_t i = 0; i < n; ++i)
         m_cells[size_t(first) + i] = std::move(moved[i]);
+    emit rowsPermuted(first, order);
     emit layoutChanged();
 }
 

@@ -95,6 +95,10 @@ signals:
     void fixedChanged();
     void rowSelected(int row);
     void defaultSizesChanged();
+    // permuteRows moved rows [first, first + order.size()): the row now at first + i was at
+    // first + order[i]. Sent after the rows moved and before layoutChanged, so that a
+    // follower can move what it keeps per row instead of reading the whole grid again.
+    void rowsPermuted(int first, const std::vector<int> &order);
 
 private:
     void normaliseRow(std::vector<QString> &row) const;

@@ -79,8 +79,16 @@ int replaceAll(QTextDocument &doc, const QString &search, const QString &replace
 
 void fillPlaceholders(QTextDocument &doc, const LabelFill &fill)
 {
-    for (const auto &[search, text] : placeholderTexts(fill))
-        replaceAll(doc, search, text);
+    // Only the placeholders the text holds are searched for in the document: the text is
+    // read once, and again only after a replacement changed it (a filled text may itself
+    // hold a later placeholder). The search ignores letter case, as the document's does.
+    QString text = doc.toRawText();
+    for (const auto &[search, replace] : placeholderTexts(fill)) {
+        if (!text.contains(search, Qt::CaseInsensitive))
+            continue;
+        if (replaceAll(doc, search, replace) > 0)
+            text = doc.toRawText();
+    }
 }
 
 std::optional<LabelTemplate> readTemplate(const QString &path, QString *problem)
@@ -236,6 +244,7 @@ LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups
                 row[size_t(c)] = queue.cell(c, r);
             fill.contacts.push_back(std::move(row));
         }
+        const auto sharedFill = std::make_shared<const LabelFill>(std::move(fill));
 
         for (const LabelTemplate::Element &e : tpl->elements) {
             const QRect rect(label.left() + e.x + 24, label.top() + e.y, model.ancho, model.alto);
@@ -252,11 +261,18 @@ LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups
             const auto &bytes = elementBytes(e.name);
             if (!bytes)
                 continue;
-            std::shared_ptr<QTextDocument> doc = printing::newTextDocument();
-            printing::readRtf(*bytes, *doc);
-            fillPlaceholders(*doc, fill);
-            doc->setTextWidth(rect.width());
-            out.pages.addText(slot.page, rect, doc, label);
+            // The element's document is read, filled and laid out only when its page is
+            // drawn, and freed after: a sheet of thousands of labels never holds them all.
+            out.pages.addText(slot.page, rect,
+                              [rtf = *bytes, filled = sharedFill, width = rect.width()] {
+                                  std::shared_ptr<QTextDocument> doc = printing::newTextDocument();
+                                  doc->setUndoRedoEnabled(false); // filled once, never undone
+                                  printing::readRtf(rtf, *doc);
+                                  fillPlaceholders(*doc, *filled);
+                                  doc->setTextWidth(width);
+                                  return std::shared_ptr<const QTextDocument>(std::move(doc));
+                              },
+                              label);
         }
         if (job.frame)
             out.pages.addFrame(slot.page, label);

@@ -49,6 +49,17 @@ void PageDocument::addText(int page, const QRect &rect, std::shared_ptr<const QT
     at(page).items.push_back(std::move(item));
 }
 
+void PageDocument::addText(int page, const QRect &rect, std::function<std::shared_ptr<const QTextDocument>()> make,
+                           const QRect &clip)
+{
+    PageItem item;
+    item.kind = PageItem::Text;
+    item.rect = rect;
+    item.clip = clip;
+    item.makeText = std::move(make);
+    at(page).items.push_back(std::move(item));
+}
+
 void PageDocument::addPicture(int page, const QRect &rect, const QImage &picture, const QRect &clip)
 {
     PageItem item;
@@ -115,7 +126,10 @@ void PageDocument::paintPage(int i, QPainter &painter) const
             clip &= item.clip;
         switch (item.kind) {
         case PageItem::Text: {
-            if (!item.text || clip.isEmpty())
+            if ((!item.text && !item.makeText) || clip.isEmpty())
+                break;
+            const std::shared_ptr<const QTextDocument> doc = item.text ? item.text : item.makeText();
+            if (!doc)
                 break;
             painter.setClipRect(clip, Qt::IntersectClip);
             painter.translate(item.rect.x(), item.rect.y() - item.textTop);
@@ -123,7 +137,7 @@ void PageDocument::paintPage(int i, QPainter &painter) const
             ctx.palette.setColor(QPalette::Text, Qt::black);
             // Lines that only touch the slice's edges belong to the neighbouring slice.
             ctx.clip = QRectF(0, item.textTop + 0.5, item.rect.width(), item.rect.height() - 1.0);
-            item.text->documentLayout()->draw(&painter, ctx);
+            doc->documentLayout()->draw(&painter, ctx);
             break;
         }
         case PageItem::Picture:

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct PageItem
     QRect rect;   // where the item stands on the page
     QRect clip;   // drawing never leaves this rectangle (null: the page)
     std::shared_ptr<const QTextDocument> text; // Text
+    // Text without `text`: builds the laid-out document when the page is drawn; it is
+    // freed after drawing.
+    std::function<std::shared_ptr<const QTextDocument>()> makeText;
     int textTop = 0;    // Text: the document's y shown at rect.top()
     QImage picture;     // Picture: stretched into rect
     QColor pen = Qt::black; // Frame
@@ -64,6 +68,9 @@ public:
 
     // Places a laid-out rich text at rect's top-left corner, cut to `clip`.
     void addText(int page, const QRect &rect, std::shared_ptr<const QTextDocument> doc, const QRect &clip = {});
+    // The same with a document built by `make` each time the page is drawn.
+    void addText(int page, const QRect &rect, std::function<std::shared_ptr<const QTextDocument>()> make,
+                 const QRect &clip = {});
     // Places a picture stretched into rect, cut to `clip`.
     void addPicture(int page, const QRect &rect, const QImage &picture, const QRect &clip = {});
     // An outline along rect's edges (no fill).

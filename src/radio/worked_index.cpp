@@ -30,7 +30,18 @@ void WorkedIndex::setGrid(StringGrid *grid)
     connect(grid, &QAbstractItemModel::rowsRemoved, this, &WorkedIndex::markStale);
     connect(grid, &QAbstractItemModel::rowsMoved, this, &WorkedIndex::markStale);
     connect(grid, &QAbstractItemModel::modelReset, this, &WorkedIndex::markStale);
-    connect(grid, &QAbstractItemModel::layoutChanged, this, &WorkedIndex::markStale);
+    // Contact rows put in a new order (a sort) change nothing counted: what was worked does
+    // not depend on where its row stands. A reorder that reaches the entry row, or one not
+    // told row by row, counts again.
+    connect(grid, &StringGrid::rowsPermuted, this, [this](int first, const std::vector<int> &order) {
+        m_reorderFollowed = m_grid && first >= 1
+                            && qsizetype(first) + qsizetype(order.size()) <= m_grid->rowCount() - 1;
+    });
+    connect(grid, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_reorderFollowed)
+            markStale();
+        m_reorderFollowed = false;
+    });
     connect(grid, &QObject::destroyed, this, &WorkedIndex::markStale);
 }
 

@@ -41,6 +41,7 @@ private:
 
     QPointer<StringGrid> m_grid;
     mutable bool m_stale = true;
+    bool m_reorderFollowed = false;
     mutable QHash<QString, quint64> m_entities;
     mutable QHash<QString, quint64> m_calls;
     mutable QHash<QString, int> m_bandBits;

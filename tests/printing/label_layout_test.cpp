@@ -138,6 +138,14 @@ TEST(LabelPlaceholders, EveryPlaceholderIsFilled)
     auto doc = plain("[SUINDI][VIA][VIAQRZ]|[mensaje]|[mo2]");
     fillPlaceholders(*doc, noRoute);
     EXPECT_EQ(doc->toPlainText(), QStringLiteral("EA1AAA||"));
+
+    // Placeholders are filled in their order, so a text that holds a later placeholder
+    // is filled in turn, and one that holds an earlier one is left as it stands.
+    LabelFill nested = fill;
+    nested.mensaje = "[viaqrz]/[mo1]";
+    auto nestedDoc = plain("[mensaje]");
+    fillPlaceholders(*nestedDoc, nested);
+    EXPECT_EQ(nestedDoc->toPlainText(), QStringLiteral("EA1VIA/[mo1]"));
 }
 
 TEST(LabelPlaceholders, ReplacementKeepsTheFormatAndFindsEveryCopy)
