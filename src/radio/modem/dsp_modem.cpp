@@ -377,12 +377,17 @@ void DspModem::produceTx(float *y, int n)
 
 // --- receive ---
 
+namespace {
+constexpr float kMaxInput = 1.0e4f;
+}
+
 void DspModem::processRx(const float *x, int n)
 {
     std::lock_guard lock(m_mutex);
     m_work.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        float v = dsp::finiteOrSilence(x[i]);
+        // Far beyond full scale is clipped, so no power or filter sum can overflow.
+        float v = std::clamp(dsp::finiteOrSilence(x[i]), -kMaxInput, kMaxInput);
         for (auto &notch : m_notches)
             v = notch.process(v);
         m_work[size_t(i)] = v;
