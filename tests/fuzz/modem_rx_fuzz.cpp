@@ -6,6 +6,7 @@
 // only with a rate, channel count and format the reader promises, its samples are finite,
 // the carrier stays within the audio band, spectra have finite levels, the S/N is finite.
 #include "fuzz/fuzz_support.h"
+#include "support/wav_file.h"
 #include "radio/modem/dsp_modem.h"
 #include "radio/modem/modem_offline.h"
 
@@ -40,27 +41,6 @@ public:
 
 constexpr size_t kMaxSamples = 3 * kModemRate;
 
-// A WAV file with the given header fields around `body`.
-QByteArray wavWith(quint16 format, quint16 channels, quint32 rate, quint16 bits, QByteArrayView body)
-{
-    QByteArray w("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20);
-    auto put = [&w](auto v) {
-        char b[sizeof(v)];
-        qToLittleEndian(v, b);
-        w.append(b, qsizetype(sizeof(v)));
-    };
-    put(format);
-    put(channels);
-    put(rate);
-    put(quint32(rate * channels * (bits / 8u)));
-    put(quint16(channels * (bits / 8u)));
-    put(bits);
-    w.append("data", 4);
-    put(quint32(body.size()));
-    w.append(body.data(), body.size());
-    return w;
-}
-
 // Samples from the input through the WAV reader and the resampler; empty when refused.
 std::vector<float> throughWav(const uint8_t *data, size_t size, bool raw)
 {
@@ -74,7 +54,7 @@ std::vector<float> throughWav(const uint8_t *data, size_t size, bool raw)
         const quint16 channels = qFromLittleEndian<quint16>(data + 2);
         const quint32 rate = qFromLittleEndian<quint32>(data + 4);
         const quint16 bits = qFromLittleEndian<quint16>(data + 8);
-        file = wavWith(format, channels, rate, bits,
+        file = zvktest::wavFile(format, channels, rate, bits,
                        QByteArrayView(reinterpret_cast<const char *>(data + 10), qsizetype(std::min<size_t>(size - 10, 1 << 16))));
     }
     QString error;

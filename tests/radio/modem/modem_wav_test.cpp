@@ -5,6 +5,7 @@
 #include "support/qt_print.h"
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
+#include "support/wav_file.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -14,28 +15,9 @@
 
 using namespace zvk::modem;
 using zvktest::runTool;
+using zvktest::wavFile;
 
 namespace {
-
-// A WAV file with the given header around `body`.
-QByteArray wav(quint16 format, quint16 channels, quint32 rate, quint16 bits, const QByteArray &body)
-{
-    QByteArray w("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20);
-    auto put = [&w](auto v) {
-        char b[sizeof(v)];
-        qToLittleEndian(v, b);
-        w.append(b, qsizetype(sizeof(v)));
-    };
-    put(format);
-    put(channels);
-    put(rate);
-    put(quint32(quint64(rate) * channels * (bits / 8u)));
-    put(quint16(channels * (bits / 8u)));
-    put(bits);
-    w.append("data", 4);
-    put(quint32(body.size()));
-    return w + body;
-}
 
 QByteArray floatSamples(const QVector<float> &x)
 {
@@ -58,17 +40,17 @@ TEST(WavHeaders, RatesChannelsAndFormatsTheReaderCannotTakeAreRefusedWithExitOne
         const char *says;
     };
     const Case cases[] = {
-        {"rate 2e9", wav(1, 1, 2000000000u, 16, pcm), "sample rate"},
-        {"rate 1 Hz", wav(1, 1, 1, 16, pcm), "sample rate"},
-        {"rate 2^31", wav(1, 1, 0x80000000u, 16, pcm), "sample rate"},
-        {"rate 0", wav(1, 1, 0, 16, pcm), "sample rate"},
-        {"rate 999", wav(1, 1, 999, 16, pcm), "sample rate"},
-        {"rate 384001", wav(1, 1, 384001, 16, pcm), "sample rate"},
-        {"no channels", wav(1, 0, 8000, 16, pcm), "channel"},
-        {"65535 channels", wav(1, 65535, 8000, 16, pcm), "channel"},
-        {"12-bit", wav(1, 1, 8000, 12, pcm), "format"},
-        {"64-bit float", wav(3, 1, 8000, 64, pcm), "format"},
-        {"a-law", wav(6, 1, 8000, 8, pcm), "format"},
+        {"rate 2e9", wavFile(1, 1, 2000000000u, 16, pcm), "sample rate"},
+        {"rate 1 Hz", wavFile(1, 1, 1, 16, pcm), "sample rate"},
+        {"rate 2^31", wavFile(1, 1, 0x80000000u, 16, pcm), "sample rate"},
+        {"rate 0", wavFile(1, 1, 0, 16, pcm), "sample rate"},
+        {"rate 999", wavFile(1, 1, 999, 16, pcm), "sample rate"},
+        {"rate 384001", wavFile(1, 1, 384001, 16, pcm), "sample rate"},
+        {"no channels", wavFile(1, 0, 8000, 16, pcm), "channel"},
+        {"65535 channels", wavFile(1, 65535, 8000, 16, pcm), "channel"},
+        {"12-bit", wavFile(1, 1, 8000, 12, pcm), "format"},
+        {"64-bit float", wavFile(3, 1, 8000, 64, pcm), "format"},
+        {"a-law", wavFile(6, 1, 8000, 8, pcm), "format"},
     };
     for (const auto &c : cases) {
         const QString path = dir.path() + "/bad.wav";
@@ -84,7 +66,7 @@ TEST(WavHeaders, RatesChannelsAndFormatsTheReaderCannotTakeAreRefusedWithExitOne
     // The edges of what is read.
     for (quint32 rate : {1000u, 384000u}) {
         QString error;
-        const auto audio = offline::parseWav(wav(1, 2, rate, 16, pcm), &error);
+        const auto audio = offline::parseWav(wavFile(1, 2, rate, 16, pcm), &error);
         ASSERT_TRUE(audio.has_value()) << rate << error.toStdString();
         EXPECT_EQ(audio->rate, int(rate));
         EXPECT_EQ(audio->samples.size(), 500);
@@ -99,7 +81,7 @@ TEST(WavSamples, NonFiniteSamplesAreSilenceAndTheRestStillDecodes)
     x[100] = std::numeric_limits<float>::quiet_NaN();
     x[2000] = std::numeric_limits<float>::infinity();
     x[4000] = -std::numeric_limits<float>::infinity();
-    const auto audio = offline::parseWav(wav(3, 1, kModemRate, 32, floatSamples(x)));
+    const auto audio = offline::parseWav(wavFile(3, 1, kModemRate, 32, floatSamples(x)));
     ASSERT_TRUE(audio.has_value());
     for (float v : audio->samples)
         ASSERT_TRUE(std::isfinite(v));
@@ -114,7 +96,7 @@ TEST(WavSamples, NonFiniteSamplesAreSilenceAndTheRestStillDecodes)
     const QString path = dir.path() + "/nan.wav";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(wav(3, 1, kModemRate, 32, floatSamples(x)));
+    f.write(wavFile(3, 1, kModemRate, 32, floatSamples(x)));
     f.close();
     const auto r = runTool({"modem", "rx", "bpsk", "31.25", "1500", path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -46,6 +46,13 @@ using namespace zvk;
 
 namespace {
 
+// Free ports on 127.0.0.1 for the interface's listeners and the forwarding.
+quint16 freeTcpPort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+}
+
 class Program : public zvktest::ProgramTest
 {
 protected:
@@ -55,6 +62,43 @@ protected:
         ASSERT_NE(main, nullptr);
     }
     void writeLog(const QStringList &calls) { ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls)); }
+
+    // The interface to other programs on free ports of this machine.
+    struct ApiPorts
+    {
+        quint16 udp = 0;
+        quint16 tcp = 0;
+    };
+    // Starts the program with the log DIA (one contact) open, the entry's clock set and
+    // "Permitir QSO externo" ticked, listening on this machine only; `moreKeys` go into
+    // config.ini before the start.
+    ApiPorts startListening(const QList<std::pair<const char *, QString>> &moreKeys = {})
+    {
+        ApiPorts ports;
+        writeLog({"EA1AAA"});
+        QUdpSocket portProbe;
+        EXPECT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
+        ports.udp = portProbe.localPort();
+        portProbe.close();
+        ports.tcp = freeTcpPort();
+        key("APISoloLocal", "TRUE");
+        key("APIPuertoTCP", QString::number(ports.tcp));
+        key("APIPuertoUDP", QString::number(ports.udp));
+        for (const auto &[name, value] : moreKeys)
+            key(name, value);
+        startProgram();
+        if (!main) {
+            ADD_FAILURE() << "the program did not start";
+            return ports;
+        }
+        EXPECT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
+        main->Panel3->setEnabled(true);
+        main->MaskEdit1->setText("14:07");
+        main->MaskEdit2->setText("2024/03/05");
+        main->PermitirQSOExterno1->trigger();
+        EXPECT_TRUE(main->PermitirQSOExterno1->isChecked());
+        return ports;
+    }
 };
 
 TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
@@ -276,41 +320,19 @@ TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
 
 } // namespace
 
-// Free ports on 127.0.0.1 for the interface's listeners and the forwarding.
-static quint16 freeTcpPort()
-{
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
-}
-
 TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
 {
     auto until = [](const std::function<bool()> &done) {
         zvktest::waitFor(done, 30000);
         return done();
     };
-    writeLog({"EA1AAA"});
     QUdpSocket forwarded;
     ASSERT_TRUE(forwarded.bind(QHostAddress::LocalHost, 0));
-    QUdpSocket portProbe;
-    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
-    const quint16 udpPort = portProbe.localPort();
-    portProbe.close();
-    const quint16 tcpPort = freeTcpPort();
-    key("APISoloLocal", "TRUE");
-    key("APIPuertoTCP", QString::number(tcpPort));
-    key("APIPuertoUDP", QString::number(udpPort));
-    key("UDPPuertoEnvio", QString::number(forwarded.localPort()));
-    start();
-    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
-    main->Panel3->setEnabled(true);
+    const auto [udpPort, tcpPort] = startListening({{"UDPPuertoEnvio", QString::number(forwarded.localPort())}});
+    ASSERT_NE(main, nullptr);
     main->CheckBox1->setChecked(false);
-    main->MaskEdit1->setText("14:07");
-    main->MaskEdit2->setText("2024/03/05");
     const int rows = main->StringGrid1->rowCount();
 
-    main->PermitirQSOExterno1->trigger();
-    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
     EXPECT_EQ(main->StatusBar1->panelText(4), "API Escuchando (solo este equipo)");
     main->EnviaUDP1->trigger();
     EXPECT_EQ(main->StatusBar1->panelText(3), "Envío UDP Activo");
@@ -364,25 +386,11 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
 // program carries only its own fields: its reports as they came, no exchange.
 TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
 {
-    writeLog({"EA1AAA"});
-    QUdpSocket portProbe;
-    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
-    const quint16 udpPort = portProbe.localPort();
-    portProbe.close();
-    const quint16 tcpPort = freeTcpPort();
-    key("APISoloLocal", "TRUE");
-    key("APIPuertoTCP", QString::number(tcpPort));
-    key("APIPuertoUDP", QString::number(udpPort));
-    start();
-    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
-    main->Panel3->setEnabled(true);
+    const quint16 tcpPort = startListening().tcp;
+    ASSERT_NE(main, nullptr);
     main->contest.intercambio = "numeral";
     main->Edit5->setEnabled(true);
     ASSERT_TRUE(main->Panel11->isHidden());
-    main->MaskEdit1->setText("14:07");
-    main->MaskEdit2->setText("2024/03/05");
-    main->PermitirQSOExterno1->trigger();
-    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
     const int rows = main->StringGrid1->rowCount();
 
     zvktest::typeInto(main->Edit1, "EA4ABC");
@@ -412,22 +420,9 @@ TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
 // for the burst, not once per contact.
 TEST_F(Program, BurstOfExternalContactsIsSavedOnce)
 {
-    writeLog({"EA1AAA"});
-    QUdpSocket portProbe;
-    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
-    const quint16 udpPort = portProbe.localPort();
-    portProbe.close();
-    key("APISoloLocal", "TRUE");
-    key("APIPuertoTCP", QString::number(freeTcpPort()));
-    key("APIPuertoUDP", QString::number(udpPort));
-    start();
-    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
-    main->Panel3->setEnabled(true);
+    const quint16 udpPort = startListening().udp;
+    ASSERT_NE(main, nullptr);
     main->CheckBox1->setChecked(false);
-    main->MaskEdit1->setText("14:07");
-    main->MaskEdit2->setText("2024/03/05");
-    main->PermitirQSOExterno1->trigger();
-    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
     const int rows = main->StringGrid1->rowCount();
     const int savesBefore = zvk::gridSavesRun();
 
@@ -457,21 +452,8 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnce)
 // of one character, its field marked).
 TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
 {
-    writeLog({"EA1AAA"});
-    QUdpSocket portProbe;
-    ASSERT_TRUE(portProbe.bind(QHostAddress::LocalHost, 0));
-    const quint16 udpPort = portProbe.localPort();
-    portProbe.close();
-    key("APISoloLocal", "TRUE");
-    key("APIPuertoTCP", QString::number(freeTcpPort()));
-    key("APIPuertoUDP", QString::number(udpPort));
-    start();
-    ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
-    main->Panel3->setEnabled(true);
-    main->MaskEdit1->setText("14:07");
-    main->MaskEdit2->setText("2024/03/05");
-    main->PermitirQSOExterno1->trigger();
-    ASSERT_TRUE(main->PermitirQSOExterno1->isChecked());
+    const quint16 udpPort = startListening().udp;
+    ASSERT_NE(main, nullptr);
     const int rows = main->StringGrid1->rowCount();
     ASSERT_TRUE(main->Label39->isHidden());
 
