@@ -1,4 +1,5 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
+#include "printing/qsl/windows/qsl_fields_note_window.h"
 
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -69,30 +69,6 @@ void placeOnScreen(QWidget *w, const std::optional<QPoint> &pos)
 }
 
 } // namespace
-
-// ---- TForm52 --------------------------------------------------------------------------
-
-TForm52::TForm52(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("Form52"));
-    setWindowTitle(QStringLiteral("Info"));
-    auto *text = zvk::named<QPlainTextEdit>("Memo1");
-    text->setReadOnly(true);
-    text->setPlainText(QStringLiteral(
-        "Los campos personalizados imprimen el texto que se escriba en ellos.\n"
-        "Si el texto es exactamente uno de estos títulos de columna del log, se imprime el dato "
-        "del contacto en su lugar:\n"
-        "Dirección 2\nPaís\nC.P.\n"
-        "Se distinguen mayúsculas, minúsculas y acentos."));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(text);
-    resize(360, 220);
-}
-
-TForm52::~TForm52()
-{
-    zvk::forgetForm(&zvk::Forms::Form52, this);
-}
 
 // ---- TForm44 --------------------------------------------------------------------------
 

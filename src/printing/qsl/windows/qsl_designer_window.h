@@ -2,7 +2,7 @@
 // The QSL card designer TForm44 ("Configuración PrintQSL"): where each piece of contact
 // data goes on the card, its sizes, font and colour, the card picture and size; every
 // change shows at once on the canvas TForm45. The settings live in printqsl.prt in the
-// program's folder. TForm52 ("Info") explains the custom fields.
+// program's folder.
 #include "printing/qsl/qsl_settings.h"
 
 #include <QDialog>
@@ -17,14 +17,7 @@ class QLineEdit;
 class QPrinter;
 class QPushButton;
 class TForm45;
-
-class TForm52 : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TForm52(QWidget *parent = nullptr);
-    ~TForm52() override;
-};
+class TForm52;
 
 class TForm44 : public QWidget
 {
