@@ -11,6 +11,7 @@
 #include "core/windows/typed_length.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -32,14 +33,11 @@
 #include <QVBoxLayout>
 
 using zvk::app;
+using zvk::setComboText;
+using zvk::u8;
 namespace col = zvk::logcol;
 
 namespace {
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QToolButton *button(const char *name, const char *text)
 {
@@ -62,15 +60,6 @@ QComboBox *combo(const char *name, const QStringList &items, bool editable)
         c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     return c;
-}
-
-void setComboText(QComboBox *c, const QString &text)
-{
-    if (c->isEditable()) {
-        c->setEditText(text);
-    } else {
-        c->setCurrentIndex(c->findText(text));
-    }
 }
 
 QString yn(const QCheckBox *b)

@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/string_grid_view.h"
+#include "platform/widget_helpers.h"
 #include "platform/widgets.h"
 #include "printing/windows/label_document_window.h"
 
@@ -28,11 +29,6 @@
 using namespace zvk;
 
 namespace {
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *const kQueueFilter = "Cola de Impresión de Et. (*.cie)|*.cie";
 

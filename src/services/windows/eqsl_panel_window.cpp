@@ -6,9 +6,9 @@
 #include "core/log_index.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
-#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +26,7 @@
 
 using namespace zvk;
 
-using zvk::services::say;
+using zvk::say;
 
 TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(this)
 {

@@ -1,9 +1,9 @@
 #include "services/windows/members_windows.h"
 
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
-#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QEvent>
@@ -22,7 +22,7 @@
 
 using namespace zvk;
 
-using zvk::services::say;
+using zvk::say;
 
 namespace zvk::services {
 
@@ -291,7 +291,7 @@ void TForm22::ListBox1DblClick()
     if (!item || m_busy || !DescargarLibrodeGuardia1->isEnabled())
         return;
     const QString remote = item->text();
-    if (!services::askYes(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
+    if (!askYes(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
         return;
     m_busy = true;
     Label1->setText(QStringLiteral("Descargando..."));
@@ -320,7 +320,7 @@ void TForm22::borrarLibrodeGuardia1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || m_busy || !borrarLibrodeGuardia1->isEnabled())
         return;
-    if (!services::askYes(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
+    if (!askYes(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
         return;
     m_busy = true;
     const QString remote = item->text();

@@ -3,12 +3,12 @@
 
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
 #include "printing/qsl/qsl_log.h"
-#include "printing/qsl/windows/window_messages.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
 
 #include <QCheckBox>
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace zvk::qsl;
+using zvk::say;
 
 namespace {
 
@@ -431,7 +432,7 @@ void TForm44::Button1Click()
 {
     if (!escribe(Writer::Guardar, false))
         return;
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     if (!p)
         return;
     const auto name = p->saveFileName(QStringLiteral("Exportar ajustes PrintQSL"), QStringLiteral("printer save|*.prt"),
@@ -450,7 +451,7 @@ void TForm44::Button2Click()
 {
     if (lienzo)
         lienzo->close();
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     const auto name = p ? p->openFileName(QStringLiteral("Importar ajustes PrintQSL"), QStringLiteral("printer save|*.prt"),
                                           QString())
                         : std::nullopt;
@@ -472,7 +473,7 @@ void TForm44::Button3Click()
 
 void TForm44::Button4Click()
 {
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     if (!p)
         return;
     QStringList patterns;
