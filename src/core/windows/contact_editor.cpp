@@ -69,7 +69,7 @@ QString yn(const QCheckBox *b)
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+TForm5::TForm5(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form5"));
     app().forms.Form5 = this;
@@ -251,11 +251,6 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     FormCreate();
 }
 
-TForm5::~TForm5()
-{
-    zvk::forgetForm(&zvk::Forms::Form5, this);
-}
-
 QString TForm5::awardsPath() const
 {
     const QString name = QString::fromLatin1(kAwardsFile);
@@ -326,12 +321,6 @@ void TForm5::abre(int row)
     zvk::front::show(this);
     raise();
     activateWindow();
-}
-
-void TForm5::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormShow();
 }
 
 void TForm5::FormShow()

@@ -60,7 +60,7 @@ QString leekey(const char *key)
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : QDialog(parent), Memo1(app().logBook().config)
+TForm4::TForm4(QWidget *parent) : FormWindow(parent), Memo1(app().logBook().config)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Configuración de la Expedición"));
@@ -178,22 +178,10 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent), Memo1(app().logBook().config)
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm4::SpeedButton5Click);
 }
 
-TForm4::~TForm4()
-{
-    zvk::forgetForm(&zvk::Forms::Form4, this);
-}
-
 void TForm4::setConfigPath(const QString &path)
 {
     Memo1.setPath(path);
     Label6->setText(Memo1.path());
-}
-
-void TForm4::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm4::setContestControls(bool on)

@@ -48,7 +48,7 @@ QString logsDir()
 
 } // namespace
 
-TForm19::TForm19(QWidget *parent) : QDialog(parent)
+TForm19::TForm19(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Abrir Libro de Guardia"));
@@ -88,18 +88,6 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, &TForm19::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm19::Button4Click);
     connect(Timer1, &Timer::timeout, this, &TForm19::Timer1Timer);
-}
-
-TForm19::~TForm19()
-{
-    zvk::forgetForm(&zvk::Forms::Form19, this);
-}
-
-void TForm19::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm19::FormShow()

@@ -11,7 +11,7 @@
 
 using namespace zvk;
 
-TForm25::TForm25(QWidget *parent) : QDialog(parent)
+TForm25::TForm25(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral("Acceso a eQSL"));
@@ -33,11 +33,6 @@ TForm25::TForm25(QWidget *parent) : QDialog(parent)
     v->addLayout(buttons);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm25::SpeedButton2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-TForm25::~TForm25()
-{
-    forgetForm(&Forms::Form25, this);
 }
 
 eqsl::Credentials TForm25::credentials() const

@@ -1,5 +1,6 @@
 #pragma once
 // The eQSL access window TForm25: call sign, password and default comment.
+#include "core/windows/form_window.h"
 #include "services/eqsl.h"
 
 #include <QDialog>
@@ -8,12 +9,11 @@
 class QLineEdit;
 class QPushButton;
 
-class TForm25 : public QDialog
+class TForm25 : public zvk::FormWindow<QDialog, &zvk::Forms::Form25>
 {
     Q_OBJECT
 public:
     explicit TForm25(QWidget *parent = nullptr);
-    ~TForm25() override;
 
     QLineEdit *Edit1 = nullptr; // "Indicativo de Acceso"
     QLineEdit *Edit2 = nullptr; // "Contraseña" (masked)

@@ -14,7 +14,7 @@
 
 using namespace zvk;
 
-TForm27::TForm27(QWidget *parent) : QDialog(parent)
+TForm27::TForm27(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Ver eQSL"));
@@ -34,11 +34,6 @@ TForm27::TForm27(QWidget *parent) : QDialog(parent)
     v->addLayout(buttons);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm27::SpeedButton2Click);
-}
-
-TForm27::~TForm27()
-{
-    forgetForm(&Forms::Form27, this);
 }
 
 bool TForm27::setPicture(const QByteArray &bytes, const QString &suggestedName)

@@ -1,5 +1,7 @@
 #pragma once
 // The eQSL card view TForm27: the card picture, saved through a file dialog.
+#include "core/windows/form_window.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <functional>
@@ -7,12 +9,11 @@
 class QLabel;
 class QPushButton;
 
-class TForm27 : public QDialog
+class TForm27 : public zvk::FormWindow<QDialog, &zvk::Forms::Form27>
 {
     Q_OBJECT
 public:
     explicit TForm27(QWidget *parent = nullptr);
-    ~TForm27() override;
 
     QLabel *Image1 = nullptr;   // the card
     QLabel *Label1 = nullptr;   // the hint

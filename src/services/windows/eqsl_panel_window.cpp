@@ -28,7 +28,7 @@ using namespace zvk;
 
 using zvk::say;
 
-TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(this)
+TForm26::TForm26(QWidget *parent) : FormWindow(parent), m_mailbox(this), m_card(this)
 {
     setObjectName(QStringLiteral("Form26"));
     setWindowTitle(QStringLiteral("Panel de eQSL"));
@@ -107,17 +107,6 @@ TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(thi
             requestCard(row, 0);
         }
     });
-}
-
-TForm26::~TForm26()
-{
-    forgetForm(&Forms::Form26, this);
-}
-
-void TForm26::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    QTimer::singleShot(0, this, &TForm26::FormShow);
 }
 
 void TForm26::closeEvent(QCloseEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 // The eQSL panel TForm26: inbox and outbox downloads, the record grid, marking
 // confirmations, card requests under a watchdog.
+#include "core/windows/form_window.h"
 #include "services/eqsl.h"
 #include "services/http_get.h"
 
@@ -20,12 +21,11 @@ class QTableWidget;
 class QTimer;
 class TForm27;
 
-class TForm26 : public QDialog
+class TForm26 : public zvk::FormWindow<QDialog, &zvk::Forms::Form26, zvk::OnShow::FormShowQueued>
 {
     Q_OBJECT
 public:
     explicit TForm26(QWidget *parent = nullptr);
-    ~TForm26() override;
 
     QComboBox *ComboBox2 = nullptr;       // "Entrada", "Salida", "Confirmadas"
     QCheckBox *DateTimePicker1Check = nullptr;
@@ -59,7 +59,6 @@ public:
     void Timer1Timer();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 

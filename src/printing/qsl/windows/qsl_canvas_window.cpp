@@ -55,7 +55,7 @@ void CardView::mousePressEvent(QMouseEvent *e)
         touched();
 }
 
-TForm45::TForm45(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TForm45::TForm45(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form45"));
     setWindowTitle(QStringLiteral("Vista Previa PrintQSL"));
@@ -84,7 +84,6 @@ TForm45::~TForm45()
 {
     if (m_worker)
         m_worker->wait();
-    zvk::forgetForm(&zvk::Forms::Form45, this);
 }
 
 void TForm45::showEvent(QShowEvent *e)

@@ -99,7 +99,7 @@ QCheckBox *TForm44::addCheck(int n, const QString &text)
     return c;
 }
 
-TForm44::TForm44(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form44"));
     setWindowTitle(QStringLiteral("Configuración PrintQSL"));
@@ -211,7 +211,6 @@ TForm44::~TForm44()
     for (const auto &[n, e] : m_edits)
         if (e)
             e->disconnect(this);
-    zvk::forgetForm(&zvk::Forms::Form44, this);
 }
 
 QLineEdit *TForm44::edit(int n) const
@@ -307,12 +306,6 @@ void TForm44::ponAjustes(const QslSettings &s, bool conEstadoVentanas)
     }
     m_loading = false;
     aplicaModoEqsl();
-}
-
-void TForm44::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    FormShow();
 }
 
 void TForm44::FormShow()

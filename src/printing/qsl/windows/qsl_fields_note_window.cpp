@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TForm52::TForm52(QWidget *parent) : QDialog(parent)
+TForm52::TForm52(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form52"));
     setWindowTitle(QStringLiteral("Info"));
@@ -23,7 +23,3 @@ TForm52::TForm52(QWidget *parent) : QDialog(parent)
     resize(360, 220);
 }
 
-TForm52::~TForm52()
-{
-    zvk::forgetForm(&zvk::Forms::Form52, this);
-}
