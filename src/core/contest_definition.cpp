@@ -1,5 +1,7 @@
 #include "core/contest_definition.h"
 
+#include "platform/numbers.h"
+
 #include <vector>
 
 namespace zvk::cso {
@@ -128,6 +130,55 @@ QStringList modesIn(const QString &line, bool pickerModesOnly)
         if (line.contains(m))
             out << (m == u"DVOICE" ? QStringLiteral("DIGITALVOICE") : m);
     return out;
+}
+
+Reading read(const QStringList &lines, bool readBack)
+{
+    auto line = [&](int i) { return i < lines.size() ? lines.at(i) : QString(); };
+    Reading r;
+    // The number a value line holds; nullopt (with the stop set) when it holds none.
+    auto number = [&](int i) -> std::optional<int> {
+        if (line(i).isEmpty()) {
+            r.stop = Reading::Stop::Incompatible;
+            return std::nullopt;
+        }
+        const std::optional<int> n = toInt32(line(i));
+        if (!n)
+            r.stop = Reading::Stop::NotANumber;
+        return n;
+    };
+
+    if (readBack)
+        r.nombre = line(Nombre);
+    if (!line(Bandas).isEmpty())
+        r.bands = bandsIn(line(Bandas));
+    if (!line(Modos).isEmpty())
+        r.modes = modesIn(line(Modos), readBack);
+
+    for (int n : {int(PuntosEA), int(PuntosDX), int(MultiDX), int(MultiMatricula)}) {
+        if (!number(n))
+            return r;
+        r.values << line(n);
+    }
+    const std::optional<int> distritos = number(Distritos);
+    if (!distritos)
+        return r;
+    r.distritos = *distritos == 1;
+
+    const QString ea = line(DistritosEA);
+    r.distritosEA = ea.isEmpty()  ? Reading::EaChoice::Empty
+                    : ea == u"0" ? Reading::EaChoice::Off
+                    : ea == u"1" ? Reading::EaChoice::On
+                                 : Reading::EaChoice::Other;
+    const QString mea = line(MultiEA);
+    r.multiEA = !mea.isEmpty() && QString::compare(mea, QStringLiteral("0")) > 0 ? mea : QStringLiteral("0");
+
+    const std::optional<int> numeral = number(Numeral);
+    if (!numeral)
+        return r;
+    r.numeral = *numeral == 1;
+    r.mensaje = line(Mensaje);
+    return r;
 }
 
 } // namespace zvk::cso

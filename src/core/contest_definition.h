@@ -13,6 +13,7 @@
 // is not found in "160M", "3CM" not in "13CM"); the bands found are listed in band order.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace zvk::cso {
@@ -59,5 +60,37 @@ QStringList bandsIn(const QString &line);
 // The modes found in a mode line, in search order ("DVOICE" read as "DIGITALVOICE");
 // the re-read after writing searches only the picker's ten modes.
 QStringList modesIn(const QString &line, bool pickerModesOnly = false);
+
+// What a definition's lines say, in the order the expedition window applies them. The
+// reading stops at the first of lines 7, 9, 11, 13, 15, 17 that is empty (the file is no
+// definition: `Incompatible`) or not a whole number (`NotANumber`); what came before the
+// stop is kept, what comes after it is left unset.
+struct Reading
+{
+    enum class Stop { None, Incompatible, NotANumber };
+    Stop stop = Stop::None;
+
+    QString nombre;                   // line 1, read back after writing only
+    std::optional<QStringList> bands; // unset: line 3 is empty (the default bands)
+    std::optional<QStringList> modes; // unset: line 5 is empty (the default modes)
+    QStringList values;               // lines 7, 9, 11, 13 up to the stop, each a number
+
+    // Set from line 15 on (the reading got past the values and the districts).
+    std::optional<bool> distritos;
+    // Line 25: empty, "0", "1" or anything else.
+    enum class EaChoice { Empty, Off, On, Other };
+    EaChoice distritosEA = EaChoice::Empty;
+    // Line 27 when it sorts after "0" (a plain character comparison), else "0"; it is the
+    // Spanish-district multiplier only while that choice is available.
+    QString multiEA;
+
+    std::optional<bool> numeral; // line 17 (set when the reading is complete)
+    QString mensaje;             // line 19, shown once the reading is complete
+};
+
+// Reads a definition's lines (a line beyond the end reads as empty). `readBack`: the
+// re-read of a definition just written, which takes its name and searches only the
+// picker's modes.
+Reading read(const QStringList &lines, bool readBack = false);
 
 } // namespace zvk::cso

@@ -1,8 +1,8 @@
 // Reading a contest definition file (.cso) as the expedition window imports it: its lines,
 // the bands and modes found in lines 3 and 5, the values read as numbers. The bands found
 // are known bands in band order, each once, each standing on its own in the line; the
-// modes are known modes; and a definition written from what was read reads back to the
-// same bands and modes.
+// modes are known modes; the reading keeps the values before its stop only; and a
+// definition written from what was read reads back to the same bands and modes.
 #include "core/contest_definition.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/numbers.h"
@@ -57,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int n : {int(cso::PuntosEA), int(cso::PuntosDX), int(cso::MultiDX), int(cso::MultiMatricula),
                   int(cso::Distritos), int(cso::Numeral), int(cso::MultiEA)})
         (void)toInt32(lineOf(lines, n));
+
+    // The reading stops at its first empty or non-number value line, and keeps only what
+    // came before.
+    for (bool readBack : {false, true}) {
+        const cso::Reading r = cso::read(lines, readBack);
+        FUZZ_CHECK(r.values.size() <= 4);
+        for (const QString &v : r.values)
+            FUZZ_CHECK(toInt32(v).has_value());
+        FUZZ_CHECK(!r.distritos || r.values.size() == 4);
+        FUZZ_CHECK(!r.numeral || r.distritos);
+        FUZZ_CHECK((r.stop == cso::Reading::Stop::None) == r.numeral.has_value());
+        FUZZ_CHECK(r.bands.has_value() == !bandLine.isEmpty());
+    }
 
     cso::ContestDefinition d;
     d.nombre = lineOf(lines, cso::Nombre);

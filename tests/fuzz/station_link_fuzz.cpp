@@ -5,7 +5,7 @@
 #include "core/logbook_files.h"
 #include "fuzz/fuzz_support.h"
 #include "services/received_fields.h"
-#include "services/station_link.h"
+#include "services/station_link_wire.h"
 
 using namespace zvk;
 using namespace zvk::services;

@@ -35,7 +35,7 @@ QUrl TForm16::correo()
     return QUrl(QStringLiteral("mailto:info@zvk.es"));
 }
 
-TForm16::TForm16(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TForm16::TForm16(QWidget *parent) : FormWindow(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form16"));
     zvk::app().forms.Form16 = this;
@@ -84,11 +84,6 @@ TForm16::TForm16(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
     connect(LinkLabel2, &QLabel::linkActivated, this, [this] { LinkLabel2Click(); });
     connect(LinkLabel3, &QLabel::linkActivated, this, [this] { LinkLabel3Click(); });
     setFixedSize(420, 460);
-}
-
-TForm16::~TForm16()
-{
-    zvk::forgetForm(&zvk::Forms::Form16, this);
 }
 
 void TForm16::showEvent(QShowEvent *e)

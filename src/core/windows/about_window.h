@@ -1,5 +1,7 @@
 #pragma once
 // The about box: the program's name, version and the maker's links.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <QUrl>
 #include <functional>
@@ -8,12 +10,11 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm16 : public QDialog
+class TForm16 : public zvk::FormWindow<QDialog, &zvk::Forms::Form16>
 {
     Q_OBJECT
 public:
     explicit TForm16(QWidget *parent = nullptr);
-    ~TForm16() override;
 
     QLabel *Label3 = nullptr;      // version
     QLabel *LinkLabel1 = nullptr;  // the maker's web site

@@ -111,7 +111,7 @@ const std::array<const char *, 30> &TForm37::captions()
     return c;
 }
 
-TForm37::TForm37(QWidget *parent) : QDialog(parent, Qt::Tool)
+TForm37::TForm37(QWidget *parent) : FormWindow(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("Form37"));
     app().forms.Form37 = this;
@@ -138,11 +138,6 @@ TForm37::TForm37(QWidget *parent) : QDialog(parent, Qt::Tool)
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm37::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm37::SpeedButton2Click);
     FormCreate();
-}
-
-TForm37::~TForm37()
-{
-    zvk::forgetForm(&zvk::Forms::Form37, this);
 }
 
 void TForm37::showEvent(QShowEvent *e)

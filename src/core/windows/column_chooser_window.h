@@ -2,6 +2,7 @@
 // The column chooser: which of the log grid's 30 columns are shown. The choice is kept
 // under the keys ColCheck1..ColCheck30 ("TRUE"/"FALSE") and applied to the log grid by
 // colocacolumnas: every column fitted to its widest text, the unchecked ones hidden.
+#include "core/windows/form_window.h"
 #include "platform/string_grid.h"
 
 #include <QDialog>
@@ -18,12 +19,11 @@ namespace zvk {
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column);
 } // namespace zvk
 
-class TForm37 : public QDialog
+class TForm37 : public zvk::FormWindow<QDialog, &zvk::Forms::Form37>
 {
     Q_OBJECT
 public:
     explicit TForm37(QWidget *parent = nullptr);
-    ~TForm37() override;
 
     // Box i (1..30) stands for log column i-1: CheckBox(i).
     QCheckBox *CheckBox(int i) const { return m_boxes[size_t(i - 1)]; }

@@ -11,6 +11,7 @@
 #include "core/windows/typed_length.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -32,14 +33,11 @@
 #include <QVBoxLayout>
 
 using zvk::app;
+using zvk::setComboText;
+using zvk::u8;
 namespace col = zvk::logcol;
 
 namespace {
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QToolButton *button(const char *name, const char *text)
 {
@@ -64,15 +62,6 @@ QComboBox *combo(const char *name, const QStringList &items, bool editable)
     return c;
 }
 
-void setComboText(QComboBox *c, const QString &text)
-{
-    if (c->isEditable()) {
-        c->setEditText(text);
-    } else {
-        c->setCurrentIndex(c->findText(text));
-    }
-}
-
 QString yn(const QCheckBox *b)
 {
     return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
@@ -80,7 +69,7 @@ QString yn(const QCheckBox *b)
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+TForm5::TForm5(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form5"));
     app().forms.Form5 = this;
@@ -262,11 +251,6 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     FormCreate();
 }
 
-TForm5::~TForm5()
-{
-    zvk::forgetForm(&zvk::Forms::Form5, this);
-}
-
 QString TForm5::awardsPath() const
 {
     const QString name = QString::fromLatin1(kAwardsFile);
@@ -337,12 +321,6 @@ void TForm5::abre(int row)
     zvk::front::show(this);
     raise();
     activateWindow();
-}
-
-void TForm5::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormShow();
 }
 
 void TForm5::FormShow()

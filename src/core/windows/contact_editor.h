@@ -4,6 +4,7 @@
 // comments and award references) and writes it back to its row and the grid file. It
 // can fetch the station's data again from the callbooks that are logged in, through
 // the log book's registered callbook service.
+#include "core/windows/form_window.h"
 #include "core/follow_on_services.h"
 
 #include <QDialog>
@@ -20,12 +21,11 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 
-class TForm5 : public QDialog
+class TForm5 : public zvk::FormWindow<QDialog, &zvk::Forms::Form5, zvk::OnShow::FormShow>
 {
     Q_OBJECT
 public:
     explicit TForm5(QWidget *parent = nullptr);
-    ~TForm5() override;
 
     static constexpr const char *kNoDots = "Mejor sin puntos ni decimales...";
     static constexpr const char *kAwardsFile = "diplomas.zvk";
@@ -97,7 +97,6 @@ public:
     void aplicaValores(const zvk::CallbookValues &values);
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

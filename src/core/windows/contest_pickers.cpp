@@ -65,7 +65,7 @@ std::vector<QCheckBox *> buildPicker(QDialog *d, const char *group, const QStrin
 
 } // namespace
 
-TForm48::TForm48(QWidget *parent) : QDialog(parent)
+TForm48::TForm48(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form48"));
     setWindowTitle(QStringLiteral("Bandas"));
@@ -74,18 +74,6 @@ TForm48::TForm48(QWidget *parent) : QDialog(parent)
     boxes = buildPicker(this, "Selecciona las bandas de utilización:", cso::pickerBands(), 7, Button1, Button2, cuantos);
     connect(Button1, &QPushButton::clicked, this, &TForm48::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm48::Button2Click);
-}
-
-TForm48::~TForm48()
-{
-    zvk::forgetForm(&zvk::Forms::Form48, this);
-}
-
-void TForm48::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm48::FormShow()
@@ -126,7 +114,7 @@ void TForm48::Button2Click()
     close();
 }
 
-TForm49::TForm49(QWidget *parent) : QDialog(parent)
+TForm49::TForm49(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form49"));
     setWindowTitle(QStringLiteral("Modo"));
@@ -135,18 +123,6 @@ TForm49::TForm49(QWidget *parent) : QDialog(parent)
     boxes = buildPicker(this, "Selecciona los modos:", cso::pickerModes(), 5, Button1, Button2, cuantos);
     connect(Button1, &QPushButton::clicked, this, &TForm49::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm49::Button2Click);
-}
-
-TForm49::~TForm49()
-{
-    zvk::forgetForm(&zvk::Forms::Form49, this);
-}
-
-void TForm49::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm49::FormShow()

@@ -8,7 +8,7 @@
 
 #include <QVBoxLayout>
 
-TForm17::TForm17(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TForm17::TForm17(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form17"));
     zvk::app().forms.Form17 = this;
@@ -27,11 +27,6 @@ TForm17::TForm17(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     connect(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, this,
             [this](int, int row) { StringGrid1DblClick(row); });
     resize(380, 180);
-}
-
-TForm17::~TForm17()
-{
-    zvk::forgetForm(&zvk::Forms::Form17, this);
 }
 
 void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,

@@ -2,6 +2,7 @@
 // The earlier-contacts window: a small tool window that stays on top and lists every
 // earlier contact of one call (call, date, UTC, band, mode, and in a 1-pixel column the
 // contact's row in the log grid). A double click jumps to that contact in the log.
+#include "core/windows/form_window.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
 
@@ -9,12 +10,11 @@
 #include <functional>
 #include <vector>
 
-class TForm17 : public QWidget
+class TForm17 : public zvk::FormWindow<QWidget, &zvk::Forms::Form17>
 {
     Q_OBJECT
 public:
     explicit TForm17(QWidget *parent = nullptr);
-    ~TForm17() override;
 
     zvk::StringGrid *StringGrid1 = nullptr;
     zvk::StringGridView *StringGrid1View = nullptr;

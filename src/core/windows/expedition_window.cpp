@@ -60,7 +60,7 @@ QString leekey(const char *key)
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : QDialog(parent), Memo1(app().logBook().config)
+TForm4::TForm4(QWidget *parent) : FormWindow(parent), Memo1(app().logBook().config)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Configuración de la Expedición"));
@@ -178,22 +178,10 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent), Memo1(app().logBook().config)
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm4::SpeedButton5Click);
 }
 
-TForm4::~TForm4()
-{
-    zvk::forgetForm(&zvk::Forms::Form4, this);
-}
-
 void TForm4::setConfigPath(const QString &path)
 {
     Memo1.setPath(path);
     Label6->setText(Memo1.path());
-}
-
-void TForm4::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm4::setContestControls(bool on)
@@ -420,87 +408,70 @@ void TForm4::SpeedButton4Click()
 void TForm4::leeConcurso(const QStringList &lines, bool readBack)
 {
     Memo2 = lines;
-    auto line = [&](int i) { return i < Memo2.size() ? Memo2.at(i) : QString(); };
-    if (readBack && !line(cso::Nombre).isEmpty())
-        Edit1->setText(line(cso::Nombre));
+    const cso::Reading r = cso::read(Memo2, readBack);
+    if (!r.nombre.isEmpty())
+        Edit1->setText(r.nombre);
     ComboBox1->setCurrentText(QStringLiteral("Si"));
 
-    if (!line(cso::Bandas).isEmpty()) {
-        const QStringList b = cso::bandsIn(line(cso::Bandas));
-        setBandList(b, b.value(0));
-    } else {
-        setBandList(defaultBands(), QString::fromLatin1(kDefaultBand));
-    }
-    if (!line(cso::Modos).isEmpty()) {
-        const QStringList md = cso::modesIn(line(cso::Modos), readBack);
-        setModeList(md, md.value(0));
-    } else {
-        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
-    }
-
-    const std::pair<int, QComboBox *> values[] = {
-        {cso::PuntosEA, ComboBox2}, {cso::PuntosDX, ComboBox3}, {cso::MultiDX, ComboBox4}, {cso::MultiMatricula, ComboBox5}};
-    for (const auto &[n, box] : values) {
-        if (line(n).isEmpty()) {
-            incompatible();
-            return;
-        }
-        if (!toInt32(line(n)))
-            return; // a value that is not a number ends the reading
-        box->setCurrentText(line(n));
-        box->setEnabled(true);
-    }
-    if (line(cso::Distritos).isEmpty()) {
-        incompatible();
-        return;
-    }
-    const auto distritos = toInt32(line(cso::Distritos));
-    if (!distritos)
-        return;
-    CheckBox3->setChecked(*distritos == 1);
-    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, Edit5, SpeedButton5})
-        w->setEnabled(true);
-    app().logBook().fc = 0;
-
-    const QString ea = line(cso::DistritosEA);
-    if (ea.isEmpty()) {
-        CheckBox4->setChecked(false);
-        CheckBox4->setEnabled(false);
-    } else if (ea == u"0") {
-        CheckBox4->setChecked(false);
-        CheckBox4->setEnabled(false);
-        ComboBox7->setEnabled(false);
-        ComboBox7->setCurrentText(QStringLiteral("0"));
-    } else if (ea == u"1") {
-        CheckBox4->setChecked(true);
-        CheckBox4->setEnabled(true);
-        ComboBox7->setEnabled(true);
-    } else {
-        CheckBox4->setChecked(false);
-    }
-    const QString mea = line(cso::MultiEA);
-    if (!mea.isEmpty() && QString::compare(mea, QStringLiteral("0")) > 0 && CheckBox4->isEnabled())
-        ComboBox7->setCurrentText(mea);
+    if (r.bands)
+        setBandList(*r.bands, r.bands->value(0));
     else
-        ComboBox7->setCurrentText(QStringLiteral("0"));
+        setBandList(defaultBands(), QString::fromLatin1(kDefaultBand));
+    if (r.modes)
+        setModeList(*r.modes, r.modes->value(0));
+    else
+        setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
 
-    if (line(cso::Numeral).isEmpty()) {
+    QComboBox *const values[] = {ComboBox2, ComboBox3, ComboBox4, ComboBox5};
+    for (qsizetype i = 0; i < r.values.size(); ++i) {
+        values[i]->setCurrentText(r.values.at(i));
+        values[i]->setEnabled(true);
+    }
+    if (r.distritos) {
+        CheckBox3->setChecked(*r.distritos);
+        for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, Edit5, SpeedButton5})
+            w->setEnabled(true);
+        app().logBook().fc = 0;
+
+        switch (r.distritosEA) {
+        case cso::Reading::EaChoice::Empty:
+            CheckBox4->setChecked(false);
+            CheckBox4->setEnabled(false);
+            break;
+        case cso::Reading::EaChoice::Off:
+            CheckBox4->setChecked(false);
+            CheckBox4->setEnabled(false);
+            ComboBox7->setEnabled(false);
+            ComboBox7->setCurrentText(QStringLiteral("0"));
+            break;
+        case cso::Reading::EaChoice::On:
+            CheckBox4->setChecked(true);
+            CheckBox4->setEnabled(true);
+            ComboBox7->setEnabled(true);
+            break;
+        case cso::Reading::EaChoice::Other:
+            CheckBox4->setChecked(false);
+            break;
+        }
+        ComboBox7->setCurrentText(CheckBox4->isEnabled() ? r.multiEA : QStringLiteral("0"));
+    }
+    if (r.numeral) {
+        CheckBox5->setChecked(*r.numeral);
+        Edit5->setEnabled(!*r.numeral);
+        for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, SpeedButton5})
+            w->setEnabled(true);
+    }
+
+    switch (r.stop) {
+    case cso::Reading::Stop::None:
+        ask().message(r.mensaje);
+        break;
+    case cso::Reading::Stop::Incompatible:
         incompatible();
-        return;
+        break;
+    case cso::Reading::Stop::NotANumber:
+        break; // the reading ends where the value was no number, without a message
     }
-    const auto numeral = toInt32(line(cso::Numeral));
-    if (!numeral)
-        return;
-    if (*numeral == 1) {
-        CheckBox5->setChecked(true);
-        Edit5->setEnabled(false);
-    } else {
-        CheckBox5->setChecked(false);
-        Edit5->setEnabled(true);
-    }
-    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, SpeedButton5})
-        w->setEnabled(true);
-    ask().message(line(cso::Mensaje));
 }
 
 void TForm4::incompatible()

@@ -3,6 +3,7 @@
 // municipality, call, operators, contest settings typed or imported from a contest
 // definition) and holds the open log's configuration (`Memo1`, path in `Label6`) for
 // every writer of the .zde.
+#include "core/windows/form_window.h"
 #include "core/logbook_config.h"
 
 #include <QDialog>
@@ -15,12 +16,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class TForm4 : public QDialog
+class TForm4 : public zvk::FormWindow<QDialog, &zvk::Forms::Form4, zvk::OnShow::FormShowFromCode>
 {
     Q_OBJECT
 public:
     explicit TForm4(QWidget *parent = nullptr);
-    ~TForm4() override;
 
     // Controls.
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
@@ -60,8 +60,6 @@ public:
     // writing when `readBack`).
     void leeConcurso(const QStringList &lines, bool readBack);
 
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     zvk::ExpeditionSettings settings() const;

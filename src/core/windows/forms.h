@@ -68,8 +68,9 @@ private:
 AppContext &app();
 void setApp(AppContext *ctx);
 
-// Empties a window's place in the registry when it still names that window: every
-// window's destructor calls it, so nobody is left holding a freed window.
+// Empties a window's place in the registry when it still names that window, so nobody
+// is left holding a freed window. Windows deriving from FormWindow (form_window.h) have
+// it done when they go; a window that does not calls it from its destructor.
 template <class T>
 void forgetForm(T *Forms::*slot, const T *window)
 {

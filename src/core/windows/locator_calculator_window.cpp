@@ -31,12 +31,7 @@ void tell(const char *text)
 
 } // namespace
 
-TForm54::~TForm54()
-{
-    zvk::forgetForm(&zvk::Forms::Form54, this);
-}
-
-TForm54::TForm54(QWidget *parent) : QDialog(parent)
+TForm54::TForm54(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form54"));
     setWindowTitle(QStringLiteral("Locator Calculator 1.0"));

@@ -1,6 +1,8 @@
 #pragma once
 // The locator calculator: two points, each as latitude/longitude and as locator, with the
 // distance and initial bearing from point 1 to point 2.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -8,12 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm54 : public QDialog
+class TForm54 : public zvk::FormWindow<QDialog, &zvk::Forms::Form54>
 {
     Q_OBJECT
 public:
     explicit TForm54(QWidget *parent = nullptr);
-    ~TForm54() override;
 
     // Point 1.
     QLineEdit *Edit1; // "Latitud 1:"

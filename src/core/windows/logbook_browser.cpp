@@ -15,6 +15,7 @@
 #include "platform/string_grid.h"
 #include "platform/timer.h"
 #include "platform/tray_icon.h"
+#include "platform/widget_helpers.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -45,22 +46,9 @@ QString logsDir()
     return app().folder ? app().folder->logsDir() : QStringLiteral("logs");
 }
 
-// Sets a combo's text directly (its change handlers do not run).
-void setComboText(QComboBox *combo, const QString &text)
-{
-    if (!combo)
-        return;
-    const QSignalBlocker block(combo);
-    const int i = combo->findText(text);
-    if (i >= 0)
-        combo->setCurrentIndex(i);
-    else if (combo->isEditable())
-        combo->setEditText(text);
-}
-
 } // namespace
 
-TForm19::TForm19(QWidget *parent) : QDialog(parent)
+TForm19::TForm19(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral("Abrir Libro de Guardia"));
@@ -100,18 +88,6 @@ TForm19::TForm19(QWidget *parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, &TForm19::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm19::Button4Click);
     connect(Timer1, &Timer::timeout, this, &TForm19::Timer1Timer);
-}
-
-TForm19::~TForm19()
-{
-    zvk::forgetForm(&zvk::Forms::Form19, this);
-}
-
-void TForm19::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm19::FormShow()
@@ -226,8 +202,8 @@ void TForm19::SpeedButton1Click()
     StringGrid *g = &log.grid();
     const int rows = g->rowCount();
     if (rows > 2) {
-        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
-        setComboText(m.ComboBox1, g->cell(logcol::Banda, rows - 2));
+        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2), ComboSignals::Blocked);
+        setComboText(m.ComboBox1, g->cell(logcol::Banda, rows - 2), ComboSignals::Blocked);
         if (m.dameconfirmados)
             m.dameconfirmados();
     }
@@ -257,12 +233,12 @@ void TForm19::SpeedButton1Click()
             f.remove(u',');
             m.Edit4->setText(f.left(8));
         }
-        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2));
+        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2), ComboSignals::Blocked);
     }
     if (m.ComboBox3 && m.ComboBox3->currentText().isEmpty()) {
         const QString op = g->cell(logcol::Operador, rows - 2).toUpper();
         if (op != QStringLiteral("OPERADOR"))
-            setComboText(m.ComboBox3, op);
+            setComboText(m.ComboBox3, op, ComboSignals::Blocked);
     }
     if (m.Edit1)
         m.Edit1->setFocus();

@@ -3,6 +3,8 @@
 // opens one (configuration, contacts, numbering, last band/mode/frequency/operator,
 // correction factor, rescore), creates and deletes them, and brings log books in from a
 // backup, the members' store or the station link's master.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,12 +16,11 @@ class Timer;
 class TrayIcon;
 } // namespace zvk
 
-class TForm19 : public QDialog
+class TForm19 : public zvk::FormWindow<QDialog, &zvk::Forms::Form19, zvk::OnShow::FormShowFromCode>
 {
     Q_OBJECT
 public:
     explicit TForm19(QWidget *parent = nullptr);
-    ~TForm19() override;
 
     QLabel *Label1;
     QListWidget *ListBox1;        // NAME.zde entries
@@ -48,7 +49,6 @@ public:
     static void activaApi();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

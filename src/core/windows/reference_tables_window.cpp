@@ -5,12 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 
-TForm2::~TForm2()
-{
-    zvk::forgetForm(&zvk::Forms::Form2, this);
-}
-
-TForm2::TForm2(QWidget *parent) : QWidget(parent), m_tables(zvk::app().logBook().tables())
+TForm2::TForm2(QWidget *parent) : FormWindow(parent), m_tables(zvk::app().logBook().tables())
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window); // a window of its own, never shown (not a child of its owner)

@@ -1,17 +1,17 @@
 #pragma once
 // The holder of the reference tables (never shown): the prefix table, the DX cluster
 // nodes and the CB divisions, loaded from the program's folder when it is created.
+#include "core/windows/form_window.h"
 #include "core/reference_tables.h"
 
 #include <QStringList>
 #include <QWidget>
 
-class TForm2 : public QWidget
+class TForm2 : public zvk::FormWindow<QWidget, &zvk::Forms::Form2>
 {
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
-    ~TForm2() override;
 
     zvk::StringGrid *StringGrid1; // prefix table, 9 columns
     zvk::StringGrid *StringGrid2; // DX cluster nodes, 3 columns

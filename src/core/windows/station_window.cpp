@@ -35,12 +35,7 @@ void tell(const QString &text)
 
 } // namespace
 
-TForm3::~TForm3()
-{
-    zvk::forgetForm(&zvk::Forms::Form3, this);
-}
-
-TForm3::TForm3(QWidget *parent) : QDialog(parent)
+TForm3::TForm3(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QString::fromUtf8("Información de la Estación"));

@@ -3,6 +3,8 @@
 // latitude and longitude derived from it), e-mail, web page, equipment and the kept
 // comment. Its fields are stored in the configuration store under the keys below; at
 // start-up it opens itself until the locator is valid and call, name and position exist.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,12 +12,11 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-class TForm3 : public QDialog
+class TForm3 : public zvk::FormWindow<QDialog, &zvk::Forms::Form3>
 {
     Q_OBJECT
 public:
     explicit TForm3(QWidget *parent = nullptr);
-    ~TForm3() override;
 
     QLineEdit *Edit2;  // "Distintivo"  Callsign (upper case)
     QLineEdit *Edit1;  // "Nombre"      Name

@@ -35,7 +35,7 @@ QComboBox *choice(const char *name, const QStringList &items)
 
 } // namespace
 
-TForm9::TForm9(QWidget *parent) : QDialog(parent)
+TForm9::TForm9(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form9"));
     zvk::app().forms.Form9 = this;
@@ -90,17 +90,6 @@ TForm9::TForm9(QWidget *parent) : QDialog(parent)
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm9::SpeedButton5Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm9::SpeedButton2Click);
     connect(SpeedButton4, &QPushButton::clicked, this, &QDialog::close);
-}
-
-TForm9::~TForm9()
-{
-    zvk::forgetForm(&zvk::Forms::Form9, this);
-}
-
-void TForm9::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormShow();
 }
 
 void TForm9::FormShow()

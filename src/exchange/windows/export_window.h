@@ -1,6 +1,8 @@
 #pragma once
 // "Exportar Log": the open log as ADIF, Cabrillo 3.0 or CSV into an editable text area,
 // then saved to a file chosen by the operator.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -10,12 +12,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm9 : public QDialog
+class TForm9 : public zvk::FormWindow<QDialog, &zvk::Forms::Form9, zvk::OnShow::FormShow>
 {
     Q_OBJECT
 public:
     explicit TForm9(QWidget *parent = nullptr);
-    ~TForm9() override;
 
     QLineEdit *Edit1 = nullptr;        // range
     QLineEdit *Edit2 = nullptr;        // CLUB
@@ -39,7 +40,4 @@ public:
     void SpeedButton1Click();
     void SpeedButton5Click();
     void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent *e) override;
 };

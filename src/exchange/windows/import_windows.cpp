@@ -293,36 +293,21 @@ void PreviewWindow::closeEvent(QCloseEvent *e)
 
 // ---- the four windows ---------------------------------------------------------------------
 
-TForm38::TForm38(QWidget *parent) : ProgressWindow("Form38", QStringLiteral("Procesando"), true, parent)
+TForm38::TForm38(QWidget *parent) : FormWindow("Form38", QStringLiteral("Procesando"), true, parent)
 {
     zvk::app().forms.Form38 = this;
 }
 
-TForm38::~TForm38()
-{
-    zvk::forgetForm(&zvk::Forms::Form38, this);
-}
-
-TForm40::TForm40(QWidget *parent) : ProgressWindow("Form40", QStringLiteral("Procesando espere..."), false, parent)
+TForm40::TForm40(QWidget *parent) : FormWindow("Form40", QStringLiteral("Procesando espere..."), false, parent)
 {
     zvk::app().forms.Form40 = this;
 }
 
-TForm40::~TForm40()
-{
-    zvk::forgetForm(&zvk::Forms::Form40, this);
-}
-
 TForm6::TForm6(TForm38 *progress, QWidget *parent)
-    : PreviewWindow("Form6", QStringLiteral("Importar desde ADIF"), zvk::adifimport::previewTitles(),
+    : FormWindow("Form6", QStringLiteral("Importar desde ADIF"), zvk::adifimport::previewTitles(),
                     zvk::importmerge::adifLayout(), progress, parent)
 {
     zvk::app().forms.Form6 = this;
-}
-
-TForm6::~TForm6()
-{
-    zvk::forgetForm(&zvk::Forms::Form6, this);
 }
 
 zvk::GridData TForm6::readFile(const QByteArray &bytes, QStringList &refused)
@@ -334,18 +319,13 @@ zvk::GridData TForm6::readFile(const QByteArray &bytes, QStringList &refused)
 }
 
 TForm10::TForm10(TForm40 *progress, QWidget *parent)
-    : PreviewWindow("Form10", QStringLiteral("Importar desde Cabrillo"), zvk::cabrilloimport::previewTitles(),
+    : FormWindow("Form10", QStringLiteral("Importar desde Cabrillo"), zvk::cabrilloimport::previewTitles(),
                     zvk::importmerge::cabrilloLayout(), progress, parent)
 {
     zvk::app().forms.Form10 = this;
     // The main window stays disabled while a Cabrillo preview is open.
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-}
-
-TForm10::~TForm10()
-{
-    zvk::forgetForm(&zvk::Forms::Form10, this);
 }
 
 zvk::GridData TForm10::readFile(const QByteArray &bytes, QStringList &refused)

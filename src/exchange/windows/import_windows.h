@@ -5,6 +5,7 @@
 // up, shows the preview, and on "&Importar Contactos seleccionados" appends the ticked
 // contacts to the open log, rescores a contest log once, saves once and closes both
 // windows through the progress window's 500 ms timer.
+#include "core/windows/form_window.h"
 #include "exchange/import_merge.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -108,39 +109,35 @@ inline constexpr int kRefusalMessages = 10;
 
 } // namespace zvk::exchangeui
 
-class TForm38 : public zvk::exchangeui::ProgressWindow
+class TForm38 : public zvk::FormWindow<zvk::exchangeui::ProgressWindow, &zvk::Forms::Form38>
 {
     Q_OBJECT
 public:
     explicit TForm38(QWidget *parent = nullptr);
-    ~TForm38() override;
 };
 
-class TForm40 : public zvk::exchangeui::ProgressWindow
+class TForm40 : public zvk::FormWindow<zvk::exchangeui::ProgressWindow, &zvk::Forms::Form40>
 {
     Q_OBJECT
 public:
     explicit TForm40(QWidget *parent = nullptr);
-    ~TForm40() override;
 };
 
-class TForm6 : public zvk::exchangeui::PreviewWindow
+class TForm6 : public zvk::FormWindow<zvk::exchangeui::PreviewWindow, &zvk::Forms::Form6>
 {
     Q_OBJECT
 public:
     explicit TForm6(TForm38 *progress, QWidget *parent = nullptr);
-    ~TForm6() override;
 
 protected:
     zvk::GridData readFile(const QByteArray &bytes, QStringList &refused) override;
 };
 
-class TForm10 : public zvk::exchangeui::PreviewWindow
+class TForm10 : public zvk::FormWindow<zvk::exchangeui::PreviewWindow, &zvk::Forms::Form10>
 {
     Q_OBJECT
 public:
     explicit TForm10(TForm40 *progress, QWidget *parent = nullptr);
-    ~TForm10() override;
 
 protected:
     zvk::GridData readFile(const QByteArray &bytes, QStringList &refused) override;

@@ -43,7 +43,7 @@ void paint(QFrame *f, const QColor &c)
 
 } // namespace
 
-TForm34::TForm34(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TForm34::TForm34(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form34"));
     app().forms.Form34 = this;
@@ -81,11 +81,6 @@ TForm34::TForm34(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOn
     // The operator's pick only: a list filled from code evaluates nothing.
     connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
     FormCreate();
-}
-
-TForm34::~TForm34()
-{
-    forgetForm(&Forms::Form34, this);
 }
 
 QColor TForm34::colour(Cell c)
@@ -143,7 +138,7 @@ public:
 
 } // namespace
 
-TForm35::TForm35(QWidget *parent) : QDialog(parent)
+TForm35::TForm35(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form35"));
     app().forms.Form35 = this;
@@ -170,11 +165,6 @@ TForm35::TForm35(QWidget *parent) : QDialog(parent)
     v->addWidget(StringGrid1View, 1);
     resize(480, 520);
     connect(Button1, &QPushButton::clicked, this, &TForm35::Button1Click);
-}
-
-TForm35::~TForm35()
-{
-    forgetForm(&Forms::Form35, this);
 }
 
 void TForm35::Button1Click()

@@ -1,6 +1,7 @@
 #pragma once
 // The award windows: "Control DXCC" (TForm34), a matrix of 16 bands by 5 mode groups for
 // one entity, and "Estadísticas CB27" (TForm35), every 27 MHz division with its state.
+#include "core/windows/form_window.h"
 #include "exchange/award_statistics.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_view.h"
@@ -12,12 +13,11 @@ class QComboBox;
 class QFrame;
 class QPushButton;
 
-class TForm34 : public QDialog
+class TForm34 : public zvk::FormWindow<QDialog, &zvk::Forms::Form34>
 {
     Q_OBJECT
 public:
     explicit TForm34(QWidget *parent = nullptr);
-    ~TForm34() override;
 
     QComboBox *ComboBox1 = nullptr; // "Selecciona Entidad"
     // Shape1..Shape80: band column b, mode row m is Shape[5 * b + m].
@@ -32,12 +32,11 @@ public:
     QColor shapeColour(int band, int mode) const;
 };
 
-class TForm35 : public QDialog
+class TForm35 : public zvk::FormWindow<QDialog, &zvk::Forms::Form35>
 {
     Q_OBJECT
 public:
     explicit TForm35(QWidget *parent = nullptr);
-    ~TForm35() override;
 
     QPushButton *Button1 = nullptr; // "Actualizar"
     zvk::StringGrid *StringGrid1 = nullptr;

@@ -21,7 +21,7 @@
 
 using namespace zvk;
 
-TForm29::TForm29(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+TForm29::TForm29(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form29"));
     app().forms.Form29 = this;
@@ -56,11 +56,6 @@ TForm29::TForm29(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStays
     // The sheet model holds the queue window's choice from the start.
     if (TForm28 *queue = app().forms.Form28)
         queue->ComboBox1Change(queue->ComboBox1->currentIndex());
-}
-
-TForm29::~TForm29()
-{
-    forgetForm(&Forms::Form29, this);
 }
 
 double TForm29::screenDpi() const

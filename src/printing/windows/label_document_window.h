@@ -1,6 +1,7 @@
 #pragma once
 // The label document window: lays the queue's groups out as labels on the sheets of the
 // chosen model, shows the pages with tabs and prints them.
+#include "core/windows/form_window.h"
 #include "printing/label_layout.h"
 
 #include <QDialog>
@@ -15,12 +16,11 @@ namespace zvk::printing {
 class PagePreview;
 }
 
-class TForm29 : public QDialog
+class TForm29 : public zvk::FormWindow<QDialog, &zvk::Forms::Form29>
 {
     Q_OBJECT
 public:
     explicit TForm29(QWidget *parent = nullptr);
-    ~TForm29() override;
 
     QToolButton *SpeedButton1 = nullptr; // "&Generar etiquetas"
     QToolButton *SpeedButton2 = nullptr; // "Imprimir Etiquetas"

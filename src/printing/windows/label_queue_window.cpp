@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/string_grid_view.h"
+#include "platform/widget_helpers.h"
 #include "platform/widgets.h"
 #include "printing/windows/label_document_window.h"
 
@@ -28,11 +29,6 @@
 using namespace zvk;
 
 namespace {
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const char *const kQueueFilter = "Cola de Impresión de Et. (*.cie)|*.cie";
 
@@ -65,7 +61,7 @@ const labels::SheetModel &TForm28::modeloetiqueta()
 }
 
 TForm28::TForm28(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+    : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       m_queue(std::make_unique<StringGrid>()), m_groups(std::make_unique<StringGrid>(2, 1)),
       m_copy(std::make_unique<StringGrid>()), m_perCall(std::make_unique<StringGrid>(2, 1))
 {
@@ -185,11 +181,6 @@ TForm28::TForm28(QWidget *parent)
     connect(StringGrid3, &StringGridView::cellDoubleClicked, this, [this](int, int row) { StringGrid3DblClick(row); });
 }
 
-TForm28::~TForm28()
-{
-    forgetForm(&Forms::Form28, this);
-}
-
 int TForm28::modelIndex() const
 {
     return ComboBox1->currentIndex();
@@ -228,13 +219,6 @@ void TForm28::showQueue()
         return;
     }
     zvk::front::show(this);
-}
-
-void TForm28::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TForm28::closeEvent(QCloseEvent *e)

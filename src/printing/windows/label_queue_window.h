@@ -2,6 +2,7 @@
 // The label print queue window: the queued contacts with their print marks, the sheet
 // model, start position, sender's call, message and logo, the per-call list, the queue
 // file, and "Preprocesar Cola", which groups the queue and opens the label document.
+#include "core/windows/form_window.h"
 #include "printing/label_queue.h"
 #include "platform/string_grid.h"
 
@@ -22,12 +23,11 @@ namespace zvk {
 class StringGridView;
 }
 
-class TForm28 : public QDialog
+class TForm28 : public zvk::FormWindow<QDialog, &zvk::Forms::Form28, zvk::OnShow::FormShowFromCode>
 {
     Q_OBJECT
 public:
     explicit TForm28(QWidget *parent = nullptr);
-    ~TForm28() override;
 
     // The open log's grid, for "Mostrar Todos" and the per-call filter while no queue
     // file was opened. Null while no log is open.
@@ -86,7 +86,6 @@ public:
     void ComboBox2Change(int index);
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

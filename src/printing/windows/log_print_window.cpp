@@ -21,7 +21,7 @@
 
 using namespace zvk;
 
-TForm18::TForm18(QWidget *parent) : QDialog(parent)
+TForm18::TForm18(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form18"));
     app().forms.Form18 = this;
@@ -43,11 +43,6 @@ TForm18::TForm18(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);
     connect(PageNavigator, &QTabBar::currentChanged, this, &TForm18::PageNavigatorChange);
     connect(PrintPreview, &printing::PagePreview::changed, this, &TForm18::PrintPreviewChange);
-}
-
-TForm18::~TForm18()
-{
-    forgetForm(&Forms::Form18, this);
 }
 
 bool TForm18::ImprimirLog(const StringGrid &log, const QString &call, const QString &name)
@@ -95,15 +90,10 @@ void TForm18::PrintPreviewChange()
     printing::syncPageTabs(PageNavigator, PrintPreview);
 }
 
-TForm24::TForm24(QWidget *parent) : QWidget(parent, Qt::Window)
+TForm24::TForm24(QWidget *parent) : FormWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form24"));
     app().forms.Form24 = this;
-}
-
-TForm24::~TForm24()
-{
-    forgetForm(&Forms::Form24, this);
 }
 
 bool TForm24::Open(const QString &sCommand)

@@ -1,6 +1,7 @@
 #pragma once
 // The log printout window: the log as a heading, a title line and fixed-width contact
 // lines, saved as lista.rtf in the program's folder, shown in pages and printed.
+#include "core/windows/form_window.h"
 #include "platform/string_grid.h"
 
 #include <QDialog>
@@ -15,12 +16,11 @@ namespace zvk::printing {
 class PagePreview;
 }
 
-class TForm18 : public QDialog
+class TForm18 : public zvk::FormWindow<QDialog, &zvk::Forms::Form18>
 {
     Q_OBJECT
 public:
     explicit TForm18(QWidget *parent = nullptr);
-    ~TForm18() override;
 
     QTextEdit *RichEdit1 = nullptr; // hidden: the printout's rich text
     zvk::printing::PagePreview *PrintPreview = nullptr;
@@ -46,12 +46,11 @@ private:
 
 // The program-wide opener of web addresses and of the program's own files (never a
 // shell). The window itself is never shown.
-class TForm24 : public QWidget
+class TForm24 : public zvk::FormWindow<QWidget, &zvk::Forms::Form24>
 {
     Q_OBJECT
 public:
     explicit TForm24(QWidget *parent = nullptr);
-    ~TForm24() override;
     // Opens an http(s) address, or a file inside the program's folder; anything else is
     // refused. False when refused or not opened.
     static bool Open(const QString &sCommand);

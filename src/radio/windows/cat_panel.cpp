@@ -56,7 +56,7 @@ QString key(const char *k) { return QString::fromLatin1(k); }
 } // namespace
 
 TForm13::TForm13(QWidget *parent, std::unique_ptr<zvk::RigControl> rig)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_rig(std::move(rig))
+    : FormWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_rig(std::move(rig))
 {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QStringLiteral("Transceptor"));
@@ -150,7 +150,6 @@ TForm13::~TForm13()
 {
     m_rig->disconnect(this);
     m_rig->close();
-    zvk::forgetForm(&zvk::Forms::Form13, this);
 }
 
 qint64 TForm13::rememberedHz(const QString &band) const

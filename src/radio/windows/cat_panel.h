@@ -6,6 +6,7 @@
 //
 // The panel owns the rig-control layer; other windows reach it through rig() while
 // `conectado` is true.
+#include "core/windows/form_window.h"
 #include "radio/rig_control.h"
 #include "radio/rigctld_launcher.h"
 
@@ -40,7 +41,7 @@ protected:
 };
 } // namespace zvk
 
-class TForm13 : public QDialog
+class TForm13 : public zvk::FormWindow<QDialog, &zvk::Forms::Form13>
 {
     Q_OBJECT
 public:

@@ -58,7 +58,7 @@ public:
 } // namespace
 
 TForm33::TForm33(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
+    : FormWindow(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
       m_spots(
           [](const QString &call) { return zvk::app().logBook().tables().damedatosindiCluster(call).dxcc; },
           &m_worked)
@@ -182,7 +182,6 @@ TForm33::TForm33(QWidget *parent)
 TForm33::~TForm33()
 {
     m_session.disconnect(this);
-    zvk::forgetForm(&zvk::Forms::Form33, this);
 }
 
 QString TForm33::estadoBarra() const { return m_barState; }

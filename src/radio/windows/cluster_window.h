@@ -3,6 +3,7 @@
 // spots it announces with the entity and whether it was worked (at all and on the spot's
 // band), filters them by band, announces new ones with a tray balloon, and on a double
 // click puts a spot into the entry panel or tunes the rig through the CAT panel.
+#include "core/windows/form_window.h"
 #include "radio/cluster_session.h"
 #include "radio/spot_list.h"
 #include "radio/worked_index.h"
@@ -24,7 +25,7 @@ class Timer;
 class TrayIcon;
 } // namespace zvk
 
-class TForm33 : public QDialog
+class TForm33 : public zvk::FormWindow<QDialog, &zvk::Forms::Form33>
 {
     Q_OBJECT
 public:

@@ -79,7 +79,7 @@ const QColor kSentColour(0xFF, 0x00, 0x00);
 } // namespace
 
 TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Modos digitales"));
@@ -234,7 +234,6 @@ TForm11::~TForm11()
     // The macro buttons' and text windows' event filter goes first: the controls it
     // watches send events while they are destroyed, and the window is no longer whole then.
     delete findChild<QObject *>(QStringLiteral("MacroMouse"), Qt::FindDirectChildrenOnly);
-    zvk::forgetForm(&zvk::Forms::Form11, this);
 }
 
 QString TForm11::modoPrincipal() const

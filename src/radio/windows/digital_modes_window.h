@@ -2,6 +2,7 @@
 // "Modos digitales": keyboard digital-mode contacts through the modem layer. Mode and
 // speed, AFC, squelch, transmit level, the receive and transmit text windows, the TX key
 // and the twelve macro buttons; it holds the frequency presets panel.
+#include "core/windows/form_window.h"
 #include "radio/macro_set.h"
 #include "radio/tx_state.h"
 
@@ -51,7 +52,7 @@ QStringList digitalModeSpeeds(int wMode, int *selected);
 // The signal meter's value from the modem's S/N figure (its low byte, signed).
 int signalMeterValue(int wSN);
 
-class TForm11 : public QWidget
+class TForm11 : public zvk::FormWindow<QWidget, &zvk::Forms::Form11>
 {
     Q_OBJECT
 public:

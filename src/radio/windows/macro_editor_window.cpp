@@ -154,7 +154,7 @@ void MacroColourGrid::mousePressEvent(QMouseEvent *e)
 
 // ---- The editor ---------------------------------------------------------------------------
 
-TForm14::TForm14(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TForm14::TForm14(QWidget *parent) : FormWindow(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QString::fromUtf8("Configuración de Macros"));
@@ -246,11 +246,6 @@ TForm14::TForm14(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStays
     ColorGrid1->setEnabled(false);
 }
 
-TForm14::~TForm14()
-{
-    forgetForm(&Forms::Form14, this);
-}
-
 QString TForm14::textoMacro(int n) const
 {
     if (n < 1 || n > radio::kMacroCount)
@@ -335,12 +330,6 @@ void TForm14::FormShow()
         r.moveCenter(owner->frameGeometry().center());
         move(r.topLeft());
     }
-}
-
-void TForm14::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormShow();
 }
 
 void TForm14::Edit1KeyUp()

@@ -4,6 +4,7 @@
 // keeps the macros in .zvm sets ("pordefecto.zvm" in the program's folder is the default,
 // read at creation and rewritten by "&Aceptar"). Its text fields are the live macro store
 // the digital-modes window reads at every press.
+#include "core/windows/form_window.h"
 #include "radio/macro_set.h"
 
 #include <QDialog>
@@ -38,12 +39,11 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 };
 
-class TForm14 : public QDialog
+class TForm14 : public zvk::FormWindow<QDialog, &zvk::Forms::Form14, zvk::OnShow::FormShow>
 {
     Q_OBJECT
 public:
     explicit TForm14(QWidget *parent = nullptr);
-    ~TForm14() override;
 
     QTabWidget *TabbedNotebook1 = nullptr;
     std::array<QLineEdit *, zvk::radio::kMacroCount> texto{};       // texto1..texto12
@@ -81,7 +81,4 @@ public:
     zvk::radio::MacroSet setActual() const;
     // Captions and texts from a set into the fields.
     void ponSet(const zvk::radio::MacroSet &set);
-
-protected:
-    void showEvent(QShowEvent *e) override;
 };

@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TForm39::TForm39(QWidget *parent) : QDialog(parent)
+TForm39::TForm39(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form39"));
     setWindowTitle(QStringLiteral("Frecuencia"));
@@ -36,8 +36,6 @@ TForm39::TForm39(QWidget *parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &TForm39::Button2Click);
     setFixedSize(sizeHint());
 }
-
-TForm39::~TForm39() { zvk::forgetForm(&zvk::Forms::Form39, this); }
 
 void TForm39::showEvent(QShowEvent *e)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The memory dialog "Frecuencia": one field for a frequency in kHz (digits only, at most
 // 6); "Aceptar" stores it under the memory's key and shows it on the memory's button.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -9,12 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm39 : public QDialog
+class TForm39 : public zvk::FormWindow<QDialog, &zvk::Forms::Form39>
 {
     Q_OBJECT
 public:
     explicit TForm39(QWidget *parent = nullptr);
-    ~TForm39() override;
 
     QLabel *Label1 = nullptr;
     QLineEdit *Edit1 = nullptr;

@@ -25,17 +25,6 @@ EntryWidgets entryWidgets()
     return e;
 }
 
-void setComboText(QComboBox *combo, const QString &text)
-{
-    if (!combo)
-        return;
-    const int i = combo->findText(text, Qt::MatchExactly);
-    if (i >= 0)
-        combo->setCurrentIndex(i);
-    else if (combo->isEditable())
-        combo->setEditText(text);
-}
-
 QString logModeOf(quint32 bits)
 {
     switch (bits) {

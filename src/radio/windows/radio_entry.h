@@ -2,6 +2,8 @@
 // What the radio windows reach in the main window: the entry panel's call, band,
 // frequency and mode fields (null while there is no main window), and small helpers
 // the radio windows share.
+#include "platform/widget_helpers.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -20,9 +22,13 @@ struct EntryWidgets
 };
 EntryWidgets entryWidgets();
 
-// Sets a combo's text from code: the matching item when there is one, else the edit
-// text; the combo's change handlers (which run on the operator's choices) do not run.
-void setComboText(QComboBox *combo, const QString &text);
+// Sets a combo's text from code: the item that matches in any case when there is one,
+// else the edit text; the combo's change handlers (which run on the operator's choices)
+// do not run.
+inline void setComboText(QComboBox *combo, const QString &text)
+{
+    zvk::setComboText(combo, text, ComboSignals::Emitted, Qt::CaseInsensitive);
+}
 
 // The log's mode for a rig mode bit ("SSB" for USB and LSB, "CW", "AM", "FM"); empty for
 // the digital and other modes, whose log mode the rig cannot tell.

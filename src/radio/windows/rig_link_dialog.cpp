@@ -34,7 +34,7 @@ int indexKey(const zvk::ConfigStore *cfg, const char *k)
 
 } // namespace
 
-TForm12::TForm12(QWidget *parent) : QDialog(parent, Qt::Tool)
+TForm12::TForm12(QWidget *parent) : FormWindow(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Transceptor"));
@@ -93,8 +93,6 @@ TForm12::TForm12(QWidget *parent) : QDialog(parent, Qt::Tool)
 
     Button2Click();
 }
-
-TForm12::~TForm12() { zvk::forgetForm(&zvk::Forms::Form12, this); }
 
 int TForm12::itemIndex() const { return RadioGroup1Items->checkedId(); }
 

@@ -7,6 +7,8 @@
 // (keyed line item index), each as decimal text, a missing key reading as "0";
 // "ComportName" (the serial port's system name, which wins over "Comport" when stored); and the
 // rigctld keys of rig_settings.h.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -18,12 +20,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TForm12 : public QDialog
+class TForm12 : public zvk::FormWindow<QDialog, &zvk::Forms::Form12>
 {
     Q_OBJECT
 public:
     explicit TForm12(QWidget *parent = nullptr);
-    ~TForm12() override;
 
     enum Link { Vox = 0, PuertoSerie = 1, Cat = 2 };
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TForm43::TForm43(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : FormWindow(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form43"));
     zvk::app().forms.Form43 = this;
@@ -42,7 +42,3 @@ TForm43::TForm43(QWidget *parent)
         move(s->availableGeometry().center() - rect().center());
 }
 
-TForm43::~TForm43()
-{
-    zvk::forgetForm(&zvk::Forms::Form43, this);
-}

@@ -39,7 +39,7 @@ QGroupBox *group(const char *name, const QString &title, std::initializer_list<s
 
 } // namespace
 
-TForm42::TForm42(zvk::callbook::CallbookLink *link, QWidget *parent) : QDialog(parent), m_link(link)
+TForm42::TForm42(zvk::callbook::CallbookLink *link, QWidget *parent) : FormWindow(parent), m_link(link)
 {
     setObjectName(QStringLiteral("Form42"));
     app().forms.Form42 = this;
@@ -98,11 +98,6 @@ TForm42::TForm42(zvk::callbook::CallbookLink *link, QWidget *parent) : QDialog(p
         } catch (...) {
         }
     });
-}
-
-TForm42::~TForm42()
-{
-    zvk::forgetForm(&zvk::Forms::Form42, this);
 }
 
 void TForm42::showEvent(QShowEvent *e)

@@ -3,6 +3,8 @@
 // QRZ and MyeQSL groups are hidden), and "Aceptar", which logs in to the HamQTH XML
 // service with the program's callbook account and evaluates the reply (decodifica, also
 // used by other windows). Passwords are only ever shown masked.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -15,12 +17,11 @@ namespace zvk::callbook {
 class CallbookLink;
 }
 
-class TForm42 : public QDialog
+class TForm42 : public zvk::FormWindow<QDialog, &zvk::Forms::Form42>
 {
     Q_OBJECT
 public:
     TForm42(zvk::callbook::CallbookLink *link, QWidget *parent = nullptr);
-    ~TForm42() override;
 
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
     QLineEdit *Edit1, *Edit2;          // "Acceso a ZVK": user (upper case), password

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TForm47::TForm47(zvk::callbook::Callbooks &callbooks, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    : FormWindow(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_run(new zvk::callbook::MassDownload(callbooks, this))
 {
     setObjectName(QStringLiteral("Form47"));
@@ -38,11 +38,6 @@ TForm47::TForm47(zvk::callbook::Callbooks &callbooks, QWidget *parent)
     });
     connect(m_run, &zvk::callbook::MassDownload::finished, this, [this] { hide(); });
     connect(Button1, &QPushButton::clicked, m_run, &zvk::callbook::MassDownload::cancel);
-}
-
-TForm47::~TForm47()
-{
-    zvk::forgetForm(&zvk::Forms::Form47, this);
 }
 
 void TForm47::DescargaMasivadeQRZ1Click()

@@ -2,6 +2,8 @@
 // The mass download window: every contact of the log looked up in the callbooks, with
 // its progress. Its button (or its close box) cancels; the contacts not reached stay as
 // they were and the log is saved once when the run ends.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class Callbooks;
 class MassDownload;
 }
 
-class TForm47 : public QDialog
+class TForm47 : public zvk::FormWindow<QDialog, &zvk::Forms::Form47>
 {
     Q_OBJECT
 public:
@@ -22,7 +24,6 @@ public:
         "detener hasta que finalice. ¿Deseas continuar?...";
 
     TForm47(zvk::callbook::Callbooks &callbooks, QWidget *parent = nullptr);
-    ~TForm47() override;
 
     QLabel *Label1;       // "Procesando espere..."
     QLabel *Label3;       // the hint about the connection

@@ -1,9 +1,9 @@
 #include "services/windows/members_windows.h"
 
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
-#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QEvent>
@@ -22,7 +22,7 @@
 
 using namespace zvk;
 
-using zvk::services::say;
+using zvk::say;
 
 namespace zvk::services {
 
@@ -42,7 +42,7 @@ void runFtpJob(QObject *context, std::function<ftpstore::Result()> job,
 
 // ---- TForm21 ------------------------------------------------------------------------------
 
-TForm21::TForm21(QWidget *parent) : QDialog(parent), login(this)
+TForm21::TForm21(QWidget *parent) : FormWindow(parent), login(this)
 {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Acceso Remoto ZVK"));
@@ -77,11 +77,6 @@ bool TForm21::eventFilter(QObject *watched, QEvent *e)
     if (watched == Edit1 && e->type() == QEvent::MouseButtonRelease)
         SpeedButton1->setEnabled(true);
     return QDialog::eventFilter(watched, e);
-}
-
-TForm21::~TForm21()
-{
-    forgetForm(&Forms::Form21, this);
 }
 
 void TForm21::FormCreate()
@@ -187,7 +182,7 @@ void TForm21::compruebaAcceso(std::function<void(bool)> done)
 
 // ---- TForm22 ------------------------------------------------------------------------------
 
-TForm22::TForm22(QWidget *parent) : QDialog(parent)
+TForm22::TForm22(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("Copias de Seguridad"));
@@ -225,11 +220,6 @@ TForm22::TForm22(QWidget *parent) : QDialog(parent)
             [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
 }
 
-TForm22::~TForm22()
-{
-    forgetForm(&Forms::Form22, this);
-}
-
 void TForm22::Wait(int ms)
 {
     if (ms <= 0)
@@ -243,12 +233,6 @@ void TForm22::setConnected(bool on)
 {
     DescargarLibrodeGuardia1->setEnabled(on);
     borrarLibrodeGuardia1->setEnabled(on);
-}
-
-void TForm22::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    QTimer::singleShot(0, this, &TForm22::FormShow);
 }
 
 void TForm22::FormShow()
@@ -291,7 +275,7 @@ void TForm22::ListBox1DblClick()
     if (!item || m_busy || !DescargarLibrodeGuardia1->isEnabled())
         return;
     const QString remote = item->text();
-    if (!services::askYes(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
+    if (!askYes(QStringLiteral("¿Quieres descargar este fichero? Se sustituirá en caso de existir uno con el mismo nombre...")))
         return;
     m_busy = true;
     Label1->setText(QStringLiteral("Descargando..."));
@@ -320,7 +304,7 @@ void TForm22::borrarLibrodeGuardia1Click()
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || m_busy || !borrarLibrodeGuardia1->isEnabled())
         return;
-    if (!services::askYes(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
+    if (!askYes(QStringLiteral("¿De verdad quieres borrar esta copia de seguridad?")))
         return;
     m_busy = true;
     const QString remote = item->text();

@@ -3,6 +3,7 @@
 // browser TForm22 ("Copias de Seguridad"), which lists, downloads and deletes the member's
 // log books in the FTP store. FTP work runs on a worker thread; its outcome comes back to
 // this thread.
+#include "core/windows/form_window.h"
 #include "exchange/ftp_store.h"
 #include "services/members.h"
 
@@ -22,12 +23,11 @@ void runFtpJob(QObject *context, std::function<ftpstore::Result()> job,
                std::function<void(const ftpstore::Result &)> done);
 } // namespace zvk::services
 
-class TForm21 : public QDialog
+class TForm21 : public zvk::FormWindow<QDialog, &zvk::Forms::Form21>
 {
     Q_OBJECT
 public:
     explicit TForm21(QWidget *parent = nullptr);
-    ~TForm21() override;
 
     QLineEdit *Edit1 = nullptr; // member's call sign (capitals)
     QLineEdit *Edit2 = nullptr; // password (masked)
@@ -63,12 +63,11 @@ private:
     QString m_memo;
 };
 
-class TForm22 : public QDialog
+class TForm22 : public zvk::FormWindow<QDialog, &zvk::Forms::Form22, zvk::OnShow::FormShowQueued>
 {
     Q_OBJECT
 public:
     explicit TForm22(QWidget *parent = nullptr);
-    ~TForm22() override;
 
     QListWidget *ListBox1 = nullptr; // stored .zde names
     QListWidget *ListBox2 = nullptr; // hidden
@@ -94,7 +93,6 @@ public:
     bool busy() const { return m_busy; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void done(int r) override;
 
 private:

@@ -1,20 +1,11 @@
 #pragma once
-// Messages and questions of the services' windows go through the program's prompter.
-#include "core/windows/forms.h"
-#include "platform/prompter.h"
+// The services' windows speak through the windows' messages (core/windows/messages.h);
+// this name is kept for the files that still include it.
+#include "core/windows/messages.h"
 
 namespace zvk::services {
 
-inline void say(const QString &text)
-{
-    if (Prompter *p = app().prompter)
-        p->message(text);
-}
-
-inline bool askYes(const QString &text)
-{
-    Prompter *p = app().prompter;
-    return p && p->askYesNo(text);
-}
+using zvk::askYes;
+using zvk::say;
 
 } // namespace zvk::services

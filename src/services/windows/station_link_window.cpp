@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm50::TForm50(QWidget *parent) : QDialog(parent)
+TForm50::TForm50(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form50"));
     setWindowTitle(QStringLiteral("IP"));
@@ -28,11 +28,6 @@ TForm50::TForm50(QWidget *parent) : QDialog(parent)
     v->addWidget(Button1, 0, Qt::AlignRight);
     connect(Button1, &QPushButton::clicked, this, &TForm50::Button1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm50::Edit1KeyPress);
-}
-
-TForm50::~TForm50()
-{
-    zvk::forgetForm(&zvk::Forms::Form50, this);
 }
 
 void TForm50::Edit1KeyPress()

@@ -3,6 +3,8 @@
 // master's IP address. Enter in the field makes this station only a slave (the master role
 // and its FTP server stop) and connects; "Aceptar" connects and leaves a master role as it
 // is; closing the dialog without a connection switches the link off.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,12 +12,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm50 : public QDialog
+class TForm50 : public zvk::FormWindow<QDialog, &zvk::Forms::Form50>
 {
     Q_OBJECT
 public:
     explicit TForm50(QWidget *parent = nullptr);
-    ~TForm50() override;
 
     QLabel *Label1 = nullptr;       // "Dirección IP:"
     QLineEdit *Edit1 = nullptr;     // the master's address

@@ -607,6 +607,32 @@ TEST_F(LogBookWindows, IncompatibleContestDefinition)
     EXPECT_EQ(comboItems(link.ComboBox1), QStringList({"160M", "60M", "2M", "6MM"}));
 }
 
+// A value that is no number ends the reading there without a message: the values before
+// it are shown, nothing after it is.
+TEST_F(LogBookWindows, AContestDefinitionValueThatIsNoNumberEndsTheReading)
+{
+    QStringList lines = textfile::splitLines(QString::fromLatin1(golden("contest.cso")));
+    lines[cso::MultiDX] = QStringLiteral("uno");
+    dir.write("broken.cso", textfile::joinCrLf(lines));
+    f4->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f4));
+    f4->Edit1->setText("X");
+    prompter.files = {dir.file("broken.cso")};
+    zvktest::clickThroughWindowSystem(f4->SpeedButton4); // "Importar Concurso"
+    EXPECT_EQ(prompter.messages, QStringList({"Importar Concurso"})); // the file dialog, no message
+    EXPECT_EQ(f4->ComboBox1->currentText(), "Si");
+    EXPECT_EQ(f4->Edit1->text(), "X");
+    EXPECT_EQ(comboItems(link.ComboBox1), QStringList({"160M", "60M", "2M", "6MM"}));
+    EXPECT_EQ(f4->ComboBox2->currentText(), "1");
+    EXPECT_TRUE(f4->ComboBox2->isEnabled());
+    EXPECT_EQ(f4->ComboBox3->currentText(), "3");
+    EXPECT_TRUE(f4->ComboBox3->isEnabled());
+    EXPECT_FALSE(f4->ComboBox4->isEnabled());
+    EXPECT_FALSE(f4->ComboBox5->isEnabled());
+    EXPECT_FALSE(f4->CheckBox3->isChecked());
+    EXPECT_FALSE(f4->SpeedButton5->isEnabled());
+}
+
 // The pickers are used over the expedition window, itself modal over the browser over the
 // main window: every click reaches them through the window system.
 TEST_F(LogBookWindows, PickersCanBeClickedOverTheModalExpeditionWindow)

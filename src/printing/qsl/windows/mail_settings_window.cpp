@@ -13,7 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-TForm55::TForm55(QWidget *parent) : QDialog(parent)
+TForm55::TForm55(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form55"));
     setWindowTitle(QStringLiteral("Configuración Correo"));
@@ -61,17 +61,6 @@ TForm55::TForm55(QWidget *parent) : QDialog(parent)
 
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm55::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm55::SpeedButton2Click);
-}
-
-TForm55::~TForm55()
-{
-    zvk::forgetForm(&zvk::Forms::Form55, this);
-}
-
-void TForm55::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    FormShow();
 }
 
 void TForm55::FormShow()

@@ -1,6 +1,8 @@
 #pragma once
 // The mail settings TForm55 ("Configuración Correo"): the SMTP account the cards are
 // mailed through.
+#include "core/windows/form_window.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -9,12 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm55 : public QDialog
+class TForm55 : public zvk::FormWindow<QDialog, &zvk::Forms::Form55, zvk::OnShow::FormShow>
 {
     Q_OBJECT
 public:
     explicit TForm55(QWidget *parent = nullptr);
-    ~TForm55() override;
 
     QLineEdit *Edit1 = nullptr;   // "Servidor SMTP:"
     QLineEdit *Edit2 = nullptr;   // "Puerto:" (digits, at most 3)
@@ -33,7 +34,4 @@ public:
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent *e) override;
 };

@@ -1,9 +1,9 @@
 #include "printing/qsl/windows/qsl_canvas_window.h"
 
 #include "printing/qsl/qsl_log.h"
-#include "printing/qsl/windows/window_messages.h"
 
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/text_file.h"
@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace zvk::qsl;
+using zvk::say;
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
 {
@@ -54,7 +55,7 @@ void CardView::mousePressEvent(QMouseEvent *e)
         touched();
 }
 
-TForm45::TForm45(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TForm45::TForm45(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form45"));
     setWindowTitle(QStringLiteral("Vista Previa PrintQSL"));
@@ -83,7 +84,6 @@ TForm45::~TForm45()
 {
     if (m_worker)
         m_worker->wait();
-    zvk::forgetForm(&zvk::Forms::Form45, this);
 }
 
 void TForm45::showEvent(QShowEvent *e)
@@ -140,7 +140,7 @@ void TForm45::SpeedButton1Click()
 {
     const QImage img = renderCard(Card->layout, m_picture.isNull() ? nullptr : &m_picture, Card->layout.cardPx);
     const QByteArray jpeg = toJpeg(img, kSavedJpegQuality);
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     if (!p)
         return;
     const auto name = p->saveFileName(QStringLiteral("Guardar QSL Digital"),

@@ -2,6 +2,7 @@
 // The QSL card canvas TForm45 ("Vista Previa PrintQSL"): the card of the log's selected
 // contact as printed, saved or mailed, with "Guardar QSL Digital" and "Enviar y Confirmar
 // por Email" below it.
+#include "core/windows/form_window.h"
 #include "printing/qsl/qsl_card.h"
 #include "printing/qsl/qsl_mail.h"
 
@@ -33,7 +34,7 @@ protected:
 };
 } // namespace zvk::qsl
 
-class TForm45 : public QWidget
+class TForm45 : public zvk::FormWindow<QWidget, &zvk::Forms::Form45>
 {
     Q_OBJECT
 public:

@@ -1,13 +1,14 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
+#include "printing/qsl/windows/qsl_fields_note_window.h"
 
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
 #include "printing/qsl/qsl_log.h"
-#include "printing/qsl/windows/window_messages.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
 
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace zvk::qsl;
+using zvk::say;
 
 namespace {
 
@@ -70,30 +71,6 @@ void placeOnScreen(QWidget *w, const std::optional<QPoint> &pos)
 
 } // namespace
 
-// ---- TForm52 --------------------------------------------------------------------------
-
-TForm52::TForm52(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("Form52"));
-    setWindowTitle(QStringLiteral("Info"));
-    auto *text = zvk::named<QPlainTextEdit>("Memo1");
-    text->setReadOnly(true);
-    text->setPlainText(QStringLiteral(
-        "Los campos personalizados imprimen el texto que se escriba en ellos.\n"
-        "Si el texto es exactamente uno de estos títulos de columna del log, se imprime el dato "
-        "del contacto en su lugar:\n"
-        "Dirección 2\nPaís\nC.P.\n"
-        "Se distinguen mayúsculas, minúsculas y acentos."));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(text);
-    resize(360, 220);
-}
-
-TForm52::~TForm52()
-{
-    zvk::forgetForm(&zvk::Forms::Form52, this);
-}
-
 // ---- TForm44 --------------------------------------------------------------------------
 
 QLineEdit *TForm44::addEdit(int n, const QString &initial)
@@ -122,7 +99,7 @@ QCheckBox *TForm44::addCheck(int n, const QString &text)
     return c;
 }
 
-TForm44::TForm44(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form44"));
     setWindowTitle(QStringLiteral("Configuración PrintQSL"));
@@ -234,7 +211,6 @@ TForm44::~TForm44()
     for (const auto &[n, e] : m_edits)
         if (e)
             e->disconnect(this);
-    zvk::forgetForm(&zvk::Forms::Form44, this);
 }
 
 QLineEdit *TForm44::edit(int n) const
@@ -330,12 +306,6 @@ void TForm44::ponAjustes(const QslSettings &s, bool conEstadoVentanas)
     }
     m_loading = false;
     aplicaModoEqsl();
-}
-
-void TForm44::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    FormShow();
 }
 
 void TForm44::FormShow()
@@ -455,7 +425,7 @@ void TForm44::Button1Click()
 {
     if (!escribe(Writer::Guardar, false))
         return;
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     if (!p)
         return;
     const auto name = p->saveFileName(QStringLiteral("Exportar ajustes PrintQSL"), QStringLiteral("printer save|*.prt"),
@@ -474,7 +444,7 @@ void TForm44::Button2Click()
 {
     if (lienzo)
         lienzo->close();
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     const auto name = p ? p->openFileName(QStringLiteral("Importar ajustes PrintQSL"), QStringLiteral("printer save|*.prt"),
                                           QString())
                         : std::nullopt;
@@ -496,7 +466,7 @@ void TForm44::Button3Click()
 
 void TForm44::Button4Click()
 {
-    zvk::Prompter *p = prompter();
+    zvk::Prompter *p = zvk::app().prompter;
     if (!p)
         return;
     QStringList patterns;

@@ -2,7 +2,8 @@
 // The QSL card designer TForm44 ("Configuración PrintQSL"): where each piece of contact
 // data goes on the card, its sizes, font and colour, the card picture and size; every
 // change shows at once on the canvas TForm45. The settings live in printqsl.prt in the
-// program's folder. TForm52 ("Info") explains the custom fields.
+// program's folder.
+#include "core/windows/form_window.h"
 #include "printing/qsl/qsl_settings.h"
 
 #include <QDialog>
@@ -17,16 +18,9 @@ class QLineEdit;
 class QPrinter;
 class QPushButton;
 class TForm45;
+class TForm52;
 
-class TForm52 : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TForm52(QWidget *parent = nullptr);
-    ~TForm52() override;
-};
-
-class TForm44 : public QWidget
+class TForm44 : public zvk::FormWindow<QWidget, &zvk::Forms::Form44, zvk::OnShow::FormShow>
 {
     Q_OBJECT
 public:
@@ -73,7 +67,6 @@ public:
         "Recuerda seleccionar el tamaño del papel 10x15 (para ambos tamaños) y orientación horizontal en tu impresora...";
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

@@ -11,6 +11,7 @@
 #include "printing/qsl/windows/mail_settings_window.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
 #include "printing/qsl/windows/qsl_designer_window.h"
+#include "printing/qsl/windows/qsl_fields_note_window.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -61,7 +61,7 @@ QString upper(const QString &s)
 
 // ---- TForm7 ---------------------------------------------------------------------------
 
-TForm7::TForm7(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+TForm7::TForm7(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Pantalla de Promoción de la Radio"));
@@ -110,11 +110,6 @@ TForm7::TForm7(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm7::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm7::SpeedButton2Click);
-}
-
-TForm7::~TForm7()
-{
-    zvk::forgetForm(&zvk::Forms::Form7, this);
 }
 
 void TForm7::muestra(const QString &text)
@@ -193,7 +188,7 @@ void TForm7::ajustaTexto()
 
 // ---- TForm8 ---------------------------------------------------------------------------
 
-TForm8::TForm8(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TForm8::TForm8(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Panel de Control de Promoción de la Radio"));
@@ -241,11 +236,6 @@ TForm8::TForm8(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTo
     connect(Button10, &QPushButton::clicked, this, &TForm8::Button10Click);
     connect(Button11, &QPushButton::clicked, this, &TForm8::Button11Click);
     FormCreate();
-}
-
-TForm8::~TForm8()
-{
-    zvk::forgetForm(&zvk::Forms::Form8, this);
 }
 
 void TForm8::FormCreate()

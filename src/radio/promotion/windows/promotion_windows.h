@@ -1,6 +1,7 @@
 #pragma once
 // The promotion screen TForm7 (phrases in large letters for an audience) and its control
 // panel TForm8 (seven phrase buttons, their phrases and captions, phrase files).
+#include "core/windows/form_window.h"
 #include "radio/promotion/phrase_file.h"
 #include "radio/promotion/promotion_text.h"
 
@@ -14,12 +15,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class TForm7 : public QWidget
+class TForm7 : public zvk::FormWindow<QWidget, &zvk::Forms::Form7>
 {
     Q_OBJECT
 public:
     explicit TForm7(QWidget *parent = nullptr);
-    ~TForm7() override;
 
     QLabel *Label1 = nullptr;
     QToolButton *SpeedButton1 = nullptr; // background colour
@@ -41,12 +41,11 @@ private:
     QFont m_font;
 };
 
-class TForm8 : public QWidget
+class TForm8 : public zvk::FormWindow<QWidget, &zvk::Forms::Form8>
 {
     Q_OBJECT
 public:
     explicit TForm8(QWidget *parent = nullptr);
-    ~TForm8() override;
 
     static constexpr int kNarrow = 135;
     static constexpr int kWide = 742;

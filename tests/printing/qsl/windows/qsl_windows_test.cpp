@@ -8,6 +8,7 @@
 #include "printing/qsl/windows/mail_settings_window.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
 #include "printing/qsl/windows/qsl_designer_window.h"
+#include "printing/qsl/windows/qsl_fields_note_window.h"
 #include "printing/qsl/windows/qsl_wiring.h"
 #include "../smtp_peer.h"
 #include "support/window_fixture.h"

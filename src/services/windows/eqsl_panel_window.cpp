@@ -1,159 +1,34 @@
-#include "services/windows/eqsl_windows.h"
+#include "services/windows/eqsl_panel_window.h"
+#include "services/windows/eqsl_card_window.h"
 
 #include "platform/front_window.h"
 #include "core/log_columns.h"
 #include "core/log_index.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
-#include "services/windows/service_messages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QHideEvent>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace zvk;
 
-using zvk::services::say;
+using zvk::say;
 
-// ---- TForm25 ------------------------------------------------------------------------------
-
-TForm25::TForm25(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("Form25"));
-    setWindowTitle(QStringLiteral("Acceso a eQSL"));
-    Edit1 = named<QLineEdit>("Edit1");
-    Edit2 = named<QLineEdit>("Edit2");
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit3 = named<QLineEdit>("Edit3");
-    SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Guardar"));
-    SpeedButton1 = named<QPushButton>("SpeedButton1", QStringLiteral("&Cerrar"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Indicativo de Acceso"), Edit1);
-    form->addRow(QStringLiteral("Contraseña"), Edit2);
-    form->addRow(QStringLiteral("Comentario por defecto en eQSL"), Edit3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(SpeedButton2);
-    buttons->addWidget(SpeedButton1);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm25::SpeedButton2Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-TForm25::~TForm25()
-{
-    forgetForm(&Forms::Form25, this);
-}
-
-eqsl::Credentials TForm25::credentials() const
-{
-    return {Edit1->text(), Edit2->text()};
-}
-
-void TForm25::FormCreate()
-{
-    auto key = [this](const char *k) { return leekey ? leekey(QString::fromLatin1(k)) : QString(); };
-    Edit1->setText(key("eQSLUser"));
-    Edit2->setText(key("eQSLPass"));
-    const QString comment = key("eQSLComment");
-    Edit3->setText(comment.isEmpty() ? QString::fromLatin1(eqsl::kDefaultComment) : comment);
-}
-
-void TForm25::SpeedButton2Click()
-{
-    if (grabakey) {
-        grabakey(QStringLiteral("eQSLUser"), Edit1->text());
-        grabakey(QStringLiteral("eQSLPass"), Edit2->text());
-        grabakey(QStringLiteral("eQSLComment"), Edit3->text());
-    }
-    if (guardado)
-        guardado(Edit1->text(), Edit2->text(), Edit3->text());
-    accept();
-}
-
-// ---- TForm27 ------------------------------------------------------------------------------
-
-TForm27::TForm27(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("Form27"));
-    setWindowTitle(QStringLiteral("Ver eQSL"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    Image1 = named<QLabel>("Image1");
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(400, 260);
-    Label1 = plainLabel(QStringLiteral("Descarga: \"Guardar imagen como...\""), "Label1");
-    SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Guardar imagen como..."));
-    SpeedButton1 = named<QPushButton>("SpeedButton1", QStringLiteral("&Cerrar"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label1, 1);
-    buttons->addWidget(SpeedButton2);
-    buttons->addWidget(SpeedButton1);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(Image1, 1);
-    v->addLayout(buttons);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm27::SpeedButton2Click);
-}
-
-TForm27::~TForm27()
-{
-    forgetForm(&Forms::Form27, this);
-}
-
-bool TForm27::setPicture(const QByteArray &bytes, const QString &suggestedName)
-{
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(bytes))
-        return false;
-    m_bytes = bytes;
-    m_name = suggestedName;
-    Image1->setPixmap(pixmap);
-    return true;
-}
-
-void TForm27::SpeedButton2Click()
-{
-    Prompter *p = app().prompter;
-    if (!p || m_bytes.isEmpty())
-        return;
-    const QString ext = QFileInfo(m_name).suffix().toLower();
-    const auto file = p->saveFileName(QStringLiteral("Guardar imagen como..."),
-                                      QStringLiteral("Imagen (*.%1)|*.%1").arg(ext.isEmpty() ? QStringLiteral("png") : ext),
-                                      m_name);
-    if (!file)
-        return;
-    QSaveFile out(*file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(m_bytes) != m_bytes.size() || !out.commit())
-        p->message(QStringLiteral("No se ha podido guardar la imagen en %1").arg(*file));
-}
-
-void TForm27::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (alMostrar)
-        alMostrar();
-}
-
-// ---- TForm26 ------------------------------------------------------------------------------
-
-TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(this)
+TForm26::TForm26(QWidget *parent) : FormWindow(parent), m_mailbox(this), m_card(this)
 {
     setObjectName(QStringLiteral("Form26"));
     setWindowTitle(QStringLiteral("Panel de eQSL"));
@@ -232,17 +107,6 @@ TForm26::TForm26(QWidget *parent) : QDialog(parent), m_mailbox(this), m_card(thi
             requestCard(row, 0);
         }
     });
-}
-
-TForm26::~TForm26()
-{
-    forgetForm(&Forms::Form26, this);
-}
-
-void TForm26::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    QTimer::singleShot(0, this, &TForm26::FormShow);
 }
 
 void TForm26::closeEvent(QCloseEvent *e)
