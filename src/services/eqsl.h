@@ -17,6 +17,7 @@
 namespace zvk {
 class StringGrid;
 class LogIndex;
+class LogBook;
 } // namespace zvk
 
 namespace zvk::eqsl {
@@ -106,5 +107,8 @@ struct MarkResult
 MarkResult markOne(StringGrid &grid, const LogIndex &index, const PanelRow &row);
 // Every record, every matching row, "MFSK" taken as "FT4" ("Marcar Todas las Recibidas").
 MarkResult markAll(StringGrid &grid, const LogIndex &index, const std::vector<PanelRow> &rows);
+// The same over the open log: the marks go through the log book, which announces them.
+MarkResult markOne(LogBook &book, const PanelRow &row);
+MarkResult markAll(LogBook &book, const std::vector<PanelRow> &rows);
 
 } // namespace zvk::eqsl

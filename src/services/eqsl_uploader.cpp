@@ -54,10 +54,7 @@ bool Uploader::send(int row, const QString &comment)
         const int at = findContact(m_book, number, call);
         if (at < 0)
             return; // deleted meanwhile
-        StringGrid &grid = m_book.grid();
-        grid.setCell(logcol::EqslEn, at, QStringLiteral("Y"));
-        grid.setCell(logcol::QslVia, at, QStringLiteral("Digital"));
-        emit m_book.events().contactChanged(at);
+        m_book.markQsl({at}, logcol::EqslEn, QStringLiteral("Digital"));
         m_book.save();
         emit marked(at);
     });

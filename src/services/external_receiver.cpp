@@ -102,9 +102,8 @@ QString fieldName(EntryField f)
 ExternalReceiver::ExternalReceiver(LogBook &book, QObject *parent)
     : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book))
 {
-    m_road = new AddRoad(&book.grid(), m_host.get(), &book.index(), this);
+    m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&book.followOns());
-    m_road->setEvents(&book.events());
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(0); // after the burst of records in hand

@@ -33,8 +33,16 @@ struct EventLog
     explicit EventLog(LogEvents &e)
     {
         QObject::connect(&e, &LogEvents::contactAdded, &context, [this](int r) { seen << QStringLiteral("added(%1)").arg(r); });
-        QObject::connect(&e, &LogEvents::contactChanged, &context,
-                         [this](int r) { seen << QStringLiteral("changed(%1)").arg(r); });
+        // "changed(rows|columns)", each list joined by commas.
+        QObject::connect(&e, &LogEvents::contactChanged, &context, [this](const ContactChange &c) {
+            const auto join = [](const QList<int> &l) {
+                QStringList t;
+                for (const int i : l)
+                    t << QString::number(i);
+                return t.join(u',');
+            };
+            seen << QStringLiteral("changed(%1|%2)").arg(join(c.rows), join(c.columns));
+        });
         QObject::connect(&e, &LogEvents::contactsRemoved, &context,
                          [this](int r, int n) { seen << QStringLiteral("removed(%1,%2)").arg(r).arg(n); });
         QObject::connect(&e, &LogEvents::logOpened, &context, [this](const QString &) { seen << "opened"; });
@@ -80,7 +88,7 @@ TEST_F(LogBookTest, OpeningHandsOverEverythingTheLogHolds)
     EXPECT_TRUE(log.isOpen());
     EXPECT_EQ(log.operadores, QStringList({"EA1ABC", "EA1XYZ"}));
     EXPECT_EQ(log.progresivo, 4);
-    EXPECT_EQ(log.fc, 1.5);
+    EXPECT_EQ(log.correctionFactor(), 1.5);
     EXPECT_EQ(log.bands, QStringList({"40M", "20M", "15M"}));
     EXPECT_EQ(log.contest.puntosdx, "3");
     EXPECT_EQ(log.contest.intercambio, "numeral");
@@ -126,7 +134,7 @@ TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)
     EXPECT_EQ(log.grid().rowCount(), 2);
     EXPECT_EQ(log.grid().cell(logcol::Distintivo, 0), logcol::titles().at(logcol::Distintivo));
     EXPECT_EQ(log.progresivo, 1);
-    EXPECT_EQ(log.fc, 0.0);
+    EXPECT_EQ(log.correctionFactor(), 0.0);
     EXPECT_EQ(log.contest.intercambio, "MU");
     EXPECT_EQ(log.operadores, QStringList({"EA4ZZ"}));
     EXPECT_EQ(log.bands, QStringList({"20M"}));
@@ -146,15 +154,15 @@ TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
         {"delete a contact", [](LogBook &l) { return l.deleteContact(2); }, true, {"removed(2,1)"}},
         {"delete the titles", [](LogBook &l) { return l.deleteContact(0); }, false, {}},
         {"delete the entry row", [](LogBook &l) { return l.deleteContact(4); }, false, {}},
-        {"QSL mark", [](LogBook &l) { return l.markQsl(1, logcol::QslRec); }, true, {"changed(1)"}},
+        {"QSL mark", [](LogBook &l) { return l.markQsl(1, logcol::QslRec); }, true, {"changed(1|15)"}},
         {"QSL mark in another column", [](LogBook &l) { return l.markQsl(1, logcol::Banda); }, false, {}},
         {"sort", [](LogBook &l) { return l.sort(2, true); }, true, {"replaced"}},
         {"renumber", [](LogBook &l) {
-             l.grid().setRow(1);
+             l.selectRow(1);
              return l.renumber();
          }, true, {"replaced"}},
         {"renumber from the entry row", [](LogBook &l) {
-             l.grid().setRow(4);
+             l.selectRow(4);
              return l.renumber();
          }, false, {}},
         {"save", [](LogBook &l) { return l.save(); }, true, {"saved"}},
@@ -171,7 +179,9 @@ TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
     // What a save announces is on disk.
     writeLog("LOG", {"EA1ABC"}, golden("contest.zde"));
     ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
-    log.grid().setCell(logcol::Distintivo, 1, "K1AB");
+    Contact k1ab = Contact::fromRow(log.grid(), 1);
+    k1ab.call = "K1AB";
+    ASSERT_TRUE(log.editContact(1, k1ab));
     QStringList saved;
     QObject::connect(&log.events(), &LogEvents::logSaved, [&](const QString &path) { saved << path; });
     ASSERT_TRUE(log.save());
@@ -245,23 +255,28 @@ TEST_F(LogBookTest, SettlingNumbersFromTheContactsAndPutsTheFrequencyTitleInRowZ
     writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
     ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
     // A grid written by an older program: the frequency title in row 1.
-    log.grid().setCell(logcol::Frecuencia, 0, "");
-    log.grid().setCell(logcol::Frecuencia, 1, "Frecuencia");
+    log.replaceLog([](StringGrid &g) {
+        g.setCell(logcol::Frecuencia, 0, "");
+        g.setCell(logcol::Frecuencia, 1, "Frecuencia");
+        return true;
+    });
     log.progresivo = 99;
-    log.fc = 0;
+    log.setCorrectionFactor(0);
     EXPECT_EQ(log.settle(), std::nullopt);
     EXPECT_EQ(log.progresivo, 3);
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 1), "");
-    EXPECT_EQ(log.fc, 1.5);
+    EXPECT_EQ(log.correctionFactor(), 1.5);
 
     // A contact number that is not a whole number: its row, and nothing changes.
-    log.grid().setCell(logcol::Numeral, 2, "dos");
+    Contact dos = Contact::fromRow(log.grid(), 2);
+    dos.number = "dos";
+    ASSERT_TRUE(log.editContact(2, dos));
     log.progresivo = 7;
-    log.fc = 0;
+    log.setCorrectionFactor(0);
     EXPECT_EQ(log.settle(), 2);
     EXPECT_EQ(log.progresivo, 7);
-    EXPECT_EQ(log.fc, 0.0);
+    EXPECT_EQ(log.correctionFactor(), 0.0);
 }
 
 namespace {
@@ -317,7 +332,7 @@ TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
         EXPECT_EQ(book.progresivo, c.next) << c.numbers.join(',').toStdString();
 
         SerialHost host;
-        AddRoad road(&book.grid(), &host, &book.index());
+        AddRoad road(&book, &host);
         ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
         const int row = book.grid().rowCount() - 2;
         EXPECT_EQ(book.grid().cell(logcol::Numeral, row), QStringLiteral("%1").arg(c.next, 5, 10, QLatin1Char('0')))
@@ -345,7 +360,7 @@ TEST_F(LogBookTest, ALogWithFewerColumnsIsWidenedToAllOfThem)
     EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
 
     SerialHost host;
-    AddRoad road(&log.grid(), &host, &log.index());
+    AddRoad road(&log, &host);
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 3), "14070");
     ASSERT_TRUE(gridfile::save(log.grid(), dir.file("VIEJO.zvd")));

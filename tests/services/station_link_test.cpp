@@ -291,7 +291,7 @@ struct LinkStation
     LogBook book;
     StationLink link;
     LinkContactAdder adder{book};
-    AddRoad road{&book.grid(), &typed, &book.index()};
+    AddRoad road{&book, &typed};
 };
 
 } // namespace
@@ -329,7 +329,7 @@ TEST_F(TwoStations, AContactAddedAtOneAppearsAtTheOtherThroughItsAddRoad)
     QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
     ASSERT_EQ(slave.type("DL1ABC"), AddRoad::Outcome::Added);
     ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
-    StringGrid &m = master.book.grid();
+    const StringGrid &m = master.book.grid();
     ASSERT_EQ(m.rowCount(), 5);
     EXPECT_EQ(m.cell(logcol::Numeral, 3), "00003");
     EXPECT_EQ(m.cell(logcol::Distintivo, 3), "DL1ABC");
