@@ -245,7 +245,7 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
 
     // Follow-on steps, run by the log book once the contact is in (it opens the new entry
     // row and selects the contact), before it announces the contact.
-    AddedContact added;
+    TimedContact added;
     added.band = f.band;
     added.call = f.call;
     added.frequency = c.frequency;
@@ -260,7 +260,7 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         added.moment = QDateTime(row.date(), row.time(), Qt::UTC);
     added.rstSent = c.rstSent;
     added.rstReceived = c.rstReceived;
-    added.operatorText = f.operatorText;
+    added.operatorCall = f.operatorText;
     added.comment = c.comment;
     const bool not11m = f.band != QLatin1String("11M");
     const StringGrid &grid = m_book->grid();

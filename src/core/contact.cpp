@@ -2,6 +2,7 @@
 
 #include "platform/string_grid.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zvk {
@@ -35,6 +36,15 @@ Contact Contact::fromRow(const StringGrid &grid, int row)
     Contact c;
     for (int col = 0; col < logcol::kCount; ++col)
         c.*kFields[size_t(col)] = grid.cell(col, row);
+    return c;
+}
+
+Contact Contact::fromCells(const std::vector<QString> &cells)
+{
+    Contact c;
+    const size_t n = std::min(cells.size(), size_t(logcol::kCount));
+    for (size_t col = 0; col < n; ++col)
+        c.*kFields[col] = cells[col];
     return c;
 }
 

@@ -4,6 +4,8 @@
 // a contact and back, so nothing else needs to know which column holds what.
 #include "core/log_columns.h"
 
+#include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <vector>
 
@@ -50,10 +52,23 @@ struct Contact
     static QString Contact::*field(int column);
     // The contact of grid row `row` (empty fields outside the grid).
     static Contact fromRow(const StringGrid &grid, int row);
+    // The contact of a row's cells in the grid's column order (missing cells empty).
+    static Contact fromCells(const std::vector<QString> &cells);
     // The row's cells, in the grid's column order (logcol::kCount cells).
     std::vector<QString> toCells() const;
     // The text of a column (empty outside the columns).
     const QString &at(int column) const;
 };
 
+// A contact with the moment it was made (UTC), as the add road hands it to its follow-on
+// steps (with the grid row it took) and as the station link receives it (row -1).
+struct TimedContact : Contact
+{
+    QDateTime moment;
+    int row = -1;
+};
+
 } // namespace zvk
+
+Q_DECLARE_METATYPE(zvk::Contact)
+Q_DECLARE_METATYPE(zvk::TimedContact)

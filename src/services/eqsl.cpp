@@ -24,13 +24,7 @@ QString mmddyyyy(const QDate &d)
 
 } // namespace
 
-UploadContact contactOfRow(const StringGrid &grid, int row)
-{
-    return {grid.cell(logcol::Banda, row), grid.cell(logcol::Distintivo, row), grid.cell(logcol::Modo, row),
-            grid.cell(logcol::Fecha, row), grid.cell(logcol::UTC, row), grid.cell(logcol::RstE, row)};
-}
-
-QString uploadRecord(const Credentials &c, const UploadContact &k, const QString &comment)
+QString uploadRecord(const Credentials &c, const Contact &k, const QString &comment)
 {
     QString date = k.date;
     date.remove(QLatin1Char('/'));

@@ -14,7 +14,7 @@ class LinkContactAdder::Host : public AddRoadHost
 public:
     Host(LogBook &book, const LinkAddHooks &hooks) : m_book(book), m_hooks(hooks) {}
 
-    void setContact(const LinkContact &c)
+    void setContact(const TimedContact &c)
     {
         m_contact = c;
         m_invalid.reset();
@@ -42,7 +42,7 @@ public:
         e.frequency = m_contact.frequency;
         e.band = m_contact.band;
         e.mode = m_contact.mode;
-        e.operatorText = !m_contact.operatorText.isEmpty() ? m_contact.operatorText
+        e.operatorText = !m_contact.operatorCall.isEmpty() ? m_contact.operatorCall
                          : m_hooks.operatorText           ? m_hooks.operatorText()
                                                           : QString();
         // The moment the contact names (out-of-range parts brought to the nearest); its
@@ -110,7 +110,7 @@ private:
     }
     LogBook &m_book;
     const LinkAddHooks &m_hooks;
-    LinkContact m_contact;
+    TimedContact m_contact;
     ContactPanelTexts m_panel;
     std::optional<EntryField> m_invalid;
 };
@@ -127,7 +127,7 @@ LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
 
 LinkContactAdder::~LinkContactAdder() = default;
 
-void LinkContactAdder::add(const LinkContact &contact)
+void LinkContactAdder::add(const TimedContact &contact)
 {
     m_waiting.push_back(contact);
     drain();
@@ -143,7 +143,7 @@ void LinkContactAdder::drain()
     }
     m_draining = true;
     while (!m_waiting.empty()) {
-        const LinkContact c = m_waiting.front();
+        const TimedContact c = m_waiting.front();
         m_waiting.pop_front();
         if (!m_book.isOpen()) {
             emit refused(c.call, QStringLiteral("no hay ningún log abierto"));

@@ -110,13 +110,13 @@ struct FakeServices : StationLinkFollowOn,
     }
 
     bool synchronising() const override { return sync; }
-    void sendContact(const AddedContact &c) override
+    void sendContact(const TimedContact &c) override
     {
         *log << "stationLink";
         linkRecord = adif::stationLinkCommand(c);
     }
     bool forwarding() const override { return udp; }
-    void forward(const AddedContact &c) override
+    void forward(const TimedContact &c) override
     {
         *log << "udp";
         datagram = adif::udpDatagram(c);

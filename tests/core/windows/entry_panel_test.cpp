@@ -45,7 +45,7 @@ namespace {
 struct FailingUdp : zvk::UdpForwardingFollowOn
 {
     bool forwarding() const override { return true; }
-    void forward(const zvk::AddedContact &) override { throw std::runtime_error("red caída"); }
+    void forward(const zvk::TimedContact &) override { throw std::runtime_error("red caída"); }
 };
 
 // A station link whose question lets events run (here: a second press).
@@ -57,7 +57,7 @@ struct PressingStationLink : zvk::StationLinkFollowOn
         onAsk();
         return false;
     }
-    void sendContact(const zvk::AddedContact &) override {}
+    void sendContact(const zvk::TimedContact &) override {}
 };
 
 } // namespace
