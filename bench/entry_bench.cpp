@@ -10,6 +10,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
+#include "core/logbook.h"
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ void fillLog(StringGrid &g)
 
 struct BenchHost : AddRoadHost
 {
-    StringGrid *grid = nullptr;
+    const StringGrid *grid = nullptr;
     QString path;
     EntryFields fields{"EA4ABC", "59", "59", "14070", "", false, "20M", "SSB", "EA4ZZ",
                        "14:07", "2024/03/05", "EA", "EU", "14", "37"};
@@ -159,11 +160,13 @@ int main(int argc, char **argv)
     // One add with its save.
     {
         QTemporaryDir dir;
+        LogBook book;
+        book.replaceLog(grid.snapshot());
         BenchHost host;
-        host.grid = &grid;
-        host.index = &index;
+        host.grid = &book.grid();
+        host.index = &book.index();
         host.path = dir.filePath(QStringLiteral("bench.zvd"));
-        AddRoad road(&grid, &host, &index);
+        AddRoad road(&book, &host);
         double total = 0;
         const int adds = 10;
         for (int i = 0; i < adds; ++i) {

@@ -70,7 +70,7 @@ bool load(const QStringList &a, Loaded &l)
 
 CardLayout layoutOf(const Loaded &l, int dpi)
 {
-    const CardContact c = CardContact::fromRow(l.grid.rowCells(l.row));
+    const zvk::Contact c = zvk::Contact::fromCells(l.grid.rowCells(l.row));
     return buildLayout(l.settings, c, ownCall(QString(), l.key("Callsign")), dpi);
 }
 
@@ -130,7 +130,7 @@ int mailCard(const QStringList &a)
         out(QStringLiteral("failed: ") + QString::fromUtf8(kBlankCard));
         return 1;
     }
-    const CardContact c = CardContact::fromRow(l.grid.rowCells(l.row));
+    const zvk::Contact c = zvk::Contact::fromCells(l.grid.rowCells(l.row));
     const MailSettings ms = mailSettings([&l](const QString &k) { return l.key(k.toLatin1().constData()); });
     MailPlan plan = planMail(ms, c, QString::fromLatin1(kSitioFabricante));
     const auto target = targetFor(ms);

@@ -1,6 +1,7 @@
 #include "core/add_road.h"
 
 #include "core/band_plan.h"
+#include "core/contact.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
@@ -53,19 +54,14 @@ struct RunningFlag
 
 } // namespace
 
-AddRoad::AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index, QObject *parent)
-    : QObject(parent), m_grid(grid), m_host(host), m_index(index), m_services(&m_noServices)
+AddRoad::AddRoad(LogBook *book, AddRoadHost *host, QObject *parent)
+    : QObject(parent), m_book(book), m_host(host), m_services(&m_noServices)
 {
 }
 
 void AddRoad::setServices(const FollowOnServices *services)
 {
     m_services = services ? services : &m_noServices;
-}
-
-void AddRoad::setEvents(LogEvents *events)
-{
-    m_events = events;
 }
 
 void AddRoad::setStepFailureHandler(std::function<void(int, const QString &)> handler)
@@ -112,11 +108,8 @@ AddRoad::Outcome AddRoad::press()
 qint64 AddRoad::nextNumber() const
 {
     // The rule of logbook::nextContactNumber, over the index's highest number.
-    if (m_index) {
-        const auto high = m_index->highestNumber();
-        return high ? saturatingAdd(std::max<qint64>(*high, 0), 1) : 1;
-    }
-    return logbook::nextContactNumber(*m_grid).value_or(1);
+    const auto high = m_book->index().highestNumber();
+    return high ? saturatingAdd(std::max<qint64>(*high, 0), 1) : 1;
 }
 
 void AddRoad::followOn(int step, const std::function<void()> &fn)
@@ -195,13 +188,10 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     }
     const QString dateText = t->toString(QStringLiteral("yyyy'%1'MM'%1'dd").arg(kDateSep));
     const QString timeText = t->toString(QStringLiteral("hh'%1'mm").arg(kTimeSep));
-    if (m_grid->rowCount() < 2)
-        m_grid->setRowCount(2);
-    const int e = m_grid->rowCount() - 1;
     const qint64 number = nextNumber();
     m_host->setProgresivo(number + 1);
 
-    // The entry row.
+    // The contact.
     OneShotFields once = pending ? pending->once : m_host->oneShotFields();
     const DigitalModeFields dm = pending      ? pending->digital
                                  : s.esmgm == 1 ? m_host->digitalModeFields()
@@ -211,156 +201,140 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         field.clear();
         return v;
     };
-    auto set = [this, e](int col, const QString &text) { m_grid->setCell(col, e, text); };
-    set(logcol::Numeral, formatContactNumber(number));
-    set(logcol::Distintivo, s.esmgm == 1 ? dm.call : f.call);
-    set(logcol::UTC, once.horasocket.isEmpty() ? timeText : take(once.horasocket));
-    set(logcol::Fecha, once.fechasocket.isEmpty() ? dateText : take(once.fechasocket));
-    set(logcol::Banda, f.band);
-    set(logcol::Modo, f.mode);
+    Contact c;
+    c.number = formatContactNumber(number);
+    c.call = s.esmgm == 1 ? dm.call : f.call;
+    c.time = once.horasocket.isEmpty() ? timeText : take(once.horasocket);
+    c.date = once.fechasocket.isEmpty() ? dateText : take(once.fechasocket);
+    c.band = f.band;
+    c.mode = f.mode;
     if (f.exchangeEnabled) {
         const QString own = s.intercambio == QLatin1String("numeral") ? formatSerial(number)
                                                                       : s.intercambio;
-        set(logcol::RstE, f.rstSent + QLatin1Char(' ') + own);
+        c.rstSent = f.rstSent + QLatin1Char(' ') + own;
         const QString x = (isWholeDigits(f.exchange) && f.exchange.size() <= 2)
                               ? paddedExchange(f.exchange)
                               : f.exchange;
-        set(logcol::RstR, f.rstReceived + QLatin1Char(' ') + x);
+        c.rstReceived = f.rstReceived + QLatin1Char(' ') + x;
     } else {
-        set(logcol::RstE, f.rstSent);
-        set(logcol::RstR, f.rstReceived);
+        c.rstSent = f.rstSent;
+        c.rstReceived = f.rstReceived;
     }
-    set(logcol::DXCC, f.dxcc);
-    set(logcol::Cont, f.continent);
-    set(logcol::CQ, f.cqZone);
-    set(logcol::ITU, f.ituZone);
-    set(logcol::Operador, f.operatorText);
-    set(logcol::UNIX, QString::number(quint32(t->toSecsSinceEpoch())));
+    c.dxcc = f.dxcc;
+    c.continent = f.continent;
+    c.cqZone = f.cqZone;
+    c.ituZone = f.ituZone;
+    c.operatorCall = f.operatorText;
+    c.unixTime = QString::number(quint32(t->toSecsSinceEpoch()));
     if (s.esmgm == 1) {
-        set(logcol::Nombre, dm.name);
-        set(logcol::Direccion2, dm.city);
-        set(logcol::Pais, dm.country);
+        c.name = dm.name;
+        c.city = dm.city;
+        c.country = dm.country;
     }
     if (!once.gridsquare.isEmpty())
-        set(logcol::Locator, take(once.gridsquare));
+        c.locator = take(once.gridsquare);
     else if (s.esmgm == 1)
-        set(logcol::Locator, dm.locator);
-    QString freq;
-    if (!once.freqsocket.isEmpty()) {
-        freq = take(once.freqsocket);
-    } else {
-        freq = bandplan::logFrequencyText(f.frequency);
-    }
-    set(logcol::Frecuencia, freq);
-    set(logcol::Comentarios, s.permanente == QLatin1String("1") ? s.comentarioPermanente
-                                                                : once.comment);
+        c.locator = dm.locator;
+    c.frequency = !once.freqsocket.isEmpty() ? take(once.freqsocket)
+                                             : bandplan::logFrequencyText(f.frequency);
+    c.comment = s.permanente == QLatin1String("1") ? s.comentarioPermanente : once.comment;
     once.comment.clear();
-    for (int col : {logcol::QslEnv, logcol::QslRec, logcol::EqslEn, logcol::EqslRc})
-        set(col, QStringLiteral("N"));
+    c.qslSent = c.qslReceived = c.eqslSent = c.eqslReceived = QStringLiteral("N");
     if (!pending) // a kept press took its own; the host's belong to the next press
         m_host->setOneShotFields(once);
 
-    // Follow-on steps.
-    AddedContact added;
-    added.row = e;
+    // Follow-on steps, run by the log book once the contact is in (it opens the new entry
+    // row and selects the contact), before it announces the contact.
+    TimedContact added;
     added.band = f.band;
     added.call = f.call;
-    added.frequency = freq;
+    added.frequency = c.frequency;
     added.mode = f.mode;
     // A contact whose date and time came from another program is sent on and forwarded
     // with them, as its row holds them, not with the entry fields' clock.
-    added.date = m_grid->cell(logcol::Fecha, e);
-    added.time = m_grid->cell(logcol::UTC, e);
+    added.date = c.date;
+    added.time = c.time;
     added.moment = *t;
-    if (const QDateTime row = QDateTime::fromString(m_grid->cell(logcol::Fecha, e) + u' ' + m_grid->cell(logcol::UTC, e),
-                                                    QStringLiteral("yyyy/MM/dd HH:mm"));
+    if (const QDateTime row = QDateTime::fromString(c.date + u' ' + c.time, QStringLiteral("yyyy/MM/dd HH:mm"));
         row.isValid())
         added.moment = QDateTime(row.date(), row.time(), Qt::UTC);
-    added.rstSent = m_grid->cell(logcol::RstE, e);
-    added.rstReceived = m_grid->cell(logcol::RstR, e);
-    added.operatorText = f.operatorText;
-    added.comment = m_grid->cell(logcol::Comentarios, e);
+    added.rstSent = c.rstSent;
+    added.rstReceived = c.rstReceived;
+    added.operatorCall = f.operatorText;
+    added.comment = c.comment;
     const bool not11m = f.band != QLatin1String("11M");
+    const StringGrid &grid = m_book->grid();
 
-    followOn(1, [&] {
-        if (StationLinkFollowOn *link = m_services->stationLink(); link && link->synchronising())
-            link->sendContact(added);
+    m_book->addContact(c, [&](int e) {
+        added.row = e;
+        followOn(1, [&] {
+            if (StationLinkFollowOn *link = m_services->stationLink(); link && link->synchronising())
+                link->sendContact(added);
+        });
+        followOn(2, [&] {
+            if (UdpForwardingFollowOn *udp = m_services->udpForwarding(); udp && udp->forwarding())
+                udp->forward(added);
+        });
+        followOn(4, [&] { m_host->showStatistics(); });
+        followOn(5, [&] { m_host->saveLog(); });
+        followOn(6, [&] {
+            if (EqslFollowOn *eqsl = m_services->eqsl(); eqsl && s.enviarEqsl && not11m)
+                eqsl->upload(e);
+        });
+        followOn(7, [&] {
+            if (grid.rowCount() == 3)
+                m_host->fitColumnsAfterFirstContact();
+        });
+        followOn(8, [&] {
+            PskReporterFollowOn *psk = m_services->pskReporter();
+            if (!psk || !psk->reporting())
+                return;
+            const OwnStation own = m_host->ownStation();
+            PskReport r;
+            r.ownCall = f.operatorText.isEmpty() ? own.callsign : f.operatorText;
+            r.ownLocator = own.locator;
+            r.antenna = own.antenna;
+            r.programId = QStringLiteral("ZVKDesktop");
+            r.programVersion = s.appVersion;
+            r.call = grid.cell(logcol::Distintivo, e);
+            r.mode = grid.cell(logcol::Modo, e);
+            r.frequencyHz = f.frequency + QStringLiteral("000");
+            r.locator = grid.cell(logcol::Locator, e);
+            r.flags = 1;
+            psk->report(r);
+        });
+        followOn(10, [&] {
+            if (s.contest)
+                m_host->storeContestScore();
+        });
+        followOn(12, [&] { m_host->setSortPickersEnabled(grid.rowCount() > 3); });
+        followOn(13, [&] { m_host->clearCallField(); });
+        followOn(14, [&] { m_host->showAddedNotice(); });
+        followOn(15, [&] {
+            if (!not11m)
+                return;
+            const int row = grid.rowCount() - 2;
+            if (s.qrzData) {
+                if (CallbookFollowOn *qrz = m_services->callbook(Callbook::Qrz))
+                    qrz->lookUp(row);
+            } else if (s.hamqthData) {
+                if (CallbookFollowOn *hamqth = m_services->callbook(Callbook::HamQth))
+                    hamqth->lookUp(row);
+            }
+        });
+        followOn(16, [&] {
+            m_host->setAddedStatus(QStringLiteral("QSO añadido (")
+                                   + grid.cell(logcol::Distintivo, grid.rowCount() - 2)
+                                   + QLatin1Char(')'));
+        });
+        followOn(17, [&] {
+            if (!s.contest)
+                return;
+            if (s.esmgm == 1)
+                m_host->clearDigitalModeFields();
+            m_host->rescore();
+        });
     });
-    followOn(2, [&] {
-        if (UdpForwardingFollowOn *udp = m_services->udpForwarding(); udp && udp->forwarding())
-            udp->forward(added);
-    });
-    followOn(3, [&] {
-        m_grid->setRowCount(e + 2);
-        m_grid->setCell(logcol::Numeral, e + 1, QStringLiteral(">>"));
-        m_grid->setRow(e);
-    });
-    if (m_grid->rowCount() != e + 2) {
-        // The new entry row is what keeps the contact from being overwritten.
-        m_grid->setRowCount(e + 2);
-        m_grid->setCell(logcol::Numeral, e + 1, QStringLiteral(">>"));
-    }
-    followOn(4, [&] { m_host->showStatistics(); });
-    followOn(5, [&] { m_host->saveLog(); });
-    followOn(6, [&] {
-        if (EqslFollowOn *eqsl = m_services->eqsl(); eqsl && s.enviarEqsl && not11m)
-            eqsl->upload(e);
-    });
-    followOn(7, [&] {
-        if (m_grid->rowCount() == 3)
-            m_host->fitColumnsAfterFirstContact();
-    });
-    followOn(8, [&] {
-        PskReporterFollowOn *psk = m_services->pskReporter();
-        if (!psk || !psk->reporting())
-            return;
-        const OwnStation own = m_host->ownStation();
-        PskReport r;
-        r.ownCall = f.operatorText.isEmpty() ? own.callsign : f.operatorText;
-        r.ownLocator = own.locator;
-        r.antenna = own.antenna;
-        r.programId = QStringLiteral("ZVKDesktop");
-        r.programVersion = s.appVersion;
-        r.call = m_grid->cell(logcol::Distintivo, e);
-        r.mode = m_grid->cell(logcol::Modo, e);
-        r.frequencyHz = f.frequency + QStringLiteral("000");
-        r.locator = m_grid->cell(logcol::Locator, e);
-        r.flags = 1;
-        psk->report(r);
-    });
-    followOn(10, [&] {
-        if (s.contest)
-            m_host->storeContestScore();
-    });
-    followOn(12, [&] { m_host->setSortPickersEnabled(m_grid->rowCount() > 3); });
-    followOn(13, [&] { m_host->clearCallField(); });
-    followOn(14, [&] { m_host->showAddedNotice(); });
-    followOn(15, [&] {
-        if (!not11m)
-            return;
-        const int row = m_grid->rowCount() - 2;
-        if (s.qrzData) {
-            if (CallbookFollowOn *qrz = m_services->callbook(Callbook::Qrz))
-                qrz->lookUp(row);
-        } else if (s.hamqthData) {
-            if (CallbookFollowOn *hamqth = m_services->callbook(Callbook::HamQth))
-                hamqth->lookUp(row);
-        }
-    });
-    followOn(16, [&] {
-        m_host->setAddedStatus(QStringLiteral("QSO añadido (")
-                               + m_grid->cell(logcol::Distintivo, m_grid->rowCount() - 2)
-                               + QLatin1Char(')'));
-    });
-    followOn(17, [&] {
-        if (!s.contest)
-            return;
-        if (s.esmgm == 1)
-            m_host->clearDigitalModeFields();
-        m_host->rescore();
-    });
-    if (m_events)
-        emit m_events->contactAdded(e);
     return Outcome::Added;
 }
 

@@ -5,7 +5,7 @@
 // then runs the follow-on steps in this order, each under its condition:
 //   1  station-link record            (synchronising ticked)
 //   2  UDP datagram                   (UDP forwarding active)
-//   3  new entry row, contact selected
+//   3  new entry row, contact selected (the log book opens it as it writes the contact)
 //   4  statistics
 //   5  save of the grid file
 //   6  eQSL upload                    (eQSL sending ticked, band not "11M")
@@ -27,8 +27,9 @@
 //
 // The window implements AddRoadHost (its fields and window-side steps); the later
 // parts register their own services in FollowOnServices (follow_on_services.h), and a
-// step without one does nothing. When the road ends, LogEvents::contactAdded announces
-// the contact.
+// step without one does nothing. The contact enters the log through LogBook::addContact
+// (step 3, the new entry row, is the log book's), which runs the other steps and then
+// announces the contact (LogEvents::contactAdded).
 #include "core/follow_on_services.h"
 #include "platform/string_grid.h"
 
@@ -40,8 +41,7 @@
 
 namespace zvk {
 
-class LogEvents;
-class LogIndex;
+class LogBook;
 
 enum class EntryField { Call, RstReceived, RstSent, Exchange, Time, Date, Band };
 
@@ -60,10 +60,10 @@ struct EntryFields
     QString time;         // MaskEdit1 as shown: hh:nn
     QString date;         // MaskEdit2 as shown: yyyy/mm/dd
     // Contact panel of the looked-up call.
-    QString dxcc;         // Label22
-    QString continent;    // Label5
-    QString cqZone;       // Label4
-    QString ituZone;      // Label3
+    QString dxcc;         // the contact panel's DXCC number
+    QString continent;    // its continent
+    QString cqZone;       // its CQ zone
+    QString ituZone;      // its ITU zone
 
     bool operator==(const EntryFields &) const = default;
 };
@@ -158,13 +158,11 @@ public:
         Queued       // pressed from another thread: runs later on the owner thread
     };
 
-    AddRoad(StringGrid *grid, AddRoadHost *host, LogIndex *index = nullptr,
-            QObject *parent = nullptr);
+    // The road adds to `book` (through LogBook::addContact, which announces the contact).
+    AddRoad(LogBook *book, AddRoadHost *host, QObject *parent = nullptr);
 
-    // The services registered by the later parts (null: none), and the events object
-    // told of every contact added (null: none).
+    // The services registered by the later parts (null: none).
     void setServices(const FollowOnServices *services);
-    void setEvents(LogEvents *events);
     // Called with the step number and the reason when a follow-on step fails.
     void setStepFailureHandler(std::function<void(int step, const QString &why)> handler);
 
@@ -188,12 +186,10 @@ private:
     Outcome run(const PendingPress *pending = nullptr);
     void followOn(int step, const std::function<void()> &fn);
 
-    StringGrid *m_grid;
+    LogBook *m_book;
     AddRoadHost *m_host;
-    LogIndex *m_index;
     FollowOnServices m_noServices;
     const FollowOnServices *m_services;
-    LogEvents *m_events = nullptr;
     std::function<void(int, const QString &)> m_onFailure;
     bool m_running = false;
     std::deque<PendingPress> m_pending;

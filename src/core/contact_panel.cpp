@@ -42,17 +42,17 @@ void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, Cont
     const LatLong own = ownPositionFromSettings(in.configLatitud, in.configLongitud);
     const datosindi d = in.banda == QLatin1String("11M") ? tables.datosdivision(in.indi)
                                                            : tables.damedatosindi(in.indi);
-    panel.Label1 = d.prefijo;
-    panel.Label2 = d.nombre;
-    panel.Label3 = d.itu;
-    panel.Label4 = d.cq;
-    panel.Label5 = d.conti;
+    panel.prefix = d.prefijo;
+    panel.entityName = d.nombre;
+    panel.ituZone = d.itu;
+    panel.cqZone = d.cq;
+    panel.continent = d.conti;
     if (in.rowLocator.isEmpty())
-        panel.Label6 = d.locator;
-    panel.Label22 = d.dxcc;
+        panel.locator = d.locator;
+    panel.dxcc = d.dxcc;
     if (!d.huso.isEmpty()) {
         if (const auto t = damehoralocal(d.huso, in.utcNow))
-            panel.Label28 = *t;
+            panel.localTime = *t;
     }
 
     // Nothing found (a call still being typed): bearings and distance stay. A CB division
@@ -63,23 +63,23 @@ void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, Cont
         return;
 
     // Bearings to the shown locator, its position rounded as the panel shows positions.
-    const auto target = maidenhead_to_latlong(panel.Label6);
+    const auto target = maidenhead_to_latlong(panel.locator);
     if (!target) {
-        panel.Label8 = panel.Label24 = panel.Label26 = kNone;
+        panel.initialBearing = panel.finalBearing = panel.meanBearing = kNone;
     } else if (in.rowLocator != in.stationLocator) {
         const BearingTexts t =
             bearingTexts(own, LatLong{roundCoord(target->lat), roundCoord(target->lon)});
-        panel.Label8 = t.initial;
-        panel.Label24 = t.final;
-        panel.Label26 = t.mean;
+        panel.initialBearing = t.initial;
+        panel.finalBearing = t.final;
+        panel.meanBearing = t.mean;
     } else {
-        panel.Label8 = panel.Label24 = panel.Label26 = kNone;
+        panel.initialBearing = panel.finalBearing = panel.meanBearing = kNone;
     }
 
     const QString &distLocator =
-        (in.rowLocator.size() == 4 || in.rowLocator.size() == 6) ? in.rowLocator : panel.Label6;
+        (in.rowLocator.size() == 4 || in.rowLocator.size() == 6) ? in.rowLocator : panel.locator;
     if (const auto km = distanciakm(distLocator, in.stationLatitud, in.stationLongitud))
-        panel.Label7 = *km;
+        panel.distance = *km;
 }
 
 } // namespace zvk

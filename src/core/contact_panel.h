@@ -9,22 +9,22 @@
 
 namespace zvk {
 
-// The panel's label texts, named after their labels. Every label shows "--" until it is
-// first written; a look-up leaves the labels it does not write as they were.
+// The panel's texts (the window shows each in a label of its own). Every text is "--"
+// until it is first written; a look-up leaves the texts it does not write as they were.
 struct ContactPanelTexts
 {
-    QString Label1 = QStringLiteral("--");  // "Prefijo:"
-    QString Label2 = QStringLiteral("--");  // "Nombre:" (entity name)
-    QString Label3 = QStringLiteral("--");  // "Zona ITU:"
-    QString Label4 = QStringLiteral("--");  // "Zona CQ:"
-    QString Label5 = QStringLiteral("--");  // "Continente:"
-    QString Label6 = QStringLiteral("--");  // "Locator:"
-    QString Label7 = QStringLiteral("--");  // "Distancia:"
-    QString Label8 = QStringLiteral("--");  // "Or. Inicial:"
-    QString Label24 = QStringLiteral("--"); // "Or. Final:"
-    QString Label26 = QStringLiteral("--"); // "Or. Media:"
-    QString Label22 = QStringLiteral("--"); // "DXCC:"
-    QString Label28 = QStringLiteral("--"); // "Hora Local:"
+    QString prefix = QStringLiteral("--");         // "Prefijo:"
+    QString entityName = QStringLiteral("--");     // "Nombre:"
+    QString ituZone = QStringLiteral("--");        // "Zona ITU:"
+    QString cqZone = QStringLiteral("--");         // "Zona CQ:"
+    QString continent = QStringLiteral("--");      // "Continente:"
+    QString locator = QStringLiteral("--");        // "Locator:"
+    QString distance = QStringLiteral("--");       // "Distancia:"
+    QString initialBearing = QStringLiteral("--"); // "Or. Inicial:"
+    QString finalBearing = QStringLiteral("--");   // "Or. Final:"
+    QString meanBearing = QStringLiteral("--");    // "Or. Media:"
+    QString dxcc = QStringLiteral("--");           // "DXCC:"
+    QString localTime = QStringLiteral("--");      // "Hora Local:"
     bool operator==(const ContactPanelTexts &) const = default;
 };
 

@@ -4,6 +4,8 @@
 // registered service does nothing. The add road keeps the order of the steps and the
 // conditions it decides itself (see add_road.h); a service answers only for its own
 // switch (synchronising, forwarding, reporting).
+#include "core/contact.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -11,22 +13,10 @@
 
 namespace zvk {
 
-// What the follow-on steps are handed about the contact just added.
-struct AddedContact
-{
-    int row = -1;          // grid row of the contact
-    QString band;          // ComboBox1
-    QString call;          // the call field without blanks
-    QString frequency;     // column Frecuencia as written
-    QString mode;          // ComboBox2
-    QString date;          // the contact's date cell (yyyy/mm/dd): the date field, or the one received
-    QString time;          // the contact's time cell (hh:nn): the time field, or the one received
-    QDateTime moment;      // date and time, UTC
-    QString rstSent;       // column RstE as written (with the own exchange)
-    QString rstReceived;   // column RstR as written (with the received exchange)
-    QString operatorText;  // ComboBox3
-    QString comment;       // column Comentarios as written
-};
+// The follow-on steps are handed the contact just added as a TimedContact (contact.h):
+// its row, band, call (the call field without blanks), frequency, mode, date and time as
+// its row holds them, the moment (UTC), the reports as written (with the exchanges), the
+// operator and the comment.
 
 // What the PSK Reporter report of an added contact names.
 struct PskReport
@@ -49,7 +39,7 @@ class StationLinkFollowOn
 public:
     virtual ~StationLinkFollowOn() = default;
     virtual bool synchronising() const = 0;
-    virtual void sendContact(const AddedContact &contact) = 0;
+    virtual void sendContact(const TimedContact &contact) = 0;
 };
 
 // Step 2: the UDP datagram, while forwarding is active.
@@ -58,7 +48,7 @@ class UdpForwardingFollowOn
 public:
     virtual ~UdpForwardingFollowOn() = default;
     virtual bool forwarding() const = 0;
-    virtual void forward(const AddedContact &contact) = 0;
+    virtual void forward(const TimedContact &contact) = 0;
 };
 
 // Step 6: the eQSL upload (sending ticked, band not "11M").

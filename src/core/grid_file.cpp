@@ -344,7 +344,7 @@ GridLoadResult load(StringGrid &grid, const QString &path)
 namespace {
 struct HeldSave
 {
-    QPointer<StringGrid> grid;
+    QPointer<const StringGrid> grid;
     QString path;
     Tguardando::ErrorHandler onError;
 };
@@ -372,7 +372,7 @@ int gridSavesRun()
     return g_savesRun;
 }
 
-void Tguardando::start(StringGrid *grid, const QString &path, ErrorHandler onError)
+void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler onError)
 {
     if (g_holds > 0) {
         for (const HeldSave &h : g_held)
@@ -387,7 +387,7 @@ void Tguardando::start(StringGrid *grid, const QString &path, ErrorHandler onErr
     if (pending.contains(key))
         return;
     pending.insert(key);
-    QPointer<StringGrid> target(grid);
+    QPointer<const StringGrid> target(grid);
     QObject *context = QCoreApplication::instance();
     QMetaObject::invokeMethod(
         context,

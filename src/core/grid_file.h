@@ -69,7 +69,7 @@ class Tguardando
 {
 public:
     using ErrorHandler = std::function<void(const QString &path, const QString &error)>;
-    static void start(StringGrid *grid, const QString &path, ErrorHandler onError);
+    static void start(const StringGrid *grid, const QString &path, ErrorHandler onError);
 };
 
 } // namespace zvk

@@ -8,6 +8,8 @@
 #include "core/rig_link.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
+
 namespace zvk {
 
 void Station::load(const ConfigStore &store)
@@ -44,6 +46,7 @@ LogBook::LogBook(QObject *parent)
       m_index(new LogIndex(m_grid, this)),
       m_events(this)
 {
+    qRegisterMetaType<ContactChange>();
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setFixedCols(1);
     m_grid->setFixedRows(1);
@@ -90,7 +93,7 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
     m_grid->setFixedCols(1);
     m_grid->setFixedRows(1);
     progresivo = logbook::nextContactNumber(*m_grid).value_or(1);
-    fc = config.correctionFactor();
+    m_fc = config.correctionFactor();
     emit m_events.logOpened(zdePath);
     return loaded;
 }
@@ -99,7 +102,7 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
                      const QStringList &newBands, const QStringList &newModes)
 {
     config = written;
-    fc = 0;
+    m_fc = 0;
     contest = ContestState::fromSettings(settings);
     contestMode = settings.isContest();
     bands = newBands;
@@ -130,25 +133,121 @@ std::optional<int> LogBook::settle()
         m_grid->setCell(logcol::Frecuencia, 1, QString());
     if (m_grid->cell(logcol::Frecuencia, 0).isEmpty())
         m_grid->setCell(logcol::Frecuencia, 0, QStringLiteral("Frecuencia"));
-    fc = config.correctionFactor();
+    m_fc = config.correctionFactor();
     logbook::tidyScoreTable(*m_scores);
     return std::nullopt;
 }
 
-bool LogBook::deleteContact(int row)
+void LogBook::writeColumnTitle(int col)
 {
-    if (!zvk::deleteContact(*m_grid, row))
+    if (col >= 0 && col < logcol::kCount)
+        m_grid->setCell(col, 0, logcol::titles().at(col));
+}
+
+void LogBook::writeColumnTitles()
+{
+    const QStringList &titles = logcol::titles();
+    for (int c = 0; c < titles.size(); ++c)
+        m_grid->setCell(c, 0, titles[c]);
+}
+
+void LogBook::selectRow(int row)
+{
+    m_grid->setRow(row);
+}
+
+void LogBook::setColumnWidth(int col, int width)
+{
+    m_grid->setColWidth(col, width);
+}
+
+int LogBook::addContact(const Contact &contact, const std::function<void(int)> &followOn)
+{
+    if (m_grid->rowCount() < 2)
+        m_grid->setRowCount(2);
+    const int row = m_grid->rowCount() - 1;
+    m_grid->setRowCells(row, contact.toCells());
+    // The new entry row is what keeps the contact from being overwritten by the next one.
+    m_grid->setRowCount(row + 2);
+    m_grid->setCell(logcol::Numeral, row + 1, QStringLiteral(">>"));
+    m_grid->setRow(row);
+    if (followOn)
+        followOn(row);
+    emit m_events.contactAdded(row);
+    return row;
+}
+
+bool LogBook::editContact(int row, const Contact &contact)
+{
+    if (!isContactRow(*m_grid, row))
         return false;
-    emit m_events.contactsRemoved(row, 1);
+    ContactChange change;
+    for (int c = 0; c < logcol::kCount; ++c) {
+        const QString &text = contact.at(c);
+        if (m_grid->cell(c, row) == text)
+            continue;
+        m_grid->setCell(c, row, text);
+        change.columns << c;
+    }
+    if (!change.columns.isEmpty()) {
+        change.rows << row;
+        emit m_events.contactChanged(change);
+    }
     return true;
 }
 
-bool LogBook::markQsl(int row, int col)
+bool LogBook::markQsl(const QList<int> &rows, int col, const QString &via)
 {
-    if (!setQslMark(*m_grid, row, col))
+    if (col != logcol::QslEnv && col != logcol::QslRec && col != logcol::EqslEn && col != logcol::EqslRc)
         return false;
-    emit m_events.contactChanged(row);
+    if (rows.isEmpty())
+        return false;
+    for (const int row : rows)
+        if (!isContactRow(*m_grid, row))
+            return false;
+    ContactChange change;
+    for (const int row : rows) {
+        m_grid->setCell(col, row, QStringLiteral("Y"));
+        if (!via.isEmpty())
+            m_grid->setCell(logcol::QslVia, row, via);
+        if (!change.rows.contains(row))
+            change.rows << row;
+    }
+    if (!via.isEmpty())
+        change.columns << logcol::QslVia;
+    change.columns << col;
+    std::sort(change.columns.begin(), change.columns.end());
+    emit m_events.contactChanged(change);
     return true;
+}
+
+bool LogBook::removeContacts(int firstRow, int count)
+{
+    if (count < 1)
+        return false;
+    for (int r = firstRow; r < firstRow + count; ++r)
+        if (!isContactRow(*m_grid, r))
+            return false;
+    for (int i = 0; i < count; ++i)
+        zvk::deleteContact(*m_grid, firstRow);
+    emit m_events.contactsRemoved(firstRow, count);
+    return true;
+}
+
+bool LogBook::replaceLog(const std::function<bool(StringGrid &)> &change)
+{
+    if (!change || !change(*m_grid))
+        return false;
+    emit m_events.logReplaced();
+    return true;
+}
+
+void LogBook::replaceLog(GridData data)
+{
+    m_grid->replaceAll(std::move(data));
+    m_grid->setFixedCols(1);
+    m_grid->setFixedRows(1);
+    emit m_events.logReplaced();
 }
 
 bool LogBook::renumber()

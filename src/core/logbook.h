@@ -7,6 +7,7 @@
 //
 // Later parts plug in from their own side: they subscribe to events(), register their
 // add-road steps in followOns(), and the radio part installs its RigLink.
+#include "core/contact.h"
 #include "core/follow_on_services.h"
 #include "core/logbook_config.h"
 #include "core/logbook_files.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace zvk {
@@ -25,7 +27,17 @@ namespace zvk {
 class ConfigStore;
 class LogIndex;
 
-// Changes of the open log, for whoever follows them.
+// What an edit or a mark changed: the grid rows of the contacts and the columns written
+// (logcol::Column values, in column order).
+struct ContactChange
+{
+    QList<int> rows;
+    QList<int> columns;
+    bool operator==(const ContactChange &) const = default;
+};
+
+// Changes of the open log, for whoever follows them. Only the log book emits them, once
+// per operation, after the grid changed.
 class LogEvents : public QObject
 {
     Q_OBJECT
@@ -35,13 +47,14 @@ public:
 signals:
     // A contact entered the log at grid row `row` (the add road has run every step).
     void contactAdded(int row);
-    // The contact of grid row `row` changed (a QSL mark, an edit).
-    void contactChanged(int row);
+    // Contacts changed (a QSL mark, an edit, a callbook's fill): which rows, which columns.
+    void contactChanged(const zvk::ContactChange &change);
     // `count` contacts from grid row `firstRow` on left the log.
     void contactsRemoved(int firstRow, int count);
     // Another log book is open: its configuration at `zdePath` (created or opened).
     void logOpened(const QString &zdePath);
-    // The contacts were rewritten as a whole (sorted, renumbered, emptied).
+    // The contacts were rewritten as a whole (sorted, renumbered, emptied, merged,
+    // restored).
     void logReplaced();
     // The grid was written to `zvdPath`.
     void logSaved(const QString &zvdPath);
@@ -70,8 +83,11 @@ public:
     ~LogBook() override;
 
     // ---- What the open log holds ------------------------------------------------------
-    StringGrid &grid() { return *m_grid; }       // the log (StringGrid1)
+    // The log (StringGrid1), to read. Its contacts change only through the operations below.
     const StringGrid &grid() const { return *m_grid; }
+    // The same grid as the model of the log's grid widget, which shows it and keeps its
+    // selected row, column widths and row height there. Nothing else writes through it.
+    StringGrid *displayModel() { return m_grid; }
     StringGrid &scores() { return *m_scores; }   // the contest score table (StringGrid2, 10 x 3)
     LogIndex &index() { return *m_index; }
     // The reference tables the contacts are looked up in (prefixes, CB divisions, cluster
@@ -85,11 +101,18 @@ public:
     bool contestMode = false; // the open log is a contest log (the contest panel shows)
     QString rutazvd;          // grid file of the open log; empty when none
     qint64 progresivo = 1;    // the number the next contact takes
-    double fc = 0;            // point-correction factor (0 = none)
     QStringList operadores;   // the log's operators
     QStringList bands, modes; // the entry panel's lists for this log
-    QStringList bandas, modos;// bands (tokens) and modes picked for a contest definition
     Station station;
+
+    // The point-correction factor (0 = none).
+    const double &correctionFactor() const { return m_fc; }
+    void setCorrectionFactor(double fc) { m_fc = fc; }
+    // Bands (tokens) and modes picked for a contest definition.
+    const QStringList &pickedBands() const { return m_bandas; }
+    const QStringList &pickedModes() const { return m_modos; }
+    void setPickedBands(const QStringList &bands) { m_bandas = bands; }
+    void setPickedModes(const QStringList &modes) { m_modos = modes; }
 
     bool isOpen() const { return !rutazvd.isEmpty(); }
 
@@ -117,10 +140,36 @@ public:
     // correction factor of the configuration and the score table tidied. Returns the row
     // whose contact number is not a whole number, and then changes nothing.
     std::optional<int> settle();
-    // Deletes contact row `row`; false for the title and entry rows.
-    bool deleteContact(int row);
-    // Writes "Y" into a QSL column of a contact row.
-    bool markQsl(int row, int col);
+    // Writes the column titles into row 0 (one column's, or all).
+    void writeColumnTitle(int col);
+    void writeColumnTitles();
+    // Selects a row of the grid (the grid widget follows) and sets a column's width
+    // (-1 hides it; the width goes with the grid file). Not changes of the contacts.
+    void selectRow(int row);
+    void setColumnWidth(int col, int width);
+
+    // Adds a contact: its cells go into the entry row (the last row), a new entry row
+    // (">>") opens below and the contact is selected; `followOn(row)` then runs (the add
+    // road's steps), and contactAdded(row) announces it. Returns the contact's row.
+    int addContact(const Contact &contact, const std::function<void(int row)> &followOn = {});
+    // Rewrites contact row `row` with `contact`; contactChanged names the columns that
+    // changed (none changed: no event). False for the title and entry rows.
+    bool editContact(int row, const Contact &contact);
+    // Writes "Y" into a QSL column (QSL sent / received, eQSL sent / received) of each
+    // row, and `via` into the QSL-via column when it is given. False, and nothing
+    // written, unless every row is a contact row and the column a QSL column.
+    bool markQsl(const QList<int> &rows, int col, const QString &via = QString());
+    bool markQsl(int row, int col) { return markQsl(QList<int>{row}, col); }
+    // Removes `count` contacts from row `firstRow` on; false (nothing removed) unless
+    // they are all contact rows.
+    bool removeContacts(int firstRow, int count);
+    bool deleteContact(int row) { return removeContacts(row, 1); }
+    // Replaces the contacts as a whole: `change` rewrites the grid and returns whether it
+    // changed anything (it must not change the grid when it returns false). logReplaced
+    // follows a change.
+    bool replaceLog(const std::function<bool(StringGrid &grid)> &change);
+    // Swaps in another grid at once (a restored log); the title row and column stay fixed.
+    void replaceLog(GridData data);
     // Renumbers every contact by its place; false unless a contact row is selected.
     bool renumber();
     // Sorts by a sort-picker item.
@@ -142,6 +191,10 @@ private:
     LogEvents m_events;
     FollowOnServices m_followOns;
     QPointer<RigLink> m_rig;
+    double m_fc = 0;
+    QStringList m_bandas, m_modos;
 };
 
 } // namespace zvk
+
+Q_DECLARE_METATYPE(zvk::ContactChange)

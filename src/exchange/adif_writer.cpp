@@ -117,7 +117,7 @@ QString record(const QList<OutField> &fields)
     return w.take();
 }
 
-QString stationLinkRecord(const AddedContact &c)
+QString stationLinkRecord(const TimedContact &c)
 {
     return record({{QStringLiteral("BAND"), c.band},
                    {QStringLiteral("CALL"), c.call},
@@ -127,15 +127,15 @@ QString stationLinkRecord(const AddedContact &c)
                    {QStringLiteral("TIME_ON"), c.time},
                    {QStringLiteral("RST_SENT"), c.rstSent},
                    {QStringLiteral("RST_RCVD"), c.rstReceived},
-                   {QStringLiteral("OPERATOR"), c.operatorText}});
+                   {QStringLiteral("OPERATOR"), c.operatorCall}});
 }
 
-QString stationLinkCommand(const AddedContact &c)
+QString stationLinkCommand(const TimedContact &c)
 {
     return QStringLiteral("<COMMAND:3>Log ") + field(QStringLiteral("parameters"), stationLinkRecord(c));
 }
 
-QString udpDatagram(const AddedContact &c)
+QString udpDatagram(const TimedContact &c)
 {
     return record({{QStringLiteral("BAND"), c.band},
                    {QStringLiteral("CALL"), c.call},
@@ -145,7 +145,7 @@ QString udpDatagram(const AddedContact &c)
                    {QStringLiteral("TIME_ON"), c.moment.toString(QStringLiteral("hhmmss"))},
                    {QStringLiteral("RST_SENT"), c.rstSent},
                    {QStringLiteral("RST_RCVD"), c.rstReceived},
-                   {QStringLiteral("STATION_CALLSIGN"), c.operatorText},
+                   {QStringLiteral("STATION_CALLSIGN"), c.operatorCall},
                    {QStringLiteral("COMMENT"), c.comment}});
 }
 

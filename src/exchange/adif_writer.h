@@ -51,12 +51,12 @@ QString record(const QList<OutField> &fields);
 
 // The station link's record of an added contact: BAND, CALL, FREQ, MODE, QSO_DATE and
 // TIME_ON as the entry fields show them, RST_SENT, RST_RCVD, OPERATOR.
-QString stationLinkRecord(const AddedContact &c);
+QString stationLinkRecord(const TimedContact &c);
 // The station link's command carrying it: "<COMMAND:3>Log " + the record as the field
 // "parameters".
-QString stationLinkCommand(const AddedContact &c);
+QString stationLinkCommand(const TimedContact &c);
 // The UDP datagram of an added contact: BAND, CALL, FREQ, MODE, QSO_DATE (yyyyMMdd),
 // TIME_ON (hhmmss), RST_SENT, RST_RCVD, STATION_CALLSIGN (the operator), COMMENT.
-QString udpDatagram(const AddedContact &c);
+QString udpDatagram(const TimedContact &c);
 
 } // namespace zvk::adif

@@ -2,7 +2,7 @@
 
 namespace zvk {
 
-GridRowsModel::GridRowsModel(StringGrid *grid, int column, QObject *parent)
+GridRowsModel::GridRowsModel(const StringGrid *grid, int column, QObject *parent)
     : QAbstractListModel(parent), m_grid(grid), m_column(column)
 {
     if (!grid)

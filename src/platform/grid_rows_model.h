@@ -16,7 +16,7 @@ class GridRowsModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    GridRowsModel(StringGrid *grid, int column, QObject *parent = nullptr);
+    GridRowsModel(const StringGrid *grid, int column, QObject *parent = nullptr);
 
     void setRows(std::vector<int> rows);
     void clear() { setRows({}); }
@@ -33,7 +33,7 @@ public:
 private:
     void freeze();
 
-    QPointer<StringGrid> m_grid;
+    QPointer<const StringGrid> m_grid;
     int m_column;
     std::vector<int> m_rows;
     QStringList m_frozen; // the texts, once the rows have moved

@@ -12,7 +12,7 @@ constexpr int kBandBits = 63;           // bits 1..63: one per band text
 
 WorkedIndex::WorkedIndex(QObject *parent) : QObject(parent) {}
 
-void WorkedIndex::setGrid(StringGrid *grid)
+void WorkedIndex::setGrid(const StringGrid *grid)
 {
     if (m_grid)
         m_grid->disconnect(this);
@@ -45,7 +45,7 @@ void WorkedIndex::setGrid(StringGrid *grid)
     connect(grid, &QObject::destroyed, this, &WorkedIndex::markStale);
 }
 
-void WorkedIndex::setGridIfOther(StringGrid *grid)
+void WorkedIndex::setGridIfOther(const StringGrid *grid)
 {
     if (grid != m_grid.data())
         setGrid(grid);

@@ -20,9 +20,9 @@ class WorkedIndex : public QObject
 public:
     explicit WorkedIndex(QObject *parent = nullptr);
     // The grid to follow (null: nothing worked).
-    void setGrid(StringGrid *grid);
+    void setGrid(const StringGrid *grid);
     // The same, unless the index already follows that grid.
-    void setGridIfOther(StringGrid *grid);
+    void setGridIfOther(const StringGrid *grid);
 
     struct Marks
     {
@@ -39,7 +39,7 @@ private:
     quint64 bandBit(const QString &band) const;
     void markStale() { m_stale = true; }
 
-    QPointer<StringGrid> m_grid;
+    QPointer<const StringGrid> m_grid;
     mutable bool m_stale = true;
     bool m_reorderFollowed = false;
     mutable QHash<QString, quint64> m_entities;

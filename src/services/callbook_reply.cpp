@@ -180,15 +180,25 @@ CallbookValues valuesFor(Service service, Road road, const Reply &reply)
     return out;
 }
 
-std::vector<int> applyValues(StringGrid &grid, int row, const CallbookValues &values)
+std::vector<int> applyValues(Contact &contact, const CallbookValues &values)
 {
     std::vector<int> written;
     for (const CallbookValue &v : values) {
-        if (!v.replace && !grid.cell(v.column, row).isEmpty())
+        QString Contact::*const field = Contact::field(v.column);
+        if (!field || (!v.replace && !(contact.*field).isEmpty()))
             continue;
-        grid.setCell(v.column, row, v.value);
+        contact.*field = v.value;
         written.push_back(v.column);
     }
+    return written;
+}
+
+std::vector<int> applyValues(StringGrid &grid, int row, const CallbookValues &values)
+{
+    Contact contact = Contact::fromRow(grid, row);
+    const std::vector<int> written = applyValues(contact, values);
+    for (const int column : written)
+        grid.setCell(column, row, contact.at(column));
     return written;
 }
 

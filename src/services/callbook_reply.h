@@ -11,6 +11,7 @@
 // A reply is read as XML (entities decoded, attributes and namespaces allowed); anything
 // that is not the service's XML document (an HTML error page, a cut reply) is a failure,
 // never data.
+#include "core/contact.h"
 #include "core/follow_on_services.h"
 #include "services/callbook_settings.h"
 
@@ -71,5 +72,7 @@ CallbookValues valuesFor(Service service, Road road, const Reply &reply);
 
 // Applies values to a contact row of the log grid; returns the columns written.
 std::vector<int> applyValues(StringGrid &grid, int row, const CallbookValues &values);
+// The same rules over a contact: the columns whose fields were written.
+std::vector<int> applyValues(Contact &contact, const CallbookValues &values);
 
 } // namespace zvk::callbook

@@ -134,16 +134,17 @@ void Callbooks::chain(const QString &call, std::vector<Step> steps,
 
 bool Callbooks::fillContact(const ContactRef &ref, const Step &step, const Reply &reply)
 {
-    StringGrid &grid = m_book.grid();
+    const StringGrid &grid = m_book.grid();
     const int row = rowOf(grid, ref);
     if (row < 0)
         return false;
-    const std::vector<int> written = applyValues(grid, row, valuesFor(step.service, step.road, reply));
+    Contact contact = Contact::fromRow(grid, row);
+    const std::vector<int> written = applyValues(contact, valuesFor(step.service, step.road, reply));
     if (written.empty())
         return true;
+    m_book.editContact(row, contact);
     if (std::find(written.begin(), written.end(), int(col::Locator)) != written.end())
-        emit locatorFound(grid.cell(col::Locator, row), step.locatorLabel);
-    emit m_book.events().contactChanged(row);
+        emit locatorFound(contact.locator, step.locatorLabel);
     return true;
 }
 
@@ -181,8 +182,10 @@ bool Callbooks::downloadHamQth(int row)
 {
     if (!(loggedIn ? loggedIn(Service::HamQth) : validSession(m_hamqth)) || !contactAt(m_book.grid(), row))
         return false;
+    Contact contact = Contact::fromRow(m_book.grid(), row);
     for (int c = col::Nombre; c <= col::QslInfo; ++c)
-        m_book.grid().setCell(c, row, QString());
+        (contact.*Contact::field(c)).clear();
+    m_book.editContact(row, contact);
     lookUpHamQth(row);
     return true;
 }
@@ -191,8 +194,10 @@ bool Callbooks::downloadQrz(int row)
 {
     if (!(loggedIn ? loggedIn(Service::Qrz) : validSession(m_qrz)) || !contactAt(m_book.grid(), row))
         return false;
+    Contact contact = Contact::fromRow(m_book.grid(), row);
     for (int c : {col::Nombre, col::Direccion1, col::Direccion2, col::CP, col::Pais, col::Email, col::QslInfo})
-        m_book.grid().setCell(c, row, QString());
+        (contact.*Contact::field(c)).clear();
+    m_book.editContact(row, contact);
     lookUpQrzOnly(row);
     return true;
 }

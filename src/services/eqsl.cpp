@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/log_index.h"
+#include "core/logbook.h"
 #include "exchange/adif_scanner.h"
 #include "platform/string_grid.h"
 #include "services/http_query.h"
@@ -23,13 +24,7 @@ QString mmddyyyy(const QDate &d)
 
 } // namespace
 
-UploadContact contactOfRow(const StringGrid &grid, int row)
-{
-    return {grid.cell(logcol::Banda, row), grid.cell(logcol::Distintivo, row), grid.cell(logcol::Modo, row),
-            grid.cell(logcol::Fecha, row), grid.cell(logcol::UTC, row), grid.cell(logcol::RstE, row)};
-}
-
-QString uploadRecord(const Credentials &c, const UploadContact &k, const QString &comment)
+QString uploadRecord(const Credentials &c, const Contact &k, const QString &comment)
 {
     QString date = k.date;
     date.remove(QLatin1Char('/'));
@@ -240,6 +235,50 @@ MarkResult markOne(StringGrid &grid, const LogIndex &index, const PanelRow &row)
     if (!rows.empty())
         mark(grid, rows.front(), result);
     return result;
+}
+
+namespace {
+
+// The rows to mark and how many of them were not confirmed yet; a row matched twice
+// counts once.
+MarkResult rowsToMark(const StringGrid &grid, const std::vector<int> &rows)
+{
+    MarkResult result;
+    for (const int row : rows) {
+        if (std::find(result.rows.begin(), result.rows.end(), row) != result.rows.end())
+            continue;
+        if (grid.cell(logcol::EqslRc, row) != QLatin1String("Y"))
+            ++result.newlyConfirmed;
+        result.rows.push_back(row);
+    }
+    return result;
+}
+
+MarkResult markRows(LogBook &book, const std::vector<int> &rows)
+{
+    MarkResult result = rowsToMark(book.grid(), rows);
+    if (!result.rows.empty())
+        book.markQsl(QList<int>(result.rows.begin(), result.rows.end()), logcol::EqslRc);
+    return result;
+}
+
+} // namespace
+
+MarkResult markOne(LogBook &book, const PanelRow &row)
+{
+    const auto rows = matchingRows(book.grid(), book.index(), row, row.mode);
+    return markRows(book, rows.empty() ? std::vector<int>{} : std::vector<int>{rows.front()});
+}
+
+MarkResult markAll(LogBook &book, const std::vector<PanelRow> &records)
+{
+    std::vector<int> rows;
+    for (const PanelRow &r : records) {
+        const QString mode = r.mode == QLatin1String("MFSK") ? QStringLiteral("FT4") : r.mode;
+        const auto matched = matchingRows(book.grid(), book.index(), r, mode);
+        rows.insert(rows.end(), matched.begin(), matched.end());
+    }
+    return markRows(book, rows);
 }
 
 MarkResult markAll(StringGrid &grid, const LogIndex &index, const std::vector<PanelRow> &records)

@@ -6,6 +6,8 @@
 //
 // Every value that goes into a request's query is percent-encoded; the upload's ADIF
 // record is one query value and is encoded whole.
+#include "core/contact.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -17,6 +19,7 @@
 namespace zvk {
 class StringGrid;
 class LogIndex;
+class LogBook;
 } // namespace zvk
 
 namespace zvk::eqsl {
@@ -35,15 +38,10 @@ struct Credentials
     QString password; // eQSLPass
 };
 
-// The contact fields the upload record carries.
-struct UploadContact
-{
-    QString band, call, mode, date /* yyyy/mm/dd */, time /* hh:nn */, rstSent;
-};
-UploadContact contactOfRow(const StringGrid &grid, int row);
-
 // "upload <adIF_ver:5>2.1.9 <EQSL_USER:n>... <EOR>": the one-record ADIF text.
-QString uploadRecord(const Credentials &c, const UploadContact &contact, const QString &comment);
+// The record carries the contact's band, call, mode, date (yyyy/mm/dd), time (hh:nn) and
+// report sent.
+QString uploadRecord(const Credentials &c, const Contact &contact, const QString &comment);
 // host + "/qslcard/importADIF.cfm?ADIFdata=" + the record, encoded whole.
 QUrl uploadUrl(const QUrl &host, const QString &record);
 
@@ -106,5 +104,8 @@ struct MarkResult
 MarkResult markOne(StringGrid &grid, const LogIndex &index, const PanelRow &row);
 // Every record, every matching row, "MFSK" taken as "FT4" ("Marcar Todas las Recibidas").
 MarkResult markAll(StringGrid &grid, const LogIndex &index, const std::vector<PanelRow> &rows);
+// The same over the open log: the marks go through the log book, which announces them.
+MarkResult markOne(LogBook &book, const PanelRow &row);
+MarkResult markAll(LogBook &book, const std::vector<PanelRow> &rows);
 
 } // namespace zvk::eqsl

@@ -40,7 +40,7 @@ bool Uploader::send(int row, const QString &comment)
     const QString number = g.cell(logcol::Numeral, row);
     const QString call = g.cell(logcol::Distintivo, row);
     const QString text = comment.isEmpty() ? QString::fromLatin1(kUploadComment) : comment;
-    const QUrl url = uploadUrl(host, uploadRecord(c, contactOfRow(g, row), text));
+    const QUrl url = uploadUrl(host, uploadRecord(c, Contact::fromRow(g, row), text));
     m_http.get(url, timeoutMs, [this, number, call](const services::HttpReply &r) {
         if (!r.ok) {
             emit failed(r.error);
@@ -54,10 +54,7 @@ bool Uploader::send(int row, const QString &comment)
         const int at = findContact(m_book, number, call);
         if (at < 0)
             return; // deleted meanwhile
-        StringGrid &grid = m_book.grid();
-        grid.setCell(logcol::EqslEn, at, QStringLiteral("Y"));
-        grid.setCell(logcol::QslVia, at, QStringLiteral("Digital"));
-        emit m_book.events().contactChanged(at);
+        m_book.markQsl({at}, logcol::EqslEn, QStringLiteral("Digital"));
         m_book.save();
         emit marked(at);
     });

@@ -13,9 +13,9 @@
 namespace zvk::services {
 
 
-std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QString *error)
+std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *error)
 {
-    auto fail = [&](const QString &why) -> std::optional<ExternalContact> {
+    auto fail = [&](const QString &why) -> std::optional<Contact> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QStri
     const QHash<QString, QString> &v = *values;
     auto up = [&](const char *tag) { return blankedControls(v.value(QLatin1String(tag))).trimmed().toUpper(); };
 
-    ExternalContact c;
+    Contact c;
     c.call = v.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
     if (c.call.isEmpty())
         return fail(QStringLiteral("Registro sin indicativo"));
@@ -66,7 +66,7 @@ std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QStri
 
 ExternalApi::ExternalApi(QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<ExternalContact>();
+    qRegisterMetaType<Contact>();
 }
 
 ExternalApi::~ExternalApi() { close(); }
@@ -233,7 +233,7 @@ void ExternalApi::readDatagrams()
 void ExternalApi::handle(const QByteArray &record)
 {
     QString why;
-    if (const std::optional<ExternalContact> c = readExternalRecord(record, &why))
+    if (const std::optional<Contact> c = readExternalRecord(record, &why))
         emit contactReceived(*c);
     else
         emit recordRefused(why);

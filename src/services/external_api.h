@@ -26,26 +26,14 @@ namespace zvk::services {
 
 class UdpListener;
 
-// A contact another program logged, in the log's forms: date "yyyy/mm/dd", time "hh:mm",
-// frequency in kHz. Empty fields were not in the record.
-struct ExternalContact
-{
-    QString call;
-    QString band;
-    QString frequency;
-    QString mode;
-    QString date;
-    QString time;
-    QString rstSent;
-    QString rstReceived;
-    QString locator;
-    QString comment;
-};
-
+// A contact another program logged is read into a Contact (core/contact.h) in the log's
+// forms: date "yyyy/mm/dd", time "hh:mm", frequency in kHz; call, band, frequency, mode,
+// date, time, reports, locator and comment, the fields not in the record empty.
+//
 // Reads one received record (tags in any case). Values are upper-cased as the log keeps
 // them; FREQ is MHz and becomes kHz (thousands commas dropped); SUBMODE wins over MODE.
 // nullopt with `error` set when the record has no call, a broken field or a bad date/time.
-std::optional<ExternalContact> readExternalRecord(const QByteArray &bytes, QString *error = nullptr);
+std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *error = nullptr);
 
 class ExternalApi : public QObject
 {
@@ -80,7 +68,7 @@ public:
     QString statusText() const;
 
 signals:
-    void contactReceived(const zvk::services::ExternalContact &contact);
+    void contactReceived(const zvk::Contact &contact);
     void recordRefused(const QString &reason);
 
 private:
@@ -114,10 +102,10 @@ public:
     QString statusText() const;
 
     bool forwarding() const override { return m_active; }
-    void forward(const AddedContact &contact) override;
+    void forward(const TimedContact &contact) override;
 
     // The datagram's bytes for a contact.
-    static QByteArray datagram(const AddedContact &contact);
+    static QByteArray datagram(const TimedContact &contact);
 
 private:
     QUdpSocket *m_socket = nullptr;
@@ -128,4 +116,3 @@ private:
 
 } // namespace zvk::services
 
-Q_DECLARE_METATYPE(zvk::services::ExternalContact)

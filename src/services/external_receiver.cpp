@@ -20,7 +20,7 @@ public:
     }
 
     // The record's fields into the panel, as the main window fills its fields.
-    void fill(const ExternalContact &c)
+    void fill(const Contact &c)
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         m_fields.time = now.toString(QStringLiteral("HH:mm"));
@@ -102,9 +102,8 @@ QString fieldName(EntryField f)
 ExternalReceiver::ExternalReceiver(LogBook &book, QObject *parent)
     : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book))
 {
-    m_road = new AddRoad(&book.grid(), m_host.get(), &book.index(), this);
+    m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&book.followOns());
-    m_road->setEvents(&book.events());
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(0); // after the burst of records in hand
@@ -113,7 +112,7 @@ ExternalReceiver::ExternalReceiver(LogBook &book, QObject *parent)
         if (!saveNow(&why))
             emit saveFailed(why);
     });
-    connect(&m_api, &ExternalApi::contactReceived, this, [this](const ExternalContact &c) { add(c); });
+    connect(&m_api, &ExternalApi::contactReceived, this, [this](const Contact &c) { add(c); });
     connect(&m_api, &ExternalApi::recordRefused, this, [this](const QString &why) {
         refuse(why);
         emit counted(m_added, m_refused);
@@ -127,7 +126,7 @@ ExternalReceiver::~ExternalReceiver()
     m_road = nullptr;
 }
 
-bool ExternalReceiver::add(const ExternalContact &contact)
+bool ExternalReceiver::add(const Contact &contact)
 {
     m_host->fill(contact);
     const AddRoad::Outcome outcome = m_road->press();

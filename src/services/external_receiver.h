@@ -32,7 +32,7 @@ public:
     ExternalApi &api() { return m_api; }
 
     // Adds one received contact through the add road; true when it entered the log.
-    bool add(const ExternalContact &contact);
+    bool add(const Contact &contact);
 
     int added() const { return m_added; }
     int refused() const { return m_refused; }

@@ -23,7 +23,7 @@ constexpr qint64 kMaxUnsentBytes = 4 * kMaxLinkLogTextBytes;
 
 StationLink::StationLink(QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<LinkContact>();
+    qRegisterMetaType<TimedContact>();
 }
 
 StationLink::~StationLink()
@@ -205,7 +205,7 @@ bool StationLink::requestLogBookName()
     return true;
 }
 
-void StationLink::sendContact(const AddedContact &contact)
+void StationLink::sendContact(const TimedContact &contact)
 {
     const QByteArray record = linkRecord(contact);
     for (const QPointer<QTcpSocket> &s : std::as_const(m_slaves))
@@ -295,7 +295,7 @@ void StationLink::handle(QTcpSocket *socket, bool fromSlave, const QByteArray &m
     switch (linkMessageKind(message)) {
     case LinkMessageKind::LogRecord: {
         QString why;
-        if (const std::optional<LinkContact> c = readLinkRecord(message, &why))
+        if (const std::optional<TimedContact> c = readLinkRecord(message, &why))
             emit contactReceived(*c);
         else
             emit messageRefused(why);

@@ -76,7 +76,7 @@ public:
     // ---- The add road's step 1 -----------------------------------------------------------
     void setSynchronising(bool on) { m_synchronising = on; }
     bool synchronising() const override { return m_synchronising; }
-    void sendContact(const AddedContact &contact) override;
+    void sendContact(const TimedContact &contact) override;
 
 signals:
     // Slave side.
@@ -91,7 +91,7 @@ signals:
     void slaveLeft();
     void slaveFailed(const QString &error);
     // Either side.
-    void contactReceived(const zvk::services::LinkContact &contact);
+    void contactReceived(const zvk::TimedContact &contact);
     void messageRefused(const QString &why);
 
 private:

@@ -14,7 +14,7 @@ class LinkContactAdder::Host : public AddRoadHost
 public:
     Host(LogBook &book, const LinkAddHooks &hooks) : m_book(book), m_hooks(hooks) {}
 
-    void setContact(const LinkContact &c)
+    void setContact(const TimedContact &c)
     {
         m_contact = c;
         m_invalid.reset();
@@ -25,8 +25,8 @@ public:
         in.banda = c.band;
         in.utcNow = QDateTime::currentDateTimeUtc();
         ContactPanelTexts p;
-        for (QString *t : {&p.Label1, &p.Label2, &p.Label3, &p.Label4, &p.Label5, &p.Label6, &p.Label7, &p.Label8,
-                           &p.Label24, &p.Label26, &p.Label22, &p.Label28})
+        for (QString *t : {&p.prefix, &p.entityName, &p.ituZone, &p.cqZone, &p.continent, &p.locator, &p.distance, &p.initialBearing,
+                           &p.finalBearing, &p.meanBearing, &p.dxcc, &p.localTime})
             t->clear();
         damedatos(m_book.tables(), in, p);
         m_panel = p;
@@ -42,17 +42,17 @@ public:
         e.frequency = m_contact.frequency;
         e.band = m_contact.band;
         e.mode = m_contact.mode;
-        e.operatorText = !m_contact.operatorText.isEmpty() ? m_contact.operatorText
+        e.operatorText = !m_contact.operatorCall.isEmpty() ? m_contact.operatorCall
                          : m_hooks.operatorText           ? m_hooks.operatorText()
                                                           : QString();
         // The moment the contact names (out-of-range parts brought to the nearest); its
         // date and time cells take the texts as they came.
         e.time = m_contact.moment.toString(QStringLiteral("HH:mm"));
         e.date = m_contact.moment.toString(QStringLiteral("yyyy/MM/dd"));
-        e.dxcc = m_panel.Label22;
-        e.continent = m_panel.Label5;
-        e.cqZone = m_panel.Label4;
-        e.ituZone = m_panel.Label3;
+        e.dxcc = m_panel.dxcc;
+        e.continent = m_panel.continent;
+        e.cqZone = m_panel.cqZone;
+        e.ituZone = m_panel.ituZone;
         return e;
     }
     AddSettings settings() const override
@@ -71,7 +71,7 @@ public:
         o.fechasocket = m_contact.date;
         o.horasocket = m_contact.time;
         o.freqsocket = m_contact.frequency;
-        o.gridsquare = m_panel.Label6;
+        o.gridsquare = m_panel.locator;
         o.comment = m_contact.comment;
         return o;
     }
@@ -79,8 +79,8 @@ public:
     {
         DigitalModeFields d;
         d.call = m_contact.call;
-        d.country = m_panel.Label2;
-        d.locator = m_panel.Label6;
+        d.country = m_panel.entityName;
+        d.locator = m_panel.locator;
         return d;
     }
     void markInvalid(EntryField f) override { m_invalid = f; }
@@ -110,7 +110,7 @@ private:
     }
     LogBook &m_book;
     const LinkAddHooks &m_hooks;
-    LinkContact m_contact;
+    TimedContact m_contact;
     ContactPanelTexts m_panel;
     std::optional<EntryField> m_invalid;
 };
@@ -118,9 +118,8 @@ private:
 LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
     : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book, hooks))
 {
-    m_road = new AddRoad(&book.grid(), m_host.get(), &book.index(), this);
+    m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&m_services);
-    m_road->setEvents(&book.events());
     m_road->setStepFailureHandler([](int step, const QString &why) {
         qWarning("station link add: step %d failed: %s", step, qPrintable(why));
     });
@@ -128,7 +127,7 @@ LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
 
 LinkContactAdder::~LinkContactAdder() = default;
 
-void LinkContactAdder::add(const LinkContact &contact)
+void LinkContactAdder::add(const TimedContact &contact)
 {
     m_waiting.push_back(contact);
     drain();
@@ -144,7 +143,7 @@ void LinkContactAdder::drain()
     }
     m_draining = true;
     while (!m_waiting.empty()) {
-        const LinkContact c = m_waiting.front();
+        const TimedContact c = m_waiting.front();
         m_waiting.pop_front();
         if (!m_book.isOpen()) {
             emit refused(c.call, QStringLiteral("no hay ningún log abierto"));

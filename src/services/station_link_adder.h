@@ -46,7 +46,7 @@ public:
     LinkAddHooks hooks;
 
     // Adds the contact now, or as soon as the running add has ended.
-    void add(const LinkContact &contact);
+    void add(const TimedContact &contact);
     int waiting() const { return int(m_waiting.size()); }
 
 signals:
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<Host> m_host;
     AddRoad *m_road = nullptr;
     FollowOnServices m_services;
-    std::deque<LinkContact> m_waiting;
+    std::deque<TimedContact> m_waiting;
     bool m_draining = false;
 };
 

@@ -285,9 +285,9 @@ LinkMessageKind linkMessageKind(const QByteArray &message)
     return LinkMessageKind::Plain;
 }
 
-std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *error)
+std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *error)
 {
-    auto fail = [&](const QString &why) -> std::optional<LinkContact> {
+    auto fail = [&](const QString &why) -> std::optional<TimedContact> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -306,7 +306,7 @@ std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *er
     const QHash<QString, QString> &v = *values;
     auto up = [&](const char *tag) { return blankedControls(v.value(QLatin1String(tag))).trimmed().toUpper(); };
 
-    LinkContact c;
+    TimedContact c;
     c.call = v.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
     if (c.call.isEmpty())
         return fail(QStringLiteral("Registro sin indicativo"));
@@ -316,7 +316,7 @@ std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *er
     c.mode = up("MODE");
     c.rstSent = up("RST_SENT");
     c.rstReceived = up("RST_RCVD");
-    c.operatorText = up("OPERATOR");
+    c.operatorCall = up("OPERATOR");
     c.comment = up("COMMENT");
     c.frequency = up("FREQ").remove(QLatin1Char(',')).left(9);
     if (!isFrequencyText(c.frequency))
@@ -366,7 +366,7 @@ std::optional<QString> readLogBookName(const QByteArray &message, QString *error
     return name;
 }
 
-QByteArray linkRecord(const AddedContact &contact)
+QByteArray linkRecord(const TimedContact &contact)
 {
     return cp1252::encode(adif::stationLinkCommand(contact));
 }

@@ -62,28 +62,15 @@ private:
     bool m_overflow = false;
 };
 
-// A contact received over the link, in the log's forms: call, band, mode and reports
+// A contact received over the link is a TimedContact (core/contact.h; its row unused),
+// in the log's forms: call, band, mode and reports
 // upper-cased as the record carries them, date "yyyy/mm/dd", time "hh:mm", frequency the
 // sender's log column (kHz) without thousands commas. A date or time out of range (month
 // 13, 25:61) is kept as it came for the log's date and time cells, so that the operator
 // can correct it; `moment` is then the nearest one: a year above 2199 becomes this year,
 // a month above 12 becomes 12, a day above 31 becomes 31, an hour above 23 becomes 23, a
 // minute above 59 becomes 59, and a date that still names no day (a month or day of 0,
-// 31 April) becomes now.
-struct LinkContact
-{
-    QString call;
-    QString band;
-    QString frequency;
-    QString mode;
-    QString date;
-    QString time;
-    QDateTime moment; // UTC
-    QString rstSent;
-    QString rstReceived;
-    QString operatorText; // empty: the receiving station's operator
-    QString comment;
-};
+// 31 April) becomes now. An empty operator (operatorCall) is the receiving station's.
 
 // What one message is.
 enum class LinkMessageKind {
@@ -99,7 +86,7 @@ LinkMessageKind linkMessageKind(const QByteArray &message);
 // command, has no call or one with other than call-sign characters, a broken field, a
 // date or time whose parts are not numbers, or a frequency that is not a number. Control
 // characters in other fields become blanks.
-std::optional<LinkContact> readLinkRecord(const QByteArray &message, QString *error = nullptr);
+std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *error = nullptr);
 
 // The name exchange: the request, the answer for a log name, and the name an answer
 // carries (nullopt when it is no answer or the name could not be a log book's name, so a
@@ -110,8 +97,7 @@ std::optional<QString> readLogBookName(const QByteArray &message, QString *error
 
 // The bytes of the record sent for an added contact (Windows-1252, a character it cannot
 // hold as '?'), with the contact's own date and time.
-QByteArray linkRecord(const AddedContact &contact);
+QByteArray linkRecord(const TimedContact &contact);
 
 } // namespace zvk::services
 
-Q_DECLARE_METATYPE(zvk::services::LinkContact)

@@ -36,14 +36,14 @@ QString UdpForwarder::statusText() const
     return m_active ? QStringLiteral("Envío UDP Activo") : QString();
 }
 
-QByteArray UdpForwarder::datagram(const AddedContact &contact)
+QByteArray UdpForwarder::datagram(const TimedContact &contact)
 {
-    AddedContact c = contact;
+    TimedContact c = contact;
     c.frequency = freq::khzToAdifFreq(contact.frequency);
     return sevenBit(adif::udpDatagram(c));
 }
 
-void UdpForwarder::forward(const AddedContact &contact)
+void UdpForwarder::forward(const TimedContact &contact)
 {
     m_socket->writeDatagram(datagram(contact), m_host, m_port);
 }

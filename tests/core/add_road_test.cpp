@@ -3,6 +3,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
+#include "core/logbook.h"
 #include "exchange/adif_writer.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +110,13 @@ struct FakeServices : StationLinkFollowOn,
     }
 
     bool synchronising() const override { return sync; }
-    void sendContact(const AddedContact &c) override
+    void sendContact(const TimedContact &c) override
     {
         *log << "stationLink";
         linkRecord = adif::stationLinkCommand(c);
     }
     bool forwarding() const override { return udp; }
-    void forward(const AddedContact &c) override
+    void forward(const TimedContact &c) override
     {
         *log << "udp";
         datagram = adif::udpDatagram(c);
@@ -137,17 +138,16 @@ struct FakeServices : StationLinkFollowOn,
 
 struct AddRoadTest : ::testing::Test
 {
-    StringGrid grid{logcol::kCount, 2};
-    LogIndex index{&grid};
+    LogBook book;
+    const StringGrid &grid = book.grid();
     FakeHost host;
     FakeServices services;
     FollowOnServices registered;
-    AddRoad road{&grid, &host, &index};
+    AddRoad road{&book, &host};
 
     AddRoadTest()
     {
-        for (int c = 0; c < logcol::kCount; ++c)
-            grid.setCell(c, 0, logcol::titles()[c]);
+        book.writeColumnTitles();
         services.log = &host.log;
         services.registerIn(registered);
         road.setServices(&registered);
@@ -252,7 +252,7 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         FakeHost h;
         h.fields = host.fields;
         c.setup(h);
-        AddRoad r(&grid, &h, &index);
+        AddRoad r(&book, &h);
         const auto outcome = r.press();
         EXPECT_NE(outcome, AddRoad::Outcome::Added) << c.name;
         EXPECT_EQ(grid.rowCount(), 2) << c.name;
@@ -288,13 +288,14 @@ TEST_F(AddRoadTest, ContestExchanges)
         {"X", "1234", "57 X", "59 1234", "1234"},
     };
     for (const Case &c : cases) {
-        StringGrid g(logcol::kCount, 2);
+        LogBook b;
+        const StringGrid &g = b.grid();
         FakeHost h;
         h.fields = host.fields;
         h.fields.exchangeEnabled = true;
         h.fields.exchange = c.typed;
         h.set.intercambio = c.intercambio;
-        AddRoad r(&g, &h);
+        AddRoad r(&b, &h);
         ASSERT_EQ(r.press(), AddRoad::Outcome::Added) << c.typed;
         EXPECT_EQ(g.cell(logcol::RstE, 1), c.col6) << c.typed;
         EXPECT_EQ(g.cell(logcol::RstR, 1), c.col7) << c.typed;
@@ -315,13 +316,14 @@ TEST_F(AddRoadTest, ExchangeIsAskedForOnlyWhileItsFieldCanBeTyped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.enabled ? "enabled " : "disabled ") + c.typed);
-        StringGrid g(logcol::kCount, 2);
+        LogBook b;
+        const StringGrid &g = b.grid();
         FakeHost h;
         h.fields = host.fields;
         h.fields.exchangeEnabled = c.enabled;
         h.fields.exchange = c.typed;
         h.set.intercambio = "MU";
-        AddRoad r(&g, &h);
+        AddRoad r(&b, &h);
         EXPECT_EQ(r.press(), c.outcome);
         const bool added = c.outcome == AddRoad::Outcome::Added;
         EXPECT_EQ(g.rowCount(), added ? 3 : 2);
@@ -379,7 +381,7 @@ TEST_F(AddRoadTest, NumberingFollowsHighestNumberEvenAfterASort)
     }
     // Sorted by call, the last contact row is 00001 (K1AB): the next number is still 4,
     // not one more than the previous row's.
-    logsort::sortLog(grid, 2, true);
+    ASSERT_TRUE(book.sort(2, true));
     EXPECT_EQ(grid.cell(0, 3), "00001"); // K1AB last
     host.fields.call = "F4AAA";
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
@@ -387,7 +389,9 @@ TEST_F(AddRoadTest, NumberingFollowsHighestNumberEvenAfterASort)
     EXPECT_EQ(host.progresivo, 5);
 
     // 99999 is followed by 100000.
-    grid.setCell(0, 2, "99999");
+    Contact renumbered = Contact::fromRow(grid, 2);
+    renumbered.number = "99999";
+    ASSERT_TRUE(book.editContact(2, renumbered));
     host.fields.call = "G0AAA";
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(grid.cell(0, 5), "100000");

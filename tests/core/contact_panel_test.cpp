@@ -54,21 +54,21 @@ TEST_F(PanelFixture, TypedCallFillsThePanel)
 {
     in.indi = QStringLiteral("JA1XYZ");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label1, "JA");
-    EXPECT_EQ(panel.Label2, "Japan");
-    EXPECT_EQ(panel.Label3, "45");
-    EXPECT_EQ(panel.Label4, "25");
-    EXPECT_EQ(panel.Label5, "AS");
-    EXPECT_EQ(panel.Label22, "JA");
-    EXPECT_EQ(panel.Label6, latlong_to_maidenhead(36.40, 138.38));
-    EXPECT_EQ(panel.Label28, "08:30"); // 23:30 UTC + 9 h
+    EXPECT_EQ(panel.prefix, "JA");
+    EXPECT_EQ(panel.entityName, "Japan");
+    EXPECT_EQ(panel.ituZone, "45");
+    EXPECT_EQ(panel.cqZone, "25");
+    EXPECT_EQ(panel.continent, "AS");
+    EXPECT_EQ(panel.dxcc, "JA");
+    EXPECT_EQ(panel.locator, latlong_to_maidenhead(36.40, 138.38));
+    EXPECT_EQ(panel.localTime, "08:30"); // 23:30 UTC + 9 h
     QString ib, fb, km;
-    expected(panel.Label6, ib, fb, km);
-    EXPECT_EQ(panel.Label8, ib);
-    EXPECT_EQ(panel.Label24, fb);
-    EXPECT_EQ(panel.Label7, km);
+    expected(panel.locator, ib, fb, km);
+    EXPECT_EQ(panel.initialBearing, ib);
+    EXPECT_EQ(panel.finalBearing, fb);
+    EXPECT_EQ(panel.distance, km);
     const qint64 mean2 = ib.chopped(1).toLongLong() + fb.chopped(1).toLongLong();
-    EXPECT_EQ(panel.Label26, (mean2 % 2 ? QString::number(mean2 / 2) + QStringLiteral(".5")
+    EXPECT_EQ(panel.meanBearing, (mean2 % 2 ? QString::number(mean2 / 2) + QStringLiteral(".5")
                                          : QString::number(mean2 / 2)) + kDeg);
 }
 
@@ -85,15 +85,15 @@ TEST_F(PanelFixture, SelectedRowLocatorIsKeptAndMeasured)
         in.banda = QString::fromLatin1(c.band);
         in.indi = QString::fromLatin1(c.call);
         in.rowLocator = QStringLiteral("JN11ck");
-        p.Label6 = QStringLiteral("JN11ck");
+        p.locator = QStringLiteral("JN11ck");
         damedatos(tables, in, p);
-        EXPECT_EQ(p.Label2, QString::fromLatin1(c.name)) << c.call;
-        EXPECT_EQ(p.Label6, "JN11ck") << c.call;
+        EXPECT_EQ(p.entityName, QString::fromLatin1(c.name)) << c.call;
+        EXPECT_EQ(p.locator, "JN11ck") << c.call;
         QString ib, fb, km;
         expected(QStringLiteral("JN11ck"), ib, fb, km);
-        EXPECT_EQ(p.Label7, "696 Km") << c.call;
-        EXPECT_EQ(p.Label8, ib) << c.call;
-        EXPECT_EQ(p.Label24, fb) << c.call;
+        EXPECT_EQ(p.distance, "696 Km") << c.call;
+        EXPECT_EQ(p.initialBearing, ib) << c.call;
+        EXPECT_EQ(p.finalBearing, fb) << c.call;
     }
 }
 
@@ -101,12 +101,12 @@ TEST_F(PanelFixture, OwnLocatorOnTheRowShowsNoBearings)
 {
     in.indi = QStringLiteral("EA4ABC");
     in.rowLocator = QStringLiteral("IN73aa");
-    panel.Label6 = QStringLiteral("IN73aa");
+    panel.locator = QStringLiteral("IN73aa");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label8, "--");
-    EXPECT_EQ(panel.Label24, "--");
-    EXPECT_EQ(panel.Label26, "--");
-    EXPECT_EQ(panel.Label7, "0 Km");
+    EXPECT_EQ(panel.initialBearing, "--");
+    EXPECT_EQ(panel.finalBearing, "--");
+    EXPECT_EQ(panel.meanBearing, "--");
+    EXPECT_EQ(panel.distance, "0 Km");
 }
 
 TEST_F(PanelFixture, PositionsOffTheGlobeShowTheNonConvergentCase)
@@ -116,16 +116,16 @@ TEST_F(PanelFixture, PositionsOffTheGlobeShowTheNonConvergentCase)
     // a number made from NaN.
     in.indi = QStringLiteral("JA1XYZ");
     in.rowLocator = QStringLiteral("RJ90xa");
-    panel.Label6 = QStringLiteral("RJ90xa");
+    panel.locator = QStringLiteral("RJ90xa");
     in.configLatitud = QStringLiteral("180");
     in.configLongitud = QStringLiteral("0.01");
     in.stationLatitud = QStringLiteral("180");
     in.stationLongitud = QStringLiteral("0.01");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label8, QString::fromUtf8("0º"));
-    EXPECT_EQ(panel.Label24, QString::fromUtf8("0º"));
-    EXPECT_EQ(panel.Label26, QString::fromUtf8("0º"));
-    EXPECT_EQ(panel.Label7, "0 Km");
+    EXPECT_EQ(panel.initialBearing, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.finalBearing, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.meanBearing, QString::fromUtf8("0º"));
+    EXPECT_EQ(panel.distance, "0 Km");
 }
 
 TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
@@ -135,12 +135,12 @@ TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
     const ContactPanelTexts before = panel;
     in.indi = QStringLiteral("Q");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label1, "");
-    EXPECT_EQ(panel.Label2, "");
-    EXPECT_EQ(panel.Label6, "");
-    EXPECT_EQ(panel.Label7, before.Label7);
-    EXPECT_EQ(panel.Label8, before.Label8);
-    EXPECT_EQ(panel.Label28, before.Label28);
+    EXPECT_EQ(panel.prefix, "");
+    EXPECT_EQ(panel.entityName, "");
+    EXPECT_EQ(panel.locator, "");
+    EXPECT_EQ(panel.distance, before.distance);
+    EXPECT_EQ(panel.initialBearing, before.initialBearing);
+    EXPECT_EQ(panel.localTime, before.localTime);
 }
 
 TEST_F(PanelFixture, LocatorWithoutPositionShowsDashes)
@@ -148,10 +148,10 @@ TEST_F(PanelFixture, LocatorWithoutPositionShowsDashes)
     // A row locator that is no locator: no bearings, no distance, not a point at (0, 0).
     in.indi = QStringLiteral("EA4ABC");
     in.rowLocator = QStringLiteral("IN7Z");
-    panel.Label6 = QStringLiteral("IN7Z");
+    panel.locator = QStringLiteral("IN7Z");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label8, "--");
-    EXPECT_EQ(panel.Label7, "--");
+    EXPECT_EQ(panel.initialBearing, "--");
+    EXPECT_EQ(panel.distance, "--");
 
     // A CB division without a locator.
     ContactPanelTexts p2;
@@ -159,13 +159,13 @@ TEST_F(PanelFixture, LocatorWithoutPositionShowsDashes)
     in.banda = QStringLiteral("11M");
     in.indi = QStringLiteral("99AT1");
     damedatos(tables, in, p2);
-    EXPECT_EQ(p2.Label1, "99");
-    EXPECT_EQ(p2.Label2, "Atlantis");
-    EXPECT_EQ(p2.Label3, "N/A");
-    EXPECT_EQ(p2.Label6, "");
-    EXPECT_EQ(p2.Label7, "--");
-    EXPECT_EQ(p2.Label8, "--");
-    EXPECT_EQ(p2.Label28, "--"); // no offset: the local time stays as it was
+    EXPECT_EQ(p2.prefix, "99");
+    EXPECT_EQ(p2.entityName, "Atlantis");
+    EXPECT_EQ(p2.ituZone, "N/A");
+    EXPECT_EQ(p2.locator, "");
+    EXPECT_EQ(p2.distance, "--");
+    EXPECT_EQ(p2.initialBearing, "--");
+    EXPECT_EQ(p2.localTime, "--"); // no offset: the local time stays as it was
 }
 
 TEST_F(PanelFixture, CbDivisionIsMeasuredFromItsLocator)
@@ -173,25 +173,25 @@ TEST_F(PanelFixture, CbDivisionIsMeasuredFromItsLocator)
     in.banda = QStringLiteral("11M");
     in.indi = QStringLiteral("30AT100");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label1, "30");
-    EXPECT_EQ(panel.Label2, "Spain");
-    EXPECT_EQ(panel.Label4, "14");
-    EXPECT_EQ(panel.Label6, "IN80dk");
-    EXPECT_EQ(panel.Label28, "00:30");
+    EXPECT_EQ(panel.prefix, "30");
+    EXPECT_EQ(panel.entityName, "Spain");
+    EXPECT_EQ(panel.cqZone, "14");
+    EXPECT_EQ(panel.locator, "IN80dk");
+    EXPECT_EQ(panel.localTime, "00:30");
     QString ib, fb, km;
     expected(QStringLiteral("IN80dk"), ib, fb, km);
-    EXPECT_EQ(panel.Label7, km);
-    EXPECT_EQ(panel.Label8, ib);
+    EXPECT_EQ(panel.distance, km);
+    EXPECT_EQ(panel.initialBearing, ib);
 }
 
 TEST_F(PanelFixture, StationPositionThatIsNoNumberKeepsTheDistance)
 {
     in.indi = QStringLiteral("JA1XYZ");
     in.stationLatitud = QStringLiteral("abc");
-    panel.Label7 = QStringLiteral("123 Km");
+    panel.distance = QStringLiteral("123 Km");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.Label7, "123 Km");
-    EXPECT_NE(panel.Label8, "--");
+    EXPECT_EQ(panel.distance, "123 Km");
+    EXPECT_NE(panel.initialBearing, "--");
 }
 
 TEST(OwnPosition, FromTheSettings)
@@ -226,7 +226,7 @@ TEST_F(PanelFixture, PositionsOffTheGlobeShowNoGarbage)
         in.stationLongitud = QString::fromLatin1(c.stationLon);
         panel = ContactPanelTexts{};
         damedatos(tables, in, panel);
-        for (const QString *t : {&panel.Label7, &panel.Label8, &panel.Label24, &panel.Label26}) {
+        for (const QString *t : {&panel.distance, &panel.initialBearing, &panel.finalBearing, &panel.meanBearing}) {
             EXPECT_FALSE(t->contains(QLatin1String("nan"), Qt::CaseInsensitive)) << t->toStdString();
             EXPECT_FALSE(t->contains(QLatin1String("inf"), Qt::CaseInsensitive)) << t->toStdString();
             EXPECT_FALSE(t->contains(QLatin1String("922337"))) << t->toStdString();

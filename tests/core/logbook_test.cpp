@@ -33,8 +33,16 @@ struct EventLog
     explicit EventLog(LogEvents &e)
     {
         QObject::connect(&e, &LogEvents::contactAdded, &context, [this](int r) { seen << QStringLiteral("added(%1)").arg(r); });
-        QObject::connect(&e, &LogEvents::contactChanged, &context,
-                         [this](int r) { seen << QStringLiteral("changed(%1)").arg(r); });
+        // "changed(rows|columns)", each list joined by commas.
+        QObject::connect(&e, &LogEvents::contactChanged, &context, [this](const ContactChange &c) {
+            const auto join = [](const QList<int> &l) {
+                QStringList t;
+                for (const int i : l)
+                    t << QString::number(i);
+                return t.join(u',');
+            };
+            seen << QStringLiteral("changed(%1|%2)").arg(join(c.rows), join(c.columns));
+        });
         QObject::connect(&e, &LogEvents::contactsRemoved, &context,
                          [this](int r, int n) { seen << QStringLiteral("removed(%1,%2)").arg(r).arg(n); });
         QObject::connect(&e, &LogEvents::logOpened, &context, [this](const QString &) { seen << "opened"; });
@@ -80,7 +88,7 @@ TEST_F(LogBookTest, OpeningHandsOverEverythingTheLogHolds)
     EXPECT_TRUE(log.isOpen());
     EXPECT_EQ(log.operadores, QStringList({"EA1ABC", "EA1XYZ"}));
     EXPECT_EQ(log.progresivo, 4);
-    EXPECT_EQ(log.fc, 1.5);
+    EXPECT_EQ(log.correctionFactor(), 1.5);
     EXPECT_EQ(log.bands, QStringList({"40M", "20M", "15M"}));
     EXPECT_EQ(log.contest.puntosdx, "3");
     EXPECT_EQ(log.contest.intercambio, "numeral");
@@ -126,7 +134,7 @@ TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)
     EXPECT_EQ(log.grid().rowCount(), 2);
     EXPECT_EQ(log.grid().cell(logcol::Distintivo, 0), logcol::titles().at(logcol::Distintivo));
     EXPECT_EQ(log.progresivo, 1);
-    EXPECT_EQ(log.fc, 0.0);
+    EXPECT_EQ(log.correctionFactor(), 0.0);
     EXPECT_EQ(log.contest.intercambio, "MU");
     EXPECT_EQ(log.operadores, QStringList({"EA4ZZ"}));
     EXPECT_EQ(log.bands, QStringList({"20M"}));
@@ -146,15 +154,40 @@ TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
         {"delete a contact", [](LogBook &l) { return l.deleteContact(2); }, true, {"removed(2,1)"}},
         {"delete the titles", [](LogBook &l) { return l.deleteContact(0); }, false, {}},
         {"delete the entry row", [](LogBook &l) { return l.deleteContact(4); }, false, {}},
-        {"QSL mark", [](LogBook &l) { return l.markQsl(1, logcol::QslRec); }, true, {"changed(1)"}},
+        {"remove two contacts", [](LogBook &l) { return l.removeContacts(2, 2); }, true, {"removed(2,2)"}},
+        {"remove into the entry row", [](LogBook &l) { return l.removeContacts(3, 2); }, false, {}},
+        {"QSL mark", [](LogBook &l) { return l.markQsl(1, logcol::QslRec); }, true, {"changed(1|15)"}},
         {"QSL mark in another column", [](LogBook &l) { return l.markQsl(1, logcol::Banda); }, false, {}},
+        {"eQSL mark of two contacts with the way", [](LogBook &l) {
+             return l.markQsl({3, 1}, logcol::EqslEn, "Digital");
+         }, true, {"changed(3,1|16,17)"}},
+        {"marks where one row is the entry row", [](LogBook &l) {
+             return l.markQsl({1, 4}, logcol::QslEnv, "Email");
+         }, false, {}},
+        {"edit: only what differs is announced", [](LogBook &l) {
+             Contact c = Contact::fromRow(l.grid(), 2);
+             c.call = "DL2XYZ";
+             c.locator = "JO62";
+             return l.editContact(2, c);
+         }, true, {"changed(2|1,24)"}},
+        {"edit that changes nothing", [](LogBook &l) { return l.editContact(2, Contact::fromRow(l.grid(), 2)); },
+         true, {}},
+        {"edit of the entry row", [](LogBook &l) { return l.editContact(4, Contact{}); }, false, {}},
+        {"replace through a change", [](LogBook &l) {
+             return l.replaceLog([](StringGrid &g) {
+                 g.setCell(logcol::Distintivo, 1, "K1AB");
+                 return true;
+             });
+         }, true, {"replaced"}},
+        {"replace that changes nothing", [](LogBook &l) { return l.replaceLog([](StringGrid &) { return false; }); },
+         false, {}},
         {"sort", [](LogBook &l) { return l.sort(2, true); }, true, {"replaced"}},
         {"renumber", [](LogBook &l) {
-             l.grid().setRow(1);
+             l.selectRow(1);
              return l.renumber();
          }, true, {"replaced"}},
         {"renumber from the entry row", [](LogBook &l) {
-             l.grid().setRow(4);
+             l.selectRow(4);
              return l.renumber();
          }, false, {}},
         {"save", [](LogBook &l) { return l.save(); }, true, {"saved"}},
@@ -165,13 +198,32 @@ TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
         writeLog("LOG", {"EA1ABC", "DL1XYZ", "F4AAA"}, golden("contest.zde"));
         ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
         EventLog events(log.events());
+        const GridData before = log.grid().snapshot();
         EXPECT_EQ(c.run(log), c.done) << c.name;
         EXPECT_EQ(events.seen, c.events) << c.name;
+        if (!c.done) {
+            const GridData after = log.grid().snapshot();
+            EXPECT_EQ(after.rows, before.rows) << c.name;
+            EXPECT_EQ(after.cells, before.cells) << c.name << ": a failed operation changes nothing";
+        }
     }
+    // What the marks and the edit wrote.
+    writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+    ASSERT_TRUE(log.markQsl({2}, logcol::QslEnv, "Email"));
+    EXPECT_EQ(log.grid().cell(logcol::QslEnv, 2), "Y");
+    EXPECT_EQ(log.grid().cell(logcol::QslVia, 2), "Email");
+    Contact edited = Contact::fromRow(log.grid(), 1);
+    edited.name = "Pepe";
+    ASSERT_TRUE(log.editContact(1, edited));
+    EXPECT_EQ(Contact::fromRow(log.grid(), 1), edited);
+    EXPECT_EQ(log.grid().cell(logcol::Nombre, 1), "Pepe");
     // What a save announces is on disk.
     writeLog("LOG", {"EA1ABC"}, golden("contest.zde"));
     ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
-    log.grid().setCell(logcol::Distintivo, 1, "K1AB");
+    Contact k1ab = Contact::fromRow(log.grid(), 1);
+    k1ab.call = "K1AB";
+    ASSERT_TRUE(log.editContact(1, k1ab));
     QStringList saved;
     QObject::connect(&log.events(), &LogEvents::logSaved, [&](const QString &path) { saved << path; });
     ASSERT_TRUE(log.save());
@@ -179,6 +231,55 @@ TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
     StringGrid back;
     ASSERT_EQ(gridfile::load(back, dir.file("LOG.zvd")).status, GridLoadResult::Ok);
     EXPECT_EQ(back.cell(logcol::Distintivo, 1), "K1AB");
+}
+
+// A contact goes into the entry row, a new entry row opens below it and the contact is
+// selected; the add road's steps run with the contact in place, and only then is it
+// announced, once.
+TEST_F(LogBookTest, AddingAContactFillsTheEntryRowAndAnnouncesItAfterItsSteps)
+{
+    writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
+    EventLog events(log.events());
+    Contact c;
+    c.number = "00003";
+    c.call = "F4AAA";
+    c.band = "20M";
+    c.frequency = "14070";
+    c.qslSent = "N";
+    QStringList seenBySteps;
+    const int row = log.addContact(c, [&](int r) {
+        seenBySteps << QStringLiteral("steps(%1)").arg(r) << events.seen;
+        EXPECT_EQ(Contact::fromRow(log.grid(), r), c);
+        EXPECT_EQ(log.grid().cell(logcol::Numeral, r + 1), ">>");
+    });
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(seenBySteps, QStringList({"steps(3)"}));
+    EXPECT_EQ(events.seen, QStringList({"added(3)"}));
+    EXPECT_EQ(log.grid().rowCount(), 5);
+    EXPECT_EQ(log.grid().row(), 3);
+    EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 3), "14070");
+    EXPECT_EQ(log.grid().cell(logcol::QslRec, 3), "");
+    EXPECT_EQ(log.index().statistics().contacts, 3);
+}
+
+// A contact's fields and the grid's columns: every column has its field, and a row read
+// into a contact gives the same cells back.
+TEST(ContactTest, EveryColumnHasItsFieldAndARowRoundTrips)
+{
+    StringGrid g(logcol::kCount, 3);
+    for (int c = 0; c < logcol::kCount; ++c)
+        g.setCell(c, 1, QStringLiteral("v%1").arg(c));
+    const Contact contact = Contact::fromRow(g, 1);
+    EXPECT_EQ(contact.call, "v1");
+    EXPECT_EQ(contact.frequency, QStringLiteral("v%1").arg(logcol::Frecuencia));
+    EXPECT_EQ(contact.locator, QStringLiteral("v%1").arg(logcol::Locator));
+    EXPECT_EQ(contact.toCells(), g.rowCells(1));
+    for (int c = 0; c < logcol::kCount; ++c)
+        EXPECT_EQ(contact.at(c), g.cell(c, 1)) << c;
+    EXPECT_EQ(Contact::field(-1), nullptr);
+    EXPECT_EQ(Contact::field(logcol::kCount), nullptr);
+    EXPECT_EQ(Contact::fromRow(g, 7), Contact{}); // outside the grid
 }
 
 namespace {
@@ -245,23 +346,28 @@ TEST_F(LogBookTest, SettlingNumbersFromTheContactsAndPutsTheFrequencyTitleInRowZ
     writeLog("LOG", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
     ASSERT_TRUE(log.open(dir.file("LOG.zde")).log);
     // A grid written by an older program: the frequency title in row 1.
-    log.grid().setCell(logcol::Frecuencia, 0, "");
-    log.grid().setCell(logcol::Frecuencia, 1, "Frecuencia");
+    log.replaceLog([](StringGrid &g) {
+        g.setCell(logcol::Frecuencia, 0, "");
+        g.setCell(logcol::Frecuencia, 1, "Frecuencia");
+        return true;
+    });
     log.progresivo = 99;
-    log.fc = 0;
+    log.setCorrectionFactor(0);
     EXPECT_EQ(log.settle(), std::nullopt);
     EXPECT_EQ(log.progresivo, 3);
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 0), "Frecuencia");
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 1), "");
-    EXPECT_EQ(log.fc, 1.5);
+    EXPECT_EQ(log.correctionFactor(), 1.5);
 
     // A contact number that is not a whole number: its row, and nothing changes.
-    log.grid().setCell(logcol::Numeral, 2, "dos");
+    Contact dos = Contact::fromRow(log.grid(), 2);
+    dos.number = "dos";
+    ASSERT_TRUE(log.editContact(2, dos));
     log.progresivo = 7;
-    log.fc = 0;
+    log.setCorrectionFactor(0);
     EXPECT_EQ(log.settle(), 2);
     EXPECT_EQ(log.progresivo, 7);
-    EXPECT_EQ(log.fc, 0.0);
+    EXPECT_EQ(log.correctionFactor(), 0.0);
 }
 
 namespace {
@@ -317,7 +423,7 @@ TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
         EXPECT_EQ(book.progresivo, c.next) << c.numbers.join(',').toStdString();
 
         SerialHost host;
-        AddRoad road(&book.grid(), &host, &book.index());
+        AddRoad road(&book, &host);
         ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
         const int row = book.grid().rowCount() - 2;
         EXPECT_EQ(book.grid().cell(logcol::Numeral, row), QStringLiteral("%1").arg(c.next, 5, 10, QLatin1Char('0')))
@@ -345,7 +451,7 @@ TEST_F(LogBookTest, ALogWithFewerColumnsIsWidenedToAllOfThem)
     EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
 
     SerialHost host;
-    AddRoad road(&log.grid(), &host, &log.index());
+    AddRoad road(&log, &host);
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(log.grid().cell(logcol::Frecuencia, 3), "14070");
     ASSERT_TRUE(gridfile::save(log.grid(), dir.file("VIEJO.zvd")));

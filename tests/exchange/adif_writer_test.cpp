@@ -9,9 +9,9 @@ using namespace zvk;
 
 namespace {
 
-AddedContact contact()
+TimedContact contact()
 {
-    AddedContact c;
+    TimedContact c;
     c.row = 1;
     c.band = "20M";
     c.call = "EA4ABC";
@@ -22,7 +22,7 @@ AddedContact contact()
     c.moment = QDateTime(QDate(2024, 3, 5), QTime(14, 7), QTimeZone::utc());
     c.rstSent = "57";
     c.rstReceived = "59";
-    c.operatorText = "EA4ZZ";
+    c.operatorCall = "EA4ZZ";
     return c;
 }
 
@@ -50,7 +50,7 @@ TEST(AdifWriter, FieldCountsTheCharactersOfItsData)
 
 TEST(AdifWriter, RecordsOfAnAddedContact)
 {
-    AddedContact c = contact();
+    TimedContact c = contact();
     EXPECT_EQ(adif::stationLinkCommand(c),
               "<COMMAND:3>Log <parameters:148><BAND:3>20M <CALL:6>EA4ABC <FREQ:6>140705 "
               "<MODE:3>SSB <QSO_DATE:10>2024/03/05 <TIME_ON:5>14:07 <RST_SENT:2>57 "

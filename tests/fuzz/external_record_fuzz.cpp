@@ -26,7 +26,7 @@ constexpr qsizetype kLimit = 300; // small, so overflows happen
 void checkContact(QByteArrayView in)
 {
     QString why;
-    const std::optional<ExternalContact> c = readExternalRecord(in.toByteArray(), &why);
+    const std::optional<Contact> c = readExternalRecord(in.toByteArray(), &why);
     if (!c) {
         FUZZ_CHECK(!why.isEmpty());
         return;

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         typed.ownCallSize = lines.size() > 40 ? lines[40] : lines[0];
         typed.note1Width = lines[1];
     }
-    qsl::CardContact contact;
+    Contact contact;
     contact.call = QStringLiteral("EA4ZZ");
     contact.date = QStringLiteral("2026/12/13");
     for (const qsl::QslSettings *card : {&r.settings, static_cast<const qsl::QslSettings *>(&typed)}) {

@@ -18,20 +18,20 @@ void checkMessage(const QByteArray &m)
     switch (linkMessageKind(m)) {
     case LinkMessageKind::LogRecord: {
         QString why;
-        const std::optional<LinkContact> c = readLinkRecord(m, &why);
+        const std::optional<TimedContact> c = readLinkRecord(m, &why);
         if (!c) {
             FUZZ_CHECK(!why.isEmpty());
             return;
         }
         FUZZ_CHECK(isCallSignText(c->call));
         FUZZ_CHECK_MSG(c->moment.isValid(), c->date + u' ' + c->time);
-        for (const QString &v : {c->band, c->mode, c->rstSent, c->rstReceived, c->operatorText, c->comment, c->date,
+        for (const QString &v : {c->band, c->mode, c->rstSent, c->rstReceived, c->operatorCall, c->comment, c->date,
                                  c->time})
             for (QChar ch : v)
                 FUZZ_CHECK(ch.unicode() >= 0x20 && ch.unicode() != 0x7F);
         FUZZ_CHECK(c->frequency.size() <= 9);
         // Sent again as the add road sends it, it reads back the same.
-        AddedContact a;
+        TimedContact a;
         a.call = c->call;
         a.band = c->band;
         a.frequency = c->frequency;
@@ -40,19 +40,19 @@ void checkMessage(const QByteArray &m)
         a.time = c->time;
         a.rstSent = c->rstSent;
         a.rstReceived = c->rstReceived;
-        a.operatorText = c->operatorText;
+        a.operatorCall = c->operatorCall;
         bool plain = true;
-        for (const QString &v : {a.call, a.band, a.mode, a.rstSent, a.rstReceived, a.operatorText})
+        for (const QString &v : {a.call, a.band, a.mode, a.rstSent, a.rstReceived, a.operatorCall})
             // A value holding '<' may hold "<EOR>", which ends an ADIF record wherever it is.
             if (v != v.trimmed() || v.contains(QChar(0xFFFD)) || v.contains(QLatin1Char('<')))
                 plain = false;
         if (!plain)
             return;
-        const std::optional<LinkContact> back = readLinkRecord(linkRecord(a));
+        const std::optional<TimedContact> back = readLinkRecord(linkRecord(a));
         FUZZ_CHECK(back.has_value());
         FUZZ_CHECK_MSG(back->call == c->call && back->band == c->band && back->mode == c->mode
                            && back->date == c->date && back->time == c->time && back->rstSent == c->rstSent
-                           && back->rstReceived == c->rstReceived && back->operatorText == c->operatorText
+                           && back->rstReceived == c->rstReceived && back->operatorCall == c->operatorCall
                            && back->frequency == c->frequency,
                        c->call);
         return;

@@ -5,6 +5,7 @@
 #include "platform/string_grid.h"
 #include "services/callbook_server.h"
 #include "services/callbooks.h"
+#include "support/logbook_setup.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,11 @@ inline void fillContacts(zvk::StringGrid &grid, const QStringList &calls)
         grid.setCell(zvk::logcol::Distintivo, i + 1, calls[i]);
         grid.setCell(zvk::logcol::Banda, i + 1, QStringLiteral("20M"));
     }
+}
+
+inline void fillContacts(zvk::LogBook &book, const QStringList &calls)
+{
+    rewriteLog(book, [&](zvk::StringGrid &g) { fillContacts(g, calls); });
 }
 
 struct CallbookFixture

@@ -18,7 +18,7 @@ class CallbookLookUps : public ::testing::Test, public CallbookFixture
 TEST_F(CallbookLookUps, HamQthLookUpFillsTheContact)
 {
     logIn();
-    fillContacts(book.grid(), {QStringLiteral("EA1AA"), QStringLiteral("OK7MT")});
+    fillContacts(book, {QStringLiteral("EA1AA"), QStringLiteral("OK7MT")});
     QSignalSpy locator(&callbooks, &zvk::callbook::Callbooks::locatorFound);
     QSignalSpy changed(&book.events(), &zvk::LogEvents::contactChanged);
     callbooks.lookUpHamQth(2);
@@ -36,16 +36,19 @@ TEST_F(CallbookLookUps, HamQthLookUpFillsTheContact)
     EXPECT_EQ(locator[0][0].toString(), QStringLiteral("JO70GG"));
     EXPECT_TRUE(locator[0][1].toBool()); // the locator label follows too
     ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toInt(), 2);
+    const auto change = changed[0][0].value<zvk::ContactChange>();
+    EXPECT_EQ(change.rows, QList<int>{2});
+    EXPECT_EQ(change.columns, QList<int>({col::Nombre, col::Direccion1, col::Direccion2, col::CP, col::Pais,
+                                          col::Locator, col::Email, col::QslInfo}));
 }
 
 TEST_F(CallbookLookUps, QrzLookUpIsCompletedByHamQth)
 {
     logIn();
     server.hamqth[QStringLiteral("AA7BQ")] = recordedReply(QStringLiteral("hamqth_search.xml"));
-    fillContacts(book.grid(), {QStringLiteral("AA7BQ")});
-    book.grid().setCell(col::CP, 1, QStringLiteral("99999"));
-    book.grid().setCell(col::Email, 1, QStringLiteral("KEPT@X.ES"));
+    fillContacts(book, {QStringLiteral("AA7BQ")});
+    zvktest::setField(book, col::CP, 1, QStringLiteral("99999"));
+    zvktest::setField(book, col::Email, 1, QStringLiteral("KEPT@X.ES"));
     callbooks.lookUpQrz(1);
     waitIdle();
     EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("FRED L"));           // QRZ first
@@ -63,7 +66,7 @@ TEST_F(CallbookLookUps, AServiceNotLoggedInIsNotAsked)
     logIn();
     bool hamqthShown = false; // the status panel does not show HamQTH connected
     callbooks.loggedIn = [&](Service s) { return s == Service::Qrz || hamqthShown; };
-    fillContacts(book.grid(), {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT")});
+    fillContacts(book, {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT")});
     callbooks.lookUpQrz(1);
     callbooks.lookUpHamQth(2);
     waitIdle();
@@ -82,10 +85,10 @@ TEST_F(CallbookLookUps, FailedLookUpsLeaveTheCellsAlone)
     server.hang << QStringLiteral("EA1HANG");
     const QStringList calls = {QStringLiteral("EA1BAD"), QStringLiteral("EA1WEB"), QStringLiteral("EA1HANG"),
                                QStringLiteral("NOCALL")};
-    fillContacts(book.grid(), calls);
+    fillContacts(book, calls);
     for (int r = 1; r <= calls.size(); ++r) {
-        book.grid().setCell(col::Nombre, r, QStringLiteral("ANTES"));
-        book.grid().setCell(col::QslInfo, r, QStringLiteral("Bureau"));
+        zvktest::setField(book, col::Nombre, r, QStringLiteral("ANTES"));
+        zvktest::setField(book, col::QslInfo, r, QStringLiteral("Bureau"));
         callbooks.lookUpHamQth(r);
     }
     waitIdle();
@@ -100,7 +103,7 @@ TEST_F(CallbookLookUps, AnExpiredSessionIsRenewedAndKept)
 {
     callbooks.setSession(Service::HamQth, QStringLiteral("old-session-id"));
     QSignalSpy sessions(&callbooks, &zvk::callbook::Callbooks::sessionChanged);
-    fillContacts(book.grid(), {QStringLiteral("OK7MT")});
+    fillContacts(book, {QStringLiteral("OK7MT")});
     callbooks.lookUpHamQth(1);
     waitIdle();
     EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("PETR"));
@@ -120,8 +123,11 @@ TEST_F(CallbookLookUps, TheReplyFillsItsOwnContact)
         int expectedRow; // where OK7MT's data must land; -1: nowhere
     };
     const Case cases[] = {
-        {"sorted", [](zvk::LogBook &b) { b.grid().sortRows(1, b.grid().rowCount() - 2,
-                                                             [](const auto &x, const auto &y) { return x[1] > y[1]; }); },
+        {"sorted", [](zvk::LogBook &b) {
+             rewriteLog(b, [](zvk::StringGrid &g) {
+                 g.sortRows(1, g.rowCount() - 2, [](const auto &x, const auto &y) { return x[1] > y[1]; });
+             });
+         },
          1},
         {"deleted", [](zvk::LogBook &b) { b.deleteContact(3); }, -1},
         {"row above deleted", [](zvk::LogBook &b) { b.deleteContact(1); }, 2},
@@ -130,7 +136,7 @@ TEST_F(CallbookLookUps, TheReplyFillsItsOwnContact)
     for (const Case &c : cases) {
         CallbookFixture f;
         f.logIn();
-        fillContacts(f.book.grid(), {QStringLiteral("EA3CC"), QStringLiteral("EA2BB"), QStringLiteral("OK7MT")});
+        fillContacts(f.book, {QStringLiteral("EA3CC"), QStringLiteral("EA2BB"), QStringLiteral("OK7MT")});
         f.callbooks.lookUpHamQth(3);
         c.change(f.book);
         f.waitIdle();
@@ -150,7 +156,7 @@ TEST_F(CallbookLookUps, TwoLookUpsAtOnceFillTheirOwnRows)
     logIn();
     server.hamqth[QStringLiteral("EA4ZZ")] =
         "<HamQTH><search><nick>Luis</nick><grid>IN80dk</grid></search></HamQTH>";
-    fillContacts(book.grid(), {QStringLiteral("OK7MT"), QStringLiteral("EA4ZZ")});
+    fillContacts(book, {QStringLiteral("OK7MT"), QStringLiteral("EA4ZZ")});
     callbooks.lookUpHamQth(1);
     callbooks.lookUpHamQth(2);
     waitIdle();
@@ -162,10 +168,10 @@ TEST_F(CallbookLookUps, TwoLookUpsAtOnceFillTheirOwnRows)
 TEST_F(CallbookLookUps, MenuDownloadsEmptyTheirCellsFirst)
 {
     logIn();
-    fillContacts(book.grid(), {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT")});
+    fillContacts(book, {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT")});
     for (int r : {1, 2})
         for (int c = col::Nombre; c <= col::QslInfo; ++c)
-            book.grid().setCell(c, r, QStringLiteral("X"));
+            zvktest::setField(book, c, r, QStringLiteral("X"));
     ASSERT_TRUE(callbooks.downloadQrz(1));
     ASSERT_TRUE(callbooks.downloadHamQth(2));
     waitIdle();
@@ -187,7 +193,7 @@ TEST_F(CallbookLookUps, TheAddRoadStepIsRegisteredForBothServices)
 {
     logIn();
     callbooks.registerFollowOns();
-    fillContacts(book.grid(), {QStringLiteral("OK7MT")});
+    fillContacts(book, {QStringLiteral("OK7MT")});
     ASSERT_NE(book.followOns().callbook(zvk::Callbook::HamQth), nullptr);
     ASSERT_NE(book.followOns().callbook(zvk::Callbook::Qrz), nullptr);
     EXPECT_EQ(book.followOns().callbookRefetch(), &callbooks);

@@ -1,5 +1,6 @@
 // Uploading contacts to eQSL against a local HTTP server with recorded replies: the mark
 // lands on the contact its own request sent, a failure marks nothing.
+#include "support/logbook_setup.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "http_peer.h"
@@ -31,19 +32,20 @@ class Upload : public ::testing::Test
 protected:
     void SetUp() override
     {
-        StringGrid &g = book.grid();
-        g.setRowCount(4);
-        const char *calls[] = {"EA4ZZ", "DL1ABC"};
-        for (int r = 1; r <= 2; ++r) {
-            g.setCell(logcol::Numeral, r, QStringLiteral("0000%1").arg(r));
-            g.setCell(logcol::Distintivo, r, calls[r - 1]);
-            g.setCell(logcol::UTC, r, "15:30");
-            g.setCell(logcol::Fecha, r, "2025/08/19");
-            g.setCell(logcol::Banda, r, "20M");
-            g.setCell(logcol::Modo, r, "SSB");
-            g.setCell(logcol::RstE, r, "59");
-            g.setCell(logcol::QslVia, r, "Bureau");
-        }
+        zvktest::rewriteLog(book, [](StringGrid &g) {
+            g.setRowCount(4);
+            const char *calls[] = {"EA4ZZ", "DL1ABC"};
+            for (int r = 1; r <= 2; ++r) {
+                g.setCell(logcol::Numeral, r, QStringLiteral("0000%1").arg(r));
+                g.setCell(logcol::Distintivo, r, calls[r - 1]);
+                g.setCell(logcol::UTC, r, "15:30");
+                g.setCell(logcol::Fecha, r, "2025/08/19");
+                g.setCell(logcol::Banda, r, "20M");
+                g.setCell(logcol::Modo, r, "SSB");
+                g.setCell(logcol::RstE, r, "59");
+                g.setCell(logcol::QslVia, r, "Bureau");
+            }
+        });
         book.rutazvd = dir.file("DIA.zvd");
         up.host = peer.host();
         up.credentials = [this] { return creds; };
@@ -71,10 +73,11 @@ TEST_F(Upload, AddedReplyMarksItsOwnContactEvenAfterASort)
     QSignalSpy status(&up, &eqsl::Uploader::status);
     up.upload(2); // DL1ABC, the automatic road's comment
     // The log is reordered before the reply arrives: DL1ABC is now row 1.
-    StringGrid &g = book.grid();
-    auto r1 = g.rowCells(1), r2 = g.rowCells(2);
-    g.setRowCells(1, r2);
-    g.setRowCells(2, r1);
+    zvktest::rewriteLog(book, [](StringGrid &g) {
+        auto r1 = g.rowCells(1), r2 = g.rowCells(2);
+        g.setRowCells(1, r2);
+        g.setRowCells(2, r1);
+    });
     ASSERT_TRUE(waitFor([&] { return status.count() == 1; }));
     EXPECT_EQ(status.at(0).at(0).toString(), "eQSL Enviada a EA4ZZ ");
     EXPECT_EQ(mark(1), "Y/Digital");

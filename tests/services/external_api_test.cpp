@@ -29,7 +29,7 @@ const QByteArray kFt8 = "<CALL:6>N0CALL <BAND:3>20M <MODE:3>FT8 <QSO_DATE:8>2025
 // Reading one record: tag case, MHz to kHz, SUBMODE, upper-casing, refusals.
 TEST(ExternalRecord, ReadsFieldsIntoTheLogsForms)
 {
-    const std::optional<ExternalContact> c = readExternalRecord(kFt8);
+    const std::optional<Contact> c = readExternalRecord(kFt8);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->call, "N0CALL");
     EXPECT_EQ(c->band, "20M");
@@ -59,7 +59,7 @@ TEST(ExternalRecord, CasesOfOtherPrograms)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.record);
-        const std::optional<ExternalContact> c = readExternalRecord(QByteArray(k.record));
+        const std::optional<Contact> c = readExternalRecord(QByteArray(k.record));
         ASSERT_TRUE(c);
         EXPECT_EQ(c->call, "EA4ZZ");
         const QString f = QString::fromLatin1(k.field);
@@ -106,7 +106,7 @@ TEST(ExternalRecord, CommandFormIsReadFromItsParameters)
     for (const QByteArray &r : good) {
         SCOPED_TRACE(r.toStdString());
         QString why;
-        const std::optional<ExternalContact> c = readExternalRecord(r, &why);
+        const std::optional<Contact> c = readExternalRecord(r, &why);
         ASSERT_TRUE(c) << why.toStdString();
         EXPECT_EQ(c->call, "N0CALL");
         EXPECT_EQ(c->date, "2025/12/20");
@@ -141,7 +141,7 @@ TEST(ExternalRecord, ControlCharactersNeverReachAField)
         EXPECT_FALSE(readExternalRecord(r, &why));
         EXPECT_TRUE(why.startsWith("Indicativo con caracteres no válidos")) << why.toStdString();
     }
-    const std::optional<ExternalContact> c = readExternalRecord(
+    const std::optional<Contact> c = readExternalRecord(
         QByteArrayLiteral("<CALL:7>ea4/dl1 <COMMENT:8>a\r\nb\0c\td <MODE:4>F\nT8 <EOR>"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->call, "EA4/DL1");
@@ -161,7 +161,7 @@ protected:
     QSignalSpy received{&api, &ExternalApi::contactReceived};
     QSignalSpy refused{&api, &ExternalApi::recordRefused};
 
-    QString call(int i) const { return received.at(i).at(0).value<ExternalContact>().call; }
+    QString call(int i) const { return received.at(i).at(0).value<Contact>().call; }
 };
 
 TEST_F(Listeners, TcpStreamIsSplitOnEorInAnyCase)
@@ -213,7 +213,7 @@ TEST_F(Listeners, CommandFormRecordsOverTcpAndUdp)
     EXPECT_EQ(call(1), "EA2BB");
     EXPECT_EQ(call(2), "EA3CC");
     EXPECT_EQ(call(3), "EA4DD");
-    EXPECT_EQ(received.at(0).at(0).value<ExternalContact>().rstReceived, "-12");
+    EXPECT_EQ(received.at(0).at(0).value<Contact>().rstReceived, "-12");
     EXPECT_EQ(refused.size(), 0);
 }
 
@@ -239,8 +239,8 @@ TEST_F(Listeners, UdpDatagramIsOneRecordWithOrWithoutEor)
     peer.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort());
     ASSERT_TRUE(waitUntil([&] { return received.size() + refused.size() == 3; }));
     ASSERT_EQ(received.size(), 2);
-    const ExternalContact a = received.at(0).at(0).value<ExternalContact>();
-    const ExternalContact b = received.at(1).at(0).value<ExternalContact>();
+    const Contact a = received.at(0).at(0).value<Contact>();
+    const Contact b = received.at(1).at(0).value<Contact>();
     EXPECT_EQ(a.call, "N0CALL");
     EXPECT_EQ(a.frequency, "14074.15");
     EXPECT_EQ(b.mode, "FT4");
@@ -281,7 +281,7 @@ TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
     EXPECT_TRUE(fwd.forwarding());
     EXPECT_EQ(fwd.statusText(), "Envío UDP Activo");
 
-    AddedContact c;
+    TimedContact c;
     c.band = "40M";
     c.call = "N0CALL";
     c.frequency = "7074";
@@ -298,7 +298,7 @@ TEST(UdpForwarding, SendsEachAddedContactAsOneDatagram)
                             "<TIME_ON:6>100500 <RST_SENT:2>59 <RST_RCVD:2>57 <STATION_CALLSIGN:0> "
                             "<COMMENT:4>Pe?a <EOR>"));
     // What is forwarded reads back as the same contact.
-    const std::optional<ExternalContact> back = readExternalRecord(d);
+    const std::optional<Contact> back = readExternalRecord(d);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->frequency, "7074");
     EXPECT_EQ(back->date, "2025/08/19");

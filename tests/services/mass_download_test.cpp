@@ -17,9 +17,9 @@ protected:
     MassDownloadTest()
     {
         server.hamqth[QStringLiteral("AA7BQ")] = recordedReply(QStringLiteral("hamqth_search.xml"));
-        fillContacts(book.grid(), {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT"), QStringLiteral("NOCALL")});
-        book.grid().setCell(col::Nombre, 1, QStringLiteral("TYPED"));
-        book.grid().setCell(col::Nombre, 2, QStringLiteral("TYPED"));
+        fillContacts(book, {QStringLiteral("AA7BQ"), QStringLiteral("OK7MT"), QStringLiteral("NOCALL")});
+        zvktest::setField(book, col::Nombre, 1, QStringLiteral("TYPED"));
+        zvktest::setField(book, col::Nombre, 2, QStringLiteral("TYPED"));
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(MassDownloadTest, WithoutAConnectionTheRowsAreWalkedWithoutRequests)
 
 TEST_F(MassDownloadTest, AnEmptyLogEndsAtOnce)
 {
-    fillContacts(book.grid(), {});
+    fillContacts(book, {});
     MassDownload run(callbooks);
     QSignalSpy finished(&run, &MassDownload::finished);
     run.start();

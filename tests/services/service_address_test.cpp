@@ -3,6 +3,7 @@
 // redirect is followed only when its target obeys the same rule. Checked against local
 // servers on 127.0.0.1 that answer or redirect ("localhost" stands for a host the rule
 // refuses: were it followed, the request would still stay on this computer).
+#include "support/logbook_setup.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "services/callbook_client.h"
@@ -39,11 +40,12 @@ bool eqslUpload(const QUrl &host)
 {
     zvktest::TempFolder dir;
     LogBook book;
-    StringGrid &g = book.grid();
-    g.setRowCount(3);
-    g.setCell(logcol::Numeral, 1, QStringLiteral("00001"));
-    g.setCell(logcol::Distintivo, 1, QStringLiteral("EA4ZZ"));
-    g.setCell(logcol::Banda, 1, QStringLiteral("20M"));
+    zvktest::rewriteLog(book, [](StringGrid &g) {
+        g.setRowCount(3);
+        g.setCell(logcol::Numeral, 1, QStringLiteral("00001"));
+        g.setCell(logcol::Distintivo, 1, QStringLiteral("EA4ZZ"));
+        g.setCell(logcol::Banda, 1, QStringLiteral("20M"));
+    });
     book.rutazvd = dir.file(QStringLiteral("DIA.zvd"));
     eqsl::Uploader up(book);
     up.host = host;

@@ -35,9 +35,9 @@ namespace {
 const QByteArray kExample = "<COMMAND:3>Log <parameters:141><BAND:3>40M <CALL:6>N0CALL <FREQ:4>7074 <MODE:3>FT8 "
                             "<QSO_DATE:10>2025/08/19 <TIME_ON:5>10:05 <RST_SENT:2>59 <RST_RCVD:2>57 <OPERATOR:0> <EOR> ";
 
-AddedContact example()
+TimedContact example()
 {
-    AddedContact c;
+    TimedContact c;
     c.band = "40M";
     c.call = "N0CALL";
     c.frequency = "7074";
@@ -65,7 +65,7 @@ QList<QByteArray> readAll(LinkMessageReader &r)
 TEST(LinkMessages, TheAddedContactsRecordIsTheOneOnTheWire)
 {
     EXPECT_EQ(linkRecord(example()), kExample);
-    const std::optional<LinkContact> c = readLinkRecord(kExample);
+    const std::optional<TimedContact> c = readLinkRecord(kExample);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->call, "N0CALL");
     EXPECT_EQ(c->band, "40M");
@@ -75,29 +75,29 @@ TEST(LinkMessages, TheAddedContactsRecordIsTheOneOnTheWire)
     EXPECT_EQ(c->time, "10:05");
     EXPECT_EQ(c->rstSent, "59");
     EXPECT_EQ(c->rstReceived, "57");
-    EXPECT_EQ(c->operatorText, "");
+    EXPECT_EQ(c->operatorCall, "");
     EXPECT_EQ(linkMessageKind(kExample), LinkMessageKind::LogRecord);
 }
 
 TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
 {
-    AddedContact a = example();
+    TimedContact a = example();
     a.call = "ea4/dl1ab";
     a.rstSent = "59 001";
     a.rstReceived = "59 MU";
     a.frequency = "14,074.5";
-    a.operatorText = "ea4zz";
+    a.operatorCall = "ea4zz";
     a.date = "2025-08-19"; // the date field's own separators
-    const std::optional<LinkContact> c = readLinkRecord(linkRecord(a));
+    const std::optional<TimedContact> c = readLinkRecord(linkRecord(a));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->call, "EA4/DL1AB");
     EXPECT_EQ(c->rstSent, "59 001");
     EXPECT_EQ(c->rstReceived, "59 MU");
     EXPECT_EQ(c->frequency, "14074.5");
-    EXPECT_EQ(c->operatorText, "EA4ZZ");
+    EXPECT_EQ(c->operatorCall, "EA4ZZ");
     EXPECT_EQ(c->date, "2025/08/19");
     // A record in lower case, without "parameters", with a comment in the wire's code page.
-    const std::optional<LinkContact> d =
+    const std::optional<TimedContact> d =
         readLinkRecord("<command:3>log <call:5>ea1aa <qso_date:10>2024/01/02 <time_on:5>23:59 <comment:4>Pe\xf1" "a <eor>");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->call, "EA1AA");
@@ -139,7 +139,7 @@ TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
         SCOPED_TRACE(e.date);
         const QByteArray r = QByteArray("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:10>") + e.date + " <TIME_ON:5>" + e.time
                              + QByteArrayLiteral(" <COMMENT:5>a\r\nb\0 <EOR>");
-        const std::optional<LinkContact> c = readLinkRecord(r);
+        const std::optional<TimedContact> c = readLinkRecord(r);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->date, e.date);
         EXPECT_EQ(c->time, e.time);
@@ -291,7 +291,7 @@ struct LinkStation
     LogBook book;
     StationLink link;
     LinkContactAdder adder{book};
-    AddRoad road{&book.grid(), &typed, &book.index()};
+    AddRoad road{&book, &typed};
 };
 
 } // namespace
@@ -329,7 +329,7 @@ TEST_F(TwoStations, AContactAddedAtOneAppearsAtTheOtherThroughItsAddRoad)
     QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
     ASSERT_EQ(slave.type("DL1ABC"), AddRoad::Outcome::Added);
     ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
-    StringGrid &m = master.book.grid();
+    const StringGrid &m = master.book.grid();
     ASSERT_EQ(m.rowCount(), 5);
     EXPECT_EQ(m.cell(logcol::Numeral, 3), "00003");
     EXPECT_EQ(m.cell(logcol::Distintivo, 3), "DL1ABC");

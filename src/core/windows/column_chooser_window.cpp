@@ -59,6 +59,11 @@ private:
 
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column)
 {
+    grid.setColWidth(column, fittedColWidth(grid, font, column));
+}
+
+int fittedColWidth(const StringGrid &grid, const QFont &font, int column)
+{
     // Only texts whose bound could round to more than the widest one measured are shaped
     // and measured, the likeliest widest first: texts as wide as the widest (numbers of
     // the same length) are not measured again, so a column of 100,000 contacts costs a few
@@ -90,7 +95,7 @@ void AutoSizeCol(StringGrid &grid, const QFont &font, int column)
     for (int r = 0; r < rows; ++r)
         if (r != first && bound[size_t(r)] + 1.0 / 64 >= best + 0.5)
             best = std::max(best, width(grid.cell(column, r)));
-    grid.setColWidth(column, best + kGridLineWidth + 15);
+    return best + kGridLineWidth + 15;
 }
 
 } // namespace zvk
@@ -176,7 +181,7 @@ void TForm37::colocacolumnas()
         TForm1 *f = app().forms.Form1;
         if (!f)
             return;
-        grid = f->StringGrid1;
+        grid = f->logBook().displayModel(); // its widths, as the log's grid widget shows it
         fontSource = f->StringGrid1View;
     }
     if (grid->colCount() < 30)

@@ -17,6 +17,8 @@ namespace zvk {
 // Fits one column of a grid to its widest text in `font` (title and entry rows
 // included): that width plus the grid line width plus 15 pixels.
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column);
+// The width AutoSizeCol gives a column.
+int fittedColWidth(const StringGrid &grid, const QFont &font, int column);
 } // namespace zvk
 
 class TForm37 : public zvk::FormWindow<QDialog, &zvk::Forms::Form37>

@@ -236,9 +236,11 @@ TForm5::TForm5(QWidget *parent) : FormWindow(parent)
 
     // A card mailed or an eQSL confirmation marked while the contact is open shows in its
     // boxes, so a later save keeps the mark instead of writing the old state back.
-    connect(&app().logBook().events(), &zvk::LogEvents::contactChanged, this, [this](int row) {
+    connect(&app().logBook().events(), &zvk::LogEvents::contactChanged, this,
+            [this](const zvk::ContactChange &change) {
         TForm1 *m = app().forms.Form1;
-        if (!m || !isVisible() || row != filaconsulta || !zvk::isContactRow(*m->StringGrid1, row))
+        const int row = filaconsulta;
+        if (!m || !isVisible() || !change.rows.contains(row) || !zvk::isContactRow(*m->StringGrid1, row))
             return;
         const zvk::StringGrid &grid = *m->StringGrid1;
         const auto yes = [&](int column) { return grid.cell(column, row) == QLatin1String("Y"); };
@@ -412,36 +414,35 @@ bool TForm5::SpeedButton2Click()
     if (!moment)
         return false;
     // 4.
-    zvk::StringGrid &grid = *m->StringGrid1;
     const int r = filaconsulta;
-    auto set = [&](int column, const QString &v) { grid.setCell(column, r, v); };
-    set(col::UTC, moment->time);
-    set(col::Fecha, moment->date);
-    set(col::UNIX, QString::number(moment->unix));
-    set(col::Distintivo, Edit1->text());
-    set(col::Banda, ComboBox1->currentText());
-    set(col::Modo, ComboBox2->currentText());
-    set(col::RstE, Edit3->text());
-    set(col::RstR, Edit2->text());
-    set(col::DXCC, m->Label22->text());
-    set(col::Cont, m->Label5->text());
-    set(col::CQ, m->Label4->text());
-    set(col::ITU, m->Label3->text());
-    set(col::Operador, Edit4->text());
-    set(col::QslEnv, yn(CheckBox1));
-    set(col::QslRec, yn(CheckBox2));
-    set(col::QslVia, ComboBox3->currentText());
-    set(col::EqslEn, yn(CheckBox3));
-    set(col::EqslRc, yn(CheckBox4));
+    zvk::Contact c = zvk::Contact::fromRow(*m->StringGrid1, r);
+    c.time = moment->time;
+    c.date = moment->date;
+    c.unixTime = QString::number(moment->unix);
+    c.call = Edit1->text();
+    c.band = ComboBox1->currentText();
+    c.mode = ComboBox2->currentText();
+    c.rstSent = Edit3->text();
+    c.rstReceived = Edit2->text();
+    c.dxcc = m->Label22->text();
+    c.continent = m->Label5->text();
+    c.cqZone = m->Label4->text();
+    c.ituZone = m->Label3->text();
+    c.operatorCall = Edit4->text();
+    c.qslSent = yn(CheckBox1);
+    c.qslReceived = yn(CheckBox2);
+    c.qslVia = ComboBox3->currentText();
+    c.eqslSent = yn(CheckBox3);
+    c.eqslReceived = yn(CheckBox4);
     for (int column = col::Nombre; column <= col::QslInfo; ++column)
-        set(column, fieldOfColumn(column)->text());
-    set(col::Comentarios, zvk::editing::commentToCell(Memo3->toPlainText()));
+        c.*zvk::Contact::field(column) = fieldOfColumn(column)->text();
+    c.comment = zvk::editing::commentToCell(Memo3->toPlainText());
     QStringList entries;
     for (int i = 0; i < ListBox1->count(); ++i)
         entries << ListBox1->item(i)->text();
-    set(col::Diplomas, zvk::editing::cellOfAwards(entries));
-    set(col::Frecuencia, Edit14->text());
-    emit m->logBook().events().contactChanged(r);
+    c.awards = zvk::editing::cellOfAwards(entries);
+    c.frequency = Edit14->text();
+    m->logBook().editContact(r, c);
     // 5.
     m->Edit1->setFocus();
     m->Button1Click();

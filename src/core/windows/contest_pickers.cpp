@@ -97,7 +97,7 @@ void TForm48::Button1Click()
             picked << cso::tokenOf(c->text());
             c->setChecked(false);
         }
-    app().logBook().bandas = picked;
+    app().logBook().setPickedBands(picked);
     if (TForm49 *modes = app().forms.Form49) {
         modes->estos = count;
         // Over the window this picker belongs to (the modal expedition window), so the
@@ -151,7 +151,7 @@ void TForm49::Button1Click()
     }
     cso::ContestDefinition d;
     d.nombre = f4->Edit1->text();
-    d.bands = app().logBook().bandas.mid(0, estos);
+    d.bands = app().logBook().pickedBands().mid(0, estos);
     if (cuantos == 0) {
         ask().message(QStringLiteral("Tienes que seleccionar algún modo..."));
         return;
@@ -162,7 +162,7 @@ void TForm49::Button1Click()
             picked << c->text();
             c->setChecked(false);
         }
-    app().logBook().modos = picked;
+    app().logBook().setPickedModes(picked);
     d.modes = picked;
     d.puntosEA = f4->ComboBox2->currentText();
     d.puntosDX = f4->ComboBox3->currentText();

@@ -64,5 +64,5 @@ void TForm17::StringGrid1DblClick(int row)
         return;
     }
     if (TForm1 *f = zvk::app().forms.Form1)
-        f->StringGrid1->setRow(*n);
+        f->logBook().selectRow(*n);
 }

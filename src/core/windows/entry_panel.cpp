@@ -242,7 +242,7 @@ public:
             if (m_f->StringGrid1->colWidth(c) >= 0)
                 m_f->AutoSizeCol(m_f->StringGrid1, c);
         if (m_f->StringGrid1->colWidth(col::UNIX) > 0)
-            m_f->StringGrid1->setColWidth(col::UNIX, 0);
+            m_f->logBook().setColumnWidth(col::UNIX, 0);
     }
     void storeContestScore() override
     {
@@ -289,9 +289,8 @@ private:
 void TForm1::conectaEntrada()
 {
     m_addHost = std::make_shared<MainWindowAddHost>(this);
-    m_addRoad = new zvk::AddRoad(StringGrid1, m_addHost.get(), &m_log.index(), this);
+    m_addRoad = new zvk::AddRoad(&m_log, m_addHost.get(), this);
     m_addRoad->setServices(&m_log.followOns());
-    m_addRoad->setEvents(&m_log.events());
     m_addRoad->setStepFailureHandler([](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
     });
@@ -346,7 +345,7 @@ void TForm1::conectaEntrada()
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     on(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, &TForm1::StringGrid1DblClick);
     connect(StringGrid1View, &zvk::StringGridView::cellClicked, this, [this](int, int row) {
-        StringGrid1->setRow(row);
+        m_log.selectRow(row);
         guarded([this] { StringGrid1Click(); });
     });
     connect(StringGrid1, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl) {
@@ -554,7 +553,7 @@ void TForm1::ListBox1DblClick()
     const QString c = m_listaLlamadas->text(item.row());
     const int first = zvk::firstRowOfCall(*StringGrid1, c);
     if (first >= 0)
-        StringGrid1->setRow(first);
+        m_log.selectRow(first);
     if (TForm17 *w = app().forms.Form17)
         w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(m_log.index(), *StringGrid1, c));
 }
@@ -695,7 +694,7 @@ void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoi
 {
     if (button != Qt::RightButton || row <= 0)
         return;
-    StringGrid1->setRow(row);
+    m_log.selectRow(row);
     if (row >= StringGrid1->rowCount() - 1)
         return; // the entry row: selected, no menu
     muestraDatosDeFila(row);
@@ -711,7 +710,7 @@ void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoi
 void TForm1::StringGrid1DrawCell()
 {
     if (StringGrid1->cell(0, 0) != QLatin1String("Numeral"))
-        StringGrid1->setCell(0, 0, QStringLiteral("Numeral"));
+        m_log.writeColumnTitle(zvk::logcol::Numeral);
 }
 
 zvk::LogStatistics TForm1::dameestadisticas() const
@@ -760,9 +759,10 @@ void TForm1::limpiaPaneles()
         l->setText(QStringLiteral("--"));
 }
 
-void TForm1::AutoSizeCol(zvk::StringGrid *grid, int column)
+void TForm1::AutoSizeCol(const zvk::StringGrid *grid, int column)
 {
-    zvk::AutoSizeCol(*grid, grid == StringGrid1 ? StringGrid1View->font() : font(), column);
+    if (grid == StringGrid1)
+        m_log.setColumnWidth(column, zvk::fittedColWidth(*grid, StringGrid1View->font(), column));
 }
 
 void TForm1::VerColumnasenelLog1Click()

@@ -431,7 +431,7 @@ void TForm4::leeConcurso(const QStringList &lines, bool readBack)
         CheckBox3->setChecked(*r.distritos);
         for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, CheckBox2, CheckBox3, CheckBox5, Edit5, SpeedButton5})
             w->setEnabled(true);
-        app().logBook().fc = 0;
+        app().logBook().setCorrectionFactor(0);
 
         switch (r.distritosEA) {
         case cso::Reading::EaChoice::Empty:

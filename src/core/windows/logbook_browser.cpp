@@ -199,7 +199,7 @@ void TForm19::SpeedButton1Click()
     }
 
     // Applied to the log now open, also when nothing was selected.
-    StringGrid *g = &log.grid();
+    const StringGrid *g = &log.grid();
     const int rows = g->rowCount();
     if (rows > 2) {
         setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2), ComboSignals::Blocked);
@@ -225,9 +225,9 @@ void TForm19::SpeedButton1Click()
     contestpanel::RecalcularPuntos1Click(scoring::OnFailure::SkipRow);
 
     if (rows < 3) {
-        g->setRow(rows - 1);
+        log.selectRow(rows - 1);
     } else {
-        g->setRow(rows - 2);
+        log.selectRow(rows - 2);
         if (m.Edit4) {
             QString f = g->cell(logcol::Frecuencia, rows - 2);
             f.remove(u',');

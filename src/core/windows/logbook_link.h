@@ -53,7 +53,7 @@ public:
 struct MainWindowLink
 {
     QWidget *window = nullptr;            // for the caption
-    StringGrid *StringGrid1 = nullptr;    // the log grid
+    const StringGrid *StringGrid1 = nullptr;    // the log grid
     StringGrid *StringGrid2 = nullptr;    // the score grid (3 x 10)
     QWidget *Panel3 = nullptr;            // entry panel
     QWidget *Panel11 = nullptr;           // contest panel

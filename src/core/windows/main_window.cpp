@@ -97,10 +97,10 @@ TForm1::TForm1(QWidget *parent)
       m_log(app().logBook()),
       rutazvd(m_log.rutazvd),
       contest(m_log.contest),
-      fc(m_log.fc),
+      fc(m_log.correctionFactor()),
       progresivo(m_log.progresivo),
-      bandas(m_log.bandas),
-      modos(m_log.modos)
+      bandas(m_log.pickedBands()),
+      modos(m_log.pickedModes())
 {
     setObjectName(QStringLiteral("Form1"));
     app().forms.Form1 = this;
@@ -167,9 +167,7 @@ void TForm1::FormCreate()
     StringGrid2->setCell(8, 1, QStringLiteral("0"));
     StringGrid2->setCell(8, 2, QStringLiteral("0"));
     // 4. Column titles.
-    const QStringList &titles = zvk::logcol::titles();
-    for (int c = 0; c < titles.size(); ++c)
-        StringGrid1->setCell(c, 0, titles[c]);
+    m_log.writeColumnTitles();
     // 5.
     StatusBar1->setPanelText(4, QStringLiteral("API Desactivado"));
     // 6. Exceptions that reach the event loop are dropped; the program goes on.
@@ -453,7 +451,7 @@ void TForm1::MensajeTray(zvk::TrayIcon *TrayIcon, const QString &titulo, const Q
     Timer3->start();
 }
 
-bool TForm1::SaveStringGrid(zvk::StringGrid *grid, const QString &FileName)
+bool TForm1::SaveStringGrid(const zvk::StringGrid *grid, const QString &FileName)
 {
     QString err;
     // The log grid is saved through its log book, which announces the save.
@@ -553,13 +551,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::buildLayout()
 {
-    StringGrid1 = &m_log.grid();
-    StringGrid1->setDefaultColWidth(200);
+    // The log grid is the log book's: the window shows it and sets only how it looks.
+    zvk::StringGrid *display = m_log.displayModel();
+    StringGrid1 = display;
+    display->setDefaultColWidth(200);
     for (int c = 0; c < zvk::logcol::kCount; ++c)
-        StringGrid1->setColWidth(c, 200);
-    StringGrid1->setDefaultRowHeight(15);
-    StringGrid1->setFixedCols(1);
-    StringGrid1->setFixedRows(1);
+        display->setColWidth(c, 200);
+    display->setDefaultRowHeight(15);
+    display->setFixedCols(1);
+    display->setFixedRows(1);
     StringGrid2 = &m_log.scores();
     StringGrid2->setFixedCols(0);
     StringGrid2->setFixedRows(0);
@@ -573,7 +573,7 @@ void TForm1::buildLayout()
     v->setSpacing(2);
     v->addWidget(buildTopBar());
     auto *middle = new QHBoxLayout;
-    StringGrid1View = new zvk::StringGridView(StringGrid1);
+    StringGrid1View = new zvk::StringGridView(display);
     StringGrid1View->setObjectName(QStringLiteral("StringGrid1View"));
     middle->addWidget(StringGrid1View, 1);
     middle->addWidget(buildRightColumn());

@@ -55,7 +55,7 @@ public:
     // Writes / reads a string grid in the grid file format. A failed save leaves the
     // previous file intact, tells the operator and returns false. A failed load leaves the
     // grid as it was and returns Failed; the caller says what it was opening.
-    bool SaveStringGrid(zvk::StringGrid *grid, const QString &FileName);
+    bool SaveStringGrid(const zvk::StringGrid *grid, const QString &FileName);
     zvk::GridLoadResult LoadStringGrid(zvk::StringGrid *grid, const QString &FileName);
     // Hands a save of the log grid to `rutazvd` to the event loop (the add road, the
     // station link and deleting a contact save this way).
@@ -80,7 +80,7 @@ public:
     QWidget *Panel11 = nullptr; // contest panel
 
     // Log grid (model and view) and score grid.
-    zvk::StringGrid *StringGrid1 = nullptr;
+    const zvk::StringGrid *StringGrid1 = nullptr; // the log book's grid, to read
     zvk::StringGridView *StringGrid1View = nullptr;
     zvk::StringGrid *StringGrid2 = nullptr;
     zvk::StringGridView *StringGrid2View = nullptr;
@@ -222,9 +222,9 @@ public:
     std::vector<std::function<void(bool on)>> cambioComentario;
 
     // ---- Log books and contests --------------------------------------------------------
-    double &fc;                // point-correction factor of the open log (0 = none)
+    const double &fc;              // point-correction factor of the open log (0 = none)
     qint64 &progresivo;        // the number the next contact takes
-    QStringList &bandas, &modos; // bands (tokens) and modes picked for a contest definition
+    const QStringList &bandas, &modos; // bands (tokens) and modes picked for a contest definition
     // "Recalcular Puntos": rescores the whole log into the score grid (contest panel
     // shown only) and sets the score label.
     void RecalcularPuntos1Click();
@@ -308,7 +308,7 @@ public:
     void BorraLog();
     // The panels' part of BorraLog: statistics and contact panel "--", columns placed.
     void limpiaPaneles();
-    void AutoSizeCol(zvk::StringGrid *grid, int column);
+    void AutoSizeCol(const zvk::StringGrid *grid, int column); // the log grid's column
     void VerColumnasenelLog1Click();
 
     zvk::LogIndex *logIndex() const { return &m_log.index(); }

@@ -32,8 +32,8 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
     zvk::ContactPanelTexts p;
     QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5, Label6,
                               Label7, Label8, Label24, Label26, Label22, Label28};
-    QString *const texts[] = {&p.Label1, &p.Label2, &p.Label3, &p.Label4, &p.Label5, &p.Label6,
-                              &p.Label7, &p.Label8, &p.Label24, &p.Label26, &p.Label22, &p.Label28};
+    QString *const texts[] = {&p.prefix, &p.entityName, &p.ituZone, &p.cqZone, &p.continent, &p.locator,
+                              &p.distance, &p.initialBearing, &p.finalBearing, &p.meanBearing, &p.dxcc, &p.localTime};
     for (size_t i = 0; i < std::size(labels); ++i)
         *texts[i] = labels[i]->text();
     zvk::damedatos(tables, in, p);

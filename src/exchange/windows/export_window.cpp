@@ -156,7 +156,7 @@ void TForm9::SpeedButton1Click()
     h.mode = ComboBox1->currentText();
     h.points = toWholeNumber(book.scores().cell(8, 1)).value_or(0);
     h.multipliers = toWholeNumber(book.scores().cell(8, 2)).value_or(0);
-    h.correction = book.fc;
+    h.correction = book.correctionFactor();
     h.operators = book.operadores;
     h.name = station("Name");
     h.address = station("Address");

@@ -247,7 +247,10 @@ QString PreviewWindow::mergingText(int) const
 void PreviewWindow::merge()
 {
     LogBook &book = app().logBook();
-    m_merge = importmerge::merge(book.grid(), *StringGrid1, m_layout, CheckBox1->isChecked(), book.tables());
+    book.replaceLog([&](StringGrid &log) {
+        m_merge = importmerge::merge(log, *StringGrid1, m_layout, CheckBox1->isChecked(), book.tables());
+        return m_merge.imported > 0;
+    });
     if (const auto next = logbook::nextContactNumber(book.grid()))
         book.progresivo = *next;
     TForm1 *f = app().forms.Form1;

@@ -14,12 +14,6 @@
 namespace zvk::qsl {
 namespace {
 
-const QString &at(const std::vector<QString> &cells, size_t i)
-{
-    static const QString empty;
-    return i < cells.size() ? cells[i] : empty;
-}
-
 // A number of the settings within what a card can hold (the designer's fields may hold
 // any whole number while it is typed); `fallback` when it does not read.
 int num(const QString &t, int limit, int fallback)
@@ -43,25 +37,6 @@ QFont fontFor(const CardLayout &l, int pointSize)
 
 } // namespace
 
-CardContact CardContact::fromRow(const std::vector<QString> &cells)
-{
-    CardContact c;
-    c.numero = at(cells, 0);
-    c.call = at(cells, 1);
-    c.utc = at(cells, 2);
-    c.date = at(cells, 3);
-    c.band = at(cells, 4);
-    c.mode = at(cells, 5);
-    c.rst = at(cells, 6);
-    c.operador = at(cells, 12);
-    c.nombre = at(cells, 19);
-    c.dir2 = at(cells, 21);
-    c.cp = at(cells, 22);
-    c.pais = at(cells, 23);
-    c.email = at(cells, 25);
-    return c;
-}
-
 int mmToScreenPixels(int mm, int dpi)
 {
     return int(roundHalfEven(double(mm) * dpi / 26.0));
@@ -77,14 +52,14 @@ QSize canvasWindowSize(const QSize &cardPx)
     return QSize(std::clamp(cardPx.width(), 400, 1050), std::clamp(cardPx.height() + 2 * kCanvasButtonHeight, 300, 800));
 }
 
-QString customFieldText(const QString &text, const CardContact &c)
+QString customFieldText(const QString &text, const Contact &c)
 {
     if (text == QStringLiteral("Dirección 2"))
-        return c.dir2;
+        return c.city;
     if (text == QStringLiteral("País"))
-        return c.pais;
+        return c.country;
     if (text == QStringLiteral("C.P."))
-        return c.cp;
+        return c.postcode;
     return text;
 }
 
@@ -96,7 +71,7 @@ const CardElement *CardLayout::element(const QString &name) const
     return nullptr;
 }
 
-CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString &ownCall, int dpi)
+CardLayout buildLayout(const QslSettings &s, const Contact &c, const QString &ownCall, int dpi)
 {
     CardLayout l;
     l.dpi = dpi > 0 ? dpi : 96;
@@ -122,7 +97,7 @@ CardLayout buildLayout(const QslSettings &s, const CardContact &c, const QString
         e.visible = p.shown;
         e.pos = QPoint(pixels(p.horizontal, 0), pixels(p.vertical, 0));
     };
-    const QString texts[kFixedCount] = {ownCall, c.call, c.date, c.utc, c.band, c.mode, c.rst, c.nombre,
+    const QString texts[kFixedCount] = {ownCall, c.call, c.date, c.time, c.band, c.mode, c.rstSent, c.name,
                                         QStringLiteral("TNX"), QStringLiteral("PSE"), s.note1Text, s.note2Text};
     // Label1..Label10 are the fixed fields up to PSE, Label11..13 the custom fields and
     // Label14, Label15 the notes.

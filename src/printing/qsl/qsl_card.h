@@ -3,6 +3,7 @@
 // (from the overprint settings), and drawing it with QPainter onto the screen, a picture
 // or a printer page. Every measure is in card pixels: screen pixels of a canvas at `dpi`
 // pixels per inch; drawing elsewhere scales the whole card.
+#include "core/contact.h"
 #include "printing/qsl/qsl_settings.h"
 
 #include <QColor>
@@ -19,24 +20,9 @@ class QPrinter;
 namespace zvk::qsl {
 
 // The contact's columns the card and the mail use.
-struct CardContact
-{
-    QString numero;   // 0
-    QString call;     // 1
-    QString utc;      // 2
-    QString date;     // 3
-    QString band;     // 4
-    QString mode;     // 5
-    QString rst;      // 6
-    QString operador; // 12: the station's operator for this contact
-    QString nombre;   // 19: the worked operator's name
-    QString dir2;     // 21
-    QString cp;       // 22
-    QString pais;     // 23
-    QString email;    // 25
-
-    static CardContact fromRow(const std::vector<QString> &cells);
-};
+// The card's contact is a Contact (core/contact.h): number, call, time, date, band, mode,
+// report sent, the station's operator for this contact, the worked operator's name,
+// city (second address line), postcode, country and e-mail.
 
 // Columns written when a card was mailed.
 inline constexpr int kColQslEnviada = 14;
@@ -53,7 +39,7 @@ inline constexpr int kSavedJpegQuality = 90;
 
 // The custom-field rule: "Dirección 2", "País" and "C.P." (exactly) stand for the
 // contact's columns 21, 23 and 22; any other text stands for itself.
-QString customFieldText(const QString &text, const CardContact &c);
+QString customFieldText(const QString &text, const Contact &c);
 
 struct CardElement
 {
@@ -90,7 +76,7 @@ QSize canvasWindowSize(const QSize &cardPx);
 // station's own (the operator field, else the configured call). Numbers of the settings
 // that do not read leave that element where it was laid out before (at 0 for a position);
 // numbers beyond what a card can hold (kMaxPixels, kMaxPoints) are brought to its edge.
-CardLayout buildLayout(const QslSettings &s, const CardContact &contact, const QString &ownCall, int dpi);
+CardLayout buildLayout(const QslSettings &s, const Contact &contact, const QString &ownCall, int dpi);
 
 // The checker picture, 33 x 32 pixels.
 QImage checkerImage();

@@ -1,5 +1,6 @@
 #include "printing/qsl/qsl_log.h"
 
+#include "core/logbook.h"
 #include "platform/numbers.h"
 
 namespace zvk::qsl {
@@ -27,6 +28,11 @@ void markMailed(StringGrid &grid, int row)
 {
     grid.setCell(kColQslEnviada, row, QStringLiteral("Y"));
     grid.setCell(kColQslVia, row, QStringLiteral("Email"));
+}
+
+bool markMailed(LogBook &book, int row)
+{
+    return book.markQsl({row}, kColQslEnviada, QStringLiteral("Email"));
 }
 
 std::optional<int> findContactRow(const StringGrid &grid, qint64 number)

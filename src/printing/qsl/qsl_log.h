@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+namespace zvk {
+class LogBook;
+}
+
 namespace zvk::qsl {
 
 // The settings file in the program's folder.
@@ -20,7 +24,10 @@ QString ownCall(const QString &operatorField, const QString &configuredCall);
 // The mail settings read through a key reader (leekey).
 MailSettings mailSettings(const std::function<QString(const QString &)> &leekey);
 
-// Marks a contact's paper QSL as sent by mail: column 14 "Y", column 16 "Email".
+// Marks a contact's paper QSL as sent by mail (column 14 "Y", column 16 "Email") through
+// the log book, which announces it; false when `row` is not a contact row.
+bool markMailed(LogBook &book, int row);
+// The same on a grid that is not the open log (a log book on disk).
 void markMailed(StringGrid &grid, int row);
 
 // The contact row (1 .. rows-2) whose number reads as `number`, or nullopt.

@@ -52,7 +52,7 @@ QString escapeHtml(const QString &text)
     return out;
 }
 
-QString htmlBody(const CardContact &c, const QString &makerSite)
+QString htmlBody(const Contact &c, const QString &makerSite)
 {
     QString h = QStringLiteral(
         "<html><head><style>  .documento {    width: 140mm;    height: 90mm;    border: 1px solid #000;    "
@@ -60,9 +60,9 @@ QString htmlBody(const CardContact &c, const QString &makerSite)
         "QSO que usted ha realizado acorde a los siguientes datos:</p><table style=\"width: 58.8583%; "
         "border-collapse: collapse; border-style: none;\" border=\"0\"><tbody><tr><td style=\"width: "
         "21.6535%;\">De:</td><td style=\"width: 37.2048%;\">");
-    h += escapeHtml(c.operador) + QStringLiteral("</td></tr>");
+    h += escapeHtml(c.operatorCall) + QStringLiteral("</td></tr>");
     const std::pair<const char *, const QString *> rows[] = {
-        {"Para:", &c.call}, {"Fecha:", &c.date}, {"Hora:", &c.utc}, {"Banda:", &c.band}, {"Modo:", &c.mode}};
+        {"Para:", &c.call}, {"Fecha:", &c.date}, {"Hora:", &c.time}, {"Banda:", &c.band}, {"Modo:", &c.mode}};
     for (const auto &[label, value] : rows)
         h += QStringLiteral("<tr><td style=\"width: 21.6535%;\">") + QLatin1String(label) +
              QStringLiteral("</td><td style=\"width: 37.2048%;\">") + escapeHtml(*value) +
@@ -203,7 +203,7 @@ std::optional<SmtpTarget> targetFor(const MailSettings &s)
     return t;
 }
 
-MailPlan planMail(const MailSettings &s, const CardContact &c, const QString &makerSite)
+MailPlan planMail(const MailSettings &s, const Contact &c, const QString &makerSite)
 {
     MailPlan plan;
     if (s.incomplete()) {
@@ -211,7 +211,7 @@ MailPlan planMail(const MailSettings &s, const CardContact &c, const QString &ma
         plan.openSettings = true;
         return plan;
     }
-    if (c.operador.size() < 3) {
+    if (c.operatorCall.size() < 3) {
         plan.stop = QStringLiteral("No existe el campo Operador o no es correcto para este QSO...");
         return plan;
     }
@@ -226,7 +226,7 @@ MailPlan planMail(const MailSettings &s, const CardContact &c, const QString &ma
     }
     Envelope e;
     e.from = s.user;
-    e.fromName = c.operador;
+    e.fromName = c.operatorCall;
     e.to = QStringList{c.email};
     if (s.wantsCopy())
         e.bcc = QStringList{s.ownEmail};

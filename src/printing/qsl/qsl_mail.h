@@ -35,7 +35,7 @@ bool direccionSegura(const QString &email);
 // Escapes a value for HTML text (& < > " ').
 QString escapeHtml(const QString &text);
 // The HTML body of the mail for a contact (values escaped).
-QString htmlBody(const CardContact &c, const QString &makerSite);
+QString htmlBody(const Contact &c, const QString &makerSite);
 // RFC 2047 "B" encoded words (UTF-8) for a header value, folded; control characters are
 // dropped first.
 QByteArray encodeHeaderWord(const QString &text);
@@ -101,7 +101,7 @@ struct MailPlan
     QString stop;                 // the message shown when the send stops
     bool openSettings = false;    // incomplete settings: the settings window opens
 };
-MailPlan planMail(const MailSettings &s, const CardContact &c, const QString &makerSite);
+MailPlan planMail(const MailSettings &s, const Contact &c, const QString &makerSite);
 std::optional<SmtpTarget> targetFor(const MailSettings &s);
 
 // The program maker's page linked at the foot of the mail.

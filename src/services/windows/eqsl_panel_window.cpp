@@ -230,9 +230,7 @@ void TForm26::Button1Click()
     if (ComboBox2->currentIndex() != int(eqsl::Mailbox::Confirmadas))
         return;
     LogBook &book = app().logBook();
-    const auto result = eqsl::markAll(book.grid(), book.index(), m_records);
-    for (const int row : result.rows)
-        emit book.events().contactChanged(row);
+    const auto result = eqsl::markAll(book, m_records);
     if (result.newlyConfirmed > 0) {
         saveMarks();
         if (dameconfirmados)
@@ -247,12 +245,11 @@ void TForm26::MarcarRecibida1Click()
     if (r < 0)
         return;
     LogBook &book = app().logBook();
-    const auto result = eqsl::markOne(book.grid(), book.index(), m_records[size_t(r)]);
+    const auto result = eqsl::markOne(book, m_records[size_t(r)]);
     if (result.rows.empty()) {
         say(QStringLiteral("No se ha podido localizar el QSO..."));
         return;
     }
-    emit book.events().contactChanged(result.rows.front());
     if (result.newlyConfirmed > 0) {
         saveMarks();
         if (dameconfirmados)

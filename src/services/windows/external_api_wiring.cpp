@@ -37,7 +37,7 @@ void avisa(TForm1 *m, const QString &text)
 }
 
 // A received contact into the entry fields and pending values, then the add button.
-void recibe(TForm1 *m, const ExternalContact &c)
+void recibe(TForm1 *m, const Contact &c)
 {
     m->comment.clear();
     m->Edit1->setText(c.call);
@@ -92,7 +92,7 @@ public:
         connect(&m_next, &QTimer::timeout, this, &ContactBurst::addSlice);
     }
 
-    void receive(const ExternalContact &c)
+    void receive(const Contact &c)
     {
         if (!m_hold)
             m_hold.emplace();
@@ -108,7 +108,7 @@ private:
         QElapsedTimer slice;
         slice.start();
         while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
-            const ExternalContact c = std::move(m_pending.front());
+            const Contact c = std::move(m_pending.front());
             m_pending.pop_front();
             recibe(m_m, c);
         }
@@ -119,7 +119,7 @@ private:
     }
 
     TForm1 *m_m;
-    std::deque<ExternalContact> m_pending;
+    std::deque<Contact> m_pending;
     std::optional<GridSaveHold> m_hold;
     QTimer m_next, m_quiet;
 };
@@ -142,7 +142,7 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
     m->EnviaUDP1->setCheckable(true);
     auto *burst = new ContactBurst(m, m);
     QObject::connect(&links.api, &ExternalApi::contactReceived, burst,
-                     [burst](const ExternalContact &c) { burst->receive(c); });
+                     [burst](const Contact &c) { burst->receive(c); });
     QObject::connect(&links.api, &ExternalApi::recordRefused, m,
                      [m](const QString &why) { avisa(m, QStringLiteral("Registro externo rechazado: ") + why); });
     QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [m, &links](bool checked) {

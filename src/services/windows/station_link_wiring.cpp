@@ -136,7 +136,7 @@ StationLinkHub::StationLinkHub(TForm1 *m)
             if (m->StringGrid1->colWidth(c) >= 0)
                 m->AutoSizeCol(m->StringGrid1, c);
         if (m->StringGrid1->colWidth(logcol::UNIX) > 0)
-            m->StringGrid1->setColWidth(logcol::UNIX, 0);
+            m->logBook().setColumnWidth(logcol::UNIX, 0);
     };
     h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
     h.setSortPickersEnabled = [m](bool on) {

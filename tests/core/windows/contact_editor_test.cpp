@@ -1,6 +1,7 @@
 // The contact editor, driven through its shown window: opening from the log grid, every
 // column's round trip, the checks, frequency to band, comments, award references and the
 // callbooks' "Descargar Info".
+#include "support/logbook_setup.h"
 #include "core/contact_editing.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -69,16 +70,17 @@ protected:
         editor = new TForm5(w.get());
         w->entrada.abreEditor = [this](int row) { editor->abre(row); };
         w->rutazvd = temp.file("logs/LOG.zvd");
-        zvk::StringGrid &g = *w->StringGrid1;
-        g.setRowCount(4);
-        const QStringList first = {"00001", "EA1AAA", "10:05", "2024/01/02", "20M", "SSB", "59", "57", "281", "EU",
-                                   "14", "37", "EA1OP", "1704189900", "N", "Y", "Bureau", "N", "Y", "PEPE",
-                                   "CALLE 1", "LEON", "24001", "SPAIN", "IN62", "PEPE@X.ES", "Bureau",
-                                   "linea1\\nlinea2", "1 @ DME+2 @ DPE", "14200"};
-        for (int c = 0; c < first.size(); ++c)
-            g.setCell(c, 1, first[c]);
-        g.setCell(col::Numeral, 2, "00002");
-        g.setCell(col::Distintivo, 2, "EA2BBB");
+        zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
+            g.setRowCount(4);
+            const QStringList first = {"00001", "EA1AAA", "10:05", "2024/01/02", "20M", "SSB", "59", "57", "281", "EU",
+                                       "14", "37", "EA1OP", "1704189900", "N", "Y", "Bureau", "N", "Y", "PEPE",
+                                       "CALLE 1", "LEON", "24001", "SPAIN", "IN62", "PEPE@X.ES", "Bureau",
+                                       "linea1\\nlinea2", "1 @ DME+2 @ DPE", "14200"};
+            for (int c = 0; c < first.size(); ++c)
+                g.setCell(c, 1, first[c]);
+            g.setCell(col::Numeral, 2, "00002");
+            g.setCell(col::Distintivo, 2, "EA2BBB");
+        });
         w->show();
     }
     void TearDown() override
@@ -235,11 +237,9 @@ TEST_F(ContactEditorTest, MarksSetElsewhereShowInTheOpenEditorAndSurviveItsSave)
     openRow(2);
     ASSERT_FALSE(editor->CheckBox1->isChecked());
     // A card mailed and an eQSL confirmation marked for the open contact, another row too.
-    w->logBook().grid().setCell(col::QslEnv, 2, "Y");
-    w->logBook().grid().setCell(col::EqslRc, 2, "Y");
-    emit w->logBook().events().contactChanged(2);
-    w->logBook().grid().setCell(col::QslRec, 1, "N");
-    emit w->logBook().events().contactChanged(1);
+    ASSERT_TRUE(w->logBook().markQsl(2, col::QslEnv));
+    ASSERT_TRUE(w->logBook().markQsl(2, col::EqslRc));
+    ASSERT_TRUE(zvktest::setField(w->logBook(), col::QslRec, 1, "N"));
     EXPECT_TRUE(editor->CheckBox1->isChecked());
     EXPECT_TRUE(editor->CheckBox4->isChecked());
     EXPECT_FALSE(editor->CheckBox2->isChecked());

@@ -1,4 +1,5 @@
 #include "support/qt_printers.h"
+#include "support/logbook_setup.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
@@ -44,7 +45,7 @@ namespace {
 struct FailingUdp : zvk::UdpForwardingFollowOn
 {
     bool forwarding() const override { return true; }
-    void forward(const zvk::AddedContact &) override { throw std::runtime_error("red caída"); }
+    void forward(const zvk::TimedContact &) override { throw std::runtime_error("red caída"); }
 };
 
 // A station link whose question lets events run (here: a second press).
@@ -56,7 +57,7 @@ struct PressingStationLink : zvk::StationLinkFollowOn
         onAsk();
         return false;
     }
-    void sendContact(const zvk::AddedContact &) override {}
+    void sendContact(const zvk::TimedContact &) override {}
 };
 
 } // namespace
@@ -337,11 +338,11 @@ TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)
 {
     for (const char *c : {"EA4ABC", "DL1XX"})
         addContact(c);
-    w->StringGrid1->setRow(1);
+    w->logBook().selectRow(1);
     w->QSLRecibida1Click();
     w->QSLRecibida1Click();
     w->eQSLRecibida1Click();
-    w->StringGrid1->setRow(2);
+    w->logBook().selectRow(2);
     w->QSLEnviada1Click();
     EXPECT_EQ(w->Label59->text(), "1");
     EXPECT_EQ(w->Label58->text(), "1");
@@ -350,12 +351,12 @@ TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)
     EXPECT_EQ(w->Label61->text(), "1");
     EXPECT_EQ(savedGrid()->cell(col::QslRec, 1), "Y");
     // The entry row is never marked.
-    w->StringGrid1->setRow(3);
+    w->logBook().selectRow(3);
     w->QSLEnviada1Click();
     EXPECT_TRUE(w->StringGrid1->cell(col::QslEnv, 3).isEmpty());
 
     // Delete asks; No keeps the contact.
-    w->StringGrid1->setRow(1);
+    w->logBook().selectRow(1);
     prompter.yesNoAnswers = {false};
     w->ImportarCabrillo1Click();
     EXPECT_EQ(w->StringGrid1->rowCount(), 4);
@@ -364,7 +365,7 @@ TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)
     EXPECT_EQ(prompter.messages.back(), QString::fromUtf8("¿De verdad quieres borrar este contacto?"));
     EXPECT_EQ(w->StringGrid1->rowCount(), 3);
     EXPECT_EQ(w->Label37->text(), "1");
-    w->StringGrid1->setRow(1);
+    w->logBook().selectRow(1);
     w->ImportarCabrillo1Click();
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
     EXPECT_EQ(w->Label37->text(), "0");
@@ -755,7 +756,7 @@ TEST_F(EntryPanelTest, ActionsCarryTheirHandlersNames)
     }
     addContact("EA4ABC");
     addContact("DL1XYZ");
-    w->StringGrid1->setRow(1);
+    w->logBook().selectRow(1);
     prompter.yesNoAnswers = {true};
     w->findChild<QAction *>("ImportarCabrillo1")->trigger();
     ASSERT_EQ(w->StringGrid1->rowCount(), 3);
@@ -793,10 +794,10 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     addContact("EA4ABC");
     w->ComboBox1->setCurrentText("11M");
     addContact("14AT001");
-    w->StringGrid1->setCell(col::Locator, 1, "IN80");
+    zvktest::setField(w->logBook(), col::Locator, 1, "IN80");
     looked.clear();
 
-    w->StringGrid1->setRow(1);
+    w->logBook().selectRow(1);
     w->StringGrid1Click();
     EXPECT_EQ(looked, QStringList({"EA4ABC/40M"}));
     EXPECT_EQ(w->Label6->text(), "IN80");
@@ -822,16 +823,16 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     QList<int> edited;
     w->entrada.abreEditor = [&](int row) { edited << row; };
     w->StringGrid1DblClick(); // entry row
-    w->StringGrid1->setRow(2);
+    w->logBook().selectRow(2);
     w->ImportarADIF1Click();
     EXPECT_EQ(edited, QList<int>({2}));
 
     // The title of column 0 always reads "Numeral", also in a grid loaded as a whole.
-    w->StringGrid1->setCell(0, 0, "X");
+    zvktest::rewriteLog(w->logBook(), [](zvk::StringGrid &g) { g.setCell(0, 0, "X"); });
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
     zvk::GridData loaded = w->StringGrid1->snapshot();
     loaded.cells[0][0] = "Numero";
-    w->StringGrid1->replaceAll(std::move(loaded));
+    w->logBook().replaceLog(std::move(loaded));
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
 

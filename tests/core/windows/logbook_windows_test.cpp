@@ -1,6 +1,7 @@
 // The log-book windows: creating a log in the expedition window, opening, refusing a
 // damaged log and deleting in the browser, importing and exporting contest definitions,
 // and the contest panel's rescore.
+#include "support/logbook_setup.h"
 #include "support/expedition_form.h"
 #include "support/logbook_fixtures.h"
 #include "core/config_store.h"
@@ -101,7 +102,7 @@ protected:
         link.window = &main;
         link.StringGrid1 = &grid1;
         link.StringGrid2 = &grid2;
-        emptyLogGrid(grid1);
+        zvktest::rewriteLog(log, [](StringGrid &g) { emptyLogGrid(g); });
         panel = contestpanel::build(&grid2, &main);
         link.Panel11 = panel.Panel11;
         link.Label67 = panel.Label67;
@@ -198,13 +199,13 @@ protected:
     FakeServices services;
     // The open log book the windows work on, and its parts the tests read.
     LogBook log;
-    StringGrid &grid1 = log.grid();
+    const StringGrid &grid1 = log.grid();
     StringGrid &grid2 = log.scores();
     ContestState &contest = log.contest;
     qint64 &progresivo = log.progresivo;
-    double &fc = log.fc;
+    const double &fc = log.correctionFactor();
     QString &rutazvd = log.rutazvd;
-    QStringList &bandas = log.bandas, &modos = log.modos;
+    const QStringList &bandas = log.pickedBands(), &modos = log.pickedModes();
     QMainWindow main;
     contestpanel::Widgets panel;
     MainWindowLink link;
@@ -218,7 +219,7 @@ protected:
 
 TEST_F(LogBookWindows, CreatingAContestLog)
 {
-    fc = 1.5; // the factor of the log open before
+    log.setCorrectionFactor(1.5); // the factor of the log open before
     f19->show();
     typeLog("CONCURSO", true);
     f4->SpeedButton1Click();
@@ -764,7 +765,7 @@ TEST_F(LogBookWindows, RescoreOnlyWithTheContestPanelShown)
     contestpanel::RecalcularPuntos1Click();
     EXPECT_EQ(panel.Label67->text(), "x");
     contestpanel::showContest(true);
-    grid1.setCell(logcol::Banda, 4, "40M"); // the 20M contact moves to 40M
+    zvktest::setField(log, logcol::Banda, 4, "40M"); // the 20M contact moves to 40M
     contestpanel::RecalcularPuntos1Click();
     EXPECT_EQ(grid2.cell(2, 0), "20M"); // the band keeps its column
     EXPECT_EQ(grid2.cell(2, 1), "0");

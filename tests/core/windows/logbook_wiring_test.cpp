@@ -1,6 +1,7 @@
 // The log-book windows inside the real main window: "&Abrir/Crear" and the books button
 // show the browser, creating and opening a log set the main window's panels, menus and
 // contest state, and "Recalcular Puntos" rescores.
+#include "support/logbook_setup.h"
 #include "support/expedition_form.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -72,20 +73,21 @@ TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
     EXPECT_TRUE(w->windowTitle().endsWith("[CQWW]"));
 
     // Contacts of the worked example, saved, then the log opened again from the browser.
-    zvk::StringGrid &g = *w->StringGrid1;
-    g.setRowCount(6);
-    const char *rows[][4] = {{"EA1ABC", "40M", "59 MU", "EA"}, {"DL1XYZ", "40M", "59 12", "DL"},
-                             {"EA1ABC", "40M", "59 MU", "EA"}, {"EA1ABC", "20M", "59 MU", "EA"}};
-    for (int r = 1; r <= 4; ++r) {
-        g.setCell(zvk::logcol::Numeral, r, QString::number(r));
-        g.setCell(zvk::logcol::Distintivo, r, rows[r - 1][0]);
-        g.setCell(zvk::logcol::Fecha, r, "2026/05/01");
-        g.setCell(zvk::logcol::Banda, r, rows[r - 1][1]);
-        g.setCell(zvk::logcol::RstR, r, rows[r - 1][2]);
-        g.setCell(zvk::logcol::DXCC, r, rows[r - 1][3]);
-    }
-    g.setCell(0, 5, ">>");
-    ASSERT_TRUE(w->SaveStringGrid(&g, w->rutazvd));
+    zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
+        g.setRowCount(6);
+        const char *rows[][4] = {{"EA1ABC", "40M", "59 MU", "EA"}, {"DL1XYZ", "40M", "59 12", "DL"},
+                                 {"EA1ABC", "40M", "59 MU", "EA"}, {"EA1ABC", "20M", "59 MU", "EA"}};
+        for (int r = 1; r <= 4; ++r) {
+            g.setCell(zvk::logcol::Numeral, r, QString::number(r));
+            g.setCell(zvk::logcol::Distintivo, r, rows[r - 1][0]);
+            g.setCell(zvk::logcol::Fecha, r, "2026/05/01");
+            g.setCell(zvk::logcol::Banda, r, rows[r - 1][1]);
+            g.setCell(zvk::logcol::RstR, r, rows[r - 1][2]);
+            g.setCell(zvk::logcol::DXCC, r, rows[r - 1][3]);
+        }
+        g.setCell(0, 5, ">>");
+    });
+    ASSERT_TRUE(w->SaveStringGrid(w->StringGrid1, w->rutazvd));
 
     TForm19 *b = ctx.forms.Form19;
     b->open();
@@ -95,7 +97,7 @@ TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
     EXPECT_EQ(w->progresivo, 5);
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
 
-    g.setCell(zvk::logcol::Banda, 4, "40M");
+    zvktest::setField(w->logBook(), zvk::logcol::Banda, 4, "40M");
     w->RecalcularPuntos1->trigger();
     EXPECT_EQ(w->Label67->text(), "PUNTOS: 12");
 }

@@ -5,6 +5,7 @@
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
 #include "support/qt_print.h"
+#include "support/logbook_setup.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
@@ -166,9 +167,11 @@ TEST_F(MainWindowTest, AnsweringNoKeepsTheProgramWithKeysAndLogWritten)
     QApplication::processEvents();
     const QString zvd = temp.file("logs/prueba.zvd");
     w.rutazvd = zvd;
-    w.StringGrid1->setRowCount(3);
-    w.StringGrid1->setCell(1, 1, "EA4ABC");
-    w.StringGrid1->setCell(0, 2, ">>");
+    zvktest::rewriteLog(w.logBook(), [](zvk::StringGrid &g) {
+        g.setRowCount(3);
+        g.setCell(1, 1, "EA4ABC");
+        g.setCell(0, 2, ">>");
+    });
     prompter.yesNoAnswers = {false};
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -271,7 +274,8 @@ TEST_F(MainWindowTest, GridFileErrorsAreToldToTheOperator)
 {
     TForm1 w;
     temp.write("one.zvd", "1\r\n");
-    const zvk::GridLoadResult r = w.LoadStringGrid(w.StringGrid1, temp.file("one.zvd"));
+    zvk::StringGrid grid;
+    const zvk::GridLoadResult r = w.LoadStringGrid(&grid, temp.file("one.zvd"));
     EXPECT_EQ(r.status, zvk::GridLoadResult::FixedRefused);
     EXPECT_EQ(prompter.messages.back(), QStringLiteral("Este log contiene errores..."));
     EXPECT_FALSE(w.SaveStringGrid(w.StringGrid1, temp.file("no/such/folder/x.zvd")));

@@ -1,6 +1,7 @@
 // The exchange windows inside the real main window: importing ADIF and Cabrillo files
 // through the progress window and the preview, exporting through "Exportar Log", and the
 // DXCC and CB-division windows, pressed and typed through the shown windows.
+#include "support/logbook_setup.h"
 #include "support/expedition_form.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -108,12 +109,13 @@ protected:
     // One contact already in the log: DL1XYZ 2024/01/15 20M SSB, number 00001.
     void addOneContact()
     {
-        zvk::StringGrid &g = *w->StringGrid1;
-        g.setRowCount(3);
-        const QStringList row = {"00001", "DL1XYZ", "10:00", "2024/01/15", "20M", "SSB", "59 MU", "59 12", "DL"};
-        for (int c = 0; c < row.size(); ++c)
-            g.setCell(c, 1, row[c]);
-        g.setCell(0, 2, ">>");
+        zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
+            g.setRowCount(3);
+            const QStringList row = {"00001", "DL1XYZ", "10:00", "2024/01/15", "20M", "SSB", "59 MU", "59 12", "DL"};
+            for (int c = 0; c < row.size(); ++c)
+                g.setCell(c, 1, row[c]);
+            g.setCell(0, 2, ">>");
+        });
     }
 
     std::unique_ptr<TForm1> w;
@@ -327,17 +329,18 @@ TEST_F(ExchangeWindows, ExportWindowGeneratesAndSaves)
 TEST_F(ExchangeWindows, DxccAndDivisionWindows)
 {
     createLog(false);
-    zvk::StringGrid &g = *w->StringGrid1;
-    g.setRowCount(5);
-    const QStringList rows[] = {{"EA1A", "EA", "40M", "SSB", "N"}, {"EA1B", "EA", "40M", "SSB", "Y"},
-                                {"30AT1", "", "11M", "SSB", "N"}};
-    for (int r = 1; r <= 3; ++r) {
-        g.setCell(col::Distintivo, r, rows[r - 1][0]);
-        g.setCell(col::DXCC, r, rows[r - 1][1]);
-        g.setCell(col::Banda, r, rows[r - 1][2]);
-        g.setCell(col::Modo, r, rows[r - 1][3]);
-        g.setCell(col::QslRec, r, rows[r - 1][4]);
-    }
+    zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
+        g.setRowCount(5);
+        const QStringList rows[] = {{"EA1A", "EA", "40M", "SSB", "N"}, {"EA1B", "EA", "40M", "SSB", "Y"},
+                                    {"30AT1", "", "11M", "SSB", "N"}};
+        for (int r = 1; r <= 3; ++r) {
+            g.setCell(col::Distintivo, r, rows[r - 1][0]);
+            g.setCell(col::DXCC, r, rows[r - 1][1]);
+            g.setCell(col::Banda, r, rows[r - 1][2]);
+            g.setCell(col::Modo, r, rows[r - 1][3]);
+            g.setCell(col::QslRec, r, rows[r - 1][4]);
+        }
+    });
     w->ControldeEntidadesDXCC1->trigger();
     TForm34 *d = ctx.forms.Form34;
     ASSERT_TRUE(d->isVisible());

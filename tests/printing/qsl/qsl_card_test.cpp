@@ -43,7 +43,7 @@ TEST(CardSizes, MillimetresToScreenPixelsAtCommonDensities)
     EXPECT_EQ(kMailPictureSize, QSize(1654, 1063));
 }
 
-CardContact contact()
+zvk::Contact contact()
 {
     std::vector<QString> row(30);
     row[0] = "00007";
@@ -59,7 +59,7 @@ CardContact contact()
     row[22] = "28001";
     row[23] = QStringLiteral("España");
     row[25] = "dx@example.org";
-    return CardContact::fromRow(row);
+    return zvk::Contact::fromCells(row);
 }
 
 TEST(CardContent, CustomFieldRuleIsExact)

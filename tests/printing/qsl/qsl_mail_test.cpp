@@ -64,16 +64,16 @@ MailSettings settings(const QString &host, const QString &port, const QString &u
     return s;
 }
 
-CardContact contact()
+zvk::Contact contact()
 {
-    CardContact c;
-    c.numero = "00042";
+    zvk::Contact c;
+    c.number = "00042";
     c.call = "EA4<b>XYZ";
-    c.utc = "12:34";
+    c.time = "12:34";
     c.date = "2024/05/06";
     c.band = "20M";
     c.mode = "SSB & \"CW\"";
-    c.operador = QStringLiteral("José <script>");
+    c.operatorCall = QStringLiteral("José <script>");
     c.email = "dx@example.org";
     return c;
 }
@@ -112,8 +112,8 @@ TEST(MailText, HeaderWordsCarryNoLineBreakAndFoldLongValues)
 TEST(MailPlanChecks, StopsWithTheRightMessageBeforeSending)
 {
     const MailSettings s = settings("smtp.example.org", "587", "user@example.org", "pw", "0", "me@example.org");
-    CardContact c = contact();
-    c.operador = "ABC";
+    zvk::Contact c = contact();
+    c.operatorCall = "ABC";
     EXPECT_TRUE(planMail(s, c, "x").envelope.has_value());
 
     MailSettings blank = s;
@@ -122,11 +122,11 @@ TEST(MailPlanChecks, StopsWithTheRightMessageBeforeSending)
     EXPECT_EQ(p1.stop, QStringLiteral("La configuración SMTP está incompleta..."));
     EXPECT_TRUE(p1.openSettings);
 
-    CardContact shortOp = c;
-    shortOp.operador = "AB";
+    zvk::Contact shortOp = c;
+    shortOp.operatorCall = "AB";
     EXPECT_EQ(planMail(s, shortOp, "x").stop, QStringLiteral("No existe el campo Operador o no es correcto para este QSO..."));
 
-    CardContact badMail = c;
+    zvk::Contact badMail = c;
     badMail.email = "dx@example.org, other@example.org";
     EXPECT_EQ(planMail(s, badMail, "x").stop,
               QStringLiteral("No existe ninguna dirección de correo donde enviar la confirmación..."));

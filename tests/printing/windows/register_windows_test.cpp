@@ -46,7 +46,7 @@ protected:
 TEST_F(PrintingRegistration, GridEntryQueuesTheSelectedContactOfTheOpenLog)
 {
     ASSERT_TRUE(ctx.forms.Form28 && ctx.forms.Form29 && ctx.forms.Form18 && ctx.forms.Form24);
-    ctx.logBook().grid().setRow(2);
+    ctx.logBook().selectRow(2);
     choose(main->PopupMenu1, main->EnviaraColadeImpresion1);
     TForm28 *queue = ctx.forms.Form28;
     EXPECT_TRUE(queue->isVisible());

@@ -1,6 +1,7 @@
 // The cluster window against a scripted node on 127.0.0.1: log-in when asked, spots from
 // split and joined writes listed with worked marks, the band filter, double clicks into
 // the entry panel or onto a real rigctld, the scroll pause and a node that goes away.
+#include "support/logbook_setup.h"
 #include "core/log_columns.h"
 #include "core/windows/reference_tables_window.h"
 #include "platform/string_grid.h"
@@ -63,15 +64,16 @@ protected:
     }
     void logContacts(const std::vector<std::pair<const char *, const char *>> &contacts)
     {
-        zvk::StringGrid *g = main->StringGrid1;
-        g->setRowCount(int(contacts.size()) + 2);
-        for (size_t i = 0; i < contacts.size(); ++i) {
-            const int r = int(i) + 1;
-            const QString call = QString::fromLatin1(contacts[i].first);
-            g->setCell(col::Distintivo, r, call);
-            g->setCell(col::Banda, r, QString::fromLatin1(contacts[i].second));
-            g->setCell(col::DXCC, r, tables->tables().damedatosindiCluster(call).dxcc);
-        }
+        zvktest::rewriteLog(main->logBook(), [&](zvk::StringGrid &g) {
+            g.setRowCount(int(contacts.size()) + 2);
+            for (size_t i = 0; i < contacts.size(); ++i) {
+                const int r = int(i) + 1;
+                const QString call = QString::fromLatin1(contacts[i].first);
+                g.setCell(col::Distintivo, r, call);
+                g.setCell(col::Banda, r, QString::fromLatin1(contacts[i].second));
+                g.setCell(col::DXCC, r, tables->tables().damedatosindiCluster(call).dxcc);
+            }
+        });
     }
     // Connects and answers the log-in prompts; the node's end of the connection.
     QTcpSocket *connectAndLogIn()

@@ -1,5 +1,6 @@
 // The callbooks in the main window: start-up log-ins, the ticks, the monitor, the add
 // road's look-up, the grid menu's downloads and web pages, against local stand-ins.
+#include "support/logbook_setup.h"
 #include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
 #include "services/http_get.h"
@@ -148,8 +149,8 @@ TEST_F(CallbookLinkTest, GridMenuDownloadsAndWebPages)
     w->DatosdeQRZcom2->setChecked(false); // nothing looked up on adding
     addContact(QStringLiteral("OK7MT"));
     ASSERT_EQ(cell(col::Distintivo, 1), QStringLiteral("OK7MT"));
-    w->StringGrid1->setCell(col::Nombre, 1, QStringLiteral("VIEJO"));
-    w->StringGrid1->setRow(1);
+    zvktest::setField(w->logBook(), col::Nombre, 1, QStringLiteral("VIEJO"));
+    w->logBook().selectRow(1);
     w->DescargaHamQTH1->trigger();
     waitFor([&] { return cell(col::Nombre, 1) == "PETR"; }, 15000);
     EXPECT_EQ(cell(col::Nombre, 1), QStringLiteral("PETR"));
@@ -184,8 +185,8 @@ TEST_F(CallbookLinkTest, TheContactEditorFetchesFromTheLoggedInCallbooks)
     w->DatosdeQRZcom1->setChecked(false);
     w->DatosdeQRZcom2->setChecked(false);
     addContact(QStringLiteral("AA7BQ"));
-    w->StringGrid1->setCell(col::Locator, 1, QStringLiteral("IN80"));
-    w->StringGrid1->setCell(col::Nombre, 1, QStringLiteral("VIEJO"));
+    zvktest::setField(w->logBook(), col::Locator, 1, QStringLiteral("IN80"));
+    zvktest::setField(w->logBook(), col::Nombre, 1, QStringLiteral("VIEJO"));
     editor->abre(1);
     ASSERT_TRUE(editor->isVisible());
     editor->PageControl1->setCurrentIndex(2);

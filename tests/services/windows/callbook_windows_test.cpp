@@ -1,5 +1,6 @@
 // The mass download window and the external-services window, through the main window's
 // menu and their own buttons, against the local stand-in services.
+#include "support/logbook_setup.h"
 #include "core/grid_file.h"
 #include "core/windows/contact_editor.h"
 #include "core/windows/window_factories.h"
@@ -32,12 +33,13 @@ protected:
     }
     void contacts(const QStringList &calls)
     {
-        zvk::StringGrid &g = *w->StringGrid1;
-        g.setRowCount(int(calls.size()) + 2);
-        for (int i = 0; i < calls.size(); ++i) {
-            g.setCell(col::Numeral, i + 1, QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
-            g.setCell(col::Distintivo, i + 1, calls[i]);
-        }
+        zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
+            g.setRowCount(int(calls.size()) + 2);
+            for (int i = 0; i < calls.size(); ++i) {
+                g.setCell(col::Numeral, i + 1, QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+                g.setCell(col::Distintivo, i + 1, calls[i]);
+            }
+        });
     }
 };
 

@@ -293,7 +293,7 @@ TEST_F(Program, ManualUploadMarksFromTheReplyAndShowsAFailedOne)
     access->Edit2->setText("secreta");
 
     eqslService.replyRecorded("/qslcard/importADIF.cfm", "upload_bad_password.html");
-    main->StringGrid1->setRow(2);
+    main->logBook().selectRow(2);
     main->EnviarleeQSL1->trigger();
     zvktest::waitFor([&] { return main->StatusBar1->panelText(3) == "ERROR eQSL"; }, 30000);
     ASSERT_EQ(main->StatusBar1->panelText(3), "ERROR eQSL");

@@ -1,6 +1,7 @@
 // The services' windows pressed and typed through while shown: the eQSL access window,
 // panel and card view against a local HTTP server; the members' log-in; the backup
 // browser against a throwaway FTP store.
+#include "support/logbook_setup.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
@@ -84,15 +85,16 @@ protected:
     void SetUp() override
     {
         ServicesWindows::SetUp();
-        StringGrid &g = ctx.logBook().grid();
-        g.setRowCount(4);
-        const char *rows[][4] = {{"EA4ZZ", "2025/01/02", "20M", "SSB"}, {"DL1ABC", "2025/01/05", "40M", "FT4"}};
-        for (int r = 1; r <= 2; ++r) {
-            g.setCell(logcol::Distintivo, r, rows[r - 1][0]);
-            g.setCell(logcol::Fecha, r, rows[r - 1][1]);
-            g.setCell(logcol::Banda, r, rows[r - 1][2]);
-            g.setCell(logcol::Modo, r, rows[r - 1][3]);
-        }
+        zvktest::rewriteLog(ctx.logBook(), [](StringGrid &g) {
+            g.setRowCount(4);
+            const char *rows[][4] = {{"EA4ZZ", "2025/01/02", "20M", "SSB"}, {"DL1ABC", "2025/01/05", "40M", "FT4"}};
+            for (int r = 1; r <= 2; ++r) {
+                g.setCell(logcol::Distintivo, r, rows[r - 1][0]);
+                g.setCell(logcol::Fecha, r, rows[r - 1][1]);
+                g.setCell(logcol::Banda, r, rows[r - 1][2]);
+                g.setCell(logcol::Modo, r, rows[r - 1][3]);
+            }
+        });
         panel.host = peer.host();
         panel.pauseMs = 10;
         panel.retryMs = 10;

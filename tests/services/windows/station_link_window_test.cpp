@@ -75,7 +75,7 @@ struct Peer
 
 QByteArray record(const char *call)
 {
-    AddedContact c;
+    TimedContact c;
     c.band = "40M";
     c.call = QString::fromLatin1(call);
     c.frequency = "7074";
@@ -214,7 +214,7 @@ TEST_F(LinkProgram, MasterSharesItsLogWithASlave)
     main->Edit1->clear();
     typeContact("F4XYZ");
     ASSERT_TRUE(slave.waitMessages(2));
-    const std::optional<LinkContact> sent = readLinkRecord(slave.got.at(1));
+    const std::optional<TimedContact> sent = readLinkRecord(slave.got.at(1));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->call, "F4XYZ");
 

@@ -95,7 +95,7 @@ void TForm45::showEvent(QShowEvent *e)
 void TForm45::aplica(bool recargaImagen)
 {
     const QslSettings s = ajustes ? ajustes() : QslSettings();
-    const CardContact c = CardContact::fromRow(filaSeleccionada ? filaSeleccionada() : std::vector<QString>());
+    const zvk::Contact c = zvk::Contact::fromCells(filaSeleccionada ? filaSeleccionada() : std::vector<QString>());
     const int dpi = screen() ? int(std::lround(screen()->logicalDotsPerInch())) : 96;
     CardLayout l = buildLayout(s, c, llamadaPropia ? llamadaPropia() : QString(), dpi);
 
@@ -170,7 +170,7 @@ void TForm45::SpeedButton2Click()
         say(QString::fromUtf8(kBlankCard));
         return;
     }
-    const CardContact c = CardContact::fromRow(row);
+    const zvk::Contact c = zvk::Contact::fromCells(row);
     const auto key = [this](const QString &k) { return leekey ? leekey(k) : QString(); };
     const MailSettings settings = mailSettings(key);
     MailPlan plan = planMail(settings, c, QString::fromLatin1(kSitioFabricante));
@@ -190,7 +190,7 @@ void TForm45::SpeedButton2Click()
     SpeedButton2->setCursor(Qt::BusyCursor);
     const Envelope envelope = *plan.envelope;
     const SmtpTarget t = *target;
-    const QString numero = c.numero, call = c.call;
+    const QString numero = c.number, call = c.call;
     QPointer<TForm45> self(this);
     m_worker.reset(QThread::create([self, envelope, t, numero, call] {
         const SendResult r = sendMail(t, envelope);

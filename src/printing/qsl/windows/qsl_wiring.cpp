@@ -74,8 +74,7 @@ void creaForm45(Forms &f)
             return;
         // The contact is found again by its number: the grid may have been sorted meanwhile.
         if (const auto row = findContactRow(book.grid(), *n)) {
-            markMailed(book.grid(), *row);
-            emit book.events().contactChanged(*row);
+            markMailed(book, *row);
             if (TForm1 *m = app().forms.Form1)
                 m->guardaLogEnSegundoPlano();
         }

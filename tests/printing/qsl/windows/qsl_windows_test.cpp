@@ -1,4 +1,5 @@
 // The QSL card designer, canvas and mail settings, driven through the shown windows.
+#include "support/logbook_setup.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/windows/main_window.h"
@@ -343,14 +344,15 @@ protected:
         zvk::qsl::creaForm55(ctx.forms);
         canvas = ctx.forms.Form45;
         settings = ctx.forms.Form55;
-        zvk::StringGrid *g = main->StringGrid1;
-        g->setRowCount(4);
-        g->setRowCells(1, contactRow());
-        std::vector<QString> other = contactRow();
-        other[0] = "00008";
-        other[1] = "DL1ABC";
-        g->setRowCells(2, other);
-        g->setRow(1);
+        zvktest::rewriteLog(main->logBook(), [&](zvk::StringGrid &g) {
+            g.setRowCount(4);
+            g.setRowCells(1, contactRow());
+            std::vector<QString> other = contactRow();
+            other[0] = "00008";
+            other[1] = "DL1ABC";
+            g.setRowCells(2, other);
+        });
+        main->logBook().selectRow(1);
         main->rutazvd = temp.file("log.zvd");
         // The card shows the worked call (no designer is open here).
         canvas->ajustes = [this] { return cardSettings; };
@@ -426,7 +428,7 @@ TEST_F(MailWindows, OwnCallIsTheOperatorFieldElseTheConfiguredCall)
     canvas->aplica();
     EXPECT_EQ(canvas->layout().element("Label1")->text, "EA1OPR");
     // The entry row and the title row give no contact.
-    main->StringGrid1->setRow(3);
+    main->logBook().selectRow(3);
     canvas->aplica();
     EXPECT_TRUE(canvas->layout().element("Label2")->text.isEmpty());
     prompter.messages.clear();
@@ -499,9 +501,11 @@ TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)
     // The grid is sorted while the mail goes out: the mark follows the contact.
     click(canvas->SpeedButton2);
     EXPECT_FALSE(canvas->SpeedButton2->isEnabled());
-    auto r1 = main->StringGrid1->rowCells(1);
-    main->StringGrid1->setRowCells(1, main->StringGrid1->rowCells(2));
-    main->StringGrid1->setRowCells(2, r1);
+    zvktest::rewriteLog(main->logBook(), [](zvk::StringGrid &g) {
+        auto r1 = g.rowCells(1);
+        g.setRowCells(1, g.rowCells(2));
+        g.setRowCells(2, r1);
+    });
     QSignalSpy done(canvas, &TForm45::envioTerminado);
     ASSERT_TRUE(done.wait(60000));
     EXPECT_TRUE(done.first().first().toBool());
