@@ -1,6 +1,7 @@
 // The main window's contact entry: the entry panel and search list, the add road, and
 // the operations on the log grid (sorting, renumbering, deleting, marks, statistics,
 // fonts, clicks and the context menu).
+#include "core/navigation.h"
 #include "core/windows/main_window.h"
 
 #include "platform/front_window.h"
@@ -355,12 +356,7 @@ void TForm1::conectaEntrada()
     });
     // A grid replaced as a whole (a log opened or emptied) is drawn anew as well.
     connect(StringGrid1, &QAbstractItemModel::modelReset, this, [this] { StringGrid1DrawCell(); });
-    connect(Acercade1, &QAction::triggered, this, [] {
-        if (TForm16 *about = app().forms.Form16) {
-            about->setWindowModality(Qt::ApplicationModal);
-            zvk::front::show(about);
-        }
-    });
+    connect(Acercade1, &QAction::triggered, this, [] { zvk::app().navigation().show(QStringLiteral("TForm16"), zvk::Navigation::Modality::Application); });
     for (QAction *a : Fuentes) {
         const int size = a->objectName().mid(6).toInt();
         connect(a, &QAction::triggered, this, [this, size] { guarded([&] { FuenteClick(size); }); });
@@ -767,8 +763,5 @@ void TForm1::AutoSizeCol(zvk::StringGrid *grid, int column)
 
 void TForm1::VerColumnasenelLog1Click()
 {
-    if (TForm37 *c = app().forms.Form37) {
-        c->setWindowModality(Qt::ApplicationModal);
-        zvk::front::show(c);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm37"), zvk::Navigation::Modality::Application);
 }

@@ -20,7 +20,9 @@ namespace zvk {
 class ConfigStore;
 class DataFolder;
 class LogBook;
+class Navigation;
 class Prompter;
+class ServiceStatus;
 
 struct Forms
 {
@@ -42,8 +44,9 @@ struct Forms
 };
 
 // What every window needs: the program's folder, the prompter for messages and dialogs,
-// the configuration store (open from the main window's creation to its close) and the
-// open log book.
+// the configuration store (open from the main window's creation to its close), the open
+// log book, and what windows share without reaching each other: the services' status and
+// the navigation that shows a window by its class name.
 struct AppContext
 {
     AppContext();
@@ -59,9 +62,16 @@ struct AppContext
 
     // The open log book: `book`, or one of the context's own when none was installed.
     LogBook &logBook();
+    // The links to the outside services (callbooks, members, internet).
+    ServiceStatus &status() { return *m_status; }
+    // Shows a window by its class name ("TForm9"); the one place that looks windows up
+    // in the registry.
+    Navigation &navigation() { return *m_navigation; }
 
 private:
     std::unique_ptr<LogBook> m_ownBook;
+    std::unique_ptr<ServiceStatus> m_status;
+    std::unique_ptr<Navigation> m_navigation;
 };
 
 // The program-wide context. Tests and the program's main install their own.

@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/program_logo.h"
 #include "platform/data_folder.h"
@@ -123,8 +124,8 @@ TForm1::TForm1(QWidget *parent)
     // Until the first show the start-up's own log-ins are pending: the connection monitor
     // does not make them (again) while a dialog of the start-up waits. FormShow re-arms
     // the members' log-in.
-    conexion_qrz = 1;
-    conexion_zvk = 1;
+    zvk::app().status().setConexionQrz(1);
+    zvk::app().status().setConexionZvk(1);
     connect(Timer1, &zvk::Timer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &zvk::Timer::timeout, this, [this] {
         Label39->hide();
@@ -301,10 +302,11 @@ void TForm1::FormShow()
     StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
     StatusBar1->setPanelText(1, QStringLiteral("Desconectado de HamQTH"));
     StatusBar1->setPanelText(2, QStringLiteral("Desconectado de QRZ"));
-    conexion_qrz = 1;
-    conexion_zvk = 0;
-    MuestraConexion = 0;
-    conexion_internet = 0;
+    zvk::ServiceStatus &status = zvk::app().status();
+    status.setConexionQrz(1);
+    status.setConexionZvk(0);
+    status.setMuestraConexion(0);
+    status.setConexionInternet(0);
 
     struct Callbook
     {

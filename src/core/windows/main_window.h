@@ -194,7 +194,6 @@ public:
     QString ComentarioPermanente;  // the kept comment
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
     int esmgm = 0;                 // 1 while the digital-modes window adds a contact
-    int conexion_qrz = 0, conexion_zvk = 0, MuestraConexion = 0, conexion_internet = 0;
     QString idhamqth, claveqrz;    // callbook sessions
     QString ficheroimporta;        // file chosen for a Cabrillo import
     // One-shot fields a contact handed over by another program sets for the next add.

@@ -1,5 +1,6 @@
 #include "radio/windows/radio_windows.h"
 
+#include "core/navigation.h"
 #include "core/logbook.h"
 #include "core/rig_link.h"
 #include "core/windows/forms.h"
@@ -112,10 +113,7 @@ void creaForm12(Forms &f)
     if (TForm1 *main = f.Form1)
         for (QAction *entry : {main->ConfigurarCAT1, main->Configuracion1})
             QObject::connect(entry, &QAction::triggered, main, [] {
-                if (TForm12 *link = app().forms.Form12) {
-                    link->setWindowModality(Qt::ApplicationModal);
-                    zvk::front::show(link);
-                }
+                zvk::app().navigation().show(QStringLiteral("TForm12"), zvk::Navigation::Modality::Application);
             });
 }
 
@@ -172,8 +170,7 @@ void creaForm33(Forms &f)
         return;
     // "DX Spider CLúster" and the toolbar's "Clúster" show the window.
     const auto muestra = [] {
-        if (TForm33 *cluster = app().forms.Form33)
-            zvk::front::show(cluster);
+        zvk::app().navigation().show(QStringLiteral("TForm33"));
     };
     QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);

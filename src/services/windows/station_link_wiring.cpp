@@ -1,6 +1,7 @@
 #include "services/windows/station_link_wiring.h"
 
 #include "platform/front_window.h"
+#include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
@@ -308,8 +309,7 @@ void StationLinkHub::ImportardesdeMaster1Click()
     const int contacts = m_main->StringGrid1->rowCount() - 2;
     if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
         return;
-    if (TForm19 *b = app().forms.Form19)
-        zvk::front::open(b);
+    zvk::app().navigation().show(QStringLiteral("TForm19"), zvk::Navigation::Modality::Open);
 }
 
 void StationLinkHub::enviaAlMaster(const QString &text)

@@ -1,3 +1,4 @@
+#include "core/service_status.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/windows/main_window.h"
@@ -76,7 +77,7 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
     EXPECT_EQ(key(ini(), "VerQRZ2"), QStringLiteral("FALSE"));
     EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Desconectado de HamQTH"));
-    EXPECT_EQ(w.conexion_qrz, 1);
+    EXPECT_EQ(zvk::app().status().conexionQrz(), 1);
 
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
