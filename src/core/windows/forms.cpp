@@ -2,6 +2,7 @@
 
 #include "core/logbook.h"
 #include "core/navigation.h"
+#include "core/program_events.h"
 #include "core/service_status.h"
 #include "platform/front_window.h"
 
@@ -76,7 +77,8 @@ void showWindow(QObject *window, Navigation::Modality modality)
 } // namespace
 
 AppContext::AppContext()
-    : m_status(std::make_unique<ServiceStatus>()), m_navigation(std::make_unique<Navigation>())
+    : m_status(std::make_unique<ServiceStatus>()), m_navigation(std::make_unique<Navigation>()),
+      m_program(std::make_unique<ProgramEvents>())
 {
     m_navigation->setFinder(findWindow);
     m_navigation->setShower(showWindow);

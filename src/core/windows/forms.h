@@ -21,6 +21,7 @@ class ConfigStore;
 class DataFolder;
 class LogBook;
 class Navigation;
+class ProgramEvents;
 class Prompter;
 class ServiceStatus;
 
@@ -67,11 +68,14 @@ struct AppContext
     // Shows a window by its class name ("TForm9"); the one place that looks windows up
     // in the registry.
     Navigation &navigation() { return *m_navigation; }
+    // The program's close and end, and the kept comment's switch.
+    ProgramEvents &program() { return *m_program; }
 
 private:
     std::unique_ptr<LogBook> m_ownBook;
     std::unique_ptr<ServiceStatus> m_status;
     std::unique_ptr<Navigation> m_navigation;
+    std::unique_ptr<ProgramEvents> m_program;
 };
 
 // The program-wide context. Tests and the program's main install their own.

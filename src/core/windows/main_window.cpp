@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/program_events.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/program_logo.h"
@@ -392,9 +393,7 @@ bool TForm1::FormCloseQuery()
     guarda(QStringLiteral("Left"), QString::number(g.left()));
     guarda(QStringLiteral("Top"), QString::number(g.top()));
     guarda(QStringLiteral("PWR"), nivelTransmision ? nivelTransmision() : QStringLiteral("0"));
-    for (auto &store : guardaPosiciones)
-        if (store)
-            store();
+    emit zvk::app().program().storingPositions();
     maximizado = isMaximized() ? 1 : 0;
     guarda(QStringLiteral("windows"), maximizado ? QStringLiteral("1") : QStringLiteral("0"));
 
@@ -406,13 +405,10 @@ bool TForm1::FormCloseQuery()
         return false;
 
     m_closing = true;
-    for (auto &stop : paradaServicios) {
-        try {
-            if (stop)
-                stop();
-        } catch (...) {
-            // A service that fails to stop does not keep the program open.
-        }
+    try {
+        emit zvk::app().program().stoppingServices();
+    } catch (...) {
+        // A service that fails to stop does not keep the program open.
     }
     Timer1->stop();
     m_config->close();
@@ -507,18 +503,14 @@ void TForm1::ActivarComentario1Click()
     if (on) {
         Permanente = QStringLiteral("1");
         StatusBar1->setPanelText(6, QStringLiteral("Comentario Activado"));
-        for (auto &f : cambioComentario)
-            if (f)
-                f(true);
+        emit zvk::app().program().keptCommentSwitched(true);
         m_writeFailures = 0;
         guarda(QStringLiteral("Mantener"), QStringLiteral("1"));
     } else {
         m_writeFailures = 0;
         guarda(QStringLiteral("Mantener"), QStringLiteral("0"));
         Permanente = QStringLiteral("0");
-        for (auto &f : cambioComentario)
-            if (f)
-                f(false);
+        emit zvk::app().program().keptCommentSwitched(false);
         StatusBar1->setPanelText(6, QString());
     }
 }

@@ -210,15 +210,12 @@ public:
     SesionCallbook sesionhamqth, sesionqrz;
     // The transmit level to store as PWR at close (the digital-modes window's level bar).
     std::function<QString()> nivelTransmision;
-    // Extra positions stored at close (windows that remember their place), and the
-    // services stopped when the program ends, in order.
-    std::vector<std::function<void()>> guardaPosiciones;
-    std::vector<std::function<void()>> paradaServicios;
+    // The close asks the windows that remember their place to store it, and the end
+    // stops the services, through the program's events (zvk::ProgramEvents).
     // Selects the band that holds a frequency in whole kHz (the entry panel's rule); the
     // rig link's frequency changes come here.
     void seleccionaBandaDeFrecuencia(qint64 khz);
-    // Told when the kept comment is switched on or off.
-    std::vector<std::function<void(bool on)>> cambioComentario;
+    // Switching the kept comment on or off is told through ProgramEvents::keptCommentSwitched.
 
     // ---- Log books and contests --------------------------------------------------------
     double &fc;                // point-correction factor of the open log (0 = none)

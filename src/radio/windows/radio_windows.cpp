@@ -1,5 +1,6 @@
 #include "radio/windows/radio_windows.h"
 
+#include "core/program_events.h"
 #include "core/navigation.h"
 #include "core/logbook.h"
 #include "core/rig_link.h"
@@ -148,16 +149,17 @@ void creaForm13(Forms &f)
         panel->conecta->setChecked(true);
         panel->conectaClick();
     });
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm13 *panel = app().forms.Form13) {
-            main->guarda(QStringLiteral("CatLeft"), QString::number(panel->x()));
-            main->guarda(QStringLiteral("CatTop"), QString::number(panel->y()));
-        }
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, cat, [main, cat] {
+        main->guarda(QStringLiteral("CatLeft"), QString::number(cat->x()));
+        main->guarda(QStringLiteral("CatTop"), QString::number(cat->y()));
     });
-    main->paradaServicios.push_back([] {
-        if (TForm13 *panel = app().forms.Form13) {
-            panel->conecta->setChecked(false);
-            panel->conectaClick();
+    QObject::connect(&program, &ProgramEvents::stoppingServices, cat, [cat] {
+        try {
+            cat->conecta->setChecked(false);
+            cat->conectaClick();
+        } catch (...) {
+            // A rig that fails to let go does not keep the program open.
         }
     });
 }
@@ -174,18 +176,20 @@ void creaForm33(Forms &f)
     };
     QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm33 *cluster = app().forms.Form33) {
-            main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
-            main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
-        }
+    TForm33 *cluster = f.Form33;
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
+        main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
+        main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
     });
-    main->paradaServicios.push_back([] {
-        if (TForm33 *cluster = app().forms.Form33) {
+    QObject::connect(&program, &ProgramEvents::stoppingServices, cluster, [cluster] {
+        try {
             cluster->Timer1->stop();
             cluster->Timer2->stop();
             cluster->TrayIcon1->hide();
             cluster->session().close();
+        } catch (...) {
+            // A session that fails to close does not keep the program open.
         }
     });
 }
@@ -258,18 +262,22 @@ void creaForm11(Forms &f)
         const TForm11 *d = app().forms.Form11;
         return d ? QString::number(d->TrackBar3->value()) : QStringLiteral("0");
     };
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm11 *d = app().forms.Form11; d && d->isVisible()) {
-            main->guarda(QStringLiteral("DigiHeight"), QString::number(d->height()));
-            main->guarda(QStringLiteral("DigiWidth"), QString::number(d->width()));
-            main->guarda(QStringLiteral("DigiLeft"), QString::number(d->x()));
-            main->guarda(QStringLiteral("DigiTop"), QString::number(d->y()));
-        }
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, digi, [main, digi] {
+        if (!digi->isVisible())
+            return;
+        main->guarda(QStringLiteral("DigiHeight"), QString::number(digi->height()));
+        main->guarda(QStringLiteral("DigiWidth"), QString::number(digi->width()));
+        main->guarda(QStringLiteral("DigiLeft"), QString::number(digi->x()));
+        main->guarda(QStringLiteral("DigiTop"), QString::number(digi->y()));
     });
     // The transmitter is released before the CAT panel and the other services stop.
-    main->paradaServicios.push_back([] {
-        if (TForm11 *digi = app().forms.Form11)
+    QObject::connect(&program, &ProgramEvents::stoppingServices, digi, [digi] {
+        try {
             digi->sueltaTransmisor(true);
+        } catch (...) {
+            // A transmitter that fails to let go does not keep the program open.
+        }
     });
     digi->pskrmap->valores = [main] {
         PskReporterBox::Values v;

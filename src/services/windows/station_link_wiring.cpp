@@ -1,6 +1,7 @@
 #include "services/windows/station_link_wiring.h"
 
 #include "platform/front_window.h"
+#include "core/program_events.h"
 #include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
@@ -193,12 +194,14 @@ StationLinkHub::StationLinkHub(TForm1 *m)
     connect(&link, &StationLink::logBookNamed, this, &StationLinkHub::descargaLog);
 
     // The program's end stops the listening socket, the FTP server and the slave link.
-    m->paradaServicios.push_back([self = QPointer<StationLinkHub>(this)] {
-        if (!self)
-            return;
-        self->link.stopListening();
-        self->paraFtp();
-        self->link.disconnectFromMaster();
+    connect(&app().program(), &ProgramEvents::stoppingServices, this, [this] {
+        try {
+            link.stopListening();
+            paraFtp();
+            link.disconnectFromMaster();
+        } catch (...) {
+            // A link that fails to stop does not keep the program open.
+        }
     });
 }
 
