@@ -28,11 +28,19 @@ public:
     void setMuestraConexion(int v) { set(m_muestra, v, &ServiceStatus::muestraConexionChanged); }
     void setConexionInternet(int v) { set(m_internet, v, &ServiceStatus::conexionInternetChanged); }
 
+    // The callbooks whose data fills new contacts (the options menu's ticks).
+    bool datosQrz() const { return m_datosQrz; }
+    bool datosHamQth() const { return m_datosHamQth; }
+    void setDatosQrz(bool on) { setFlag(m_datosQrz, on, &ServiceStatus::datosQrzChanged); }
+    void setDatosHamQth(bool on) { setFlag(m_datosHamQth, on, &ServiceStatus::datosHamQthChanged); }
+
 signals:
     void conexionQrzChanged(int value);
     void conexionZvkChanged(int value);
     void muestraConexionChanged(int value);
     void conexionInternetChanged(int value);
+    void datosQrzChanged(bool on);
+    void datosHamQthChanged(bool on);
 
 private:
     void set(int &field, int value, void (ServiceStatus::*changed)(int))
@@ -43,7 +51,16 @@ private:
         emit(this->*changed)(value);
     }
 
+    void setFlag(bool &field, bool value, void (ServiceStatus::*changed)(bool))
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)(value);
+    }
+
     int m_qrz = 0, m_zvk = 0, m_muestra = 0, m_internet = 0;
+    bool m_datosQrz = false, m_datosHamQth = false;
 };
 
 } // namespace zvk

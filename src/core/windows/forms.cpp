@@ -1,5 +1,6 @@
 #include "core/windows/forms.h"
 
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
 #include "core/navigation.h"
 #include "core/program_events.h"
@@ -78,7 +79,7 @@ void showWindow(QObject *window, Navigation::Modality modality)
 
 AppContext::AppContext()
     : m_status(std::make_unique<ServiceStatus>()), m_navigation(std::make_unique<Navigation>()),
-      m_program(std::make_unique<ProgramEvents>())
+      m_program(std::make_unique<ProgramEvents>()), m_entryPanel(std::make_unique<EntryPanel>())
 {
     m_navigation->setFinder(findWindow);
     m_navigation->setShower(showWindow);

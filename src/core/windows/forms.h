@@ -19,6 +19,7 @@ class TForm52; class TForm54; class TForm55;
 namespace zvk {
 class ConfigStore;
 class DataFolder;
+class EntryPanel;
 class LogBook;
 class Navigation;
 class ProgramEvents;
@@ -70,12 +71,15 @@ struct AppContext
     Navigation &navigation() { return *m_navigation; }
     // The program's close and end, and the kept comment's switch.
     ProgramEvents &program() { return *m_program; }
+    // The entry panel's contact, which the main window's entry widgets mirror.
+    EntryPanel &entryPanel() { return *m_entryPanel; }
 
 private:
     std::unique_ptr<LogBook> m_ownBook;
     std::unique_ptr<ServiceStatus> m_status;
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<ProgramEvents> m_program;
+    std::unique_ptr<EntryPanel> m_entryPanel;
 };
 
 // The program-wide context. Tests and the program's main install their own.

@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/entry_panel_model.h"
 #include "core/program_events.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
@@ -299,7 +300,7 @@ void TForm1::showEvent(QShowEvent *e)
 
 void TForm1::FormShow()
 {
-    esmgm = 0;
+    zvk::app().entryPanel().setEsmgm(0);
     StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
     StatusBar1->setPanelText(1, QStringLiteral("Desconectado de HamQTH"));
     StatusBar1->setPanelText(2, QStringLiteral("Desconectado de QRZ"));

@@ -193,7 +193,6 @@ public:
     int maximizado = 0;            // 1 when the window is maximised
     QString ComentarioPermanente;  // the kept comment
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
-    int esmgm = 0;                 // 1 while the digital-modes window adds a contact
     QString idhamqth, claveqrz;    // callbook sessions
     QString ficheroimporta;        // file chosen for a Cabrillo import
     // One-shot fields a contact handed over by another program sets for the next add.
@@ -318,8 +317,6 @@ public:
         std::function<void(const QString &call, const QString &band)> damedatos;
         std::function<QString(const QString &locator)> distanciaKm; // empty on failure
         std::function<void(int row)> abreEditor;
-        std::function<zvk::DigitalModeFields()> camposDigitales;
-        std::function<void()> vaciaCamposDigitales;
     } entrada;
 
 private:

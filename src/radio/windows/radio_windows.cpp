@@ -1,5 +1,6 @@
 #include "radio/windows/radio_windows.h"
 
+#include "core/entry_panel_model.h"
 #include "core/program_events.h"
 #include "core/navigation.h"
 #include "core/logbook.h"
@@ -52,8 +53,8 @@ MacroValues valoresMacro(const TForm1 *main)
     v.logName = main->Label49->text();
     v.locator = book.station.locator;
     v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
-    v.frequency = main->Edit4->text();
-    v.band = main->ComboBox1->currentText();
+    v.frequency = app().entryPanel().frequency();
+    v.band = app().entryPanel().band();
     v.version = TForm1::GetAppVersion();
     v.contactNumber = int(book.progresivo);
     return v;
@@ -82,7 +83,7 @@ bool catListo(const TForm11 *digi)
 void wireDigitalMacros(TForm11 *digi, TForm1 *main)
 {
     digi->valoresMacro = [main] { return valoresMacro(main); };
-    digi->limpiaIntercambio = [main] { main->Edit5->clear(); };
+    digi->limpiaIntercambio = [] { app().entryPanel().setExchange(QString()); };
     digi->compruebaCat = [digi] { return catListo(digi); };
 }
 
@@ -233,8 +234,7 @@ void muestraForm11()
         return;
     }
     zvk::front::show(digi);
-    if (TForm1 *main = app().forms.Form1)
-        main->esmgm = 0;
+    app().entryPanel().setEsmgm(0);
     digi->BtnActive->setChecked(true);
     digi->BtnActiveClick();
 }
@@ -248,14 +248,14 @@ void creaForm11(Forms &f)
     TForm1 *main = f.Form1;
     if (!main)
         return;
-    conectaDatosDigitales(digi, main);
-    QObject::connect(digi, &TForm11::modoPrincipalCambiado, main,
-                     [main](const QString &mode) { main->ComboBox2->setCurrentText(mode); });
+    conectaDatosDigitales(digi);
+    EntryPanel &entry = app().entryPanel();
+    QObject::connect(digi, &TForm11::modoPrincipalCambiado, &entry, &EntryPanel::setMode);
     wireDigitalMacros(digi, main);
-    // A click on the waterfall empties the contact fields and the main window's exchange.
-    QObject::connect(digi, &TForm11::limpiarContacto, main, [main, digi] {
+    // A click on the waterfall empties the contact fields and the entry panel's exchange.
+    QObject::connect(digi, &TForm11::limpiarContacto, digi, [digi] {
         digi->datos->LimpiaCampos();
-        main->Edit5->clear();
+        app().entryPanel().setExchange(QString());
     });
     // The program's close keeps the transmit level and, while the window shows, its place.
     main->nivelTransmision = [] {
@@ -279,11 +279,12 @@ void creaForm11(Forms &f)
             // A transmitter that fails to let go does not keep the program open.
         }
     });
-    digi->pskrmap->valores = [main] {
+    digi->pskrmap->valores = [] {
+        const EntryPanel &entry = app().entryPanel();
         PskReporterBox::Values v;
-        v.operatorText = main->ComboBox3->currentText();
-        v.mode = main->ComboBox2->currentText();
-        v.frequency = main->Edit4->text();
+        v.operatorText = entry.operatorText();
+        v.mode = entry.mode();
+        v.frequency = entry.frequency();
         v.version = TForm1::GetAppVersion();
         if (const TForm3 *station = app().forms.Form3) {
             v.stationCall = station->Edit2->text();
