@@ -1,4 +1,5 @@
 #include "radio/windows/radio_windows.h"
+#include "radio/cat_rig_link.h"
 
 #include "core/entry_panel_model.h"
 #include "core/program_events.h"
@@ -89,21 +90,6 @@ void wireDigitalMacros(TForm11 *digi, TForm1 *main)
 
 namespace {
 
-// The CAT panel as the log book's rig link: connected while its link is up; its polls'
-// new frequencies are told on.
-class PanelRigLink : public RigLink
-{
-public:
-    explicit PanelRigLink(TForm13 *cat) : RigLink(cat), m_cat(cat)
-    {
-        connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
-    }
-    bool connected() const override { return m_cat && m_cat->conectado; }
-
-private:
-    QPointer<TForm13> m_cat;
-};
-
 void creaForm12(Forms &f)
 {
     f.Form12 = new TForm12(f.Form1);
@@ -123,19 +109,13 @@ void creaForm13(Forms &f)
 {
     auto *cat = new TForm13(f.Form1);
     f.Form13 = cat;
-    QPointer<LogBook> book = &app().logBook();
-    auto *link = new PanelRigLink(cat);
-    book->setRigLink(link);
+    installCatRigLink(cat, app().logBook());
     // A CAT link that goes down while the digital-modes window keys the rig through it
     // is reported there (the rig may stay in transmission).
     QObject::connect(cat, &TForm13::conectadoChanged, cat, [](bool up) {
         TForm11 *digi = app().forms.Form11;
         if (!up && digi && digi->keying)
             digi->keying->rigLost();
-    });
-    QObject::connect(link, &QObject::destroyed, [book, link] {
-        if (book && book->rigLink() == link)
-            book->setRigLink(nullptr);
     });
     TForm1 *main = f.Form1;
     if (!main)
