@@ -1,9 +1,11 @@
 #pragma once
 // The program's windows: every window class has one program-wide instance, created at
 // start-up in a fixed order and kept until the program ends (shown and hidden, never
-// created on demand). Windows reach each other through this registry; a pointer stays
-// null until its window is created (and for windows this build does not have), so
-// every caller checks it.
+// created on demand). The start-up and each subsystem's registration fill this
+// registry; other parts show a window through the navigation (AppContext::navigation)
+// and share what they need through the objects below the windows. A pointer stays null
+// until its window is created (and for windows this build does not have), so every
+// caller checks it.
 #include <QString>
 #include <memory>
 
