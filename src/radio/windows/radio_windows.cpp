@@ -84,7 +84,6 @@ bool catListo(const TForm11 *digi)
 void wireDigitalMacros(TForm11 *digi, TForm1 *main)
 {
     digi->valoresMacro = [main] { return valoresMacro(main); };
-    digi->limpiaIntercambio = [] { app().entryPanel().setExchange(QString()); };
     digi->compruebaCat = [digi] { return catListo(digi); };
 }
 
@@ -188,10 +187,10 @@ void creaForm14(Forms &f)
             return ed ? ed->textoMacro(n) : digi->macroSet.texts[std::clamp(n, 1, kMacroCount) - 1];
         };
         digi->textoAutoTime = [ed] { return ed ? ed->Edit1->text() : QString(); };
-        digi->editaMacro = [ed](int n) {
+        QObject::connect(digi, &TForm11::macroEditPedida, editor, [ed](int n) {
             if (ed)
                 ed->editaBoton(n);
-        };
+        });
     }
     if (TForm1 *main = f.Form1)
         QObject::connect(main->Macros1, &QAction::triggered, editor, [ed] {
