@@ -1,3 +1,4 @@
+#include "core/entry_panel_model.h"
 #include "core/windows/contact_editor.h"
 
 #include "platform/front_window.h"
@@ -457,6 +458,7 @@ bool TForm5::SpeedButton2Click()
     m->SpeedButton1->setFont(plain);
     m->SpeedButton1->setPalette(QPalette());
     m->SpeedButton1->setText(u8("&Añadir QSO"));
+    zvk::app().entryPanel().setDuplicate(false);
     // 6.
     m->dameconfirmados();
     const QString own = Edit10->text();

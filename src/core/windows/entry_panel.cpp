@@ -1,10 +1,13 @@
 // The main window's contact entry: the entry panel and search list, the add road, and
 // the operations on the log grid (sorting, renumbering, deleting, marks, statistics,
 // fonts, clicks and the context menu).
+#include "core/navigation.h"
 #include "core/windows/main_window.h"
 
 #include "platform/front_window.h"
 #include "core/band_plan.h"
+#include "core/entry_panel_model.h"
+#include "core/service_status.h"
 #include "core/entry_search.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
@@ -178,7 +181,7 @@ public:
         s.contest = m_f->logBook().contestMode;
         s.permanente = m_f->Permanente;
         s.comentarioPermanente = m_f->ComentarioPermanente;
-        s.esmgm = m_f->esmgm;
+        s.esmgm = app().entryPanel().esmgm();
         s.enviarEqsl = m_f->EnviareQSL1 && m_f->EnviareQSL1->isChecked();
         s.qrzData = m_f->DatosdeQRZcom2->isChecked();
         s.hamqthData = m_f->DatosdeQRZcom1->isChecked();
@@ -209,7 +212,7 @@ public:
     }
     zvk::DigitalModeFields digitalModeFields() const override
     {
-        return m_f->entrada.camposDigitales ? m_f->entrada.camposDigitales() : zvk::DigitalModeFields{};
+        return app().entryPanel().digital();
     }
     void setCallText(const QString &t) override { m_f->Edit1->setText(t); }
     void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
@@ -273,8 +276,7 @@ public:
     void setAddedStatus(const QString &t) override { m_f->StatusBar1->setPanelText(5, t); }
     void clearDigitalModeFields() override
     {
-        if (m_f->entrada.vaciaCamposDigitales)
-            m_f->entrada.vaciaCamposDigitales();
+        app().entryPanel().clearDigital();
     }
     void rescore() override { m_f->RecalcularPuntos1->trigger(); }
 
@@ -286,6 +288,70 @@ private:
 
 // ---- Wiring ------------------------------------------------------------------------------
 
+// Keeps the program's entry panel model and this window's entry widgets equal both ways:
+// what the operator types reaches the model, what another part writes into the model
+// shows here (and runs the widget's own handlers, as typing would).
+namespace {
+class EntryMirror : public QObject
+{
+public:
+    EntryMirror(TForm1 *f, zvk::EntryPanel *model) : QObject(f), m_f(f), m_model(model)
+    {
+        using F = zvk::EntryPanel::Field;
+        const std::pair<F, QLineEdit *> edits[] = {
+            {F::Call, f->Edit1}, {F::RstReceived, f->Edit2}, {F::RstSent, f->Edit3},
+            {F::Frequency, f->Edit4}, {F::Exchange, f->Edit5}};
+        for (const auto &[field, edit] : edits) {
+            m_edits[int(field)] = edit;
+            model->setText(field, edit->text());
+            // The text as it is now: a handler of the same change (upper-casing) may have
+            // changed it since the signal was sent.
+            connect(edit, &QLineEdit::textChanged, this, [model, field, edit] { model->setText(field, edit->text()); });
+        }
+        const std::pair<F, QComboBox *> combos[] = {{F::Band, f->ComboBox1}, {F::Mode, f->ComboBox2}, {F::Operator, f->ComboBox3}};
+        for (const auto &[field, combo] : combos) {
+            m_combos[int(field)] = combo;
+            model->setText(field, combo->currentText());
+            connect(combo, &QComboBox::currentTextChanged, this, [model, field, combo] { model->setText(field, combo->currentText()); });
+        }
+        connect(model, &zvk::EntryPanel::textChanged, this, [this](zvk::EntryPanel::Field field, const QString &t) {
+            if (QLineEdit *e = m_edits[int(field)]) {
+                if (e->text() != t)
+                    e->setText(t);
+            } else if (QComboBox *c = m_combos[int(field)]) {
+                if (c->currentText() != t)
+                    c->setCurrentText(t);
+                // A list that takes no typed text keeps its choice for a text it lacks.
+                m_model->setText(field, c->currentText());
+            }
+        });
+        model->setExchangeEnabled(f->Edit5->isEnabled());
+        f->Edit5->installEventFilter(this);
+        QAction *processing = f->ProcesarLog1->menuAction();
+        model->setLogOpen(processing->isEnabled());
+        connect(processing, &QAction::enabledChanged, model, &zvk::EntryPanel::setLogOpen);
+        zvk::ServiceStatus &status = app().status();
+        status.setDatosQrz(f->DatosdeQRZcom2->isChecked());
+        status.setDatosHamQth(f->DatosdeQRZcom1->isChecked());
+        connect(f->DatosdeQRZcom2, &QAction::toggled, &status, &zvk::ServiceStatus::setDatosQrz);
+        connect(f->DatosdeQRZcom1, &QAction::toggled, &status, &zvk::ServiceStatus::setDatosHamQth);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_f->Edit5 && e->type() == QEvent::EnabledChange)
+            m_model->setExchangeEnabled(m_f->Edit5->isEnabled());
+        return false;
+    }
+
+private:
+    TForm1 *m_f;
+    zvk::EntryPanel *m_model;
+    QLineEdit *m_edits[zvk::EntryPanel::kFieldCount] = {};
+    QComboBox *m_combos[zvk::EntryPanel::kFieldCount] = {};
+};
+} // namespace
+
 void TForm1::conectaEntrada()
 {
     m_addHost = std::make_shared<MainWindowAddHost>(this);
@@ -294,6 +360,8 @@ void TForm1::conectaEntrada()
     m_addRoad->setStepFailureHandler([](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
     });
+    app().entryPanel().setAddRoad(m_addRoad);
+    new EntryMirror(this, &app().entryPanel());
 
     auto *events = new EntryEvents(this);
     m_entryEvents = events;
@@ -354,12 +422,7 @@ void TForm1::conectaEntrada()
     });
     // A grid replaced as a whole (a log opened or emptied) is drawn anew as well.
     connect(StringGrid1, &QAbstractItemModel::modelReset, this, [this] { StringGrid1DrawCell(); });
-    connect(Acercade1, &QAction::triggered, this, [] {
-        if (TForm16 *about = app().forms.Form16) {
-            about->setWindowModality(Qt::ApplicationModal);
-            zvk::front::show(about);
-        }
-    });
+    connect(Acercade1, &QAction::triggered, this, [] { zvk::app().navigation().show(QStringLiteral("TForm16"), zvk::Navigation::Modality::Application); });
     for (QAction *a : Fuentes) {
         const int size = a->objectName().mid(6).toInt();
         connect(a, &QAction::triggered, this, [this, size] { guarded([&] { FuenteClick(size); }); });
@@ -386,6 +449,7 @@ void TForm1::seleccionaBandaDeFrecuencia(qint64 khz)
 void TForm1::compruebapartereves(const QString &indi)
 {
     SpeedButton1->setText(QString::fromUtf8(kAddCaption));
+    app().entryPanel().setDuplicate(false);
     QFont bold = SpeedButton1->font();
     bold.setBold(true);
     SpeedButton1->setFont(bold);
@@ -394,6 +458,7 @@ void TForm1::compruebapartereves(const QString &indi)
         m_log.index(), *StringGrid1, indi, ComboBox1->currentText(), ComboBox2->currentText());
     if (r.dupe) {
         SpeedButton1->setText(QStringLiteral("DUPE!"));
+        app().entryPanel().setDuplicate(true);
         QPalette p = SpeedButton1->palette();
         p.setColor(QPalette::ButtonText, Qt::red);
         SpeedButton1->setPalette(p);
@@ -767,8 +832,5 @@ void TForm1::AutoSizeCol(const zvk::StringGrid *grid, int column)
 
 void TForm1::VerColumnasenelLog1Click()
 {
-    if (TForm37 *c = app().forms.Form37) {
-        c->setWindowModality(Qt::ApplicationModal);
-        zvk::front::show(c);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm37"), zvk::Navigation::Modality::Application);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The program's windows: every window class has one program-wide instance, created at
 // start-up in a fixed order and kept until the program ends (shown and hidden, never
-// created on demand). Windows reach each other through this registry; a pointer stays
-// null until its window is created (and for windows this build does not have), so
-// every caller checks it.
+// created on demand). The start-up and each subsystem's registration fill this
+// registry; other parts show a window through the navigation (AppContext::navigation)
+// and share what they need through the objects below the windows. A pointer stays null
+// until its window is created (and for windows this build does not have), so every
+// caller checks it.
 #include <QString>
 #include <memory>
 
@@ -19,8 +21,12 @@ class TForm52; class TForm54; class TForm55;
 namespace zvk {
 class ConfigStore;
 class DataFolder;
+class EntryPanel;
 class LogBook;
+class Navigation;
+class ProgramEvents;
 class Prompter;
+class ServiceStatus;
 
 struct Forms
 {
@@ -42,8 +48,9 @@ struct Forms
 };
 
 // What every window needs: the program's folder, the prompter for messages and dialogs,
-// the configuration store (open from the main window's creation to its close) and the
-// open log book.
+// the configuration store (open from the main window's creation to its close), the open
+// log book, and what windows share without reaching each other: the services' status and
+// the navigation that shows a window by its class name.
 struct AppContext
 {
     AppContext();
@@ -59,9 +66,22 @@ struct AppContext
 
     // The open log book: `book`, or one of the context's own when none was installed.
     LogBook &logBook();
+    // The links to the outside services (callbooks, members, internet).
+    ServiceStatus &status() { return *m_status; }
+    // Shows a window by its class name ("TForm9"); the one place that looks windows up
+    // in the registry.
+    Navigation &navigation() { return *m_navigation; }
+    // The program's close and end, and the kept comment's switch.
+    ProgramEvents &program() { return *m_program; }
+    // The entry panel's contact, which the main window's entry widgets mirror.
+    EntryPanel &entryPanel() { return *m_entryPanel; }
 
 private:
     std::unique_ptr<LogBook> m_ownBook;
+    std::unique_ptr<ServiceStatus> m_status;
+    std::unique_ptr<Navigation> m_navigation;
+    std::unique_ptr<ProgramEvents> m_program;
+    std::unique_ptr<EntryPanel> m_entryPanel;
 };
 
 // The program-wide context. Tests and the program's main install their own.

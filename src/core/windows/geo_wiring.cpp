@@ -1,3 +1,4 @@
+#include "core/program_events.h"
 #include "core/windows/geo_wiring.h"
 
 #include "platform/front_window.h"
@@ -35,7 +36,8 @@ void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)
             m->ActivarComentario1->setChecked(keep);
         };
         // The main window's switch ticks the station window's box.
-        m->cambioComentario.push_back([w](bool on) { w->CheckBox1->setChecked(on); });
+        QObject::connect(&app().program(), &ProgramEvents::keptCommentSwitched, w,
+                         [w](bool on) { w->CheckBox1->setChecked(on); });
         // "&Estación" and the operator button open the window (modal to the main window).
         QObject::connect(m->Estacion1, &QAction::triggered, w, [w] { zvk::front::open(w); });
         QObject::connect(m->SpeedButton4, &QToolButton::clicked, w, [w] { zvk::front::open(w); });

@@ -2,6 +2,9 @@
 
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
+#include "core/entry_panel_model.h"
+#include "core/program_events.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/program_logo.h"
 #include "platform/data_folder.h"
@@ -123,8 +126,8 @@ TForm1::TForm1(QWidget *parent)
     // Until the first show the start-up's own log-ins are pending: the connection monitor
     // does not make them (again) while a dialog of the start-up waits. FormShow re-arms
     // the members' log-in.
-    conexion_qrz = 1;
-    conexion_zvk = 1;
+    zvk::app().status().setConexionQrz(1);
+    zvk::app().status().setConexionZvk(1);
     connect(Timer1, &zvk::Timer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &zvk::Timer::timeout, this, [this] {
         Label39->hide();
@@ -295,14 +298,15 @@ void TForm1::showEvent(QShowEvent *e)
 
 void TForm1::FormShow()
 {
-    esmgm = 0;
+    zvk::app().entryPanel().setEsmgm(0);
     StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
     StatusBar1->setPanelText(1, QStringLiteral("Desconectado de HamQTH"));
     StatusBar1->setPanelText(2, QStringLiteral("Desconectado de QRZ"));
-    conexion_qrz = 1;
-    conexion_zvk = 0;
-    MuestraConexion = 0;
-    conexion_internet = 0;
+    zvk::ServiceStatus &status = zvk::app().status();
+    status.setConexionQrz(1);
+    status.setConexionZvk(0);
+    status.setMuestraConexion(0);
+    status.setConexionInternet(0);
 
     struct Callbook
     {
@@ -388,9 +392,7 @@ bool TForm1::FormCloseQuery()
     guarda(QStringLiteral("Left"), QString::number(g.left()));
     guarda(QStringLiteral("Top"), QString::number(g.top()));
     guarda(QStringLiteral("PWR"), nivelTransmision ? nivelTransmision() : QStringLiteral("0"));
-    for (auto &store : guardaPosiciones)
-        if (store)
-            store();
+    emit zvk::app().program().storingPositions();
     maximizado = isMaximized() ? 1 : 0;
     guarda(QStringLiteral("windows"), maximizado ? QStringLiteral("1") : QStringLiteral("0"));
 
@@ -402,13 +404,10 @@ bool TForm1::FormCloseQuery()
         return false;
 
     m_closing = true;
-    for (auto &stop : paradaServicios) {
-        try {
-            if (stop)
-                stop();
-        } catch (...) {
-            // A service that fails to stop does not keep the program open.
-        }
+    try {
+        emit zvk::app().program().stoppingServices();
+    } catch (...) {
+        // A service that fails to stop does not keep the program open.
     }
     Timer1->stop();
     m_config->close();
@@ -503,18 +502,14 @@ void TForm1::ActivarComentario1Click()
     if (on) {
         Permanente = QStringLiteral("1");
         StatusBar1->setPanelText(6, QStringLiteral("Comentario Activado"));
-        for (auto &f : cambioComentario)
-            if (f)
-                f(true);
+        emit zvk::app().program().keptCommentSwitched(true);
         m_writeFailures = 0;
         guarda(QStringLiteral("Mantener"), QStringLiteral("1"));
     } else {
         m_writeFailures = 0;
         guarda(QStringLiteral("Mantener"), QStringLiteral("0"));
         Permanente = QStringLiteral("0");
-        for (auto &f : cambioComentario)
-            if (f)
-                f(false);
+        emit zvk::app().program().keptCommentSwitched(false);
         StatusBar1->setPanelText(6, QString());
     }
 }

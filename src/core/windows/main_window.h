@@ -193,8 +193,6 @@ public:
     int maximizado = 0;            // 1 when the window is maximised
     QString ComentarioPermanente;  // the kept comment
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
-    int esmgm = 0;                 // 1 while the digital-modes window adds a contact
-    int conexion_qrz = 0, conexion_zvk = 0, MuestraConexion = 0, conexion_internet = 0;
     QString idhamqth, claveqrz;    // callbook sessions
     QString ficheroimporta;        // file chosen for a Cabrillo import
     // One-shot fields a contact handed over by another program sets for the next add.
@@ -211,15 +209,12 @@ public:
     SesionCallbook sesionhamqth, sesionqrz;
     // The transmit level to store as PWR at close (the digital-modes window's level bar).
     std::function<QString()> nivelTransmision;
-    // Extra positions stored at close (windows that remember their place), and the
-    // services stopped when the program ends, in order.
-    std::vector<std::function<void()>> guardaPosiciones;
-    std::vector<std::function<void()>> paradaServicios;
+    // The close asks the windows that remember their place to store it, and the end
+    // stops the services, through the program's events (zvk::ProgramEvents).
     // Selects the band that holds a frequency in whole kHz (the entry panel's rule); the
     // rig link's frequency changes come here.
     void seleccionaBandaDeFrecuencia(qint64 khz);
-    // Told when the kept comment is switched on or off.
-    std::vector<std::function<void(bool on)>> cambioComentario;
+    // Switching the kept comment on or off is told through ProgramEvents::keptCommentSwitched.
 
     // ---- Log books and contests --------------------------------------------------------
     const double &fc;              // point-correction factor of the open log (0 = none)
@@ -322,8 +317,6 @@ public:
         std::function<void(const QString &call, const QString &band)> damedatos;
         std::function<QString(const QString &locator)> distanciaKm; // empty on failure
         std::function<void(int row)> abreEditor;
-        std::function<zvk::DigitalModeFields()> camposDigitales;
-        std::function<void()> vaciaCamposDigitales;
     } entrada;
 
 private:

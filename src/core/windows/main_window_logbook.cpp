@@ -1,5 +1,6 @@
 // The main window's part in log books and contests: the contest panel's scoring and the
 // connection of the log-book windows.
+#include "core/navigation.h"
 #include "core/windows/contest_panel.h"
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
@@ -96,8 +97,7 @@ void TForm1::conectaLibros()
     RecalcularPuntos1->setEnabled(false);
     connect(RecalcularPuntos1, &QAction::triggered, this, &TForm1::RecalcularPuntos1Click);
     auto showBrowser = [] {
-        if (TForm19 *b = app().forms.Form19)
-            zvk::front::open(b);
+        zvk::app().navigation().show(QStringLiteral("TForm19"), zvk::Navigation::Modality::Open);
     };
     connect(AbrirCrear1, &QAction::triggered, this, showBrowser);
     connect(SpeedButton3, &QToolButton::clicked, this, showBrowser);

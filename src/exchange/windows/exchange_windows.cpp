@@ -1,6 +1,7 @@
 #include "exchange/windows/exchange_windows.h"
 
 #include "platform/front_window.h"
+#include "core/navigation.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_factories.h"
@@ -101,24 +102,17 @@ void ImportarCabrillo2Click()
 
 void ExportarLog1Click()
 {
-    if (TForm9 *w = app().forms.Form9) {
-        w->setModal(true);
-        zvk::front::show(w);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm9"), zvk::Navigation::Modality::Application);
 }
 
 void ControldeEntidadesDXCC1Click()
 {
-    if (TForm34 *w = app().forms.Form34) {
-        zvk::front::show(w);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm34"));
 }
 
 void ControldeDivisionesCB1Click()
 {
-    if (TForm35 *w = app().forms.Form35) {
-        zvk::front::show(w);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm35"));
 }
 
 } // namespace zvk::exchangeui

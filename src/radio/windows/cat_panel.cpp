@@ -2,6 +2,7 @@
 
 #include "core/config_store.h"
 #include "core/windows/forms.h"
+#include "radio/cat_rig_link.h"
 #include "core/windows/main_window.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -405,3 +406,39 @@ void TForm13::closeEvent(QCloseEvent *e)
     conecta->setChecked(false);
     conectaClick();
 }
+
+namespace zvk::radio {
+
+namespace {
+
+// The CAT panel as the log book's rig link: connected while its link is up; its polls'
+// new frequencies are told on.
+class PanelRigLink : public CatRigLink
+{
+public:
+    explicit PanelRigLink(TForm13 *cat) : CatRigLink(cat), m_cat(cat)
+    {
+        connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
+    }
+    bool connected() const override { return m_cat && m_cat->conectado; }
+    RigControl *rig() const override { return m_cat ? m_cat->rig() : nullptr; }
+
+private:
+    QPointer<TForm13> m_cat;
+};
+
+} // namespace
+
+CatRigLink *installCatRigLink(TForm13 *cat, LogBook &book)
+{
+    auto *link = new PanelRigLink(cat);
+    book.setRigLink(link);
+    QPointer<LogBook> guard(&book);
+    QObject::connect(link, &QObject::destroyed, [guard, link] {
+        if (guard && guard->rigLink() == link)
+            guard->setRigLink(nullptr);
+    });
+    return link;
+}
+
+} // namespace zvk::radio

@@ -121,3 +121,13 @@ private:
     bool m_oneShot = false;
     std::optional<quint32> m_lastMode;
 };
+
+namespace zvk {
+class LogBook;
+namespace radio {
+class CatRigLink;
+// Installs the panel as `book`'s rig link (connected while the panel's link is up, its
+// polls' frequencies told on); the link goes with the panel.
+CatRigLink *installCatRigLink(TForm13 *cat, LogBook &book);
+} // namespace radio
+} // namespace zvk

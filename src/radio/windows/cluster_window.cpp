@@ -1,4 +1,5 @@
 #include "radio/windows/cluster_window.h"
+#include "radio/cat_rig_link.h"
 
 #include "core/config_store.h"
 #include "core/windows/forms.h"
@@ -398,7 +399,7 @@ void TForm33::StringGrid1DblClick()
     if (hz && *hz > 0) {
         const zvk::radio::EntryWidgets e = zvk::radio::entryWidgets();
         if (zvk::radio::catConectado())
-            zvk::app().forms.Form13->rig()->setSimplexMode(*hz);
+            zvk::radio::connectedRig(zvk::app().logBook())->setSimplexMode(*hz);
         else if (e.frequency)
             e.frequency->setText(zvk::catbands::entryText(*hz));
         if (e.call)

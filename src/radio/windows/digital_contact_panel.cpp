@@ -1,5 +1,8 @@
 #include "radio/windows/digital_contact_panel.h"
 
+#include "core/entry_panel_model.h"
+#include "core/logbook.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -82,6 +86,18 @@ DigitalContactPanel::DigitalContactPanel(QLineEdit *call, QWidget *parent)
         ++r;
         connect(e, &QLineEdit::returnPressed, this, &DigitalContactPanel::SpeedButton8Click);
     }
+    // The fields are the model's digital contact, both ways.
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+        connect(e, &QLineEdit::textChanged, this, &DigitalContactPanel::reflejaCampos);
+    connect(&app().entryPanel(), &EntryPanel::digitalChanged, this, [this](const DigitalModeFields &d) {
+        const std::pair<QLineEdit *, QString> fields[] = {{Edit2, d.call},    {Edit3, d.name},
+                                                          {Edit4, d.locator}, {Edit5, d.city},
+                                                          {Edit6, d.country}, {Edit7, d.exchange}};
+        for (const auto &[e, text] : fields)
+            if (e->text() != text)
+                e->setText(text);
+    });
+    reflejaCampos();
     SpeedButton8 = new QPushButton(QString::fromUtf8("Añadir QSO"), this);
     SpeedButton8->setObjectName(QStringLiteral("SpeedButton8"));
     SpeedButton8->setToolTip(QStringLiteral("F12"));
@@ -196,14 +212,13 @@ QString DigitalContactPanel::senalActual() const
 
 void DigitalContactPanel::coloreaIndicativo()
 {
-    m_dupe = hooks.esDuplicado && hooks.esDuplicado();
+    m_dupe = app().entryPanel().duplicate();
     pinta(Edit2, enRojo(Edit2));
 }
 
 void DigitalContactPanel::indicativoEscrito()
 {
-    if (hooks.ponIndicativo)
-        hooks.ponIndicativo(Edit2->text());
+    app().entryPanel().setCall(Edit2->text()); // the main window checks it for a duplicate
     coloreaIndicativo();
 }
 
@@ -221,8 +236,7 @@ void DigitalContactPanel::indicativoSalido()
 void DigitalContactPanel::ponIndicativo(const QString &call)
 {
     Edit2->setText(call);
-    if (hooks.ponIndicativo)
-        hooks.ponIndicativo(call);
+    app().entryPanel().setCall(call);
     coloreaIndicativo();
     senalrx = senalActual();
     if (call.size() > kShortestLookedUp)
@@ -230,13 +244,57 @@ void DigitalContactPanel::ponIndicativo(const QString &call)
     pinta(Edit2, false);
 }
 
+void DigitalContactPanel::buscaIndicativo(const QString &call, std::function<void(const CallbookValues &)> done)
+{
+    // Only with a callbook ticked, never for the CB band, and through the callbooks
+    // registered with the log book (their account and sessions); the answer comes back
+    // later, the window never waits for it.
+    CallbookRefetch *refetch = app().logBook().followOns().callbookRefetch();
+    const ServiceStatus &status = app().status();
+    const bool ticked = status.datosQrz() || status.datosHamQth();
+    if (!refetch || !ticked || app().entryPanel().band() == QLatin1String("11M") || !refetch->connected()) {
+        done({});
+        return;
+    }
+    refetch->fetch(call, std::move(done));
+}
+
+void DigitalContactPanel::reflejaCampos()
+{
+    DigitalModeFields d;
+    d.call = Edit2->text();
+    d.name = Edit3->text();
+    d.locator = Edit4->text();
+    d.city = Edit5->text();
+    d.country = Edit6->text();
+    d.exchange = Edit7->text();
+    app().entryPanel().setDigital(d);
+}
+
+bool DigitalContactPanel::anadeQso(const QString &mode)
+{
+    EntryPanel &entry = app().entryPanel();
+    AddRoad *road = entry.addRoad();
+    if (!road)
+        return false;
+    entry.setMode(mode);
+    // The add takes this window's fields only for this press: whatever the road does, a
+    // later add from the main window logs the main window's own fields.
+    entry.setEsmgm(1);
+    const auto reset = qScopeGuard([] { app().entryPanel().setEsmgm(0); });
+    try {
+        const AddRoad::Outcome o = road->press();
+        return o == AddRoad::Outcome::Added || o == AddRoad::Outcome::Pending || o == AddRoad::Outcome::Queued;
+    } catch (...) {
+        return false;
+    }
+}
+
 void DigitalContactPanel::buscar(const QString &call)
 {
-    if (!hooks.buscaIndicativo)
-        return;
     ++m_busquedas;
     QPointer<DigitalContactPanel> self(this);
-    hooks.buscaIndicativo(call, [self, call](const CallbookValues &values) {
+    buscaIndicativo(call, [self, call](const CallbookValues &values) {
         if (!self)
             return;
         --self->m_busquedas;
@@ -285,8 +343,7 @@ void DigitalContactPanel::tomaIndicativo()
         return;
     for (QLineEdit *e : {Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
-    if (hooks.ponIntercambio)
-        hooks.ponIntercambio(QString());
+    app().entryPanel().setExchange(QString());
     ponIndicativo(*call);
 }
 
@@ -315,8 +372,8 @@ void DigitalContactPanel::tomaIntercambio()
 {
     Edit7->setText(radio::normalizaIntercambio(radio::limpiaTexto(palabrarx).toUpper()));
     pinta(Edit7, false);
-    if (hooks.intercambioActivo && hooks.intercambioActivo() && hooks.ponIntercambio)
-        hooks.ponIntercambio(Edit7->text());
+    if (app().entryPanel().exchangeEnabled())
+        app().entryPanel().setExchange(Edit7->text());
 }
 
 void DigitalContactPanel::limpiar()
@@ -332,14 +389,12 @@ void DigitalContactPanel::LimpiaCampos()
         e->clear();
     m_dupe = false;
     pinta(Edit2, enRojo(Edit2));
-    if (hooks.ponIntercambio)
-        hooks.ponIntercambio(QString());
+    app().entryPanel().setExchange(QString());
 }
 
 void DigitalContactPanel::LimpiaQSOClick()
 {
-    if (hooks.ponIndicativo)
-        hooks.ponIndicativo(QString());
+    app().entryPanel().setCall(QString());
     LimpiaCampos();
 }
 
@@ -348,13 +403,13 @@ void DigitalContactPanel::normalizaCampoIntercambio()
     const QString x = radio::normalizaIntercambio(Edit7->text());
     if (x != Edit7->text())
         Edit7->setText(x);
-    if (hooks.intercambioActivo && hooks.intercambioActivo() && hooks.ponIntercambio)
-        hooks.ponIntercambio(x);
+    if (app().entryPanel().exchangeEnabled())
+        app().entryPanel().setExchange(x);
 }
 
 void DigitalContactPanel::SpeedButton8Click()
 {
-    const bool exchange = hooks.intercambioActivo && hooks.intercambioActivo();
+    const bool exchange = app().entryPanel().exchangeEnabled();
     if (exchange) {
         if (Edit7->text().trimmed().isEmpty()) {
             pinta(Edit7, true);
@@ -363,7 +418,7 @@ void DigitalContactPanel::SpeedButton8Click()
         pinta(Edit7, false);
     }
     normalizaCampoIntercambio();
-    if (!(hooks.logAbierto && hooks.logAbierto())) {
+    if (!app().entryPanel().logOpen() || app().logBook().rutazvd.isEmpty()) {
         if (Prompter *p = app().prompter)
             p->message(QString::fromUtf8("No hay ningún log abierto."));
         return;
@@ -377,12 +432,11 @@ void DigitalContactPanel::SpeedButton8Click()
     }
     if (call != Edit2->text())
         Edit2->setText(call);
-    if (hooks.ponIndicativo)
-        hooks.ponIndicativo(call);
+    app().entryPanel().setCall(call);
     pinta(Edit2, false);
     const QString mode = modoPrincipal ? modoPrincipal() : QStringLiteral("PSK");
     // A refused add (a field of the main window missing) keeps the contact here.
-    if (!(hooks.anadeQso && hooks.anadeQso(mode)))
+    if (!anadeQso(mode))
         return;
     for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();

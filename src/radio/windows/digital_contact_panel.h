@@ -5,8 +5,10 @@
 // F12 and Enter in a field or in the receive window) logs the contact through the main
 // window's add road, "Limpia QSO" empties the contact.
 //
-// The panel reaches the main window only through DigitalContactHooks, which the radio
-// windows' wiring sets; an unset hook does nothing (or answers "no").
+// The panel reaches the rest of the program only through what lies below the windows:
+// the program's entry panel model (call, exchange, duplicate mark, the add road) and
+// the callbooks registered with the log book. The panel's fields are the model's digital
+// contact, which the add road takes while the panel adds.
 #include "core/follow_on_services.h"
 
 #include <QGroupBox>
@@ -19,24 +21,6 @@ class QPushButton;
 class QTextEdit;
 
 namespace zvk {
-
-struct DigitalContactHooks
-{
-    // Puts a call into the main window's call field (which runs its duplicate check).
-    std::function<void(const QString &call)> ponIndicativo;
-    // The main window's add button reads "DUPE!".
-    std::function<bool()> esDuplicado;
-    // The main window's exchange field is enabled (the open log asks for an exchange).
-    std::function<bool()> intercambioActivo;
-    std::function<void(const QString &text)> ponIntercambio;
-    // A log book is open.
-    std::function<bool()> logAbierto;
-    // Adds the contact through the main window's add road with these fields, in `mode`;
-    // true when the road took it (added, or kept to be added after a running add).
-    std::function<bool(const QString &mode)> anadeQso;
-    // Looks a call up in the callbooks; `done` comes later on this thread, at most once.
-    std::function<void(const QString &call, std::function<void(const CallbookValues &)> done)> buscaIndicativo;
-};
 
 class DigitalContactPanel : public QGroupBox
 {
@@ -60,7 +44,6 @@ public:
     QString palabrarx; // the text picked by the last double click
     QString senalrx;   // the signal meter's text when the call was taken
 
-    DigitalContactHooks hooks;
     // What the digital-modes window provides; unset ones answer "PSK" / "" / no.
     std::function<QString()> modoPrincipal;   // main mode of the current digital mode
     std::function<QString()> senal;           // the signal meter's text (Label9)
@@ -101,6 +84,12 @@ private:
     void ponIndicativo(const QString &call);
     void coloreaIndicativo();
     void buscar(const QString &call);
+    // Looks a call up in the callbooks; `done` comes later on this thread, at most once.
+    void buscaIndicativo(const QString &call, std::function<void(const CallbookValues &)> done);
+    // Adds the contact through the entry panel's add road with this panel's fields, in
+    // `mode`; true when the road took it (added, or kept to be added after a running add).
+    bool anadeQso(const QString &mode);
+    void reflejaCampos(); // the fields into the model's digital contact
     void normalizaCampoIntercambio();
     void pinta(QLineEdit *e, bool rojo);
     QString senalActual() const;

@@ -1,12 +1,11 @@
 #pragma once
-// Hooks the digital-modes window's contact group to the main window: the call and
-// exchange fields, the duplicate mark, the add road (with the window's fields) and the
-// callbook look-up registered with the log book.
-class TForm1;
+// The digital-modes window's part in the entry panel: each show of the window puts "599"
+// into the entry panel's reports. The contact group itself reads and writes the
+// program's entry panel model (core/entry_panel_model.h).
 class TForm11;
 
 namespace zvk::radio {
 
-void conectaDatosDigitales(TForm11 *digi, TForm1 *main);
+void conectaDatosDigitales(TForm11 *digi);
 
 } // namespace zvk::radio

@@ -3,6 +3,7 @@
 // buttons, the tone countdown, the lamp, the display of the modem's transmit state, and
 // the release when the window or the program closes.
 #include "core/windows/forms.h"
+#include "radio/cat_rig_link.h"
 #include "platform/prompter.h"
 #include "radio/modem/modem_control.h"
 #include "radio/tx_keying.h"
@@ -45,8 +46,8 @@ QBoxLayout *layoutHolding(QLayout *layout, QWidget *w)
 
 bool catConectado()
 {
-    const TForm13 *cat = app().forms.Form13;
-    return cat && cat->conectado;
+    const radio::CatRigLink *link = radio::catRigLink(app().logBook());
+    return link && link->connected();
 }
 
 radio::KeyingChoice eleccionActual()
@@ -100,8 +101,8 @@ void TForm11::iniciaManipulacion()
     keying = new radio::TxKeying(nullptr, this);
     keying->choice = [] { return eleccionActual(); };
     keying->rig = []() -> RigControl * {
-        TForm13 *cat = app().forms.Form13;
-        return cat && cat->conectado ? cat->rig() : nullptr;
+        const radio::CatRigLink *link = radio::catRigLink(app().logBook());
+        return link && link->connected() ? link->rig() : nullptr;
     };
     connect(keying, &radio::TxKeying::failed, this, &TForm11::avisa);
     connect(VARI, &modem::ModemControl::OnPTT, this, &TForm11::VARIPTT);

@@ -1,6 +1,8 @@
 // The macro side of the digital-modes window: the twelve macro buttons and their
 // function keys, the strip of key cells, the variables a macro's text carries, its control
 // tags and the automatic repetition of macro 1.
+#include "core/entry_panel_model.h"
+#include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/digital_contact_panel.h"
@@ -68,8 +70,7 @@ public:
                 m_w->macros[i]->setToolTip(text);
             } else if (e->type() == QEvent::MouseButtonPress
                        && static_cast<QMouseEvent *>(e)->button() == Qt::RightButton) {
-                if (m_w->editaMacro)
-                    m_w->editaMacro(i + 1);
+                emit m_w->macroEditPedida(i + 1);
                 return true;
             }
             return false;
@@ -267,8 +268,8 @@ void TForm11::macroClick(int n)
     const radio::MacroTags tags = radio::applyMacroTags(textomacro, n == 1);
     anadeMacro(textomacro, tags);
     pskrmap->macroEnviada(textomacro);
-    if (macroCq && textomacro.contains(QLatin1String("CQ"), Qt::CaseSensitive))
-        macroCq(textomacro);
+    if (textomacro.contains(QLatin1String("CQ"), Qt::CaseSensitive))
+        emit macroCqEnviada(textomacro);
     if (tags.armRepeat) {
         MacroAuto(1);
         cuentaauto = AutoTime;
@@ -277,9 +278,8 @@ void TForm11::macroClick(int n)
 
 void TForm11::limpiaContacto()
 {
-    datos->LimpiaCampos();
-    if (limpiaIntercambio)
-        limpiaIntercambio();
+    datos->LimpiaCampos(); // <LIMPIA>: the contact and the entry panel's exchange
+    zvk::app().entryPanel().setExchange(QString());
 }
 
 void TForm11::anadeMacro(const QString &text, const radio::MacroTags &tags)

@@ -3,6 +3,7 @@
 // error lines, the transmit window's pop-up, the rig's sideband, the window's geometry
 // and transmit level in the configuration store.
 #include "radio/windows/digital_modes_window.h"
+#include "radio/cat_rig_link.h"
 
 #include "core/config_store.h"
 #include "core/windows/forms.h"
@@ -232,7 +233,8 @@ void TForm11::bandaLateral()
     if (i < 0 || i >= int(digitalModeTable().size()))
         return;
     if (const quint32 bits = digiview::sidebandOf(digitalModeTable()[size_t(i)].wMode))
-        app().forms.Form13->rig()->setMode(bits);
+        if (RigControl *rig = radio::connectedRig(app().logBook()))
+            rig->setMode(bits);
 }
 
 // A modem error is shown as a line of its own in the transmit window; it is never sent.

@@ -159,10 +159,7 @@ public:
     std::function<QString(int n)> textoMacro;      // macro n's text (CR LF lines); unset: macroSet
     std::function<QString()> textoAutoTime;        // the editor's AUTO TIME text, read at show
     std::function<bool()> compruebaCat;            // false: the CAT link is not ready, send nothing
-    std::function<void()> limpiaIntercambio;       // <LIMPIA>: the main window's exchange field
     std::function<QString()> senalMacro;           // <SIGNAL>; unset: the meter's text
-    std::function<void(int n)> editaMacro;         // right button on macro n: the editor
-    std::function<void(const QString &textomacro)> macroCq; // a pressed macro says "CQ"
 
     void MacroAuto(int k);
     void RestAuto();
@@ -183,6 +180,10 @@ signals:
     // A click on the waterfall empties the contact: the contact fields and the main
     // window's exchange field are cleared by whoever holds them.
     void limpiarContacto();
+    // The right button on macro button n (1-based): whoever edits macros opens it.
+    void macroEditPedida(int n);
+    // A pressed macro whose text says "CQ".
+    void macroCqEnviada(const QString &textomacro);
 
 protected:
     void showEvent(QShowEvent *event) override;

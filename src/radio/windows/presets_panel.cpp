@@ -1,4 +1,5 @@
 #include "radio/windows/presets_panel.h"
+#include "radio/cat_rig_link.h"
 
 #include "platform/front_window.h"
 #include "core/config_store.h"
@@ -76,7 +77,8 @@ void PresetsPanel::FrecuenciaChange()
     const radio::EntryWidgets e = radio::entryWidgets();
     if (radio::catConectado()) {
         // The band follows from the CAT panel's poll; the mode field stays.
-        app().forms.Form13->rig()->setSimplexMode(p->khz * 1000);
+        if (RigControl *rig = radio::connectedRig(app().logBook()))
+            rig->setSimplexMode(p->khz * 1000);
     } else {
         if (e.band)
             radio::setComboText(e.band, p->band);
@@ -107,7 +109,8 @@ void PresetsPanel::memoriaClick(int n)
         if (!radio::catConectado())
             return; // linked by CAT but not connected: nothing
         // A memory beyond any rig is refused by the rig link, never multiplied past range.
-        app().forms.Form13->rig()->setSimplexMode(*khz > 0 && *khz <= rigctld::kMaxTunableHz / 1000 ? *khz * 1000 : -1);
+        if (RigControl *rig = radio::connectedRig(app().logBook()))
+            rig->setSimplexMode(*khz > 0 && *khz <= rigctld::kMaxTunableHz / 1000 ? *khz * 1000 : -1);
         const QSignalBlocker block(Frecuencia);
         Frecuencia->setCurrentIndex(0);
         if (e.mode)

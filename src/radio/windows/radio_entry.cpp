@@ -1,4 +1,5 @@
 #include "radio/windows/radio_entry.h"
+#include "radio/cat_rig_link.h"
 
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -55,8 +56,7 @@ void keepOnScreen(QWidget *w)
 
 bool catConectado()
 {
-    const TForm13 *cat = zvk::app().forms.Form13;
-    return cat && cat->conectado && cat->rig() && cat->rig()->isUp();
+    return connectedRig(zvk::app().logBook()) != nullptr;
 }
 
 } // namespace zvk::radio

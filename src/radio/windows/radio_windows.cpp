@@ -1,5 +1,9 @@
 #include "radio/windows/radio_windows.h"
+#include "radio/cat_rig_link.h"
 
+#include "core/entry_panel_model.h"
+#include "core/program_events.h"
+#include "core/navigation.h"
 #include "core/logbook.h"
 #include "core/rig_link.h"
 #include "core/windows/forms.h"
@@ -50,8 +54,8 @@ MacroValues valoresMacro(const TForm1 *main)
     v.logName = main->Label49->text();
     v.locator = book.station.locator;
     v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
-    v.frequency = main->Edit4->text();
-    v.band = main->ComboBox1->currentText();
+    v.frequency = app().entryPanel().frequency();
+    v.band = app().entryPanel().band();
     v.version = TForm1::GetAppVersion();
     v.contactNumber = int(book.progresivo);
     return v;
@@ -80,26 +84,10 @@ bool catListo(const TForm11 *digi)
 void wireDigitalMacros(TForm11 *digi, TForm1 *main)
 {
     digi->valoresMacro = [main] { return valoresMacro(main); };
-    digi->limpiaIntercambio = [main] { main->Edit5->clear(); };
     digi->compruebaCat = [digi] { return catListo(digi); };
 }
 
 namespace {
-
-// The CAT panel as the log book's rig link: connected while its link is up; its polls'
-// new frequencies are told on.
-class PanelRigLink : public RigLink
-{
-public:
-    explicit PanelRigLink(TForm13 *cat) : RigLink(cat), m_cat(cat)
-    {
-        connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
-    }
-    bool connected() const override { return m_cat && m_cat->conectado; }
-
-private:
-    QPointer<TForm13> m_cat;
-};
 
 void creaForm12(Forms &f)
 {
@@ -112,10 +100,7 @@ void creaForm12(Forms &f)
     if (TForm1 *main = f.Form1)
         for (QAction *entry : {main->ConfigurarCAT1, main->Configuracion1})
             QObject::connect(entry, &QAction::triggered, main, [] {
-                if (TForm12 *link = app().forms.Form12) {
-                    link->setWindowModality(Qt::ApplicationModal);
-                    zvk::front::show(link);
-                }
+                zvk::app().navigation().show(QStringLiteral("TForm12"), zvk::Navigation::Modality::Application);
             });
 }
 
@@ -123,19 +108,13 @@ void creaForm13(Forms &f)
 {
     auto *cat = new TForm13(f.Form1);
     f.Form13 = cat;
-    QPointer<LogBook> book = &app().logBook();
-    auto *link = new PanelRigLink(cat);
-    book->setRigLink(link);
+    installCatRigLink(cat, app().logBook());
     // A CAT link that goes down while the digital-modes window keys the rig through it
     // is reported there (the rig may stay in transmission).
     QObject::connect(cat, &TForm13::conectadoChanged, cat, [](bool up) {
         TForm11 *digi = app().forms.Form11;
         if (!up && digi && digi->keying)
             digi->keying->rigLost();
-    });
-    QObject::connect(link, &QObject::destroyed, [book, link] {
-        if (book && book->rigLink() == link)
-            book->setRigLink(nullptr);
     });
     TForm1 *main = f.Form1;
     if (!main)
@@ -150,16 +129,17 @@ void creaForm13(Forms &f)
         panel->conecta->setChecked(true);
         panel->conectaClick();
     });
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm13 *panel = app().forms.Form13) {
-            main->guarda(QStringLiteral("CatLeft"), QString::number(panel->x()));
-            main->guarda(QStringLiteral("CatTop"), QString::number(panel->y()));
-        }
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, cat, [main, cat] {
+        main->guarda(QStringLiteral("CatLeft"), QString::number(cat->x()));
+        main->guarda(QStringLiteral("CatTop"), QString::number(cat->y()));
     });
-    main->paradaServicios.push_back([] {
-        if (TForm13 *panel = app().forms.Form13) {
-            panel->conecta->setChecked(false);
-            panel->conectaClick();
+    QObject::connect(&program, &ProgramEvents::stoppingServices, cat, [cat] {
+        try {
+            cat->conecta->setChecked(false);
+            cat->conectaClick();
+        } catch (...) {
+            // A rig that fails to let go does not keep the program open.
         }
     });
 }
@@ -172,23 +152,24 @@ void creaForm33(Forms &f)
         return;
     // "DX Spider CLúster" and the toolbar's "Clúster" show the window.
     const auto muestra = [] {
-        if (TForm33 *cluster = app().forms.Form33)
-            zvk::front::show(cluster);
+        zvk::app().navigation().show(QStringLiteral("TForm33"));
     };
     QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm33 *cluster = app().forms.Form33) {
-            main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
-            main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
-        }
+    TForm33 *cluster = f.Form33;
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
+        main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
+        main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
     });
-    main->paradaServicios.push_back([] {
-        if (TForm33 *cluster = app().forms.Form33) {
+    QObject::connect(&program, &ProgramEvents::stoppingServices, cluster, [cluster] {
+        try {
             cluster->Timer1->stop();
             cluster->Timer2->stop();
             cluster->TrayIcon1->hide();
             cluster->session().close();
+        } catch (...) {
+            // A session that fails to close does not keep the program open.
         }
     });
 }
@@ -206,10 +187,10 @@ void creaForm14(Forms &f)
             return ed ? ed->textoMacro(n) : digi->macroSet.texts[std::clamp(n, 1, kMacroCount) - 1];
         };
         digi->textoAutoTime = [ed] { return ed ? ed->Edit1->text() : QString(); };
-        digi->editaMacro = [ed](int n) {
+        QObject::connect(digi, &TForm11::macroEditPedida, editor, [ed](int n) {
             if (ed)
                 ed->editaBoton(n);
-        };
+        });
     }
     if (TForm1 *main = f.Form1)
         QObject::connect(main->Macros1, &QAction::triggered, editor, [ed] {
@@ -232,8 +213,7 @@ void muestraForm11()
         return;
     }
     zvk::front::show(digi);
-    if (TForm1 *main = app().forms.Form1)
-        main->esmgm = 0;
+    app().entryPanel().setEsmgm(0);
     digi->BtnActive->setChecked(true);
     digi->BtnActiveClick();
 }
@@ -247,38 +227,43 @@ void creaForm11(Forms &f)
     TForm1 *main = f.Form1;
     if (!main)
         return;
-    conectaDatosDigitales(digi, main);
-    QObject::connect(digi, &TForm11::modoPrincipalCambiado, main,
-                     [main](const QString &mode) { main->ComboBox2->setCurrentText(mode); });
+    conectaDatosDigitales(digi);
+    EntryPanel &entry = app().entryPanel();
+    QObject::connect(digi, &TForm11::modoPrincipalCambiado, &entry, &EntryPanel::setMode);
     wireDigitalMacros(digi, main);
-    // A click on the waterfall empties the contact fields and the main window's exchange.
-    QObject::connect(digi, &TForm11::limpiarContacto, main, [main, digi] {
+    // A click on the waterfall empties the contact fields and the entry panel's exchange.
+    QObject::connect(digi, &TForm11::limpiarContacto, digi, [digi] {
         digi->datos->LimpiaCampos();
-        main->Edit5->clear();
+        app().entryPanel().setExchange(QString());
     });
     // The program's close keeps the transmit level and, while the window shows, its place.
     main->nivelTransmision = [] {
         const TForm11 *d = app().forms.Form11;
         return d ? QString::number(d->TrackBar3->value()) : QStringLiteral("0");
     };
-    main->guardaPosiciones.push_back([main] {
-        if (const TForm11 *d = app().forms.Form11; d && d->isVisible()) {
-            main->guarda(QStringLiteral("DigiHeight"), QString::number(d->height()));
-            main->guarda(QStringLiteral("DigiWidth"), QString::number(d->width()));
-            main->guarda(QStringLiteral("DigiLeft"), QString::number(d->x()));
-            main->guarda(QStringLiteral("DigiTop"), QString::number(d->y()));
-        }
+    ProgramEvents &program = app().program();
+    QObject::connect(&program, &ProgramEvents::storingPositions, digi, [main, digi] {
+        if (!digi->isVisible())
+            return;
+        main->guarda(QStringLiteral("DigiHeight"), QString::number(digi->height()));
+        main->guarda(QStringLiteral("DigiWidth"), QString::number(digi->width()));
+        main->guarda(QStringLiteral("DigiLeft"), QString::number(digi->x()));
+        main->guarda(QStringLiteral("DigiTop"), QString::number(digi->y()));
     });
     // The transmitter is released before the CAT panel and the other services stop.
-    main->paradaServicios.push_back([] {
-        if (TForm11 *digi = app().forms.Form11)
+    QObject::connect(&program, &ProgramEvents::stoppingServices, digi, [digi] {
+        try {
             digi->sueltaTransmisor(true);
+        } catch (...) {
+            // A transmitter that fails to let go does not keep the program open.
+        }
     });
-    digi->pskrmap->valores = [main] {
+    digi->pskrmap->valores = [] {
+        const EntryPanel &entry = app().entryPanel();
         PskReporterBox::Values v;
-        v.operatorText = main->ComboBox3->currentText();
-        v.mode = main->ComboBox2->currentText();
-        v.frequency = main->Edit4->text();
+        v.operatorText = entry.operatorText();
+        v.mode = entry.mode();
+        v.frequency = entry.frequency();
         v.version = TForm1::GetAppVersion();
         if (const TForm3 *station = app().forms.Form3) {
             v.stationCall = station->Edit2->text();

@@ -7,6 +7,7 @@
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/prompter.h"
@@ -196,18 +197,18 @@ void CallbookLink::Timer5Timer()
 {
     const bool online = m_client->online ? m_client->online() : hayconexion();
     if (!online) {
-        m_main->conexion_qrz = 0;
-        m_main->conexion_zvk = 0;
+        app().status().setConexionQrz(0);
+        app().status().setConexionZvk(0);
         m_main->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
         m_main->StatusBar1->setPanelText(1, QString::fromLatin1(kHamQthDisconnected));
         m_main->StatusBar1->setPanelText(2, QString::fromLatin1(kQrzDisconnected));
         return;
     }
-    if (m_main->conexion_zvk == 0)
+    if (app().status().conexionZvk() == 0)
         membersLogin();
-    if (m_main->conexion_qrz == 1)
+    if (app().status().conexionQrz() == 1)
         return;
-    m_main->conexion_qrz = 1; // tried once for this connection
+    app().status().setConexionQrz(1); // tried once for this connection
     for (Service s : {Service::Qrz, Service::HamQth}) {
         const Tick t = tickOf(s);
         QAction *item = m_main->*t.item;
@@ -226,7 +227,7 @@ void CallbookLink::membersLogin()
     TForm21 *form = app().forms.Form21;
     if (!form)
         return;
-    m_main->conexion_zvk = 1; // tried once for this connection
+    app().status().setConexionZvk(1); // tried once for this connection
     // Without a member's call there is nobody to log in: no request is sent.
     if (form->Edit1->text().trimmed().isEmpty())
         return;
@@ -243,7 +244,7 @@ void CallbookLink::membersLogin()
         }
         // Any answer counts as connected; the reply's evaluation corrects panel 0 for a
         // refused call sign or a member without rights.
-        m->conexion_zvk = 1;
+        app().status().setConexionZvk(1);
         m->StatusBar1->setPanelText(0, QStringLiteral("Conectado al ZVK"));
         login->setMemo1(reply);
     });

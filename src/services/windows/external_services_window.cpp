@@ -1,6 +1,7 @@
 #include "services/windows/external_services_window.h"
 
 #include "core/windows/contact_editor.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/widgets.h"
@@ -123,7 +124,7 @@ void TForm42::Button1Click()
         self->Memo1->setPlainText(QStringLiteral("Imposible"));
         if (TForm1 *m = app().forms.Form1) {
             m->StatusBar1->setPanelText(1, QStringLiteral("Desconectado de BD"));
-            m->conexion_qrz = 1;
+            zvk::app().status().setConexionQrz(1);
         }
     });
 }
@@ -134,10 +135,8 @@ void TForm42::decodifica()
     TForm1 *m = app().forms.Form1;
     if (text == QLatin1String("Imposible")) {
         Memo1->clear();
-        if (m) {
-            m->conexion_qrz = 0;
-            m->conexion_zvk = 0;
-        }
+        zvk::app().status().setConexionQrz(0);
+        zvk::app().status().setConexionZvk(0);
         return;
     }
     if (text.isEmpty() || text == QLatin1String("CONECTADO"))

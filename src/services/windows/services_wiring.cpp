@@ -3,8 +3,10 @@
 #include "platform/front_window.h"
 #include "services/windows/external_services_window.h"
 
+#include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/logbook.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
@@ -216,10 +218,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
         return w ? w->Edit3->text() : QString();
     };
     up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
-    up.showAccess = [] {
-        if (TForm25 *w = app().forms.Form25)
-            zvk::front::exec(w);
-    };
+    up.showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };
     QObject::connect(&up, &eqsl::Uploader::status, m, [m](const QString &t) { m->StatusBar1->setPanelText(3, t); });
     QObject::connect(&up, &eqsl::Uploader::failed, m,
                      [m](const QString &why) { m->StatusBar1->setPanelText(3, QStringLiteral("ERROR eQSL: ") + why); });
@@ -241,8 +240,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
         if (key(QStringLiteral("eQSLPass")).isEmpty() || key(QStringLiteral("eQSLUser")).isEmpty()) {
             say(QStringLiteral("No se puede conectar a eQSL, compruebe la configuración..."));
             // The external-services window, to type them in.
-            if (TForm42 *d = app().forms.Form42)
-                zvk::front::exec(d);
+            zvk::app().navigation().show(QStringLiteral("TForm42"), zvk::Navigation::Modality::Exec);
             return;
         }
         m->guarda(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
@@ -261,7 +259,7 @@ void creaForm21(Forms &f)
     w->login.host = QUrl(keyOr(members::kHostKey, members::kDefaultHost));
     w->FormCreate();
     if (TForm1 *m = f.Form1) {
-        w->setConexion = [m](int v) { m->conexion_zvk = v; };
+        w->setConexion = [](int v) { app().status().setConexionZvk(v); };
         w->setPanel0 = [m](const QString &t) { m->StatusBar1->setPanelText(0, t); };
         QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
         if (Hub *h = hub())
@@ -312,10 +310,7 @@ void creaForm26(Forms &f)
         TForm25 *a = app().forms.Form25;
         return a ? a->credentials() : eqsl::Credentials{};
     };
-    w->showAccess = [] {
-        if (TForm25 *a = app().forms.Form25)
-            zvk::front::exec(a);
-    };
+    w->showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };
     w->dameconfirmados = [] {
         if (TForm1 *m = app().forms.Form1)
             m->dameconfirmados();
@@ -418,7 +413,7 @@ void guardaCopiaServidor()
         say(QStringLiteral("No hay nada que guardar..."));
         return;
     }
-    if (m->conexion_zvk != 1)
+    if (app().status().conexionZvk() != 1)
         return;
     const QString zvd = m->logBook().rutazvd;
     const QString member = login->Edit1->text();
@@ -446,14 +441,13 @@ void descargaCopiaServidor()
     TForm21 *login = app().forms.Form21;
     if (!m || !login)
         return;
-    if (m->conexion_zvk != 1) {
+    if (app().status().conexionZvk() != 1) {
         say(QStringLiteral("Sin conexión al ZVK..."));
         return;
     }
     login->compruebaAcceso([](bool ok) {
         if (ok)
-            if (TForm22 *w = app().forms.Form22)
-                zvk::front::exec(w);
+            zvk::app().navigation().show(QStringLiteral("TForm22"), zvk::Navigation::Modality::Exec);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "services/windows/station_link_wiring.h"
 
 #include "platform/front_window.h"
+#include "core/program_events.h"
+#include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
@@ -192,12 +194,14 @@ StationLinkHub::StationLinkHub(TForm1 *m)
     connect(&link, &StationLink::logBookNamed, this, &StationLinkHub::descargaLog);
 
     // The program's end stops the listening socket, the FTP server and the slave link.
-    m->paradaServicios.push_back([self = QPointer<StationLinkHub>(this)] {
-        if (!self)
-            return;
-        self->link.stopListening();
-        self->paraFtp();
-        self->link.disconnectFromMaster();
+    connect(&app().program(), &ProgramEvents::stoppingServices, this, [this] {
+        try {
+            link.stopListening();
+            paraFtp();
+            link.disconnectFromMaster();
+        } catch (...) {
+            // A link that fails to stop does not keep the program open.
+        }
     });
 }
 
@@ -308,8 +312,7 @@ void StationLinkHub::ImportardesdeMaster1Click()
     const int contacts = m_main->StringGrid1->rowCount() - 2;
     if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
         return;
-    if (TForm19 *b = app().forms.Form19)
-        zvk::front::open(b);
+    zvk::app().navigation().show(QStringLiteral("TForm19"), zvk::Navigation::Modality::Open);
 }
 
 void StationLinkHub::enviaAlMaster(const QString &text)

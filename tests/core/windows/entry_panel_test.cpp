@@ -1,5 +1,6 @@
 #include "support/qt_printers.h"
 #include "support/logbook_setup.h"
+#include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
@@ -147,6 +148,35 @@ TEST_F(EntryPanelTest, TypedContactEndsUpSavedInTheGridFile)
     w->ComboBox2Change();
     EXPECT_EQ(w->SpeedButton1->text(), QString::fromUtf8("&Añadir QSO"));
     EXPECT_EQ(w->Edit2->text(), "599");
+}
+
+TEST_F(EntryPanelTest, EntryPanelModelMirrorsTheWidgetsBothWays)
+{
+    zvk::EntryPanel &entry = ctx.entryPanel();
+    addContact("ea4abc");
+    // Typed here: seen in the model, with the duplicate mark.
+    zvktest::typeInto(w->Edit1, "EA4");
+    EXPECT_EQ(entry.call(), "EA4");
+    EXPECT_TRUE(entry.duplicate());
+    zvktest::typeInto(w->Edit4, "7100");
+    EXPECT_EQ(entry.frequency(), w->Edit4->text());
+    // Written by another part: shown here, and the window's own checks run on it.
+    entry.setCall("DL1XYZ");
+    EXPECT_EQ(w->Edit1->text(), "DL1XYZ");
+    EXPECT_FALSE(entry.duplicate());
+    EXPECT_EQ(w->SpeedButton1->text(), QString::fromUtf8("&Añadir QSO"));
+    entry.setMode("CW");
+    EXPECT_EQ(w->ComboBox2->currentText(), "CW");
+    entry.setText(zvk::EntryPanel::Field::RstSent, "579");
+    EXPECT_EQ(w->Edit3->text(), "579");
+    // The exchange field's state follows the window's.
+    w->Edit5->setEnabled(true);
+    EXPECT_TRUE(entry.exchangeEnabled());
+    w->Panel3->setEnabled(false);
+    EXPECT_FALSE(entry.exchangeEnabled());
+    w->Panel3->setEnabled(true);
+    EXPECT_TRUE(entry.exchangeEnabled());
+    EXPECT_EQ(entry.addRoad(), w->addRoad());
 }
 
 TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)

@@ -1,3 +1,5 @@
+#include "core/program_events.h"
+#include "core/service_status.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/windows/main_window.h"
@@ -77,7 +79,7 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
     EXPECT_EQ(key(ini(), "VerQRZ2"), QStringLiteral("FALSE"));
     EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Desconectado de HamQTH"));
-    EXPECT_EQ(w.conexion_qrz, 1);
+    EXPECT_EQ(zvk::app().status().conexionQrz(), 1);
 
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
@@ -182,13 +184,17 @@ TEST_F(MainWindowTest, AnsweringNoKeepsTheProgramWithKeysAndLogWritten)
     ASSERT_TRUE(zvk::gridfile::load(back, zvd).ok());
     EXPECT_EQ(back.cell(1, 1), QStringLiteral("EA4ABC"));
 
-    int stopped = 0;
-    w.paradaServicios.push_back([&] { ++stopped; });
-    w.paradaServicios.push_back([] { throw std::runtime_error("server already gone"); });
-    w.paradaServicios.push_back([&] { ++stopped; });
+    // The services stop in the order they subscribed; one that throws does not keep the
+    // program open.
+    QStringList stopped;
+    zvk::ProgramEvents &program = zvk::app().program();
+    QObject::connect(&program, &zvk::ProgramEvents::stoppingServices, &w, [&] { stopped << "rig"; });
+    QObject::connect(&program, &zvk::ProgramEvents::stoppingServices, &w, [&] { stopped << "link"; });
+    QObject::connect(&program, &zvk::ProgramEvents::stoppingServices, &w,
+                     [] { throw std::runtime_error("server already gone"); });
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(stopped, 2);
+    EXPECT_EQ(stopped, (QStringList{"rig", "link"}));
 }
 
 TEST_F(MainWindowTest, ConfigWriteFailureAtCloseIsReportedAndTheCloseGoesOn)
@@ -208,7 +214,8 @@ TEST_F(MainWindowTest, KeptCommentSwitch)
 {
     TForm1 w;
     bool told = false;
-    w.cambioComentario.push_back([&](bool on) { told = on; });
+    QObject::connect(&zvk::app().program(), &zvk::ProgramEvents::keptCommentSwitched, &w,
+                     [&](bool on) { told = on; });
     w.ActivarComentario1->trigger();
     EXPECT_EQ(w.Permanente, QStringLiteral("1"));
     EXPECT_EQ(w.StatusBar1->panelText(6), QStringLiteral("Comentario Activado"));

@@ -27,6 +27,7 @@ protected:
         ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(rig.port()));
         panel = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = panel;
+        zvk::radio::installCatRigLink(panel, ctx.logBook());
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         // A second client turns the rig's dial, as the operator would on the radio.

@@ -2,6 +2,7 @@
 // the received text, the look-up, and logging the contact through the main window's add
 // road into the grid file.
 #include "core/grid_file.h"
+#include "core/entry_panel_model.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
 #include "radio/modem/loopback_engine.h"
@@ -64,7 +65,7 @@ protected:
 
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
         digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
-        zvk::radio::conectaDatosDigitales(digi, main.get());
+        zvk::radio::conectaDatosDigitales(digi);
         digi->show();
         digi->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(digi));
@@ -254,7 +255,7 @@ TEST_F(DigitalContactTest, ContestContactWithoutExchangeIsNotLogged)
     EXPECT_EQ(main->StringGrid1->cell(col::RstR, 1), QStringLiteral("599 005"));
     EXPECT_EQ(main->StringGrid1->cell(col::RstE, 1), QStringLiteral("599 001"));
     EXPECT_TRUE(digi->Edit2->text().isEmpty());
-    EXPECT_EQ(main->esmgm, 0);
+    EXPECT_EQ(ctx.entryPanel().esmgm(), 0);
 }
 
 TEST_F(DigitalContactTest, LoggedContactReachesTheGridFileWithTheWindowsFields)
@@ -269,7 +270,7 @@ TEST_F(DigitalContactTest, LoggedContactReachesTheGridFileWithTheWindowsFields)
     digi->Edit3->setText(QStringLiteral("PEPE"));
     QTest::keyClick(digi->Edit6, Qt::Key_F12);
     ASSERT_EQ(main->StringGrid1->rowCount(), 3);
-    EXPECT_EQ(main->esmgm, 0);
+    EXPECT_EQ(ctx.entryPanel().esmgm(), 0);
     for (QLineEdit *e : {digi->Edit2, digi->Edit3, digi->Edit4, digi->Edit5, digi->Edit6, digi->Edit7})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     waitFor([&] { return QFile::exists(main->rutazvd) && savedGrid()->rowCount() == 3; });
@@ -309,7 +310,7 @@ TEST_F(DigitalContactTest, RefusedAddKeepsTheFieldsAndResetsTheFlag)
     EXPECT_EQ(main->StringGrid1->rowCount(), 2);
     EXPECT_EQ(digi->Edit2->text(), QStringLiteral("EA4XYZ"));
     EXPECT_EQ(digi->Edit3->text(), QStringLiteral("PEPE"));
-    EXPECT_EQ(main->esmgm, 0);
+    EXPECT_EQ(ctx.entryPanel().esmgm(), 0);
 
     // Once the report is there the main window's own add logs its own call alone.
     main->Edit2->setText(QStringLiteral("599"));
@@ -330,7 +331,7 @@ TEST_F(DigitalContactTest, WithoutAnOpenLogNothingIsAddedAndTheOperatorIsTold)
     EXPECT_EQ(main->StringGrid1->rowCount(), 2);
     EXPECT_EQ(digi->Edit2->text(), QStringLiteral("EA4XYZ"));
     EXPECT_EQ(digi->Edit3->text(), QStringLiteral("PEPE"));
-    EXPECT_EQ(main->esmgm, 0);
+    EXPECT_EQ(ctx.entryPanel().esmgm(), 0);
 }
 
 TEST_F(DigitalContactTest, LookUpGoesToTheCallbooksOfTheLogBookEncoded)

@@ -335,6 +335,7 @@ protected:
         ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(peer.port()));
         panel = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = panel;
+        zvk::radio::installCatRigLink(panel, ctx.logBook());
         link->setItemIndex(TForm12::Cat);
         ASSERT_TRUE(openRig(dial, peer.port()));
     }

@@ -436,6 +436,7 @@ protected:
         ctx.forms.Form12 = link;
         cat = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = cat;
+        zvk::radio::installCatRigLink(cat, ctx.logBook());
     }
     void TearDown() override
     {

@@ -30,6 +30,7 @@ protected:
         ctx.forms.Form39 = memoryDialog;
         cat = new TForm13(main.get(), patientClient());
         ctx.forms.Form13 = cat;
+        zvk::radio::installCatRigLink(cat, ctx.logBook());
         makePanel();
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // The callbooks in the main window: start-up log-ins, the ticks, the monitor, the add
 // road's look-up, the grid menu's downloads and web pages, against local stand-ins.
 #include "support/logbook_setup.h"
+#include "core/service_status.h"
 #include "core/windows/contact_editor.h"
 #include "services/callbook_link_fixture.h"
 #include "services/http_get.h"
@@ -131,14 +132,14 @@ TEST_F(CallbookLinkTest, TheMonitorLogsInAgainWhenTheConnectionReturns)
     EXPECT_EQ(panel(0), QStringLiteral("Desconectado de ZVK"));
     EXPECT_EQ(panel(1), QStringLiteral("Desconectado de HamQTH"));
     EXPECT_EQ(panel(2), QStringLiteral("Desconectado de QRZ"));
-    EXPECT_EQ(w->conexion_qrz, 0);
+    EXPECT_EQ(zvk::app().status().conexionQrz(), 0);
 
     online = true;
     link->Timer5Timer();
     link->Timer5Timer(); // a second tick while the log-ins run asks nothing more
     waitFor([&] { return panel(1) == "Conectado a HamQTH" && panel(2) == "Conectado a QRZ"; }, 15000);
     EXPECT_EQ(server.hamqthLogins + server.qrzLogins, logins + 2);
-    EXPECT_EQ(w->conexion_qrz, 1);
+    EXPECT_EQ(zvk::app().status().conexionQrz(), 1);
 }
 
 TEST_F(CallbookLinkTest, GridMenuDownloadsAndWebPages)
@@ -213,12 +214,12 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
     TForm21 login(w.get());
     zvk::app().forms.Form21 = &login;
     login.login.host = members.host();
-    login.setConexion = [this](int v) { w->conexion_zvk = v; };
+    login.setConexion = [this](int v) { zvk::app().status().setConexionZvk(v); };
     login.setPanel0 = [this](const QString &t) { w->StatusBar1->setPanelText(0, t); };
     const auto tickWithoutLogIn = [&] {
-        w->conexion_zvk = 0;
+        zvk::app().status().setConexionZvk(0);
         link->Timer5Timer();
-        EXPECT_EQ(w->conexion_zvk, 1); // tried for this connection
+        EXPECT_EQ(zvk::app().status().conexionZvk(), 1); // tried for this connection
     };
 
     // No member's call: nobody to log in, nothing sent (the server sees only the log-ins
@@ -259,7 +260,7 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
     // A connection lost and back logs in again.
     online = false;
     link->Timer5Timer();
-    EXPECT_EQ(w->conexion_zvk, 0);
+    EXPECT_EQ(zvk::app().status().conexionZvk(), 0);
     EXPECT_EQ(w->StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
     zvk::app().forms.Form21 = nullptr;
 }

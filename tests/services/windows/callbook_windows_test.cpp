@@ -1,6 +1,7 @@
 // The mass download window and the external-services window, through the main window's
 // menu and their own buttons, against the local stand-in services.
 #include "support/logbook_setup.h"
+#include "core/service_status.h"
 #include "core/grid_file.h"
 #include "core/windows/contact_editor.h"
 #include "core/windows/window_factories.h"
@@ -148,13 +149,13 @@ TEST_F(CallbookWindowsTest, ExternalServicesWithoutAServer)
         s.hamqthBase = QUrl(QStringLiteral("http://127.0.0.1:1"));
         return s;
     }());
-    w->conexion_zvk = 1;
+    zvk::app().status().setConexionZvk(1);
     win->show();
     QTest::mouseClick(win->Button1, Qt::LeftButton);
     waitFor([&] { return panel(1) == "Desconectado de BD"; }, 15000);
     EXPECT_EQ(panel(1), QStringLiteral("Desconectado de BD"));
-    EXPECT_EQ(w->conexion_qrz, 1);
-    EXPECT_EQ(w->conexion_zvk, 0);
+    EXPECT_EQ(zvk::app().status().conexionQrz(), 1);
+    EXPECT_EQ(zvk::app().status().conexionZvk(), 0);
     EXPECT_EQ(win->Memo1->toPlainText(), QString());
     EXPECT_TRUE(w->Timer5->isActive());
 }

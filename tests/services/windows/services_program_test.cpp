@@ -2,6 +2,7 @@
 // log book reloads it), "Importa PC", the upload of the open log book to the members'
 // store, and the eQSL upload registered as the add road's step.
 #include "app/startup_sequence.h"
+#include "core/service_status.h"
 #include "core/grid_file.h"
 #include "core/grid_save_hold.h"
 #include "core/log_columns.h"
@@ -211,11 +212,11 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     // Not logged in: nothing happens, not even a log-in asked for.
     auto *http = login->login.findChild<zvk::services::HttpGetter *>();
     ASSERT_NE(http, nullptr);
-    main->conexion_zvk = 0;
+    zvk::app().status().setConexionZvk(0);
     action("N10")->trigger();
     EXPECT_EQ(http->pending(), 0);
 
-    main->conexion_zvk = 1;
+    zvk::app().status().setConexionZvk(1);
     action("N10")->trigger();
     zvktest::waitFor([&] { return prompter.messages.contains("Copia de Seguridad Creada correctamente..."); }, 30000);
     ASSERT_TRUE(prompter.messages.contains("Copia de Seguridad Creada correctamente..."));

@@ -1,6 +1,7 @@
 #include "printing/qsl/windows/qsl_wiring.h"
 
 #include "platform/front_window.h"
+#include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
@@ -26,9 +27,7 @@ QString key(const QString &k)
 
 void showDesigner()
 {
-    if (TForm44 *d = app().forms.Form44) {
-        zvk::front::show(d);
-    }
+    zvk::app().navigation().show(QStringLiteral("TForm44"));
 }
 
 } // namespace
@@ -80,8 +79,7 @@ void creaForm45(Forms &f)
         }
     };
     c->abreConfiguracionCorreo = [] {
-        if (TForm55 *w = app().forms.Form55)
-            zvk::front::exec(w);
+        zvk::app().navigation().show(QStringLiteral("TForm55"), zvk::Navigation::Modality::Exec);
     };
 }
 

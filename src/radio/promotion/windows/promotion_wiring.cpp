@@ -1,6 +1,7 @@
 #include "radio/promotion/windows/promotion_wiring.h"
 
 #include "platform/front_window.h"
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -38,12 +39,10 @@ void creaForm8(Forms &f)
     w->pantalla = f.Form7;
     w->valores = [] {
         PhraseValues v;
-        const Forms &forms = app().forms;
         v.mycall = app().logBook().config.line(zde::Indicativo); // the log's call sign
-        if (forms.Form1) {
-            v.call = forms.Form1->Edit1->text();
-            v.operador = forms.Form1->ComboBox3->currentText();
-        }
+        const EntryPanel &entry = app().entryPanel();
+        v.call = entry.call();
+        v.operador = entry.operatorText();
         return v;
     };
     w->alfabeto = [] {
