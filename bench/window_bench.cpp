@@ -87,6 +87,49 @@ void openThroughBrowser(const QString &entry)
     QTest::mouseClick(b->SpeedButton1, Qt::LeftButton);
 }
 
+// Profiling one step: with ZVK_BENCH_PERF_FIFO and ZVK_BENCH_PERF_ACK naming the control
+// and acknowledgement fifos of `perf record --control=fifo:CTL,ACK -D -1`, and
+// ZVK_BENCH_PERF_STEP naming a step (open, add, sort_date, sort_call, rescore, close), the
+// profiler records that step alone.
+class PerfStep
+{
+public:
+    explicit PerfStep(const char *step)
+    {
+        const QByteArray fifo = qgetenv("ZVK_BENCH_PERF_FIFO");
+        const QByteArray ack = qgetenv("ZVK_BENCH_PERF_ACK");
+        if (fifo.isEmpty() || ack.isEmpty() || qgetenv("ZVK_BENCH_PERF_STEP") != step)
+            return;
+        m_ctl = std::fopen(fifo.constData(), "w");
+        m_ack = std::fopen(ack.constData(), "r");
+        if (m_ctl && m_ack)
+            send("enable");
+    }
+    ~PerfStep()
+    {
+        if (m_ctl && m_ack)
+            send("disable");
+        if (m_ctl)
+            std::fclose(m_ctl);
+        if (m_ack)
+            std::fclose(m_ack);
+    }
+    PerfStep(const PerfStep &) = delete;
+    PerfStep &operator=(const PerfStep &) = delete;
+
+private:
+    void send(const char *command)
+    {
+        std::fprintf(m_ctl, "%s\n", command);
+        std::fflush(m_ctl);
+        char reply[16];
+        if (!std::fgets(reply, sizeof reply, m_ack))
+            std::fprintf(stderr, "window_bench: the profiler did not answer\n");
+    }
+    FILE *m_ctl = nullptr;
+    FILE *m_ack = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,6 +228,7 @@ int main(int argc, char **argv)
     double rescore = 1e300;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = Clock::now();
+        PerfStep perf("rescore");
         w->RecalcularPuntos1->trigger();
         untilIdle();
         rescore = std::min(rescore, msSince(t0));
@@ -197,8 +241,11 @@ int main(int argc, char **argv)
 
     // The 100,000-contact log.
     auto t0 = Clock::now();
-    openThroughBrowser(QStringLiteral("GRANDE.zde"));
-    untilIdle();
+    {
+        PerfStep perf("open");
+        openThroughBrowser(QStringLiteral("GRANDE.zde"));
+        untilIdle();
+    }
     const double open = msSince(t0);
     const int rowsOpened = book.grid().rowCount();
 
@@ -207,8 +254,11 @@ int main(int argc, char **argv)
     QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZZ"));
     untilIdle();
     t0 = Clock::now();
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-    untilIdle();
+    {
+        PerfStep perf("add");
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        untilIdle();
+    }
     const double add = msSince(t0);
     const bool added = book.grid().rowCount() == rowsOpened + 1;
 
@@ -216,12 +266,18 @@ int main(int argc, char **argv)
     // then to "Indicativo".
     w->ComboBox4->setFocus();
     t0 = Clock::now();
-    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-    untilIdle();
+    {
+        PerfStep perf("sort_date");
+        QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+        untilIdle();
+    }
     const double sortDate = msSince(t0);
     t0 = Clock::now();
-    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-    untilIdle();
+    {
+        PerfStep perf("sort_call");
+        QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+        untilIdle();
+    }
     const double sortCall = msSince(t0);
     const bool sorted = w->ComboBox4->currentIndex() == 2;
 
@@ -265,8 +321,11 @@ int main(int argc, char **argv)
 
     prompter.yesNoAnswers = {true};
     t0 = Clock::now();
-    w->close();
-    untilIdle();
+    {
+        PerfStep perf("close");
+        w->close();
+        untilIdle();
+    }
     const double close = msSince(t0);
     const bool closed = !w->isVisible();
 
