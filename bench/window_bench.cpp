@@ -200,8 +200,11 @@ int main(int argc, char **argv)
         core.setRowCells(at, std::move(row));
         gridfile::save(core, scratch);
     });
-    const double coreSortDate = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 1, true); });
-    const double coreSortCall = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); });
+    double coreSortDate = 1e300, coreSortCall = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        coreSortDate = std::min(coreSortDate, zvkbench::bestMs(1, [&] { logsort::sortLog(core, 1, true); }));
+        coreSortCall = std::min(coreSortCall, zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); }));
+    }
     const double coreSave = zvkbench::bestMs(3, [&] { gridfile::save(core, scratch); });
 
     // The external-program interface listens on this machine only, on a port of its own.
@@ -249,36 +252,51 @@ int main(int argc, char **argv)
     const double open = msSince(t0);
     const int rowsOpened = book.grid().rowCount();
 
+    // Three contacts added one after the other; the best of the three is the figure, as
+    // the core's is the best of its runs (on a busy machine a single run mostly measures
+    // the other programs).
     w->activateWindow();
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZZ"));
-    untilIdle();
-    t0 = Clock::now();
-    {
-        PerfStep perf("add");
-        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    double add = 1e300;
+    constexpr int kAdds = 3;
+    for (int i = 0; i < kAdds; ++i) {
+        w->Edit1->setFocus();
+        QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZ") + QChar(u'X' + i));
         untilIdle();
+        t0 = Clock::now();
+        {
+            PerfStep perf(i == 0 ? "add" : "add_again");
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+            untilIdle();
+        }
+        add = std::min(add, msSince(t0));
     }
-    const double add = msSince(t0);
-    const bool added = book.grid().rowCount() == rowsOpened + 1;
+    const bool added = book.grid().rowCount() == rowsOpened + kAdds;
 
     // The picker: the order list stepped down from "Número de Contacto" to "Fecha y Hora",
-    // then to "Indicativo".
+    // then to "Indicativo"; three times, stepped back up between the rounds.
     w->ComboBox4->setFocus();
-    t0 = Clock::now();
-    {
-        PerfStep perf("sort_date");
-        QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-        untilIdle();
+    double sortDate = 1e300, sortCall = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            QTest::keyClick(w->ComboBox4, Qt::Key_Up);
+            QTest::keyClick(w->ComboBox4, Qt::Key_Up);
+            untilIdle();
+        }
+        t0 = Clock::now();
+        {
+            PerfStep perf("sort_date");
+            QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+            untilIdle();
+        }
+        sortDate = std::min(sortDate, msSince(t0));
+        t0 = Clock::now();
+        {
+            PerfStep perf("sort_call");
+            QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+            untilIdle();
+        }
+        sortCall = std::min(sortCall, msSince(t0));
     }
-    const double sortDate = msSince(t0);
-    t0 = Clock::now();
-    {
-        PerfStep perf("sort_call");
-        QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-        untilIdle();
-    }
-    const double sortCall = msSince(t0);
     const bool sorted = w->ComboBox4->currentIndex() == 2;
 
     // The burst: the interface opened from its menu entry, the datagrams sent, then the

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -131,7 +132,96 @@ std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount)
     return std::nullopt;
 }
 
-QByteArray serialize(const StringGrid &grid)
+namespace {
+
+QByteArray headerOf(const StringGrid &grid)
+{
+    const int C = grid.colCount();
+    QByteArray header;
+    appendNumberLine(header, C);
+    appendNumberLine(header, grid.rowCount());
+    appendNumberLine(header, C - 1);
+    for (int c = 0; c < C; ++c)
+        appendNumberLine(header, grid.colWidth(c));
+    return header;
+}
+
+// Runs fn(c0, c1) over the columns: a large grid as two halves side by side.
+template <class Fn>
+void overColumns(const StringGrid &grid, Fn &&fn)
+{
+    const int C = grid.colCount();
+    const int mid = C / 2;
+    if (qint64(grid.rowCount()) * C < 200'000 || mid == 0) {
+        fn(0, C);
+    } else {
+        std::thread other([&] { fn(mid, C); });
+        fn(0, mid);
+        other.join();
+    }
+}
+
+// The file into `out` (its room reused) when every cell is plain, one byte per unit with
+// no line break nor surrogate: each column's block is placed at its final offset, worked
+// out from the cells' lengths, and the cells are written straight there. False when a
+// cell is not plain (out is then left unspecified).
+bool serializePlain(const StringGrid &grid, QByteArray &out)
+{
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    const QByteArray header = headerOf(grid);
+    std::vector<size_t> need(size_t(std::max(C, 0)), 0);
+    overColumns(grid, [&](int c0, int c1) {
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c)
+                need[size_t(c)] += size_t(row[size_t(c)].size()) + 2;
+        }
+    });
+    std::vector<size_t> offset(need.size());
+    size_t total = size_t(header.size());
+    for (size_t c = 0; c < need.size(); ++c) {
+        offset[c] = total;
+        total += need[c];
+    }
+    if (total > size_t(std::numeric_limits<qsizetype>::max() / 2))
+        return false;
+    // A buffer far larger than this file (a big log saved before) is let go.
+    // The room has some to spare, so that a log saved after each added contact keeps it.
+    if (out.capacity() < qsizetype(total) || out.capacity() > 2 * qsizetype(total) + (qsizetype(1) << 20)) {
+        out = QByteArray();
+        out.reserve(qsizetype(total + total / 16 + 4096));
+    }
+    out.resize(qsizetype(total));
+    char *base = out.data();
+    std::memcpy(base, header.constData(), size_t(header.size()));
+    std::atomic<bool> plain{true};
+    overColumns(grid, [&](int c0, int c1) {
+        std::vector<char *> at(size_t(c1 - c0));
+        for (int c = c0; c < c1; ++c)
+            at[size_t(c - c0)] = base + offset[size_t(c)];
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c) {
+                const QString &cell = row[size_t(c)];
+                char *&dst = at[size_t(c - c0)];
+                if (!cp1252::encodeUnitsChecked(dst, cell)) {
+                    plain = false;
+                    return;
+                }
+                dst += cell.size();
+                dst[0] = '\r';
+                dst[1] = '\n';
+                dst += 2;
+            }
+            if (r % 4096 == 0 && !plain)
+                return;
+        }
+    });
+    return plain;
+}
+
+QByteArray serializeInBlocks(const StringGrid &grid)
 {
     // The file lists the cells column by column, but rows are stored apart: walking the
     // grid column-wise would visit every row 30 times. So the grid is walked once, row by
@@ -139,12 +229,7 @@ QByteArray serialize(const StringGrid &grid)
     // end. A large grid is done as two halves of its columns side by side.
     const int C = grid.colCount();
     const int R = grid.rowCount();
-    QByteArray header;
-    appendNumberLine(header, C);
-    appendNumberLine(header, R);
-    appendNumberLine(header, C - 1);
-    for (int c = 0; c < C; ++c)
-        appendNumberLine(header, grid.colWidth(c));
+    const QByteArray header = headerOf(grid);
 
     struct Block
     {
@@ -201,14 +286,7 @@ QByteArray serialize(const StringGrid &grid)
             }
         }
     };
-    const int mid = C / 2;
-    if (qint64(R) * C < 200'000 || mid == 0) {
-        write(0, C);
-    } else {
-        std::thread other([&] { write(mid, C); });
-        write(0, mid);
-        other.join();
-    }
+    overColumns(grid, write);
 
     qsizetype total = header.size();
     for (const Block &b : blocks)
@@ -223,6 +301,16 @@ QByteArray serialize(const StringGrid &grid)
         dst += b.size;
     }
     return out;
+}
+
+} // namespace
+
+QByteArray serialize(const StringGrid &grid)
+{
+    QByteArray out;
+    if (serializePlain(grid, out))
+        return out;
+    return serializeInBlocks(grid);
 }
 
 GridLoadResult parse(QByteArrayView bytes, GridData &out)
@@ -310,7 +398,12 @@ bool save(const StringGrid &grid, const QString &path, QString *error)
             *error = QStringLiteral("no hay ningún log abierto");
         return false;
     }
-    return textfile::writeAtomic(path, serialize(grid), error);
+    // The bytes of the last save stay allocated for the next one: a large log is saved
+    // after every contact, and fresh memory of its size costs a page fault per page.
+    thread_local QByteArray room;
+    if (!serializePlain(grid, room))
+        return textfile::writeAtomic(path, serializeInBlocks(grid), error);
+    return textfile::writeAtomic(path, room, error);
 }
 
 GridLoadResult load(StringGrid &grid, const QString &path)

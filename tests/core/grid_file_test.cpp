@@ -102,6 +102,62 @@ TEST(GridFile, LineBreakInACellIsWrittenAsBackslashN)
     EXPECT_EQ(d.cells[1][logcol::Frecuencia], QStringLiteral("14200"));
 }
 
+// Large grids (written by two threads) and grids saved one after another into the same
+// memory give the bytes of the plain column-by-column writing: plain cells, cells beyond
+// ASCII, and a log where one cell holds a line break or a character outside the code page.
+TEST(GridFile, SavesOfLargeGridsEqualThePlainColumnByColumnWriting)
+{
+    auto plainWriting = [](const StringGrid &g) {
+        QByteArray b = QByteArray::number(g.colCount()) + "\r\n" + QByteArray::number(g.rowCount()) + "\r\n"
+                       + QByteArray::number(g.colCount() - 1) + "\r\n";
+        for (int c = 0; c < g.colCount(); ++c)
+            b += QByteArray::number(g.colWidth(c)) + "\r\n";
+        for (int c = 0; c < g.colCount(); ++c)
+            for (int r = 0; r < g.rowCount(); ++r) {
+                QString t = g.cell(c, r);
+                t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+                t.replace(u'\r', QStringLiteral("\\n"));
+                t.replace(u'\n', QStringLiteral("\\n"));
+                b += cp1252::encode(t) + "\r\n";
+            }
+        return b;
+    };
+    auto log = [](int contacts) {
+        auto g = std::make_unique<StringGrid>();
+        emptyLog(*g);
+        g->setRowCount(contacts + 2);
+        for (int r = 1; r <= contacts; ++r)
+            for (int c = 0; c < logcol::kCount; c += 3)
+                g->setCell(c, r, QStringLiteral("%1-%2 Begoña €").arg(c).arg(r));
+        g->setCell(0, contacts + 1, ">>");
+        return g;
+    };
+    struct Case
+    {
+        const char *what;
+        int contacts;
+        QString special; // put in the middle row's comment when not empty
+    };
+    const Case cases[] = {
+        {"large", 9000, {}},
+        {"small after large", 40, {}},
+        {"larger again", 9100, {}},
+        {"a line break", 9000, QStringLiteral("one\r\ntwo\rthree\nfour")},
+        {"a character outside the code page", 9000, QStringLiteral("Ω ") + QChar(0xD83D) + QChar(0xDE00)},
+        {"plain after those", 9050, {}},
+    };
+    zvktest::TempFolder t;
+    for (const Case &c : cases) {
+        auto g = log(c.contacts);
+        if (!c.special.isEmpty())
+            g->setCell(logcol::Comentarios, c.contacts / 2, c.special);
+        ASSERT_TRUE(gridfile::save(*g, t.file("big.zvd"))) << c.what;
+        const QByteArray expected = plainWriting(*g);
+        EXPECT_TRUE(t.read("big.zvd") == expected) << c.what;
+        EXPECT_TRUE(gridfile::serialize(*g) == expected) << c.what;
+    }
+}
+
 TEST(GridFile, ShortAndDamagedFiles)
 {
     StringGrid g;
