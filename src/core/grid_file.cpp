@@ -2,6 +2,7 @@
 #include "core/grid_save_hold.h"
 
 #include "platform/codepage.h"
+#include "platform/parallel.h"
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
@@ -40,11 +41,13 @@ QByteArray encodeSpecialCell(const QString &cell)
     return cp1252::encode(t);
 }
 
-// Sequential reader over the decoded text, with the line rules of the format.
+// Sequential reader over the text (UTF-16 units, or the file's Windows-1252 bytes), with
+// the line rules of the format.
+template <class Unit>
 class Cursor
 {
 public:
-    explicit Cursor(const QString &text) : m_p(text.constData()), m_n(text.size()) {}
+    Cursor(const Unit *p, qsizetype n) : m_p(p), m_n(n) {}
 
     bool atEnd() const { return m_i >= m_n; }
 
@@ -52,57 +55,74 @@ public:
     // are read, the rest of its line is dropped. 0 at the end of the text.
     bool number(qint64 &value)
     {
-        while (m_i < m_n && (m_p[m_i] == u' ' || m_p[m_i] == u'\t' || m_p[m_i] == u'\r' || m_p[m_i] == u'\n'))
+        while (m_i < m_n && (m_p[m_i] == ' ' || m_p[m_i] == '\t' || m_p[m_i] == '\r' || m_p[m_i] == '\n'))
             ++m_i;
         if (m_i >= m_n) {
             value = 0;
             return true;
         }
         const qsizetype start = m_i;
-        while (m_i < m_n && m_i - start < 32 && m_p[m_i] != u' ' && m_p[m_i] != u'\t' && m_p[m_i] != u'\r'
-               && m_p[m_i] != u'\n')
+        while (m_i < m_n && m_i - start < 32 && m_p[m_i] != ' ' && m_p[m_i] != '\t' && m_p[m_i] != '\r'
+               && m_p[m_i] != '\n')
             ++m_i;
-        const QStringView tok(m_p + start, m_i - start);
-        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
+        char16_t tok[32];
+        for (qsizetype k = start; k < m_i; ++k)
+            tok[k - start] = unitChar(m_p[k]);
+        const qsizetype tokLen = m_i - start;
+        while (m_i < m_n && m_p[m_i] != '\r' && m_p[m_i] != '\n')
             ++m_i;
         skipEnding();
         bool ok = false;
-        value = tok.toLongLong(&ok);
+        value = QStringView(tok, tokLen).toLongLong(&ok);
         return ok;
     }
 
-    // Skips one line (its ending included) and returns where it started.
-    qsizetype skipLine()
-    {
-        const qsizetype start = m_i;
-        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
-            ++m_i;
-        skipEnding();
-        return start;
-    }
+    qsizetype position() const { return m_i; }
 
-    qsizetype countLines() const
+    // The character a unit stands for.
+    static char16_t unitChar(Unit u)
     {
-        qsizetype n = 1;
-        for (qsizetype i = 0; i < m_n; ++i)
-            if (m_p[i] == u'\n' || (m_p[i] == u'\r' && (i + 1 >= m_n || m_p[i + 1] != u'\n')))
-                ++n;
-        return n;
+        if constexpr (sizeof(Unit) == 1) {
+            char16_t c;
+            const char byte = char(u);
+            cp1252::decodeTo(&c, QByteArrayView(&byte, 1));
+            return c;
+        } else {
+            return u;
+        }
     }
 
 private:
     void skipEnding()
     {
-        if (m_i < m_n && m_p[m_i] == u'\r')
+        if (m_i < m_n && m_p[m_i] == '\r')
             ++m_i;
-        if (m_i < m_n && m_p[m_i] == u'\n')
+        if (m_i < m_n && m_p[m_i] == '\n')
             ++m_i;
     }
 
-    const QChar *m_p;
+    const Unit *m_p;
     qsizetype m_n;
     qsizetype m_i = 0;
 };
+
+// One cell's text from its units, short repeated texts shared (StringGrid::intern).
+inline QString cellText(const char16_t *p, qsizetype n)
+{
+    return StringGrid::intern(reinterpret_cast<const QChar *>(p), n);
+}
+
+inline QString cellText(const uchar *p, qsizetype n)
+{
+    if (n <= 7) {
+        char16_t units[7];
+        cp1252::decodeTo(units, QByteArrayView(p, n));
+        return StringGrid::intern(reinterpret_cast<const QChar *>(units), n);
+    }
+    QString s(n, Qt::Uninitialized);
+    cp1252::decodeTo(reinterpret_cast<char16_t *>(s.data()), QByteArrayView(p, n));
+    return s;
+}
 
 GridLoadResult failed(const QString &why)
 {
@@ -313,29 +333,53 @@ QByteArray serialize(const StringGrid &grid)
     return serializeInBlocks(grid);
 }
 
-GridLoadResult parse(QByteArrayView bytes, GridData &out)
-{
-    return parseText(cp1252::decodeAuto(bytes), out);
-}
+namespace {
 
-GridLoadResult parseText(const QString &text, GridData &out)
+template <class Unit>
+GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
 {
-    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+    if (textSize >= qsizetype(std::numeric_limits<quint32>::max()))
         return failed(QStringLiteral("el fichero es demasiado grande"));
-    Cursor cur(text);
+    Cursor<Unit> cur(text, textSize);
     qint64 C = 0, R = 0, n = 0;
     if (!cur.number(C))
         return failed(QStringLiteral("el número de columnas no es un número entero"));
     if (!cur.number(R))
         return failed(QStringLiteral("el número de filas no es un número entero"));
-    const qint64 lineCount = cur.countLines();
+    // Where every line starts (after each line end, and at 0), found by slices of the
+    // text side by side: a line end is told by its own unit and the next.
+    const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<quint32> starts;
+    {
+        const int parts = partCount(textSize, 1 << 20, threads);
+        std::vector<std::vector<quint32>> found(static_cast<size_t>(parts));
+        runInParts(textSize, parts, [&](int part, qsizetype from, qsizetype to) {
+            std::vector<quint32> &mine = found[size_t(part)];
+            mine.reserve(size_t((to - from) / 8));
+            for (qsizetype i = from; i < to; ++i) {
+                const Unit u = text[i];
+                if (u > '\r')
+                    continue;
+                if (u == '\n' || (u == '\r' && (i + 1 >= textSize || text[i + 1] != '\n')))
+                    mine.push_back(quint32(i + 1));
+            }
+        });
+        size_t total = 1;
+        for (const auto &f : found)
+            total += f.size();
+        starts.reserve(total);
+        starts.push_back(0);
+        for (const auto &f : found)
+            starts.insert(starts.end(), f.begin(), f.end());
+    }
+    const qint64 lineCount = qint64(starts.size());
     if (auto why = countsProblem(C, R, lineCount))
         return failed(*why);
 
     GridData g;
-    g.resize(int(C), int(R), 64);
     if (!cur.number(n))
         return failed(QStringLiteral("una anchura de columna no es un número entero"));
+    g.widths.assign(size_t(C), 64);
     for (qint64 c = 0; c <= n && c < C; ++c) {
         if (cur.atEnd()) {
             // A file that ends among its widths: the missing widths read as 0.
@@ -357,38 +401,71 @@ GridLoadResult parseText(const QString &text, GridData &out)
     }
     // Cells come column by column; rows are stored apart. Find every cell line first,
     // then fill the grid row by row.
-    std::vector<quint32> lines; // start of each cell line
+    // The cell lines are those starting from here to the end of the text.
     const qint64 cellCount = C * R;
-    lines.reserve(size_t(std::min<qint64>(cellCount, lineCount)));
-    while (qint64(lines.size()) < cellCount && !cur.atEnd())
-        lines.push_back(quint32(cur.skipLine()));
+    const auto firstCell = std::lower_bound(starts.begin(), starts.end(), quint32(cur.position()));
+    auto endCells = starts.end();
+    if (endCells != firstCell && qsizetype(endCells[-1]) >= textSize)
+        --endCells; // the start after the last line end begins no line
+    const quint32 *lines = starts.data() + (firstCell - starts.begin());
+    const size_t lineTotal = size_t(endCells - firstCell);
     // Nothing follows the last cell: lines left over mean counts smaller than the cells
     // written, and loading them would shift cells between rows and columns.
-    if (!cur.atEnd())
+    if (qint64(lineTotal) > cellCount)
         return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
                           .arg(C)
                           .arg(R));
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype textSize = text.size();
-    for (int r = 0; r < int(R); ++r) {
-        std::vector<QString> &row = g.cells[size_t(r)];
-        for (int c = 0; c < int(C); ++c) {
-            const size_t i = size_t(qint64(c) * R + r);
-            if (i >= lines.size())
-                continue;
-            const qsizetype start = lines[i];
-            qsizetype end = start;
-            while (end < textSize && chars[end] != u'\r' && chars[end] != u'\n')
-                ++end;
-            if (end > start)
-                row[size_t(c)] = StringGrid::intern(reinterpret_cast<const QChar *>(chars + start), end - start);
+    g.cols = int(C);
+    g.rows = int(R);
+    g.cells.resize(size_t(R));
+    // A large grid is filled by several threads, each a slice of the rows (their cells
+    // made, and their memory taken, side by side).
+    const int parts = partCount(cellCount, 150'000, threads);
+    runInParts(qsizetype(R), parts, [&](int, qsizetype from, qsizetype to) {
+        for (qsizetype r = from; r < to; ++r) {
+            std::vector<QString> &row = g.cells[size_t(r)];
+            row.resize(size_t(C));
+            for (int c = 0; c < int(C); ++c) {
+                const size_t i = size_t(qint64(c) * R + r);
+                if (i >= lineTotal)
+                    continue;
+                const qsizetype start = lines[i];
+                qsizetype end = start;
+                while (end < textSize && text[end] != '\r' && text[end] != '\n')
+                    ++end;
+                if (end > start)
+                    row[size_t(c)] = cellText(text + start, end - start);
+            }
         }
-    }
+    });
     out = std::move(g);
     GridLoadResult res;
     if (C < 2 || R < 2)
         res.status = GridLoadResult::FixedRefused;
     return res;
+}
+
+bool hasByteOrderMark(QByteArrayView bytes)
+{
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    return (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+           || (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)));
+}
+
+} // namespace
+
+GridLoadResult parse(QByteArrayView bytes, GridData &out)
+{
+    // A file in the code page (all the program writes) is read as bytes, never decoded as
+    // a whole; one with a byte-order mark is decoded first.
+    if (hasByteOrderMark(bytes))
+        return parseText(cp1252::decodeAuto(bytes), out);
+    return parseUnits(reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), out);
+}
+
+GridLoadResult parseText(const QString &text, GridData &out)
+{
+    return parseUnits(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
 }
 
 bool save(const StringGrid &grid, const QString &path, QString *error)
@@ -408,17 +485,15 @@ bool save(const StringGrid &grid, const QString &path, QString *error)
 
 GridLoadResult load(StringGrid &grid, const QString &path)
 {
-    QString text;
+    GridData data;
+    GridLoadResult r;
     {
         QString err;
         auto bytes = textfile::readBytes(path, &err);
         if (!bytes)
             return failed(err);
-        text = cp1252::decodeAuto(*bytes);
+        r = parse(*bytes, data);
     }
-    GridData data;
-    GridLoadResult r = parseText(text, data);
-    text.clear();
     if (!r.ok())
         return r;
     grid.replaceAll(std::move(data));
