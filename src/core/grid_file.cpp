@@ -346,33 +346,27 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
         return failed(QStringLiteral("el número de columnas no es un número entero"));
     if (!cur.number(R))
         return failed(QStringLiteral("el número de filas no es un número entero"));
-    // Where every line starts (after each line end, and at 0), found by slices of the
-    // text side by side: a line end is told by its own unit and the next.
+    // Lines are counted, and later found, by slices of the text side by side: a line end
+    // is told by its own unit and the next.
     const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<quint32> starts;
-    {
-        const int parts = partCount(textSize, 1 << 20, threads);
-        std::vector<std::vector<quint32>> found(static_cast<size_t>(parts));
-        runInParts(textSize, parts, [&](int part, qsizetype from, qsizetype to) {
-            std::vector<quint32> &mine = found[size_t(part)];
-            mine.reserve(size_t((to - from) / 8));
-            for (qsizetype i = from; i < to; ++i) {
-                const Unit u = text[i];
-                if (u > '\r')
-                    continue;
-                if (u == '\n' || (u == '\r' && (i + 1 >= textSize || text[i + 1] != '\n')))
-                    mine.push_back(quint32(i + 1));
-            }
+    auto isLineEnd = [&](qsizetype i) {
+        const Unit u = text[i];
+        return u <= '\r' && (u == '\n' || (u == '\r' && (i + 1 >= textSize || text[i + 1] != '\n')));
+    };
+    // The line ends in [from, textSize), counted slice by slice.
+    auto countEnds = [&](qsizetype from, int parts) {
+        std::vector<qsizetype> counts(static_cast<size_t>(parts), 0);
+        runInParts(textSize - from, parts, [&](int part, qsizetype a, qsizetype b) {
+            qsizetype k = 0;
+            for (qsizetype i = from + a; i < from + b; ++i)
+                k += isLineEnd(i) ? 1 : 0;
+            counts[size_t(part)] = k;
         });
-        size_t total = 1;
-        for (const auto &f : found)
-            total += f.size();
-        starts.reserve(total);
-        starts.push_back(0);
-        for (const auto &f : found)
-            starts.insert(starts.end(), f.begin(), f.end());
-    }
-    const qint64 lineCount = qint64(starts.size());
+        return counts;
+    };
+    qint64 lineCount = 1;
+    for (const qsizetype k : countEnds(0, partCount(textSize, 1 << 20, threads)))
+        lineCount += k;
     if (auto why = countsProblem(C, R, lineCount))
         return failed(*why);
 
@@ -401,20 +395,37 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
     }
     // Cells come column by column; rows are stored apart. Find every cell line first,
     // then fill the grid row by row.
-    // The cell lines are those starting from here to the end of the text.
+    // The cell lines are those starting from here to the end of the text: here, and after
+    // each line end that the text goes on from.
     const qint64 cellCount = C * R;
-    const auto firstCell = std::lower_bound(starts.begin(), starts.end(), quint32(cur.position()));
-    auto endCells = starts.end();
-    if (endCells != firstCell && qsizetype(endCells[-1]) >= textSize)
-        --endCells; // the start after the last line end begins no line
-    const quint32 *lines = starts.data() + (firstCell - starts.begin());
-    const size_t lineTotal = size_t(endCells - firstCell);
+    const qsizetype cellsFrom = cur.position();
+    const int scanParts = partCount(textSize - cellsFrom, 1 << 20, threads);
+    const std::vector<qsizetype> ends = countEnds(cellsFrom, scanParts);
+    qint64 lineTotal = cellsFrom < textSize ? 1 : 0;
+    for (const qsizetype k : ends)
+        lineTotal += k;
+    if (textSize > cellsFrom && isLineEnd(textSize - 1))
+        --lineTotal; // the last line end begins no line
     // Nothing follows the last cell: lines left over mean counts smaller than the cells
     // written, and loading them would shift cells between rows and columns.
-    if (qint64(lineTotal) > cellCount)
+    if (lineTotal > cellCount)
         return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
                           .arg(C)
                           .arg(R));
+    std::vector<quint32> lineStarts(static_cast<size_t>(lineTotal));
+    if (lineTotal > 0) {
+        lineStarts[0] = quint32(cellsFrom);
+        std::vector<size_t> at(static_cast<size_t>(scanParts), 1);
+        for (int part = 1; part < scanParts; ++part)
+            at[size_t(part)] = at[size_t(part - 1)] + size_t(ends[size_t(part - 1)]);
+        runInParts(textSize - cellsFrom, scanParts, [&](int part, qsizetype a, qsizetype b) {
+            size_t k = at[size_t(part)];
+            for (qsizetype i = cellsFrom + a; i < cellsFrom + b; ++i)
+                if (isLineEnd(i) && i + 1 < textSize)
+                    lineStarts[k++] = quint32(i + 1);
+        });
+    }
+    const quint32 *lines = lineStarts.data();
     g.cols = int(C);
     g.rows = int(R);
     g.cells.resize(size_t(R));
@@ -427,7 +438,7 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
             row.resize(size_t(C));
             for (int c = 0; c < int(C); ++c) {
                 const size_t i = size_t(qint64(c) * R + r);
-                if (i >= lineTotal)
+                if (qint64(i) >= lineTotal)
                     continue;
                 const qsizetype start = lines[i];
                 qsizetype end = start;
