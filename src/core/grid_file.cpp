@@ -430,8 +430,9 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
     g.rows = int(R);
     g.cells.resize(size_t(R));
     // A large grid is filled by several threads, each a slice of the rows (their cells
-    // made, and their memory taken, side by side).
-    const int parts = partCount(cellCount, 150'000, threads);
+    // made, and their memory taken, side by side). Four at most: each thread's memory arena
+    // grows under one process-wide lock, and more threads wait on it more than they gain.
+    const int parts = partCount(cellCount, 150'000, std::min(threads, 4));
     runInParts(qsizetype(R), parts, [&](int, qsizetype from, qsizetype to) {
         for (qsizetype r = from; r < to; ++r) {
             std::vector<QString> &row = g.cells[size_t(r)];
