@@ -87,6 +87,49 @@ void openThroughBrowser(const QString &entry)
     QTest::mouseClick(b->SpeedButton1, Qt::LeftButton);
 }
 
+// Profiling one step: with ZVK_BENCH_PERF_FIFO and ZVK_BENCH_PERF_ACK naming the control
+// and acknowledgement fifos of `perf record --control=fifo:CTL,ACK -D -1`, and
+// ZVK_BENCH_PERF_STEP naming a step (open, add, sort_date, sort_call, rescore, close), the
+// profiler records that step alone.
+class PerfStep
+{
+public:
+    explicit PerfStep(const char *step)
+    {
+        const QByteArray fifo = qgetenv("ZVK_BENCH_PERF_FIFO");
+        const QByteArray ack = qgetenv("ZVK_BENCH_PERF_ACK");
+        if (fifo.isEmpty() || ack.isEmpty() || qgetenv("ZVK_BENCH_PERF_STEP") != step)
+            return;
+        m_ctl = std::fopen(fifo.constData(), "w");
+        m_ack = std::fopen(ack.constData(), "r");
+        if (m_ctl && m_ack)
+            send("enable");
+    }
+    ~PerfStep()
+    {
+        if (m_ctl && m_ack)
+            send("disable");
+        if (m_ctl)
+            std::fclose(m_ctl);
+        if (m_ack)
+            std::fclose(m_ack);
+    }
+    PerfStep(const PerfStep &) = delete;
+    PerfStep &operator=(const PerfStep &) = delete;
+
+private:
+    void send(const char *command)
+    {
+        std::fprintf(m_ctl, "%s\n", command);
+        std::fflush(m_ctl);
+        char reply[16];
+        if (!std::fgets(reply, sizeof reply, m_ack))
+            std::fprintf(stderr, "window_bench: the profiler did not answer\n");
+    }
+    FILE *m_ctl = nullptr;
+    FILE *m_ack = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,8 +200,11 @@ int main(int argc, char **argv)
         core.setRowCells(at, std::move(row));
         gridfile::save(core, scratch);
     });
-    const double coreSortDate = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 1, true); });
-    const double coreSortCall = zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); });
+    double coreSortDate = 1e300, coreSortCall = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        coreSortDate = std::min(coreSortDate, zvkbench::bestMs(1, [&] { logsort::sortLog(core, 1, true); }));
+        coreSortCall = std::min(coreSortCall, zvkbench::bestMs(1, [&] { logsort::sortLog(core, 2, true); }));
+    }
     const double coreSave = zvkbench::bestMs(3, [&] { gridfile::save(core, scratch); });
 
     // The external-program interface listens on this machine only, on a port of its own.
@@ -185,6 +231,7 @@ int main(int argc, char **argv)
     double rescore = 1e300;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = Clock::now();
+        PerfStep perf("rescore");
         w->RecalcularPuntos1->trigger();
         untilIdle();
         rescore = std::min(rescore, msSince(t0));
@@ -197,32 +244,59 @@ int main(int argc, char **argv)
 
     // The 100,000-contact log.
     auto t0 = Clock::now();
-    openThroughBrowser(QStringLiteral("GRANDE.zde"));
-    untilIdle();
+    {
+        PerfStep perf("open");
+        openThroughBrowser(QStringLiteral("GRANDE.zde"));
+        untilIdle();
+    }
     const double open = msSince(t0);
     const int rowsOpened = book.grid().rowCount();
 
+    // Three contacts added one after the other; the best of the three is the figure, as
+    // the core's is the best of its runs (on a busy machine a single run mostly measures
+    // the other programs).
     w->activateWindow();
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZZ"));
-    untilIdle();
-    t0 = Clock::now();
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-    untilIdle();
-    const double add = msSince(t0);
-    const bool added = book.grid().rowCount() == rowsOpened + 1;
+    double add = 1e300;
+    constexpr int kAdds = 3;
+    for (int i = 0; i < kAdds; ++i) {
+        w->Edit1->setFocus();
+        QTest::keyClicks(w->Edit1, QStringLiteral("EA4ZZ") + QChar(u'X' + i));
+        untilIdle();
+        t0 = Clock::now();
+        {
+            PerfStep perf(i == 0 ? "add" : "add_again");
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+            untilIdle();
+        }
+        add = std::min(add, msSince(t0));
+    }
+    const bool added = book.grid().rowCount() == rowsOpened + kAdds;
 
     // The picker: the order list stepped down from "Número de Contacto" to "Fecha y Hora",
-    // then to "Indicativo".
+    // then to "Indicativo"; three times, stepped back up between the rounds.
     w->ComboBox4->setFocus();
-    t0 = Clock::now();
-    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-    untilIdle();
-    const double sortDate = msSince(t0);
-    t0 = Clock::now();
-    QTest::keyClick(w->ComboBox4, Qt::Key_Down);
-    untilIdle();
-    const double sortCall = msSince(t0);
+    double sortDate = 1e300, sortCall = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            QTest::keyClick(w->ComboBox4, Qt::Key_Up);
+            QTest::keyClick(w->ComboBox4, Qt::Key_Up);
+            untilIdle();
+        }
+        t0 = Clock::now();
+        {
+            PerfStep perf("sort_date");
+            QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+            untilIdle();
+        }
+        sortDate = std::min(sortDate, msSince(t0));
+        t0 = Clock::now();
+        {
+            PerfStep perf("sort_call");
+            QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+            untilIdle();
+        }
+        sortCall = std::min(sortCall, msSince(t0));
+    }
     const bool sorted = w->ComboBox4->currentIndex() == 2;
 
     // The burst: the interface opened from its menu entry, the datagrams sent, then the
@@ -265,8 +339,11 @@ int main(int argc, char **argv)
 
     prompter.yesNoAnswers = {true};
     t0 = Clock::now();
-    w->close();
-    untilIdle();
+    {
+        PerfStep perf("close");
+        w->close();
+        untilIdle();
+    }
     const double close = msSince(t0);
     const bool closed = !w->isVisible();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zvk::scoring {
@@ -344,11 +345,25 @@ size_t capacityFor(size_t n)
     return cap;
 }
 
+// The tables below start at the room their expected count asks for and double when
+// half full, so the few distinct bands, dates or exchanges of a large log never cost a
+// table the size of the log.
+
 // A set of 64-bit keys (open addressing).
 class KeySet
 {
 public:
-    explicit KeySet(size_t n) : m_keys(capacityFor(n)), m_used(m_keys.size(), 0), m_mask(m_keys.size() - 1) {}
+    explicit KeySet(size_t n = 0) : m_keys(capacityFor(n)), m_used(m_keys.size(), 0), m_mask(m_keys.size() - 1) {}
+    // Emptied, with room for n keys (the room it has is kept).
+    void reset(size_t n)
+    {
+        if (m_keys.size() < capacityFor(n)) {
+            *this = KeySet(n);
+            return;
+        }
+        std::fill(m_used.begin(), m_used.end(), quint8(0));
+        m_count = 0;
+    }
     bool contains(quint64 k) const
     {
         for (size_t i = mix(k) & m_mask; m_used[i]; i = (i + 1) & m_mask)
@@ -364,20 +379,51 @@ public:
                 return;
         m_keys[i] = k;
         m_used[i] = 1;
+        if (++m_count * 2 > m_keys.size())
+            grow();
     }
 
 private:
+    void grow()
+    {
+        std::vector<quint64> keys(m_keys.size() * 2);
+        std::vector<quint8> used(keys.size(), 0);
+        const size_t mask = keys.size() - 1;
+        for (size_t j = 0; j < m_keys.size(); ++j) {
+            if (!m_used[j])
+                continue;
+            size_t i = mix(m_keys[j]) & mask;
+            while (used[i])
+                i = (i + 1) & mask;
+            keys[i] = m_keys[j];
+            used[i] = 1;
+        }
+        m_keys = std::move(keys);
+        m_used = std::move(used);
+        m_mask = mask;
+    }
+
     std::vector<quint64> m_keys;
     std::vector<quint8> m_used;
     size_t m_mask;
+    size_t m_count = 0;
 };
 
 // Small numbers for 64-bit keys (open addressing).
 class KeyIds
 {
 public:
-    explicit KeyIds(size_t n) : m_keys(capacityFor(n)), m_ids(m_keys.size(), kNone), m_mask(m_keys.size() - 1) {}
+    explicit KeyIds(size_t n = 0) : m_keys(capacityFor(n)), m_ids(m_keys.size(), kNone), m_mask(m_keys.size() - 1) {}
     static constexpr quint32 kNone = 0xffffffffu;
+    void reset(size_t n)
+    {
+        if (m_keys.size() < capacityFor(n)) {
+            *this = KeyIds(n);
+            return;
+        }
+        std::fill(m_ids.begin(), m_ids.end(), kNone);
+        m_next = 0;
+    }
     quint32 id(quint64 k)
     {
         size_t i = mix(k) & m_mask;
@@ -386,7 +432,10 @@ public:
                 return m_ids[i];
         m_keys[i] = k;
         m_ids[i] = m_next;
-        return m_next++;
+        const quint32 id = m_next++;
+        if (size_t(m_next) * 2 > m_keys.size())
+            grow();
+        return id;
     }
     quint32 find(quint64 k) const
     {
@@ -397,6 +446,25 @@ public:
     }
 
 private:
+    void grow()
+    {
+        std::vector<quint64> keys(m_keys.size() * 2);
+        std::vector<quint32> ids(keys.size(), kNone);
+        const size_t mask = keys.size() - 1;
+        for (size_t j = 0; j < m_keys.size(); ++j) {
+            if (m_ids[j] == kNone)
+                continue;
+            size_t i = mix(m_keys[j]) & mask;
+            while (ids[i] != kNone)
+                i = (i + 1) & mask;
+            keys[i] = m_keys[j];
+            ids[i] = m_ids[j];
+        }
+        m_keys = std::move(keys);
+        m_ids = std::move(ids);
+        m_mask = mask;
+    }
+
     std::vector<quint64> m_keys;
     std::vector<quint32> m_ids;
     size_t m_mask;
@@ -408,7 +476,16 @@ class TextIds
 {
 public:
     static constexpr quint32 kNone = 0xffffffffu;
-    explicit TextIds(size_t n) : m_slots(capacityFor(n)), m_mask(m_slots.size() - 1) {}
+    explicit TextIds(size_t n = 0) : m_slots(capacityFor(n)), m_mask(m_slots.size() - 1) {}
+    void reset(size_t n)
+    {
+        if (m_slots.size() < capacityFor(n)) {
+            *this = TextIds(n);
+            return;
+        }
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_next = 0;
+    }
     quint32 id(QStringView v)
     {
         const quint32 h = quint32(qHash(v));
@@ -417,7 +494,10 @@ public:
             if (m_slots[i].hash == h && m_slots[i].text == v)
                 return m_slots[i].id;
         m_slots[i] = {v, h, m_next};
-        return m_next++;
+        const quint32 id = m_next++;
+        if (size_t(m_next) * 2 > m_slots.size())
+            grow();
+        return id;
     }
     quint32 find(QStringView v) const
     {
@@ -436,9 +516,62 @@ private:
         quint32 hash = 0;
         quint32 id = kNone;
     };
+    void grow()
+    {
+        std::vector<Slot> grown(m_slots.size() * 2);
+        const size_t mask = grown.size() - 1;
+        for (const Slot &s : m_slots) {
+            if (s.id == kNone)
+                continue;
+            size_t i = s.hash & mask;
+            while (grown[i].id != kNone)
+                i = (i + 1) & mask;
+            grown[i] = s;
+        }
+        m_slots = std::move(grown);
+        m_mask = mask;
+    }
+
     std::vector<Slot> m_slots;
     size_t m_mask;
     quint32 m_next = 0;
+};
+
+// What a rescore works in, kept from one rescore to the next on the same thread: a
+// contest log is rescored after every contact, and tables of its size made afresh each
+// time would cost their memory's first touch every time.
+struct RescoreScratch
+{
+    TextIds bands, entities, exchanges, calls, dates;
+    KeyIds callDate;
+    KeySet dxSeen, provSeen, pointsSeen, wSeen, vkSeen, eaSeen;
+    std::vector<quint8> later, spanish;
+    std::vector<quint32> bandOf;
+    // The entity of each call, looked up once per distinct call.
+    std::vector<QString> entityOf;
+    std::vector<quint8> entityKnown;
+    bool inUse = false;
+
+    void reset(size_t n, bool dx, bool prov)
+    {
+        bands.reset(64);
+        entities.reset(256);
+        exchanges.reset(256);
+        calls.reset(n);
+        dates.reset(64);
+        callDate.reset(n);
+        dxSeen.reset(dx ? 1024 : 0);
+        provSeen.reset(prov ? 1024 : 0);
+        pointsSeen.reset(n);
+        wSeen.reset(64);
+        vkSeen.reset(64);
+        eaSeen.reset(64);
+        later.assign(n, 0);
+        spanish.assign(n, 0);
+        bandOf.assign(n, 0);
+        entityOf.clear();
+        entityKnown.clear();
+    }
 };
 
 quint64 key(quint32 a, quint32 b)
@@ -482,15 +615,25 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
     // Backward pass: for each contact, which of its items a later row repeats. Row
     // rows-1 (the entry row) is a later row of every contact.
     const size_t n = size_t(rows);
-    TextIds bands(64), entities(n), exchanges(n), calls(n), dates(n);
-    KeyIds callDate(n);
-    KeySet dxSeen(val.dxOn ? n : 0), provSeen(val.provOn ? n : 0), pointsSeen(n), wSeen(64), vkSeen(64),
-        eaSeen(64);
-    std::vector<quint8> later(n, 0), spanish(n, 0);
-    std::vector<quint32> bandOf(n, 0);
-    // The entity of each call, looked up once per distinct call.
-    std::vector<QString> entityOf;
-    std::vector<quint8> entityKnown;
+    // The thread's scratch, unless a look-up called back into a rescore while it is in use.
+    thread_local RescoreScratch kept;
+    std::optional<RescoreScratch> own;
+    RescoreScratch &w = kept.inUse ? own.emplace() : kept;
+    struct InUse
+    {
+        RescoreScratch &w;
+        explicit InUse(RescoreScratch &s) : w(s) { w.inUse = true; }
+        ~InUse() { w.inUse = false; }
+    } inUse(w);
+    w.reset(n, val.dxOn, val.provOn);
+    TextIds &bands = w.bands, &entities = w.entities, &exchanges = w.exchanges, &calls = w.calls, &dates = w.dates;
+    KeyIds &callDate = w.callDate;
+    KeySet &dxSeen = w.dxSeen, &provSeen = w.provSeen, &pointsSeen = w.pointsSeen, &wSeen = w.wSeen,
+           &vkSeen = w.vkSeen, &eaSeen = w.eaSeen;
+    std::vector<quint8> &later = w.later, &spanish = w.spanish;
+    std::vector<quint32> &bandOf = w.bandOf;
+    std::vector<QString> &entityOf = w.entityOf;
+    std::vector<quint8> &entityKnown = w.entityKnown;
 
     for (int r = rows - 1; r >= 1; --r) {
         const QString &call = log.cell(Distintivo, r);
@@ -503,8 +646,9 @@ RescoreResult rescore(const StringGrid &log, ScoreTable &table, const Settings &
 
         if (r <= lastContact) {
             if (c >= entityOf.size()) {
-                entityOf.resize(c + 1);
-                entityKnown.resize(c + 1, 0);
+                const size_t room = std::max<size_t>(c + 1, entityOf.size() * 2);
+                entityOf.resize(room);
+                entityKnown.resize(room, 0);
             }
             if (!entityKnown[c]) {
                 entityOf[c] = lookup ? lookup(call) : QString();

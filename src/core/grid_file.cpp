@@ -2,12 +2,14 @@
 #include "core/grid_save_hold.h"
 
 #include "platform/codepage.h"
+#include "platform/parallel.h"
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,11 +41,13 @@ QByteArray encodeSpecialCell(const QString &cell)
     return cp1252::encode(t);
 }
 
-// Sequential reader over the decoded text, with the line rules of the format.
+// Sequential reader over the text (UTF-16 units, or the file's Windows-1252 bytes), with
+// the line rules of the format.
+template <class Unit>
 class Cursor
 {
 public:
-    explicit Cursor(const QString &text) : m_p(text.constData()), m_n(text.size()) {}
+    Cursor(const Unit *p, qsizetype n) : m_p(p), m_n(n) {}
 
     bool atEnd() const { return m_i >= m_n; }
 
@@ -51,57 +55,74 @@ public:
     // are read, the rest of its line is dropped. 0 at the end of the text.
     bool number(qint64 &value)
     {
-        while (m_i < m_n && (m_p[m_i] == u' ' || m_p[m_i] == u'\t' || m_p[m_i] == u'\r' || m_p[m_i] == u'\n'))
+        while (m_i < m_n && (m_p[m_i] == ' ' || m_p[m_i] == '\t' || m_p[m_i] == '\r' || m_p[m_i] == '\n'))
             ++m_i;
         if (m_i >= m_n) {
             value = 0;
             return true;
         }
         const qsizetype start = m_i;
-        while (m_i < m_n && m_i - start < 32 && m_p[m_i] != u' ' && m_p[m_i] != u'\t' && m_p[m_i] != u'\r'
-               && m_p[m_i] != u'\n')
+        while (m_i < m_n && m_i - start < 32 && m_p[m_i] != ' ' && m_p[m_i] != '\t' && m_p[m_i] != '\r'
+               && m_p[m_i] != '\n')
             ++m_i;
-        const QStringView tok(m_p + start, m_i - start);
-        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
+        char16_t tok[32];
+        for (qsizetype k = start; k < m_i; ++k)
+            tok[k - start] = unitChar(m_p[k]);
+        const qsizetype tokLen = m_i - start;
+        while (m_i < m_n && m_p[m_i] != '\r' && m_p[m_i] != '\n')
             ++m_i;
         skipEnding();
         bool ok = false;
-        value = tok.toLongLong(&ok);
+        value = QStringView(tok, tokLen).toLongLong(&ok);
         return ok;
     }
 
-    // Skips one line (its ending included) and returns where it started.
-    qsizetype skipLine()
-    {
-        const qsizetype start = m_i;
-        while (m_i < m_n && m_p[m_i] != u'\r' && m_p[m_i] != u'\n')
-            ++m_i;
-        skipEnding();
-        return start;
-    }
+    qsizetype position() const { return m_i; }
 
-    qsizetype countLines() const
+    // The character a unit stands for.
+    static char16_t unitChar(Unit u)
     {
-        qsizetype n = 1;
-        for (qsizetype i = 0; i < m_n; ++i)
-            if (m_p[i] == u'\n' || (m_p[i] == u'\r' && (i + 1 >= m_n || m_p[i + 1] != u'\n')))
-                ++n;
-        return n;
+        if constexpr (sizeof(Unit) == 1) {
+            char16_t c;
+            const char byte = char(u);
+            cp1252::decodeTo(&c, QByteArrayView(&byte, 1));
+            return c;
+        } else {
+            return u;
+        }
     }
 
 private:
     void skipEnding()
     {
-        if (m_i < m_n && m_p[m_i] == u'\r')
+        if (m_i < m_n && m_p[m_i] == '\r')
             ++m_i;
-        if (m_i < m_n && m_p[m_i] == u'\n')
+        if (m_i < m_n && m_p[m_i] == '\n')
             ++m_i;
     }
 
-    const QChar *m_p;
+    const Unit *m_p;
     qsizetype m_n;
     qsizetype m_i = 0;
 };
+
+// One cell's text from its units, short repeated texts shared (StringGrid::intern).
+inline QString cellText(const char16_t *p, qsizetype n)
+{
+    return StringGrid::intern(reinterpret_cast<const QChar *>(p), n);
+}
+
+inline QString cellText(const uchar *p, qsizetype n)
+{
+    if (n <= 7) {
+        char16_t units[7];
+        cp1252::decodeTo(units, QByteArrayView(p, n));
+        return StringGrid::intern(reinterpret_cast<const QChar *>(units), n);
+    }
+    QString s(n, Qt::Uninitialized);
+    cp1252::decodeTo(reinterpret_cast<char16_t *>(s.data()), QByteArrayView(p, n));
+    return s;
+}
 
 GridLoadResult failed(const QString &why)
 {
@@ -131,7 +152,96 @@ std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount)
     return std::nullopt;
 }
 
-QByteArray serialize(const StringGrid &grid)
+namespace {
+
+QByteArray headerOf(const StringGrid &grid)
+{
+    const int C = grid.colCount();
+    QByteArray header;
+    appendNumberLine(header, C);
+    appendNumberLine(header, grid.rowCount());
+    appendNumberLine(header, C - 1);
+    for (int c = 0; c < C; ++c)
+        appendNumberLine(header, grid.colWidth(c));
+    return header;
+}
+
+// Runs fn(c0, c1) over the columns: a large grid as two halves side by side.
+template <class Fn>
+void overColumns(const StringGrid &grid, Fn &&fn)
+{
+    const int C = grid.colCount();
+    const int mid = C / 2;
+    if (qint64(grid.rowCount()) * C < 200'000 || mid == 0) {
+        fn(0, C);
+    } else {
+        std::thread other([&] { fn(mid, C); });
+        fn(0, mid);
+        other.join();
+    }
+}
+
+// The file into `out` (its room reused) when every cell is plain, one byte per unit with
+// no line break nor surrogate: each column's block is placed at its final offset, worked
+// out from the cells' lengths, and the cells are written straight there. False when a
+// cell is not plain (out is then left unspecified).
+bool serializePlain(const StringGrid &grid, QByteArray &out)
+{
+    const int C = grid.colCount();
+    const int R = grid.rowCount();
+    const QByteArray header = headerOf(grid);
+    std::vector<size_t> need(size_t(std::max(C, 0)), 0);
+    overColumns(grid, [&](int c0, int c1) {
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c)
+                need[size_t(c)] += size_t(row[size_t(c)].size()) + 2;
+        }
+    });
+    std::vector<size_t> offset(need.size());
+    size_t total = size_t(header.size());
+    for (size_t c = 0; c < need.size(); ++c) {
+        offset[c] = total;
+        total += need[c];
+    }
+    if (total > size_t(std::numeric_limits<qsizetype>::max() / 2))
+        return false;
+    // A buffer far larger than this file (a big log saved before) is let go.
+    // The room has some to spare, so that a log saved after each added contact keeps it.
+    if (out.capacity() < qsizetype(total) || out.capacity() > 2 * qsizetype(total) + (qsizetype(1) << 20)) {
+        out = QByteArray();
+        out.reserve(qsizetype(total + total / 16 + 4096));
+    }
+    out.resize(qsizetype(total));
+    char *base = out.data();
+    std::memcpy(base, header.constData(), size_t(header.size()));
+    std::atomic<bool> plain{true};
+    overColumns(grid, [&](int c0, int c1) {
+        std::vector<char *> at(size_t(c1 - c0));
+        for (int c = c0; c < c1; ++c)
+            at[size_t(c - c0)] = base + offset[size_t(c)];
+        for (int r = 0; r < R; ++r) {
+            const std::vector<QString> &row = grid.rowCells(r);
+            for (int c = c0; c < c1; ++c) {
+                const QString &cell = row[size_t(c)];
+                char *&dst = at[size_t(c - c0)];
+                if (!cp1252::encodeUnitsChecked(dst, cell)) {
+                    plain = false;
+                    return;
+                }
+                dst += cell.size();
+                dst[0] = '\r';
+                dst[1] = '\n';
+                dst += 2;
+            }
+            if (r % 4096 == 0 && !plain)
+                return;
+        }
+    });
+    return plain;
+}
+
+QByteArray serializeInBlocks(const StringGrid &grid)
 {
     // The file lists the cells column by column, but rows are stored apart: walking the
     // grid column-wise would visit every row 30 times. So the grid is walked once, row by
@@ -139,12 +249,7 @@ QByteArray serialize(const StringGrid &grid)
     // end. A large grid is done as two halves of its columns side by side.
     const int C = grid.colCount();
     const int R = grid.rowCount();
-    QByteArray header;
-    appendNumberLine(header, C);
-    appendNumberLine(header, R);
-    appendNumberLine(header, C - 1);
-    for (int c = 0; c < C; ++c)
-        appendNumberLine(header, grid.colWidth(c));
+    const QByteArray header = headerOf(grid);
 
     struct Block
     {
@@ -201,14 +306,7 @@ QByteArray serialize(const StringGrid &grid)
             }
         }
     };
-    const int mid = C / 2;
-    if (qint64(R) * C < 200'000 || mid == 0) {
-        write(0, C);
-    } else {
-        std::thread other([&] { write(mid, C); });
-        write(0, mid);
-        other.join();
-    }
+    overColumns(grid, write);
 
     qsizetype total = header.size();
     for (const Block &b : blocks)
@@ -225,29 +323,57 @@ QByteArray serialize(const StringGrid &grid)
     return out;
 }
 
-GridLoadResult parse(QByteArrayView bytes, GridData &out)
+} // namespace
+
+QByteArray serialize(const StringGrid &grid)
 {
-    return parseText(cp1252::decodeAuto(bytes), out);
+    QByteArray out;
+    if (serializePlain(grid, out))
+        return out;
+    return serializeInBlocks(grid);
 }
 
-GridLoadResult parseText(const QString &text, GridData &out)
+namespace {
+
+template <class Unit>
+GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
 {
-    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+    if (textSize >= qsizetype(std::numeric_limits<quint32>::max()))
         return failed(QStringLiteral("el fichero es demasiado grande"));
-    Cursor cur(text);
+    Cursor<Unit> cur(text, textSize);
     qint64 C = 0, R = 0, n = 0;
     if (!cur.number(C))
         return failed(QStringLiteral("el número de columnas no es un número entero"));
     if (!cur.number(R))
         return failed(QStringLiteral("el número de filas no es un número entero"));
-    const qint64 lineCount = cur.countLines();
+    // Lines are counted, and later found, by slices of the text side by side: a line end
+    // is told by its own unit and the next.
+    const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    auto isLineEnd = [&](qsizetype i) {
+        const Unit u = text[i];
+        return u <= '\r' && (u == '\n' || (u == '\r' && (i + 1 >= textSize || text[i + 1] != '\n')));
+    };
+    // The line ends in [from, textSize), counted slice by slice.
+    auto countEnds = [&](qsizetype from, int parts) {
+        std::vector<qsizetype> counts(static_cast<size_t>(parts), 0);
+        runInParts(textSize - from, parts, [&](int part, qsizetype a, qsizetype b) {
+            qsizetype k = 0;
+            for (qsizetype i = from + a; i < from + b; ++i)
+                k += isLineEnd(i) ? 1 : 0;
+            counts[size_t(part)] = k;
+        });
+        return counts;
+    };
+    qint64 lineCount = 1;
+    for (const qsizetype k : countEnds(0, partCount(textSize, 1 << 20, threads)))
+        lineCount += k;
     if (auto why = countsProblem(C, R, lineCount))
         return failed(*why);
 
     GridData g;
-    g.resize(int(C), int(R), 64);
     if (!cur.number(n))
         return failed(QStringLiteral("una anchura de columna no es un número entero"));
+    g.widths.assign(size_t(C), 64);
     for (qint64 c = 0; c <= n && c < C; ++c) {
         if (cur.atEnd()) {
             // A file that ends among its widths: the missing widths read as 0.
@@ -269,38 +395,89 @@ GridLoadResult parseText(const QString &text, GridData &out)
     }
     // Cells come column by column; rows are stored apart. Find every cell line first,
     // then fill the grid row by row.
-    std::vector<quint32> lines; // start of each cell line
+    // The cell lines are those starting from here to the end of the text: here, and after
+    // each line end that the text goes on from.
     const qint64 cellCount = C * R;
-    lines.reserve(size_t(std::min<qint64>(cellCount, lineCount)));
-    while (qint64(lines.size()) < cellCount && !cur.atEnd())
-        lines.push_back(quint32(cur.skipLine()));
+    const qsizetype cellsFrom = cur.position();
+    const int scanParts = partCount(textSize - cellsFrom, 1 << 20, threads);
+    const std::vector<qsizetype> ends = countEnds(cellsFrom, scanParts);
+    qint64 lineTotal = cellsFrom < textSize ? 1 : 0;
+    for (const qsizetype k : ends)
+        lineTotal += k;
+    if (textSize > cellsFrom && isLineEnd(textSize - 1))
+        --lineTotal; // the last line end begins no line
     // Nothing follows the last cell: lines left over mean counts smaller than the cells
     // written, and loading them would shift cells between rows and columns.
-    if (!cur.atEnd())
+    if (lineTotal > cellCount)
         return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
                           .arg(C)
                           .arg(R));
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype textSize = text.size();
-    for (int r = 0; r < int(R); ++r) {
-        std::vector<QString> &row = g.cells[size_t(r)];
-        for (int c = 0; c < int(C); ++c) {
-            const size_t i = size_t(qint64(c) * R + r);
-            if (i >= lines.size())
-                continue;
-            const qsizetype start = lines[i];
-            qsizetype end = start;
-            while (end < textSize && chars[end] != u'\r' && chars[end] != u'\n')
-                ++end;
-            if (end > start)
-                row[size_t(c)] = StringGrid::intern(reinterpret_cast<const QChar *>(chars + start), end - start);
-        }
+    std::vector<quint32> lineStarts(static_cast<size_t>(lineTotal));
+    if (lineTotal > 0) {
+        lineStarts[0] = quint32(cellsFrom);
+        std::vector<size_t> at(static_cast<size_t>(scanParts), 1);
+        for (int part = 1; part < scanParts; ++part)
+            at[size_t(part)] = at[size_t(part - 1)] + size_t(ends[size_t(part - 1)]);
+        runInParts(textSize - cellsFrom, scanParts, [&](int part, qsizetype a, qsizetype b) {
+            size_t k = at[size_t(part)];
+            for (qsizetype i = cellsFrom + a; i < cellsFrom + b; ++i)
+                if (isLineEnd(i) && i + 1 < textSize)
+                    lineStarts[k++] = quint32(i + 1);
+        });
     }
+    const quint32 *lines = lineStarts.data();
+    g.cols = int(C);
+    g.rows = int(R);
+    g.cells.resize(size_t(R));
+    // A large grid is filled by several threads, each a slice of the rows (their cells
+    // made, and their memory taken, side by side). Four at most: each thread's memory arena
+    // grows under one process-wide lock, and more threads wait on it more than they gain.
+    const int parts = partCount(cellCount, 150'000, std::min(threads, 4));
+    runInParts(qsizetype(R), parts, [&](int, qsizetype from, qsizetype to) {
+        for (qsizetype r = from; r < to; ++r) {
+            std::vector<QString> &row = g.cells[size_t(r)];
+            row.resize(size_t(C));
+            for (int c = 0; c < int(C); ++c) {
+                const size_t i = size_t(qint64(c) * R + r);
+                if (qint64(i) >= lineTotal)
+                    continue;
+                const qsizetype start = lines[i];
+                qsizetype end = start;
+                while (end < textSize && text[end] != '\r' && text[end] != '\n')
+                    ++end;
+                if (end > start)
+                    row[size_t(c)] = cellText(text + start, end - start);
+            }
+        }
+    });
     out = std::move(g);
     GridLoadResult res;
     if (C < 2 || R < 2)
         res.status = GridLoadResult::FixedRefused;
     return res;
+}
+
+bool hasByteOrderMark(QByteArrayView bytes)
+{
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    return (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+           || (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)));
+}
+
+} // namespace
+
+GridLoadResult parse(QByteArrayView bytes, GridData &out)
+{
+    // A file in the code page (all the program writes) is read as bytes, never decoded as
+    // a whole; one with a byte-order mark is decoded first.
+    if (hasByteOrderMark(bytes))
+        return parseText(cp1252::decodeAuto(bytes), out);
+    return parseUnits(reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), out);
+}
+
+GridLoadResult parseText(const QString &text, GridData &out)
+{
+    return parseUnits(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
 }
 
 bool save(const StringGrid &grid, const QString &path, QString *error)
@@ -310,22 +487,25 @@ bool save(const StringGrid &grid, const QString &path, QString *error)
             *error = QStringLiteral("no hay ningún log abierto");
         return false;
     }
-    return textfile::writeAtomic(path, serialize(grid), error);
+    // The bytes of the last save stay allocated for the next one: a large log is saved
+    // after every contact, and fresh memory of its size costs a page fault per page.
+    thread_local QByteArray room;
+    if (!serializePlain(grid, room))
+        return textfile::writeAtomic(path, serializeInBlocks(grid), error);
+    return textfile::writeAtomic(path, room, error);
 }
 
 GridLoadResult load(StringGrid &grid, const QString &path)
 {
-    QString text;
+    GridData data;
+    GridLoadResult r;
     {
         QString err;
         auto bytes = textfile::readBytes(path, &err);
         if (!bytes)
             return failed(err);
-        text = cp1252::decodeAuto(*bytes);
+        r = parse(*bytes, data);
     }
-    GridData data;
-    GridLoadResult r = parseText(text, data);
-    text.clear();
     if (!r.ok())
         return r;
     grid.replaceAll(std::move(data));

@@ -38,28 +38,72 @@ QString sortKey(const std::vector<QString> &row, int col)
     return (date + time).toUpper();
 }
 
+// The sort key of a row written into `out` when it is plain ASCII of at most 16
+// characters (dates, times, calls, bands): the same text sortKey gives, without building
+// it. False for any other key.
+bool asciiSortKey(const std::vector<QString> &row, int col, char16_t (&out)[16], int &len)
+{
+    len = 0;
+    auto append = [&](const QString &cell, char16_t skip) {
+        const char16_t *p = reinterpret_cast<const char16_t *>(cell.constData());
+        for (qsizetype i = 0, n = cell.size(); i < n; ++i) {
+            char16_t u = p[i];
+            if (u >= 0x80)
+                return false;
+            if (u == skip)
+                continue;
+            if (len == 16)
+                return false;
+            if (u >= u'a' && u <= u'z')
+                u = char16_t(u - (u'a' - u'A'));
+            out[len++] = u;
+        }
+        return true;
+    };
+    if (col != logcol::Fecha)
+        return append(cellOf(row, col), 0xFFFF);
+    return append(cellOf(row, logcol::Fecha), u'/') && append(cellOf(row, logcol::UTC), u':');
+}
+
 void sortRange(StringGrid &grid, int col, int first, int last, bool ascending)
 {
     if (last <= first || grid.colCount() == 0)
         return;
-    // Keys are built once per row and the order worked out on them; then the rows are
-    // moved into that order in one pass.
+    // Each row's key is reduced once to a 16-character order key; most keys (plain ASCII,
+    // 16 characters at most) are told apart by it alone and are never built as texts.
+    // Only the others keep their full key for the comparisons the order key leaves
+    // open. Then the rows are moved into the order in one pass.
     const int n = last - first + 1;
-    std::vector<QString> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        keys[size_t(i)] = sortKey(grid.rowCells(first + i), col);
-    // Sorted on each key's order prefix first, the full key only where those tie.
-    std::vector<quint64> prefixes(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        prefixes[size_t(i)] = orderPrefix(keys[size_t(i)]);
+    std::vector<OrderKey16> prefixes(static_cast<size_t>(n));
+    std::vector<quint8> lengths(static_cast<size_t>(n));
+    std::vector<QString> keys(static_cast<size_t>(n)); // only where the order key is not exact
+    for (int i = 0; i < n; ++i) {
+        const std::vector<QString> &row = grid.rowCells(first + i);
+        char16_t buf[16];
+        int len = 0;
+        if (asciiSortKey(row, col, buf, len)) {
+            prefixes[size_t(i)] = orderKey16(QStringView(buf, len));
+        } else {
+            keys[size_t(i)] = sortKey(row, col);
+            prefixes[size_t(i)] = orderKey16(keys[size_t(i)]);
+            len = int(std::min<qsizetype>(keys[size_t(i)].size(), 16));
+        }
+        lengths[size_t(i)] = quint8(len);
+    }
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         order[size_t(i)] = i;
     // Rows with equal keys keep their order, in both directions.
     auto compare = [&](int a, int b) {
-        const quint64 pa = prefixes[size_t(a)], pb = prefixes[size_t(b)];
-        if (pa != pb)
-            return pa < pb ? -1 : 1;
+        const OrderKey16 &pa = prefixes[size_t(a)], &pb = prefixes[size_t(b)];
+        if (pa.high != pb.high)
+            return pa.high < pb.high ? -1 : 1;
+        if (pa.low != pb.low)
+            return pa.low < pb.low ? -1 : 1;
+        if (pa.exact && pb.exact)
+            return int(lengths[size_t(a)]) - int(lengths[size_t(b)]);
+        if (pa.exact != pb.exact)
+            return pa.exact ? -1 : 1;
         return QStringView(keys[size_t(a)]).compare(QStringView(keys[size_t(b)]));
     };
     if (ascending)

@@ -2,6 +2,7 @@
 
 #include "core/log_columns.h"
 #include "core/order_prefix.h"
+#include "platform/permutation.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void LogIndex::rebuild() const
         return lessEntry(m_calls[size_t(a.second)], m_calls[size_t(b.second)]);
     });
     std::vector<CallEntry> sorted;
-    sorted.reserve(m_calls.size());
+    sorted.reserve(room);
     for (const auto &o : order)
         sorted.push_back(std::move(m_calls[size_t(o.second)]));
     m_calls = std::move(sorted);
@@ -273,11 +274,7 @@ void LogIndex::onRowsPermuted(int first, const std::vector<int> &order)
     if (m_stale || first < 1 || size_t(m_grid->rowCount()) != m_rows.size()
         || size_t(first) + n > m_rows.size())
         return;
-    std::vector<RowCache> moved(n);
-    for (size_t i = 0; i < n; ++i)
-        moved[i] = std::move(m_rows[size_t(first) + size_t(order[i])]);
-    for (size_t i = 0; i < n; ++i)
-        m_rows[size_t(first) + i] = std::move(moved[i]);
+    permuteInPlace(m_rows.begin() + first, order);
     // Each call entry follows its row; the counts do not change with the order.
     std::vector<int> now(n);
     for (size_t i = 0; i < n; ++i)

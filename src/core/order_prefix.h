@@ -33,3 +33,43 @@ inline quint64 orderPrefix(QStringView s)
 }
 
 } // namespace zvk
+
+namespace zvk {
+
+// The same over the first 16 characters: `high` is orderPrefix of the text, `low` that of
+// its characters 8..15 (all 0xFF once a character at or above 0xFF came). A text that is
+// `exact` (at most 16 characters, none at or above 0xFF) is told apart from another exact
+// text by (high, low, length) alone; among texts with equal (high, low), an exact one is
+// shorter than, and orders before, one that is not.
+struct OrderKey16
+{
+    quint64 high = 0;
+    quint64 low = 0;
+    bool exact = false;
+};
+
+inline OrderKey16 orderKey16(QStringView s)
+{
+    OrderKey16 k;
+    bool saturated = false;
+    for (int i = 0; i < 16; ++i) {
+        unsigned b = 0;
+        if (saturated) {
+            b = 0xFF;
+        } else if (i < s.size()) {
+            const char16_t u = s[i].unicode();
+            if (u >= 0xFF) {
+                saturated = true;
+                b = 0xFF;
+            } else {
+                b = u;
+            }
+        }
+        quint64 &half = i < 8 ? k.high : k.low;
+        half = (half << 8) | b;
+    }
+    k.exact = !saturated && s.size() <= 16;
+    return k;
+}
+
+} // namespace zvk

@@ -74,15 +74,19 @@ QByteArray encode(QStringView text)
     return out;
 }
 
-QString decode(QByteArrayView bytes)
+void decodeTo(char16_t *dst, QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const unsigned char *src = reinterpret_cast<const unsigned char *>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char b = src[i];
         dst[i] = (b >= 0x80 && b < 0xA0) ? kHigh[size_t(b - 0x80)] : char16_t(b);
     }
+}
+
+QString decode(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    decodeTo(reinterpret_cast<char16_t *>(out.data()), bytes);
     return out;
 }
 

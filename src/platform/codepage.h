@@ -19,6 +19,8 @@ void appendEncoded(QByteArray &out, QStringView text);
 bool encodeUnitsChecked(char *dst, QStringView text);
 // Plain Windows-1252 decoding, no byte-order mark handling.
 QString decode(QByteArrayView bytes);
+// The same into `dst`, which has room for bytes.size() units.
+void decodeTo(char16_t *dst, QByteArrayView bytes);
 // Decoding with byte-order mark detection, for whole files and received texts.
 QString decodeAuto(QByteArrayView bytes);
 

@@ -1,5 +1,7 @@
 #include "platform/string_grid.h"
 
+#include "platform/permutation.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -274,11 +276,7 @@ void StringGrid::permuteRows(int first, const std::vector<int> &order)
         seen[size_t(k)] = true;
     }
     emit layoutAboutToBeChanged();
-    std::vector<std::vector<QString>> moved(n);
-    for (size_t i = 0; i < n; ++i)
-        moved[i] = std::move(m_cells[size_t(first) + size_t(order[i])]);
-    for (size_t i = 0; i < n; ++i)
-        m_cells[size_t(first) + i] = std::move(moved[i]);
+    permuteInPlace(m_cells.begin() + first, order);
     emit rowsPermuted(first, order);
     emit layoutChanged();
 }

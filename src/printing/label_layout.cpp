@@ -6,9 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <deque>
 #include <map>
+#include <memory>
 
 namespace zvk::labels {
 
@@ -30,18 +34,34 @@ QString cellOf(const std::vector<QString> &row, int col)
 }
 } // namespace
 
+// "[mo1]" .. "[qs7]": the placeholder of key k for contact number num (1-based).
+const QString &contactPlaceholder(int k, int num)
+{
+    static const std::vector<QString> all = [] {
+        std::vector<QString> v;
+        for (int n = 1; n <= kMaxContacts; ++n)
+            for (const QString &key : kContactKeys)
+                v.push_back(u'[' + key + QString::number(n) + u']');
+        return v;
+    }();
+    return all[size_t((num - 1) * 6 + k)];
+}
+
 QList<QPair<QString, QString>> placeholderTexts(const LabelFill &fill)
 {
     QList<QPair<QString, QString>> out;
+    out.reserve(6 * kMaxContacts + 5);
     const int n = int(fill.contacts.size());
     for (int i = 0; i < n; ++i) {
         const auto &c = fill.contacts[size_t(i)];
-        const QString num = QString::number(i + 1);
         const QString values[6] = {rightAlign(cellOf(c, qcol::Modo), 4), cellOf(c, qcol::Fecha),
                                    cellOf(c, qcol::UTC), rightAlign(cellOf(c, qcol::Banda), 4),
                                    rightAlign(cellOf(c, qcol::RST), 3), cellOf(c, qcol::QSL)};
-        for (int k = 0; k < 6; ++k)
-            out.append({u'[' + kContactKeys[k] + num + u']', values[k]});
+        for (int k = 0; k < 6; ++k) {
+            const QString key = i + 1 <= kMaxContacts ? contactPlaceholder(k, i + 1)
+                                                      : u'[' + kContactKeys[k] + QString::number(i + 1) + u']';
+            out.append({key, values[k]});
+        }
     }
     const std::vector<QString> last = n > 0 ? fill.contacts.back() : std::vector<QString>();
     const QString route = cellOf(last, qcol::Via);
@@ -53,7 +73,7 @@ QList<QPair<QString, QString>> placeholderTexts(const LabelFill &fill)
     static const int removalOrder[6] = {5, 4, 3, 2, 1, 0}; // qs, rs, ba, ut, da, mo
     for (int num = 2; num <= kMaxContacts; ++num)
         for (int k : removalOrder)
-            out.append({u'[' + kContactKeys[k] + QString::number(num) + u']', QString()});
+            out.append({contactPlaceholder(k, num), QString()});
     return out;
 }
 
@@ -79,11 +99,16 @@ int replaceAll(QTextDocument &doc, const QString &search, const QString &replace
 
 void fillPlaceholders(QTextDocument &doc, const LabelFill &fill)
 {
+    fillPlaceholders(doc, placeholderTexts(fill));
+}
+
+void fillPlaceholders(QTextDocument &doc, const QList<QPair<QString, QString>> &texts)
+{
     // Only the placeholders the text holds are searched for in the document: the text is
     // read once, and again only after a replacement changed it (a filled text may itself
     // hold a later placeholder). The search ignores letter case, as the document's does.
     QString text = doc.toRawText();
-    for (const auto &[search, replace] : placeholderTexts(fill)) {
+    for (const auto &[search, replace] : texts) {
         if (!text.contains(search, Qt::CaseInsensitive))
             continue;
         if (replaceAll(doc, search, replace) > 0)
@@ -169,6 +194,68 @@ std::vector<LabelSlot> labelSlots(const SheetModel &model, int start, int count)
 
 namespace {
 
+// A label element's rich text, parsed once. Each label's document is a copy of it,
+// filled and then laid out once. Labels whose placeholders give the same texts share
+// one laid-out document (a footer with the sender's call is the same on every label);
+// the last few are kept.
+class ElementPrototype
+{
+public:
+    static std::shared_ptr<const ElementPrototype> parse(QByteArrayView rtf, QString *error)
+    {
+        auto p = std::make_shared<ElementPrototype>();
+        p->m_doc = std::make_unique<QTextDocument>();
+        p->m_doc->setUndoRedoEnabled(false);
+        p->m_doc->setDocumentMargin(0);
+        if (!printing::readRtf(rtf, *p->m_doc, error))
+            return nullptr;
+        p->m_text = p->m_doc->toRawText();
+        p->m_fragment = QTextDocumentFragment(p->m_doc.get());
+        return p;
+    }
+
+    std::shared_ptr<const QTextDocument> filled(const LabelFill &fill, int width) const
+    {
+        // The replacements that will be made, in order: the document's text follows them
+        // as fillPlaceholders' does (letter case ignored, the search going on after each
+        // inserted text), so they decide the filled document.
+        const QList<QPair<QString, QString>> texts = placeholderTexts(fill);
+        QStringList made;
+        QString text = m_text;
+        for (const auto &[search, replace] : texts) {
+            if (!text.contains(search, Qt::CaseInsensitive))
+                continue;
+            text.replace(search, replace, Qt::CaseInsensitive);
+            made << search << replace;
+        }
+        const qsizetype replacements = made.size();
+        made << QString::number(width);
+        for (const auto &[key, doc] : m_recent)
+            if (key == made)
+                return doc;
+        auto doc = std::make_shared<QTextDocument>();
+        doc->setUndoRedoEnabled(false); // filled once, never undone
+        doc->setDocumentMargin(0);
+        QTextCursor(doc.get()).insertFragment(m_fragment);
+        for (qsizetype i = 0; i < replacements; i += 2)
+            replaceAll(*doc, made[i], made[i + 1]);
+        doc->documentLayout()->setPaintDevice(printing::layoutDevice());
+        doc->setTextWidth(width);
+        std::shared_ptr<const QTextDocument> done = std::move(doc);
+        if (m_recent.size() >= kRecent)
+            m_recent.pop_front();
+        m_recent.emplace_back(std::move(made), done);
+        return done;
+    }
+
+private:
+    static constexpr size_t kRecent = 4;
+    std::unique_ptr<QTextDocument> m_doc; // no layout: copied, never drawn
+    QTextDocumentFragment m_fragment;     // all of it, as copied into each label's
+    QString m_text;
+    mutable std::deque<std::pair<QStringList, std::shared_ptr<const QTextDocument>>> m_recent;
+};
+
 // The logo: the operator's own, else the program's.
 std::optional<QImage> loadLogo(const QString &logos)
 {
@@ -198,25 +285,24 @@ LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups
     }
     const QDir etiquetas(QDir(job.programFolder).filePath(QStringLiteral("etiquetas")));
 
-    // Each element file is read once; a missing or damaged one is reported once.
-    std::map<QString, std::optional<QByteArray>> elementFiles;
-    auto elementBytes = [&](const QString &name) -> const std::optional<QByteArray> & {
+    // Each element file is read and parsed once; a missing or damaged one is reported once.
+    std::map<QString, std::shared_ptr<const ElementPrototype>> elementFiles;
+    auto elementPrototype = [&](const QString &name) -> const std::shared_ptr<const ElementPrototype> & {
         auto it = elementFiles.find(name);
         if (it != elementFiles.end())
             return it->second;
         QString err;
+        std::shared_ptr<const ElementPrototype> proto;
         auto bytes = textfile::readBytes(etiquetas.filePath(name), &err);
         if (!bytes) {
             out.problems << QStringLiteral("Elemento de etiqueta etiquetas/%1: no se puede leer (%2)").arg(name, err);
         } else {
-            auto probe = printing::newTextDocument();
             QString rtfErr;
-            if (!printing::readRtf(*bytes, *probe, &rtfErr)) {
+            proto = ElementPrototype::parse(*bytes, &rtfErr);
+            if (!proto)
                 out.problems << QStringLiteral("Elemento de etiqueta etiquetas/%1: %2").arg(name, rtfErr);
-                bytes.reset();
-            }
         }
-        return elementFiles.emplace(name, std::move(bytes)).first->second;
+        return elementFiles.emplace(name, std::move(proto)).first->second;
     };
     std::optional<std::optional<QImage>> logo;
     auto logoPicture = [&]() -> const std::optional<QImage> & {
@@ -258,20 +344,13 @@ LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups
                 out.pages.addPicture(slot.page, QRect(rect.topLeft(), size), *pic, label);
                 continue;
             }
-            const auto &bytes = elementBytes(e.name);
-            if (!bytes)
+            const auto &proto = elementPrototype(e.name);
+            if (!proto)
                 continue;
-            // The element's document is read, filled and laid out only when its page is
-            // drawn, and freed after: a sheet of thousands of labels never holds them all.
+            // The element's document is filled and laid out only when its page is drawn,
+            // and freed after: a sheet of thousands of labels never holds them all.
             out.pages.addText(slot.page, rect,
-                              [rtf = *bytes, filled = sharedFill, width = rect.width()] {
-                                  std::shared_ptr<QTextDocument> doc = printing::newTextDocument();
-                                  doc->setUndoRedoEnabled(false); // filled once, never undone
-                                  printing::readRtf(rtf, *doc);
-                                  fillPlaceholders(*doc, *filled);
-                                  doc->setTextWidth(width);
-                                  return std::shared_ptr<const QTextDocument>(std::move(doc));
-                              },
+                              [proto, filled = sharedFill, width = rect.width()] { return proto->filled(*filled, width); },
                               label);
         }
         if (job.frame)

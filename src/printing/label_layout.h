@@ -50,6 +50,8 @@ QList<QPair<QString, QString>> placeholderTexts(const LabelFill &fill);
 int replaceAll(QTextDocument &doc, const QString &search, const QString &replace);
 // Fills every placeholder of the document.
 void fillPlaceholders(QTextDocument &doc, const LabelFill &fill);
+// The same with the placeholder texts of a fill already worked out.
+void fillPlaceholders(QTextDocument &doc, const QList<QPair<QString, QString>> &texts);
 
 struct LabelTemplate
 {

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "platform/codepage.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace zvk::labels {
@@ -185,18 +186,29 @@ std::vector<Group> groupQueue(const StringGrid &queue, int qsos)
 {
     // Built oldest first, returned newest first.
     std::vector<Group> groups;
+    // The newest group of each call (letter case folded as a case-blind comparison folds
+    // it, character by character), so each row finds its group at once.
+    QHash<QString, size_t> newest;
+    auto folded = [](const QString &call) {
+        QString key;
+        key.reserve(call.size());
+        for (const char32_t u : QStringView(call).toUcs4())
+            key.append(QChar::fromUcs4(QChar::toCaseFolded(u)));
+        return key;
+    };
     for (int r = 0; r < queue.rowCount(); ++r) {
         if (queue.cell(qcol::Impr, r) != QLatin1String(kMarked))
             continue;
         const QString &call = queue.cell(qcol::Para, r);
         // The first group from the top is the newest one with this call.
-        auto it = std::find_if(groups.rbegin(), groups.rend(), [&](const Group &g) {
-            return g.call.compare(call, Qt::CaseInsensitive) == 0;
-        });
-        if (it != groups.rend() && it->rows.size() < qsos)
-            it->rows << r;
-        else
+        const QString key = folded(call);
+        const auto it = newest.constFind(key);
+        if (it != newest.constEnd() && groups[*it].rows.size() < qsos) {
+            groups[*it].rows << r;
+        } else {
+            newest.insert(key, groups.size());
             groups.push_back({call, {r}});
+        }
     }
     std::reverse(groups.begin(), groups.end());
     return groups;

@@ -552,6 +552,51 @@ TEST(Scoring, LinearRescoreMatchesTheLiteralRuleOnRandomLogs)
     }
 }
 
+// A large log with many distinct dates, exchanges and entities (more than the working
+// tables first make room for), rescored several times over on one thread, once with a
+// look-up that itself rescores another log: every time the table of the literal rule.
+TEST(Scoring, LargeLogsWithManyDistinctValuesMatchTheLiteralRule)
+{
+    QRandomGenerator rng(77);
+    const QStringList pre = {"EA1", "EB7", "EA8", "W1", "K2", "VK2", "DL", "JA1", "VE3", "W", "EA", "AM5"};
+    const QStringList bands = {"40M", "20M", "15M", "10M", "80M", "160M", "6M", "2M", "70CM", "23CM"};
+    std::vector<Contact> contacts;
+    for (int i = 0; i < 2500; ++i) {
+        QString call = pre.at(rng.bounded(pre.size()));
+        for (int k = 0; k < 2; ++k)
+            call += QChar(u'A' + rng.bounded(26));
+        contacts.push_back({call, QStringLiteral("2026/%1").arg(rng.bounded(400)), bands.at(rng.bounded(bands.size())),
+                            QStringLiteral("59 X%1").arg(rng.bounded(400))});
+    }
+    auto gp = makeLog(contacts);
+    StringGrid &g = *gp;
+    for (int r = 1; r < g.rowCount() - 1; ++r)
+        if (rng.bounded(2) == 0)
+            g.setCell(lc::DXCC, r, QStringLiteral("E%1").arg(rng.bounded(400)));
+    const Settings s = settings("1", "3", "1", "1", 1, 1, "1");
+    const RefResult ref = refRescore(g, refFrom(ScoreTable()), s, false);
+    auto small = makeLog({{"EA1AA", "d", "20M", "59 MU"}, {"W1AW", "d", "40M", "59 BA"}});
+    bool nested = false;
+    const DxccLookup rescoringLookup = [&](const QString &call) {
+        if (!nested) {
+            nested = true;
+            ScoreTable inner;
+            EXPECT_EQ(rescore(*small, inner, s, lookup).label,
+                      refRescore(*small, refFrom(ScoreTable()), s, false).label);
+        }
+        return lookup(call);
+    };
+    for (int round = 0; round < 3; ++round) {
+        ScoreTable t;
+        const RescoreResult r = rescore(g, t, s, round == 1 ? rescoringLookup : DxccLookup(lookup));
+        expectSame(t, ref.table, "round " + std::to_string(round));
+        EXPECT_EQ(r.label, ref.label) << round;
+        ScoreTable tiny;
+        rescore(*small, tiny, s, lookup); // a small log between, in the same working tables
+    }
+    EXPECT_TRUE(nested);
+}
+
 TEST(Scoring, TableGoesIntoTheGridModel)
 {
     StringGrid grid(10, 3);

@@ -102,6 +102,107 @@ TEST(GridFile, LineBreakInACellIsWrittenAsBackslashN)
     EXPECT_EQ(d.cells[1][logcol::Frecuencia], QStringLiteral("14200"));
 }
 
+// Large grids (written by two threads) and grids saved one after another into the same
+// memory give the bytes of the plain column-by-column writing: plain cells, cells beyond
+// ASCII, and a log where one cell holds a line break or a character outside the code page.
+TEST(GridFile, SavesOfLargeGridsEqualThePlainColumnByColumnWriting)
+{
+    auto plainWriting = [](const StringGrid &g) {
+        QByteArray b = QByteArray::number(g.colCount()) + "\r\n" + QByteArray::number(g.rowCount()) + "\r\n"
+                       + QByteArray::number(g.colCount() - 1) + "\r\n";
+        for (int c = 0; c < g.colCount(); ++c)
+            b += QByteArray::number(g.colWidth(c)) + "\r\n";
+        for (int c = 0; c < g.colCount(); ++c)
+            for (int r = 0; r < g.rowCount(); ++r) {
+                QString t = g.cell(c, r);
+                t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+                t.replace(u'\r', QStringLiteral("\\n"));
+                t.replace(u'\n', QStringLiteral("\\n"));
+                b += cp1252::encode(t) + "\r\n";
+            }
+        return b;
+    };
+    auto log = [](int contacts) {
+        auto g = std::make_unique<StringGrid>();
+        emptyLog(*g);
+        g->setRowCount(contacts + 2);
+        for (int r = 1; r <= contacts; ++r)
+            for (int c = 0; c < logcol::kCount; c += 3)
+                g->setCell(c, r, QStringLiteral("%1-%2 Begoña €").arg(c).arg(r));
+        g->setCell(0, contacts + 1, ">>");
+        return g;
+    };
+    struct Case
+    {
+        const char *what;
+        int contacts;
+        QString special; // put in the middle row's comment when not empty
+    };
+    const Case cases[] = {
+        {"large", 9000, {}},
+        {"small after large", 40, {}},
+        {"larger again", 9100, {}},
+        {"a line break", 9000, QStringLiteral("one\r\ntwo\rthree\nfour")},
+        {"a character outside the code page", 9000, QStringLiteral("Ω ") + QChar(0xD83D) + QChar(0xDE00)},
+        {"plain after those", 9050, {}},
+    };
+    zvktest::TempFolder t;
+    for (const Case &c : cases) {
+        auto g = log(c.contacts);
+        if (!c.special.isEmpty())
+            g->setCell(logcol::Comentarios, c.contacts / 2, c.special);
+        ASSERT_TRUE(gridfile::save(*g, t.file("big.zvd"))) << c.what;
+        const QByteArray expected = plainWriting(*g);
+        EXPECT_TRUE(t.read("big.zvd") == expected) << c.what;
+        EXPECT_TRUE(gridfile::serialize(*g) == expected) << c.what;
+    }
+}
+
+// A file is read from its bytes without being decoded as a whole; what it gives is what
+// reading the decoded text gives: the same outcome, message and cells, whatever the line
+// ends, blank lines among the numbers, bytes beyond ASCII, a last line without its end, and
+// a file large enough to be read by several threads.
+TEST(GridFile, ReadingTheBytesEqualsReadingTheDecodedText)
+{
+    QByteArray large = "5\r\n70000\r\n4\r\n10\r\n20\r\n30\r\n40\r\n50\r\n";
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 70000; ++r)
+            large += (r % 7 == 0 ? QByteArray() : "c" + QByteArray::number(c) + "r" + QByteArray::number(r) + (r % 5 ? "" : "\xE9\x80 long text"))
+                     + (r % 2 ? "\n" : "\r\n");
+    const QByteArray cases[] = {
+        "2\r\n2\r\n1\r\n5\r\n6\r\na\r\nb\r\nc\r\nd\r\n",
+        "2\n2\n1\n5\n6\na\nb\nc\nd",                      // LF, no last line end
+        "2\r2\r1\r5\r6\ra\r\rc\rd\r",                    // CR alone, an empty cell
+        "\r\n  2  x\r\n\r\n2\r\n1\r\n5\r\n6\r\n\x80\x9F\r\n\xE9\xFF\r\n\r\nd\r\n", // blanks, high bytes
+        "2\r\n2\r\n1\r\n5\r\n6\r\na\r\nb\r\nc\r\nd\r\ne\r\n",      // a line too many
+        "2\r\n2\r\n1\r\n5\r\n6\r\na\r\nb\r\n",                    // cells missing
+        "2\r\n2\r\n1\r\n5",                                       // ends among the widths
+        "2\r\nx\r\n",                                               // rows not a number
+        "1\r\n1\r\n0\r\n9\r\nsolo\r\n",                             // too small for titles
+        "",
+        large,
+    };
+    for (const QByteArray &bytes : cases) {
+        GridData fromBytes, fromText;
+        const GridLoadResult a = gridfile::parse(bytes, fromBytes);
+        const GridLoadResult b = gridfile::parseText(cp1252::decode(bytes), fromText);
+        const std::string what = bytes.left(60).toStdString();
+        EXPECT_EQ(a.status, b.status) << what;
+        EXPECT_EQ(a.error, b.error) << what;
+        EXPECT_EQ(fromBytes.cols, fromText.cols) << what;
+        EXPECT_EQ(fromBytes.rows, fromText.rows) << what;
+        EXPECT_EQ(fromBytes.widths, fromText.widths) << what;
+        EXPECT_TRUE(fromBytes.cells == fromText.cells) << what;
+    }
+    // The large file's cells, checked against what was written.
+    GridData d;
+    ASSERT_TRUE(gridfile::parse(large, d).ok());
+    EXPECT_GT(large.size(), 3 << 20);
+    EXPECT_EQ(d.cells[69999][4], QStringLiteral("c4r69999"));
+    EXPECT_EQ(d.cells[10][2], QString::fromUtf8("c2r10é€ long text"));
+    EXPECT_EQ(d.cells[14][0], QString());
+}
+
 TEST(GridFile, ShortAndDamagedFiles)
 {
     StringGrid g;

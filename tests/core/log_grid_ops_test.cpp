@@ -111,6 +111,45 @@ TEST(LogSort, DateKeyAndCaseAndDigits)
     EXPECT_EQ(g.cell(0, 4), ">>");
 }
 
+// The sort gives exactly the order a plain stable sort on the full keys gives, in both
+// directions, over keys that the fast order keys tell apart and keys they cannot: lower
+// case, 16 and 17 characters, characters beyond ASCII and beyond 0xFF, embedded NULs,
+// dates and times of different shapes.
+TEST(LogSort, EqualsAPlainStableSortOnTheFullKeys)
+{
+    const QStringList calls = {"EA4ABC", "ea4abc", "EA4ABCDEFGHIJKLM", "EA4ABCDEFGHIJKLMN", "EA4ABCDEFGHIJKLm",
+                               u8"EÑ1A", u8"EA4ABCDEFGHIJKLÑ", u8"straße", "STRASSE", "EA4ABC€", QString(),
+                               QStringLiteral("EA4") + QChar(0) + "X", "EA4", "EA4ABCDEFGHIJKLMNOPQ"};
+    const QStringList dates = {"2026/01/02", "2026/1/2", "20260102", "2026/01/02/03/04/05/06", u8"2026/01/0Ñ", ""};
+    const QStringList times = {"12:00", "1200", "12:00:00:00:00", "", u8"12:0€"};
+    QRandomGenerator rng(11);
+    const int n = 400;
+    StringGrid g(logcol::kCount, n + 2);
+    for (int r = 1; r <= n; ++r) {
+        g.setCell(logcol::Distintivo, r, calls[int(rng.bounded(calls.size()))]);
+        g.setCell(logcol::Fecha, r, dates[int(rng.bounded(dates.size()))]);
+        g.setCell(logcol::UTC, r, times[int(rng.bounded(times.size()))]);
+        g.setCell(logcol::Diplomas, r, QString::number(r)); // the row's identity
+    }
+    g.setCell(0, n + 1, ">>");
+    for (int item : {1, 2}) {
+        const int col = logsort::columnOf(item);
+        for (bool asc : {true, false}) {
+            std::vector<std::vector<QString>> rows;
+            for (int r = 1; r <= n; ++r)
+                rows.push_back(g.rowCells(r));
+            std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+                const int c = compareSortKeys(a, b, col);
+                return asc ? c < 0 : c > 0;
+            });
+            ASSERT_TRUE(logsort::sortLog(g, item, asc));
+            for (int r = 1; r <= n; ++r)
+                ASSERT_EQ(g.cell(logcol::Diplomas, r), rows[size_t(r - 1)][logcol::Diplomas])
+                    << "item " << item << (asc ? " ascending" : " descending") << " row " << r;
+        }
+    }
+}
+
 TEST(LogSort, EmptyLogChangesNothing)
 {
     StringGrid g(logcol::kCount, 2);
@@ -203,6 +242,36 @@ TEST(OrderPrefix, NeverContradictsTheTextOrder)
                 ASSERT_LT(c, 0) << a.toStdString() << " / " << b.toStdString();
             } else if (pa > pb) {
                 ASSERT_GT(c, 0) << a.toStdString() << " / " << b.toStdString();
+            }
+        }
+}
+
+TEST(OrderPrefix, SixteenCharacterKeyNeverContradictsTheTextOrder)
+{
+    // Texts sharing long beginnings, so the second half of the key decides.
+    QRandomGenerator rng(5);
+    const char16_t alphabet[] = {u'A', u'B', u'0', 0, 0xFE, 0xFF, 0x100, 0x20AC};
+    std::vector<QString> texts;
+    for (int i = 0; i < 500; ++i) {
+        QString t = rng.bounded(2) ? QStringLiteral("20260101") : QString();
+        const int n = int(rng.bounded(20));
+        for (int k = 0; k < n; ++k)
+            t += QChar(alphabet[rng.bounded(8)]);
+        texts.push_back(t);
+    }
+    for (const QString &a : texts)
+        for (const QString &b : texts) {
+            const OrderKey16 ka = orderKey16(a), kb = orderKey16(b);
+            const int c = QStringView(a).compare(QStringView(b));
+            const auto where = [&] { return a.toStdString() + " / " + b.toStdString(); };
+            if (ka.high != kb.high || ka.low != kb.low) {
+                const bool less = std::pair(ka.high, ka.low) < std::pair(kb.high, kb.low);
+                ASSERT_EQ(less, c < 0) << where();
+            } else if (ka.exact && kb.exact) {
+                ASSERT_EQ(a.size() == b.size(), c == 0) << where();
+                ASSERT_EQ(a.size() < b.size(), c < 0) << where();
+            } else if (ka.exact != kb.exact) {
+                ASSERT_EQ(ka.exact, c < 0) << where();
             }
         }
 }

@@ -38,6 +38,7 @@ public:
     QString path() const { return t.path(); }
     QString file(const QString &rel) const { return t.file(rel); }
     void write(const QString &rel, const QByteArray &b) const { t.write(rel, b); }
+    QByteArray read(const QString &rel) const { return t.read(rel); }
 
 private:
     zvktest::TempFolder t;
@@ -249,6 +250,67 @@ TEST(LabelDocumentLayout, PagesFollowTheLabelsWithoutAnEmptyLastPage)
         EXPECT_EQ(doc.labels, c.labels) << c.model << "/" << c.labels;
         EXPECT_EQ(doc.pages.pageCount(), c.pages) << c.model << "/" << c.labels;
         EXPECT_TRUE(doc.problems.isEmpty()) << doc.problems.join("; ").toStdString();
+    }
+}
+
+// Each element is parsed once and copied for every label, and labels whose placeholders
+// give the same texts share one document: every label's document is still the one that
+// reading the element file and filling it gives, on every model, with and without a route,
+// and with a message that itself holds placeholders.
+TEST(LabelDocumentLayout, EachLabelsTextIsTheElementFileFilledForIt)
+{
+    ProgramFolder f;
+    auto q = std::make_unique<StringGrid>();
+    initQueue(*q);
+    const QList<QStringList> rows = {
+        {"SI", "EA1AAA", "", "2024/01/02", "10:00", "2M", "CW", "5", "PSE", ""},
+        {"SI", "EA1AAA", "", "2024/01/03", "11:30", "160M", "RTTY", "599", "TNX", ""},
+        {"SI", "DL1BBB", "DL0QSL", "2024/02/03", "12:00", "20M", "SSB", "59", "TNX", ""},
+        {"SI", "dl1bbb", "", "2024/02/04", "12:01", "20M", "FT8", "-05", "PSE", ""},
+        {"SI", "K1CCC", "", "2024/02/05", "13:00", "40M", "CW", "599", "PSE", ""},
+    };
+    q->setRowCount(int(rows.size()) + 1);
+    for (int r = 0; r < int(rows.size()); ++r)
+        q->setRowCells(r, std::vector<QString>(rows[r].begin(), rows[r].end()));
+    for (int model : {0, 2, 3, 5, 7}) {
+        for (const QString &mensaje : {QStringLiteral("Tnx QSO"), QStringLiteral("[viaqrz]/[mo1] [MIINDI]")}) {
+            LabelJob job;
+            job.model = model;
+            job.miIndi = "EA4ZZZ";
+            job.mensaje = mensaje;
+            job.programFolder = f.path();
+            const std::vector<Group> groups = groupQueue(*q, sheetModel(model).qsos);
+            const LabelDocument doc = layoutLabels(job, groups, *q);
+            ASSERT_TRUE(doc.problems.isEmpty()) << doc.problems.join("; ").toStdString();
+            const auto tpl = readTemplate(f.file(templatePath(sheetModel(model))));
+            ASSERT_TRUE(tpl);
+            QStringList elements;
+            for (const auto &e : tpl->elements)
+                if (!e.logo)
+                    elements << e.name;
+            std::vector<std::shared_ptr<const QTextDocument>> made;
+            for (int p = 0; p < doc.pages.pageCount(); ++p)
+                for (const printing::PageItem &item : doc.pages.page(p).items)
+                    if (item.kind == printing::PageItem::Text)
+                        made.push_back(item.makeText());
+            ASSERT_EQ(made.size(), groups.size() * size_t(elements.size())) << model;
+            for (size_t g = 0; g < groups.size(); ++g) {
+                LabelFill fill;
+                fill.miIndi = job.miIndi;
+                fill.mensaje = job.mensaje;
+                for (int r : groups[g].rows)
+                    fill.contacts.push_back(q->rowCells(r));
+                for (int e = 0; e < elements.size(); ++e) {
+                    auto expected = printing::newTextDocument();
+                    ASSERT_TRUE(printing::readRtf(f.read(QStringLiteral("etiquetas/") + elements[e]), *expected));
+                    fillPlaceholders(*expected, fill);
+                    const QTextDocument &got = *made[g * size_t(elements.size()) + size_t(e)];
+                    expected->setTextWidth(got.textWidth());
+                    EXPECT_EQ(got.toHtml().toStdString(), expected->toHtml().toStdString()) << "model " << model << " label " << g << " " << elements[e].toStdString();
+                    EXPECT_EQ(got.size(), expected->size()) << "model " << model << " label " << g << " " << elements[e].toStdString();
+                }
+            }
+        }
     }
 }
 

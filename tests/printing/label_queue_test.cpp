@@ -57,10 +57,15 @@ TEST(LabelGrouping, GroupsByCallNewestFirst)
         {"NO and lower-case si left out", {{"A", "SI"}, {"A", "NO"}, {"A", "si"}, {"A", "SI"}}, 4, "A:0 3"},
         {"call compared without letter case", {{"ea1abc", "SI"}, {"EA1ABC", "SI"}}, 3, "ea1abc:0 1"},
         {"a full group starts a new one", {{"A", "SI"}, {"A", "SI"}, {"A", "SI"}}, 2, "A:2 | A:0 1"},
+        {"letters beyond ASCII compared without case", {{u8"eñ1a", "SI"}, {u8"EÑ1A", "SI"}}, 3, "eñ1a:0 1"},
+        {"a letter folded alone, not as two", {{u8"straße", "SI"}, {"STRASSE", "SI"}, {u8"STRAßE", "SI"}}, 3,
+         "STRASSE:1 | straße:0 2"},
+        {"the newest group of a call fills first", {{"A", "SI"}, {"B", "SI"}, {"a", "SI"}, {"b", "SI"}, {"A", "SI"}},
+         2, "A:4 | B:1 3 | A:0 2"},
         {"empty queue", {}, 3, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(describe(groupQueue(*queuePtr(c.entries), c.qsos)), QString::fromLatin1(c.groups)) << c.what;
+        EXPECT_EQ(describe(groupQueue(*queuePtr(c.entries), c.qsos)), QString::fromUtf8(c.groups)) << c.what;
 }
 
 TEST(LabelGrouping, GroupGridKeepsAnEmptyFirstRow)
