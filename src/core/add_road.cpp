@@ -247,7 +247,7 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     // row and selects the contact), before it announces the contact.
     TimedContact added;
     added.band = f.band;
-    added.call = f.call;
+    added.call = c.call; // the call logged (the digital-modes window's when it adds)
     added.frequency = c.frequency;
     added.mode = f.mode;
     // A contact whose date and time came from another program is sent on and forwarded

@@ -363,8 +363,13 @@ TEST_F(AddRoadTest, DigitalModesWindowFields)
     host.set.esmgm = 1;
     host.set.contest = true;
     host.digital = {"F4XYZ", "JEAN", "JN18", "PARIS", "FRANCE", "12"};
+    services.sync = services.udp = true;
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(grid.cell(logcol::Distintivo, 1), "F4XYZ");
+    // The linked stations and the forwarding get the call logged, not the main entry's.
+    EXPECT_TRUE(services.linkRecord.contains("<CALL:5>F4XYZ")) << services.linkRecord.toStdString();
+    EXPECT_TRUE(services.datagram.contains("<CALL:5>F4XYZ")) << services.datagram.toStdString();
+    EXPECT_FALSE(services.linkRecord.contains("EA4ABC"));
     EXPECT_EQ(grid.cell(logcol::Nombre, 1), "JEAN");
     EXPECT_EQ(grid.cell(logcol::Direccion2, 1), "PARIS");
     EXPECT_EQ(grid.cell(logcol::Pais, 1), "FRANCE");
