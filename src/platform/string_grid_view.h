@@ -30,6 +30,13 @@ public:
     void setFontSize(int points);
     void setRowHeight(int pixels);
 
+    // Columns grow (never shrink) as their texts change, so every text shows whole: for
+    // small grids whose designed widths are narrower than their texts (a score table, a
+    // print queue). A column hidden by the model stays hidden.
+    void setColumnsGrowToText(bool on);
+    // The width a cell's text needs in this view, margins included.
+    int textWidthNeeded(int c, int r) const;
+
 signals:
     void cellClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
@@ -43,9 +50,11 @@ private:
     void applyWidth(int c);
     void applyFixed();
     void syncSelection(int row);
+    void growColumns(int firstRow, int lastRow);
 
     StringGrid *m_grid;
     bool m_syncing = false;
+    QList<QMetaObject::Connection> m_growing;
 };
 
 } // namespace zvk

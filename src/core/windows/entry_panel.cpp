@@ -247,8 +247,7 @@ public:
     void storeContestScore() override
     {
         m_f->Edit5->clear();
-        if (!m_f->contest.intercambio.isEmpty())
-            zvk::setRed(m_f->Edit5, false);
+        zvk::setRed(m_f->Edit5, false);
         zvk::contestpanel::guardaPuntuacion();
     }
     void setSortPickersEnabled(bool on) override
@@ -315,8 +314,9 @@ void TForm1::conectaEntrada()
     on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
     on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
     on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
-    // A time or date marked red by the add road turns back as it is changed.
-    for (QLineEdit *e : {MaskEdit1, MaskEdit2})
+    // A time, date or exchange marked red by the add road turns back as it is changed
+    // (typed, or filled by the digital-modes window or a received contact).
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2, Edit5})
         connect(e, &QLineEdit::textChanged, this, [e] { zvk::setRed(e, false); });
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
     // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):

@@ -97,6 +97,8 @@ void TForm11::construyeMacros()
         cell->setObjectName(i == 0 ? QStringLiteral("CeldaZVK") : QStringLiteral("CeldaF%1").arg(i));
         cell->setAlignment(Qt::AlignCenter);
         cell->setAutoFillBackground(true);
+        // The layout may narrow a cell to share out the strip, never below its text.
+        cell->setMinimumWidth(cell->fontMetrics().horizontalAdvance(cell->text()) + 6);
         celdasF[i] = cell;
         pintaCelda(i, kOlive);
         strip->addWidget(cell, i == radio::kMacroCount ? 0 : 1);

@@ -854,6 +854,31 @@ TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
     EXPECT_FALSE(zvk::isRed(w->Edit5));
 }
 
+// The exchange field marked red for a missing exchange turns back once the exchange is
+// typed, and is not red after the add, in a contest log and in a log that asks for an
+// exchange outside contest mode.
+TEST_F(EntryPanelTest, TheExchangeFieldIsNotLeftRedOnceTheExchangeIsThere)
+{
+    for (const bool contest : {true, false}) {
+        SCOPED_TRACE(contest ? "contest log" : "exchange outside contest mode");
+        w->contest.intercambio = "numeral";
+        w->Edit5->setEnabled(true);
+        w->logBook().contestMode = contest;
+        w->Panel11->setVisible(contest);
+        const int rows = w->StringGrid1->rowCount();
+        zvktest::typeInto(w->Edit1, contest ? "EA4ABC" : "EA4XYZ");
+        w->SpeedButton1->click();
+        ASSERT_TRUE(zvk::isRed(w->Edit5));
+        zvktest::typeInto(w->Edit5, "7");
+        EXPECT_FALSE(zvk::isRed(w->Edit5));
+        zvktest::pressEnter(w->Edit5);
+        ASSERT_EQ(w->StringGrid1->rowCount(), rows + 1);
+        EXPECT_FALSE(zvk::isRed(w->Edit5));
+        EXPECT_TRUE(w->Edit5->styleSheet().isEmpty());
+        w->Edit5->clear();
+    }
+}
+
 // Fitting a column measures few of its texts, yet gives what measuring every text gives:
 // the widest text's width plus 16, whatever the texts (repeats, digits of one width,
 // kerned pairs, accents, other scripts, controls).

@@ -3,9 +3,12 @@
 #include "radio/modem/loopback_engine.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_modes_window.h"
+#include "radio/windows/modem_views.h"
 #include "support/radio_window_support.h"
+#include "support/text_whole.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -48,6 +51,27 @@ TEST_F(DigitalModesTest, TypedTextGoesOutAndComesBackInTheReceiveWindow)
     ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
     EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
     EXPECT_EQ(digi->punterotx, 0);
+}
+
+// On the narrowest window the key strip's cells ("ZVKDESKTOP", "F1".."F12") show whole,
+// and the scale's figures at both ends of the span lie inside the strip.
+TEST_F(DigitalModesTest, KeyStripAndScaleFiguresShowWhole)
+{
+    digi->resize(1, 1); // as narrow as the window goes
+    QApplication::processEvents();
+    QList<const QLabel *> cells(digi->celdasF.begin(), digi->celdasF.end());
+    EXPECT_EQ(zvktest::cutLabels(cells), QStringList());
+    const zvk::TXMMVView *strip = digi->XMMVView1;
+    const zvk::digiview::AudioSpan &span = strip->audioSpan();
+    for (const int hz : {span.base(), span.base() + span.span()}) {
+        const QString figure = QString::number(hz);
+        const QRect r = strip->scaleFigureRect(strip->xOf(hz), figure);
+        EXPECT_GE(r.left(), 0) << hz;
+        EXPECT_LT(r.right(), strip->width()) << hz;
+        QFont f = strip->font();
+        f.setPixelSize(10);
+        EXPECT_GE(r.width(), QFontMetrics(f).horizontalAdvance(figure)) << hz;
+    }
 }
 
 TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)
