@@ -310,7 +310,7 @@ void TForm11::anadeMacro(const QString &text, const radio::MacroTags &tags)
     RichEdit2->setTextCursor(end);
     RichEdit2->setFocus();
     if (tags.startTx) {
-        if (!VARI->bTX())
+        if (!VARI->bTX() && avisoSinSonido())
             VARI->setBTX(true);
         if (tags.requestRx)
             VARI->setBReqRX(true);

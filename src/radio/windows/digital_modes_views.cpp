@@ -239,4 +239,18 @@ void TForm11::bandaLateral()
 void TForm11::avisoModem(int code)
 {
     m_avisos->append(QString::number(code) + QStringLiteral("  ") + modem::errorText(code));
+    if (code == modem::ErrNoOutputDevice || code == modem::ErrOutputDeviceBusy) {
+        m_errorSonido = code;
+        avisoSinSonido();
+    }
+}
+
+bool TForm11::avisoSinSonido()
+{
+    const bool sinSonido = VARI->bActive() && !VARI->canPlay();
+    if (sinSonido)
+        LabelSonido->setText(modem::errorText(m_errorSonido ? m_errorSonido : modem::ErrNoOutputDevice)
+                             + QStringLiteral(": no se transmite"));
+    LabelSonido->setVisible(sinSonido);
+    return !sinSonido;
 }

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 
 using namespace zvktest;
@@ -72,6 +74,28 @@ TEST_F(DigitalModesTest, KeyStripAndScaleFiguresShowWhole)
         f.setPixelSize(10);
         EXPECT_GE(r.width(), QFontMetrics(f).horizontalAdvance(figure)) << hz;
     }
+}
+
+// The echo of a transmission stays reachable in the receive window: after clicks on the
+// waterfall have pushed it up with empty lines, Ctrl+Home brings it back into view.
+TEST_F(DigitalModesTest, CtrlHomeBringsTheEchoBackIntoView)
+{
+    digi->RichEdit2->setFocus();
+    QTest::keyClicks(digi->RichEdit2, QStringLiteral("CQ DE EA1ABC"));
+    click(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("CQ DE EA1ABC")); }, 30000));
+    click(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
+    for (int i = 0; i < 40; ++i) // each click on the waterfall starts a new line
+        QTest::mouseClick(digi->VIEW, Qt::LeftButton, {}, digi->VIEW->rect().center());
+    QApplication::processEvents();
+    QScrollBar *bar = digi->RichEdit1->verticalScrollBar();
+    ASSERT_GT(bar->value(), 0); // the echo has scrolled out of view
+    digi->RichEdit1->setFocus();
+    QTest::keyClick(digi->RichEdit1, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_LT(bar->value(), digi->RichEdit1->fontMetrics().height()); // the first line in view
+    EXPECT_TRUE(digi->RichEdit1->cursorForPosition(QPoint(4, 4)).block().text().contains(QStringLiteral("CQ DE EA1ABC")));
 }
 
 TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)
