@@ -12,11 +12,14 @@
 #include "radio/windows/modem_views.h"
 #include "radio/windows/radio_entry.h"
 #include "radio/windows/transmit_notices.h"
+#include "platform/widgets.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -32,7 +35,12 @@ void TForm11::montaVistas(QBoxLayout *outer, QBoxLayout *left, QBoxLayout *centr
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
-    setMinimumSize(1075, 690);
+    // The designed minimum, or less on a screen smaller than that (the title bar and the
+    // frame keep their room).
+    QSize minimum(1075, 690);
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(s->availableGeometry().size() - QSize(8, 40));
+    setMinimumSize(minimum);
 
     LEVEL = named(new TXMMVLvl(this), "LEVEL");
     LEVEL->setModem(VARI);
@@ -194,22 +202,25 @@ void TForm11::enciendeVistas()
     XMMVView1->setWWidthFreq(TrackBar1->value());
 }
 
-// Every show: the strip shows the spectrum, the rig takes the mode's sideband, and the
-// stored geometry is applied when all four keys hold whole numbers.
+// Every show: the strip shows the spectrum, the rig takes the mode's sideband, the stored
+// geometry is applied when all four keys hold whole numbers, and the window is kept on
+// the screen.
 void TForm11::muestraVistas()
 {
     XMMVView1->setWType(0);
     bandaLateral();
     ConfigStore *cfg = app().config;
     if (!cfg || !cfg->isOpen())
-        return;
-    if (const auto g = digiview::storedGeometry(*cfg)) {
-        move(x(), g->top());
-        move(g->left(), y());
-        resize(width(), g->height());
-        resize(g->width(), height());
-        radio::keepOnScreen(this);
+        cfg = nullptr;
+    if (const auto g = cfg ? digiview::storedGeometry(*cfg) : std::nullopt) {
+        radio::placeAt(this, g->left(), g->top());
+        resize(g->width(), g->height());
     }
+    // The whole window on the screen, title bar in sight (its designed size is wider
+    // than a small screen).
+    const QRect fit = keepOnScreens(geometry());
+    if (fit != geometry())
+        setGeometry(fit);
 }
 
 void TForm11::guardaGeometria()
@@ -219,8 +230,9 @@ void TForm11::guardaGeometria()
         return;
     cfg->grabakey(QString::fromLatin1(digiview::kKeyHeight), QString::number(height()));
     cfg->grabakey(QString::fromLatin1(digiview::kKeyWidth), QString::number(width()));
-    cfg->grabakey(QString::fromLatin1(digiview::kKeyLeft), QString::number(x()));
-    cfg->grabakey(QString::fromLatin1(digiview::kKeyTop), QString::number(y()));
+    const QPoint at = radio::storedPlace(this);
+    cfg->grabakey(QString::fromLatin1(digiview::kKeyLeft), QString::number(at.x()));
+    cfg->grabakey(QString::fromLatin1(digiview::kKeyTop), QString::number(at.y()));
 }
 
 // With the CAT panel connected the rig goes to the sideband of the current mode.

@@ -24,6 +24,7 @@
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/psk_reporter_box.h"
+#include "radio/windows/radio_entry.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/tx_keying.h"
 
@@ -152,8 +153,9 @@ void creaForm13(Forms &f)
     });
     main->guardaPosiciones.push_back([main] {
         if (const TForm13 *panel = app().forms.Form13) {
-            main->guarda(QStringLiteral("CatLeft"), QString::number(panel->x()));
-            main->guarda(QStringLiteral("CatTop"), QString::number(panel->y()));
+            const QPoint at = zvk::radio::storedPlace(panel);
+            main->guarda(QStringLiteral("CatLeft"), QString::number(at.x()));
+            main->guarda(QStringLiteral("CatTop"), QString::number(at.y()));
         }
     });
     main->paradaServicios.push_back([] {
@@ -179,8 +181,9 @@ void creaForm33(Forms &f)
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
     main->guardaPosiciones.push_back([main] {
         if (const TForm33 *cluster = app().forms.Form33) {
-            main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
-            main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
+            const QPoint at = zvk::radio::storedPlace(cluster);
+            main->guarda(QStringLiteral("SpotLeft"), QString::number(at.x()));
+            main->guarda(QStringLiteral("SpotTop"), QString::number(at.y()));
         }
     });
     main->paradaServicios.push_back([] {
