@@ -1,6 +1,7 @@
 #include "platform/string_grid_view.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
@@ -65,6 +66,14 @@ StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(p
         applyWidths();
     });
     connect(grid, &StringGrid::rowSelected, this, &StringGridView::syncSelection);
+    // The row headers are the grid's fixed column: a right click there asks for the row's
+    // menu as over its cells.
+    verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int r = verticalHeader()->logicalIndexAt(at);
+        if (r >= 0)
+            emit menuRequested(0, r, verticalHeader()->mapToGlobal(at));
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
         if (m_syncing)
             return;
@@ -195,6 +204,22 @@ void StringGridView::growColumns(int firstRow, int lastRow)
 void StringGridView::mousePressEvent(QMouseEvent *e)
 {
     QTableView::mousePressEvent(e);
+    if (e->button() == Qt::RightButton) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        if (i.isValid())
+            emit menuRequested(i.column(), i.row(), e->globalPosition().toPoint());
+    }
+}
+
+void StringGridView::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The mouse's request came with the press; the menu key's is for the current cell.
+    e->accept();
+    if (e->reason() == QContextMenuEvent::Mouse)
+        return;
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        emit menuRequested(i.column(), i.row(), viewport()->mapToGlobal(visualRect(i).center()));
 }
 
 } // namespace zvk

@@ -41,9 +41,14 @@ signals:
     void cellClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
     void headerColumnResized(int col, int width);
+    // The operator asks for a cell's menu: the right button pressed over it or over its
+    // row's header (the menu opens with the press, as on this desktop), or the menu key
+    // over the current cell.
+    void menuRequested(int col, int row, const QPoint &globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void applyWidths();

@@ -113,12 +113,6 @@ public:
             if (o == f->CheckBox2 && me->button() == Qt::LeftButton) {
                 // After the box has taken the click.
                 QMetaObject::invokeMethod(f, [f] { f->CheckBox2MouseUp(); }, Qt::QueuedConnection);
-            } else if (o == f->StringGrid1View->viewport()) {
-                const QModelIndex i = f->StringGrid1View->indexAt(me->pos());
-                if (i.isValid() && me->button() == Qt::RightButton) {
-                    const QPoint global = me->globalPosition().toPoint();
-                    guarded([&] { f->StringGrid1MouseUp(me->button(), i.column(), i.row(), global); });
-                }
             }
             break;
         }
@@ -293,6 +287,12 @@ void TForm1::conectaEntrada()
     m_addRoad->setEvents(&m_log.events());
     m_addRoad->setStepFailureHandler([](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
+    });
+
+    // A right click on the grid, on a cell or on its row's number, (or the menu key)
+    // picks the row and opens the grid's menu.
+    connect(StringGrid1View, &zvk::StringGridView::menuRequested, this, [this](int c, int r, const QPoint &at) {
+        guarded([&] { StringGrid1MouseUp(Qt::RightButton, c, r, at); });
     });
 
     auto *events = new EntryEvents(this);

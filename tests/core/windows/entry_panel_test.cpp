@@ -835,6 +835,36 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
 
+// A right click on a contact row, as the window system delivers it, picks the row and
+// opens the grid's menu there, on a cell or on the row's number; over the entry row it
+// only picks the row.
+TEST_F(EntryPanelTest, RightClickOnAContactRowOpensTheGridMenu)
+{
+    addContact("EA4ABC");
+    addContact("DL1XYZ");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const struct { int row; bool menu; } cases[] = {{1, true}, {2, true}, {3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        const QRect cell = w->StringGrid1View->visualRect(w->StringGrid1->index(c.row, zvk::logcol::Distintivo));
+        ASSERT_TRUE(cell.isValid());
+        zvktest::clickThroughWindowSystem(w->StringGrid1View->viewport(), cell.center(), Qt::RightButton);
+        EXPECT_EQ(w->StringGrid1->row(), c.row);
+        EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
+        w->PopupMenu1->hide();
+        // The same on the row's number, the grid's fixed column.
+        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        QHeaderView *numbers = w->StringGrid1View->verticalHeader();
+        const QPoint number(numbers->width() / 2, numbers->sectionViewportPosition(c.row) + numbers->sectionSize(c.row) / 2);
+        zvktest::clickThroughWindowSystem(numbers->viewport(), number, Qt::RightButton);
+        EXPECT_EQ(w->StringGrid1->row(), c.row);
+        EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
+        w->PopupMenu1->hide();
+    }
+}
+
 TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
     w->contest.intercambio = "numeral";
