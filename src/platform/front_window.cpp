@@ -1,6 +1,8 @@
 #include "platform/front_window.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -72,6 +74,15 @@ void prepare(QWidget *w)
 {
     if (!w)
         return;
+    // Opened from another stay-on-top window (a click in the digital-modes window), it
+    // belongs to that window for the window manager, which then keeps it above it: a click
+    // there raises the clicked window after this one has been raised.
+    if (QWidget *from = QApplication::activeWindow(); from && from != w && !w->isVisible()
+        && (from->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QMainWindow *>(w)) {
+        w->winId();
+        if (w->windowHandle() && from->windowHandle() && w->windowHandle()->transientParent() != from->windowHandle())
+            w->windowHandle()->setTransientParent(from->windowHandle());
+    }
     restorePlace(w);
     fitScreen(w);
     if (w->property("zvkFront").toBool())

@@ -1,6 +1,7 @@
 #include "platform/string_grid_view.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
@@ -65,6 +66,14 @@ StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(p
         applyWidths();
     });
     connect(grid, &StringGrid::rowSelected, this, &StringGridView::syncSelection);
+    // The row headers are the grid's fixed column: a right click there asks for the row's
+    // menu as over its cells.
+    verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int r = verticalHeader()->logicalIndexAt(at);
+        if (r >= 0)
+            emit menuRequested(0, r, verticalHeader()->mapToGlobal(at));
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
         if (m_syncing)
             return;
@@ -147,9 +156,70 @@ void StringGridView::setRowHeight(int pixels)
     m_grid->setDefaultRowHeight(pixels);
 }
 
+void StringGridView::setColumnsGrowToText(bool on)
+{
+    for (const QMetaObject::Connection &c : m_growing)
+        disconnect(c);
+    m_growing.clear();
+    if (!on)
+        return;
+    m_growing << connect(m_grid, &QAbstractItemModel::dataChanged, this,
+                         [this](const QModelIndex &from, const QModelIndex &to) { growColumns(from.row(), to.row()); })
+              << connect(m_grid, &QAbstractItemModel::rowsInserted, this,
+                         [this](const QModelIndex &, int first, int last) { growColumns(first, last); })
+              << connect(m_grid, &QAbstractItemModel::modelReset, this,
+                         [this] { growColumns(0, m_grid->rowCount() - 1); });
+    growColumns(0, m_grid->rowCount() - 1);
+}
+
+int StringGridView::textWidthNeeded(int c, int r) const
+{
+    const QModelIndex i = m_grid->index(r, c);
+    if (!i.isValid() || m_grid->cell(c, r).isEmpty())
+        return 0;
+    if (c < m_grid->fixedCols() || r < m_grid->fixedRows()) // drawn by the fixed-cell painter: 3 pixels each side
+        return fontMetrics().horizontalAdvance(m_grid->cell(c, r)) + 6 + 2;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.index = i;
+    return itemDelegateForIndex(i)->sizeHint(opt, i).width();
+}
+
+void StringGridView::growColumns(int firstRow, int lastRow)
+{
+    firstRow = std::max(0, firstRow);
+    lastRow = std::min(lastRow, m_grid->rowCount() - 1);
+    for (int c = 0; c < m_grid->colCount(); ++c) {
+        const int width = m_grid->colWidth(c);
+        if (width < 0)
+            continue;
+        int need = width;
+        for (int r = firstRow; r <= lastRow; ++r)
+            need = std::max(need, textWidthNeeded(c, r));
+        if (need > width)
+            m_grid->setColWidth(c, need);
+    }
+}
+
 void StringGridView::mousePressEvent(QMouseEvent *e)
 {
     QTableView::mousePressEvent(e);
+    if (e->button() == Qt::RightButton) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        if (i.isValid())
+            emit menuRequested(i.column(), i.row(), e->globalPosition().toPoint());
+    }
+}
+
+void StringGridView::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The mouse's request came with the press; the menu key's is for the current cell.
+    e->accept();
+    if (e->reason() == QContextMenuEvent::Mouse)
+        return;
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        emit menuRequested(i.column(), i.row(), viewport()->mapToGlobal(visualRect(i).center()));
 }
 
 } // namespace zvk

@@ -30,22 +30,36 @@ public:
     void setFontSize(int points);
     void setRowHeight(int pixels);
 
+    // Columns grow (never shrink) as their texts change, so every text shows whole: for
+    // small grids whose designed widths are narrower than their texts (a score table, a
+    // print queue). A column hidden by the model stays hidden.
+    void setColumnsGrowToText(bool on);
+    // The width a cell's text needs in this view, margins included.
+    int textWidthNeeded(int c, int r) const;
+
 signals:
     void cellClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
     void headerColumnResized(int col, int width);
+    // The operator asks for a cell's menu: the right button pressed over it or over its
+    // row's header (the menu opens with the press, as on this desktop), or the menu key
+    // over the current cell.
+    void menuRequested(int col, int row, const QPoint &globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void applyWidths();
     void applyWidth(int c);
     void applyFixed();
     void syncSelection(int row);
+    void growColumns(int firstRow, int lastRow);
 
     StringGrid *m_grid;
     bool m_syncing = false;
+    QList<QMetaObject::Connection> m_growing;
 };
 
 } // namespace zvk

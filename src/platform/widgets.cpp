@@ -53,13 +53,15 @@ PanelStatusBar::PanelStatusBar(int panels, int width, QWidget *parent) : QStatus
     for (int i = 0; i < panels; ++i) {
         auto *l = plainLabel(QString());
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // As wide as designed when there is room; narrower on a small screen (the whole
-        // text stays in the panel's tooltip).
+        // Each panel is as wide as its text and the room left is shared out, so a long
+        // text is never cut while shorter or empty panels have room to give; only a
+        // screen too small for all the texts narrows them (the whole text stays in the
+        // panel's tooltip).
         l->setMinimumWidth(std::min(width, 40));
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        addWidget(l, 1);
+        addWidget(l, 0);
         m_panels.push_back(l);
     }
 }

@@ -39,7 +39,8 @@ QRect keepOnScreens(const QRect &client);
 // A label that shows texts as plain text (texts come from files, peers and operators).
 QLabel *plainLabel(const QString &text, const char *name = nullptr);
 
-// A status bar of fixed-width text panels addressed by index.
+// A status bar of text panels addressed by index, each as wide as its text when there
+// is room.
 class PanelStatusBar : public QStatusBar
 {
     Q_OBJECT

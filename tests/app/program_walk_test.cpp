@@ -187,9 +187,10 @@ void clickAt(const QPoint &p, int button = 1)
          QStringLiteral("click"), QString::number(button)});
 }
 
+// One key or a sequence of them separated by blanks ("alt+p a": the menu, then its entry).
 void key(const QString &keys)
 {
-    xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys.split(u' ', Qt::SkipEmptyParts));
 }
 
 // ---- the walk -----------------------------------------------------------------------------
@@ -216,8 +217,10 @@ public:
     }
 
     // Presses a path: "menu:A>B>C" (menu-bar entry, then entries by name or text),
-    // "button:Window/Widget", "context:Window/Widget>Entry", "key:Window/keys". Empty
-    // when pressed; otherwise what was missing.
+    // "button:Window/Widget", "popup:Window/Button>Entry" (a button that opens a menu),
+    // "context:Window/Grid>Entry" (a contact row picked, then the right button),
+    // "right:Window/Widget>Entry..." (the right button alone; no entry when it opens a
+    // window itself), "key:Window/keys". Empty when pressed; otherwise what was missing.
     QString press(const QString &how) const
     {
         const int colon = how.indexOf(u':');
@@ -234,18 +237,36 @@ public:
             if (!m)
                 return QStringLiteral("window %1 not shown").arg(window);
             activate(m->windowNamed(window)->id);
-            key(widget);
+            // A sequence ("alt+p a"): each key after the menu the one before opened.
+            const QStringList keys = widget.split(u' ', Qt::SkipEmptyParts);
+            for (int i = 0; i < keys.size(); ++i) {
+                const qsizetype before = map().windows.size();
+                key(keys[i]);
+                if (i + 1 < keys.size()
+                    && !waitFor([&](const Map &m) { return m.windows.size() > before; }, 5000))
+                    return QStringLiteral("%1 opened no menu").arg(keys[i]);
+            }
             return {};
         }
-        const auto m = waitFor([&](const Map &m) { return m.widget(window, widget) != nullptr; });
+        auto m = waitFor([&](const Map &m) { return m.widget(window, widget) != nullptr; });
         if (!m)
             return QStringLiteral("%1 of %2 not on screen").arg(widget, window);
+        // A window the walk dragged aside earlier is brought back whole onto the screen.
+        if (!QRect(QPoint(0, 0), m_screen).contains(m->widget(window, widget)->rect)) {
+            xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(m->widget(window, widget)->window),
+                 QStringLiteral("0"), QStringLiteral("30")});
+            const QRect was = m->widget(window, widget)->rect;
+            m = waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->rect != was; }, 3000);
+            if (!m)
+                m = map();
+            if (!m->widget(window, widget))
+                return QStringLiteral("%1 of %2 not on screen").arg(widget, window);
+        }
         const QRect r = m->widget(window, widget)->rect;
         const qulonglong owner = m->widget(window, widget)->window;
-        if (kind == u"context")
-            uncover(QPoint(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2)), owner);
-        else
-            uncover(r.center(), owner);
+        // Over the first contact row of a grid (below its title row).
+        const QPoint contactRow(r.left() + std::min(60, r.width() / 2), r.top() + std::min(30, r.height() / 2));
+        uncover(kind == u"context" ? contactRow : r.center(), owner);
         if (kind == u"button") {
             clickAt(r.center());
             return {};
@@ -255,10 +276,12 @@ public:
             return clickEntries(parts.mid(1), false);
         }
         if (kind == u"context") {
-            // Over a contact row of a grid (below its header and title row), else the middle.
-            const QPoint at(r.left() + std::min(60, r.width() / 2), r.top() + std::min(48, r.height() / 2));
-            clickAt(at); // the row is picked first, as an operator does
-            clickAt(at, 3);
+            clickAt(contactRow); // the row is picked first, as an operator does
+            clickAt(contactRow, 3);
+            return clickEntries(parts.mid(1), false);
+        }
+        if (kind == u"right") {
+            clickAt(r.center(), 3);
             return clickEntries(parts.mid(1), false);
         }
         return QStringLiteral("unknown kind %1").arg(kind);
@@ -448,6 +471,29 @@ const Row kRows[] = {
     {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
     {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
     {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
+    // The grid's menu, over a contact.
+    {"grid menu > Editar QSO", "context:Form1/StringGrid1View>ImportarADIF1", "Editar Contacto", "", "alt+F4"},
+    {"grid menu > Eliminar QSO (answered No)", "context:Form1/StringGrid1View>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
+    {"grid menu > Ver Columnas en el Log", "context:Form1/StringGrid1View>VerColumnasenelLog1", "Columnas visibles", "", "escape"},
+    {"grid menu > Confirmar/Imprimir QSL (its box over it)", "context:Form1/StringGrid1View>ConfirmarImprimirQSL1",
+     "ZVK Desktop", "", "escape"},
+    {"grid menu > Enviar a Cola de Impresión", "context:Form1/StringGrid1View>EnviaraColadeImpresion1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    // The label and options menus of the toolbar.
+    {"toolbar Etiquetas > Etiquetar todo el libro actual", "popup:Form1/SpeedButton9>Etiquetartodoellibroactual2",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"toolbar Etiquetas > Limpiar Cola de Impresión", "popup:Form1/SpeedButton9>LimiparColadeImpresin1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+    {"toolbar Adicional > Enviar eQSL (no account: its box)", "popup:Form1/SpeedButton8>EnviareQSL1", "ZVK Desktop", "",
+     "escape"},
+    // The menus by their keys, as the entries' underlined letters give them.
+    {"keys Alt+G E (General > Estación)", "key:Form1/alt+g e", "Información de la Estación", "", "button:Form3/BitBtn1"},
+    {"keys Alt+P A (Procesar Log > Importar ADIF)", "key:Form1/alt+p a", "Importar ADIF al log", "", "escape"},
+    {"keys Alt+P M (Procesar Log > Importar Cabrillo)", "key:Form1/alt+p m", "Importar cabrillo", "", "escape"},
+    {"keys Alt+P E (Procesar Log > Exportar Log)", "key:Form1/alt+p e", "Exportar Log", "", "escape"},
+    {"keys Alt+M A (Modos Digitales > Macros)", "key:Form1/alt+m a", "Configuración de Macros", "Form14", "alt+F4"},
+    // The digital-modes window's own entries: a macro's right button.
+    {"digital modes: right button on macro 1", "right:Form11/SpeedButton1", "Configuración de Macros", "Form14", "alt+F4"},
 };
 
 // The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
@@ -533,6 +579,7 @@ void walkInside(QSize screen)
         return w && w->title.contains(QStringLiteral("PASEO")) && !m.windowNamed(QStringLiteral("Form19"));
     })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
 
+    QStringList placed; // the kept windows already seen on screen
     for (const Row &row : kRows) {
         const QString entry = where + QString::fromUtf8(row.entry);
         const QString pressed = walk.press(QString::fromUtf8(row.press));
@@ -555,11 +602,46 @@ void walkInside(QSize screen)
             continue;
         }
         const QString how = QString::fromUtf8(row.close);
+        // A window the walk keeps open is whole on the screen when it first appears (later
+        // the walk itself drags it aside).
+        if (how.isEmpty() && !placed.contains(title)) {
+            placed << title;
+            const Win *w = walk.map().window(id);
+            // (openbox's border may run a few pixels past the edges)
+            const QRect screenRect(QPoint(-2, 0), screen + QSize(4, 6));
+            EXPECT_TRUE(w && screenRect.contains(w->frame))
+                << entry.toStdString() << ": runs off the screen"
+                << (w ? QStringLiteral(": frame at %1,%2 %3x%4").arg(w->frame.x()).arg(w->frame.y()).arg(w->frame.width()).arg(w->frame.height()).toStdString()
+                      : std::string());
+        }
         if (!how.isEmpty()) {
             const QString closed = walk.close(id, how);
             EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
             walk.closeLeftovers(); // what the window left (its preview, say) goes too
         }
+    }
+
+    // The cluster window closed and shown again stands where it stood (its place is stored
+    // and put back as the same corner, not a title bar away).
+    if (const Win *cluster = walk.map().windowNamed(QStringLiteral("Form33"))) {
+        const qulonglong id = cluster->id;
+        xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(id), QStringLiteral("150"),
+             QStringLiteral("200")});
+        const QRect moved(cluster->client);
+        const auto settled = walk.waitFor([&](const Map &m) {
+            const Win *w = m.window(id);
+            return w && w->client.topLeft() != moved.topLeft();
+        }, 3000);
+        const QPoint before = (settled ? *settled : walk.map()).window(id)->client.topLeft();
+        EXPECT_EQ(walk.close(id, QStringLiteral("alt+F4")), QString()) << where.toStdString() << "closing the cluster window";
+        EXPECT_EQ(walk.press(QStringLiteral("button:Form1/SpeedButton11")), QString());
+        const auto again = walk.waitFor([](const Map &m) { return m.windowNamed(QStringLiteral("Form33")) != nullptr; });
+        ASSERT_TRUE(again) << where.toStdString() << "the cluster window did not come back";
+        const QPoint after = again->windowNamed(QStringLiteral("Form33"))->client.topLeft();
+        EXPECT_EQ(after, before) << where.toStdString() << "the cluster window moved between its close and its next show: from "
+                                 << before.x() << "," << before.y() << " to " << after.x() << "," << after.y();
+    } else {
+        ADD_FAILURE() << where.toStdString() << "the cluster window is not shown at the end of the walk";
     }
 
     program.kill();

@@ -37,13 +37,14 @@ inline void typeInto(QWidget *w, const QString &text)
 
 // Clicks a widget the way the window system delivers a click: to its window, at the
 // widget's place. A window blocked by a modal window elsewhere gets nothing, as on a real
-// desktop (a click sent straight to the widget would reach it regardless).
-inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1))
+// desktop (a click sent straight to the widget would reach it regardless). A right click
+// also brings the window system's request for a context menu, with its press.
+inline void clickThroughWindowSystem(QWidget *w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
 {
     if (at == QPoint(-1, -1))
         at = w->rect().center();
     QWidget *top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+    QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, at));
 }
 
 // Drags with the left button from one place of a widget to another, through its window.

@@ -116,12 +116,6 @@ public:
             if (o == f->CheckBox2 && me->button() == Qt::LeftButton) {
                 // After the box has taken the click.
                 QMetaObject::invokeMethod(f, [f] { f->CheckBox2MouseUp(); }, Qt::QueuedConnection);
-            } else if (o == f->StringGrid1View->viewport()) {
-                const QModelIndex i = f->StringGrid1View->indexAt(me->pos());
-                if (i.isValid() && me->button() == Qt::RightButton) {
-                    const QPoint global = me->globalPosition().toPoint();
-                    guarded([&] { f->StringGrid1MouseUp(me->button(), i.column(), i.row(), global); });
-                }
             }
             break;
         }
@@ -250,8 +244,7 @@ public:
     void storeContestScore() override
     {
         m_f->Edit5->clear();
-        if (!m_f->contest.intercambio.isEmpty())
-            zvk::setRed(m_f->Edit5, false);
+        zvk::setRed(m_f->Edit5, false);
         zvk::contestpanel::guardaPuntuacion();
     }
     void setSortPickersEnabled(bool on) override
@@ -363,6 +356,12 @@ void TForm1::conectaEntrada()
     app().entryPanel().setAddRoad(m_addRoad);
     new EntryMirror(this, &app().entryPanel());
 
+    // A right click on the grid, on a cell or on its row's number, (or the menu key)
+    // picks the row and opens the grid's menu.
+    connect(StringGrid1View, &zvk::StringGridView::menuRequested, this, [this](int c, int r, const QPoint &at) {
+        guarded([&] { StringGrid1MouseUp(Qt::RightButton, c, r, at); });
+    });
+
     auto *events = new EntryEvents(this);
     m_entryEvents = events;
     for (QObject *o : {static_cast<QObject *>(Edit1), static_cast<QObject *>(Edit4),
@@ -382,8 +381,9 @@ void TForm1::conectaEntrada()
     on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
     on(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
     on(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
-    // A time or date marked red by the add road turns back as it is changed.
-    for (QLineEdit *e : {MaskEdit1, MaskEdit2})
+    // A time, date or exchange marked red by the add road turns back as it is changed
+    // (typed, or filled by the digital-modes window or a received contact).
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2, Edit5})
         connect(e, &QLineEdit::textChanged, this, [e] { zvk::setRed(e, false); });
     on(ComboBox1, &QComboBox::activated, &TForm1::ComboBox1Change);
     // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):

@@ -271,7 +271,8 @@ bool TForm1::loadLogo(const QString &file)
     QPixmap pm;
     if (!pm.load(file))
         return false;
-    Image1->setPixmap(pm.scaled(140, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const int side = Image1->width() - 5;
+    Image1->setPixmap(pm.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return true;
 }
 
@@ -700,6 +701,7 @@ QWidget *TForm1::buildRightColumn()
     StringGrid2View = new zvk::StringGridView(StringGrid2);
     StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
     StringGrid2View->setFixedHeight(80);
+    StringGrid2View->setColumnsGrowToText(true); // bands and totals show whole
     pv->addWidget(StringGrid2View);
     Label68 = zvk::plainLabel(QStringLiteral("Concurso"), "Label68");
     pv->addWidget(Label68);
@@ -868,10 +870,15 @@ QWidget *TForm1::buildBottomBand()
     // Log panel.
     Panel4 = zvk::named<QWidget>("Panel4");
     auto *lv = new QVBoxLayout(Panel4);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    // The logo takes what the band leaves below it for the log's lines (call, name, DME,
+    // contest points), so they never run over it.
+    const int logo = std::min(145, Panel2->maximumHeight() - 4 - 4 * Panel2->fontMetrics().height() - 4);
     Image1 = zvk::named<QLabel>("Image1");
-    Image1->setFixedSize(145, 145);
+    Image1->setFixedSize(logo, logo);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(zvk::programLogo(140)); // until a logo of the operator's own is chosen
+    Image1->setPixmap(zvk::programLogo(logo - 5)); // until a logo of the operator's own is chosen
     Image1->setToolTip(QStringLiteral("Presiona dos veces para cambiar..."));
     Image1->installEventFilter(this);
     lv->addWidget(Image1, 0, Qt::AlignHCenter);
@@ -882,6 +889,7 @@ QWidget *TForm1::buildBottomBand()
     Label67->hide();
     for (QLabel *l : {Label40, Label49, Label50, Label67})
         lv->addWidget(l);
+    lv->addStretch(1);
     Panel4->setFixedWidth(200);
     h->addWidget(Panel4);
     return Panel2;

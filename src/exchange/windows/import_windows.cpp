@@ -1,5 +1,6 @@
 #include "exchange/windows/import_windows.h"
 
+#include "core/windows/column_chooser_window.h"
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/logbook.h"
@@ -182,6 +183,9 @@ void PreviewWindow::readNow(const QString &path)
     rows.widths.assign(size_t(rows.cols), StringGrid1->defaultColWidth());
     StringGrid1->replaceAll(std::move(rows));
     StringGrid1->setFixedCols(0);
+    // Each column as wide as its widest text (dates, calls and names show whole).
+    for (int c = 0; c < StringGrid1->colCount(); ++c)
+        zvk::AutoSizeCol(*StringGrid1, StringGrid1View->font(), c);
     m_progress->hide();
     for (int i = 0; i < refused.size() && i < kRefusalMessages; ++i)
         tell(refused[i]);

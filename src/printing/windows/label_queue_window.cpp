@@ -137,11 +137,19 @@ TForm28::TForm28(QWidget *parent)
     auto *titles = new QHBoxLayout;
     titles->setSpacing(0);
     const char *strip[] = {"Impr.", "Para", "Vía", "Fecha", "UTC", "Banda", "Modo", "RST", "QSL", "Estación"};
+    QList<QLabel *> stripLabels;
     for (int c = 0; c < labels::qcol::kCount; ++c) {
         auto *l = plainLabel(u8(strip[c]));
         l->setFixedWidth(m_queue->colWidth(c));
         titles->addWidget(l);
+        stripLabels << l;
     }
+    // The columns grow with their texts (dates, calls) and the titles above them follow.
+    connect(m_queue.get(), &StringGrid::colWidthChanged, this, [this, stripLabels](int c) {
+        if (c >= 0 && c < stripLabels.size() && m_queue->colWidth(c) >= 0)
+            stripLabels[c]->setFixedWidth(m_queue->colWidth(c));
+    });
+    StringGrid1->setColumnsGrowToText(true);
     titles->addStretch();
     auto *left = new QVBoxLayout;
     left->addLayout(titles);

@@ -32,7 +32,7 @@ void ModemControl::apply()
 
 bool ModemControl::canTransmit() const
 {
-    return m_settings.active && familyOf(m_settings.mode) != Family::Unsupported;
+    return m_settings.active && familyOf(m_settings.mode) != Family::Unsupported && m_engine->canPlay();
 }
 
 void ModemControl::setBActive(bool on)

@@ -100,6 +100,9 @@ public:
     void DeleteNotch(int index);
     // Whether every character of the text can go out in the current mode.
     bool CanSend(const QString &text) const;
+    // Whether there is a sound card to transmit through; without one bTX and SendTone are
+    // refused (nothing is keyed).
+    bool canPlay() const { return m_engine->canPlay(); }
 
 signals:
     void OnGetTxChar();

@@ -145,6 +145,10 @@ public:
     virtual void txCharAnswered() = 0;
     // Whether the current mode can send this character at all.
     virtual bool canSend(QChar ch) const = 0;
+    // Whether what is transmitted reaches a sound card. An engine that has none to play
+    // to (missing, or one that cannot be opened) is never keyed: the transmitter would go
+    // on the air silent. Engines without a card by design (the loopback) always can.
+    virtual bool canPlay() const { return true; }
     // Sound devices by description (empty: the system's default); engines without a
     // sound card ignore them.
     virtual void setDevices(const QString &input, const QString &output)

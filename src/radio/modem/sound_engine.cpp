@@ -295,6 +295,7 @@ QStringList SoundEngine::outputDevices()
 
 void SoundEngine::startAudio()
 {
+    m_playbackFailed = false; // a new attempt: the worker reports what fails
     const QString in = m_input, out = m_output;
     const int rate = m_rate;
     QMetaObject::invokeMethod(m_worker, [w = m_worker, in, out, rate] { w->start(in, out, rate); });
@@ -330,6 +331,13 @@ void SoundEngine::queueText(const QString &text) { m_dsp->queueText(text); }
 void SoundEngine::txCharAnswered() { m_dsp->txCharAnswered(); }
 bool SoundEngine::canSend(QChar ch) const { return m_dsp->canSend(ch); }
 
+bool SoundEngine::canPlay() const
+{
+    if (m_playbackFailed)
+        return false;
+    return !findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(), m_output).isNull();
+}
+
 void SoundEngine::txCharRequest() { if (m_sink) m_sink->txCharRequest(); }
 void SoundEngine::ptt(bool keyed) { if (m_sink) m_sink->ptt(keyed); }
 void SoundEngine::txState(int state) { if (m_sink) m_sink->txState(state); }
@@ -341,6 +349,8 @@ void SoundEngine::wave(const WaveFrame &frame) { if (m_sink) m_sink->wave(frame)
 
 void SoundEngine::error(int code)
 {
+    if (code == ErrNoOutputDevice || code == ErrOutputDeviceBusy)
+        m_playbackFailed = true;
     {
         std::lock_guard lock(m_errorsMutex);
         if (m_reported.contains(code))

@@ -6,13 +6,14 @@
 //
 // A card that is missing or cannot be opened is reported once per engine through
 // OnError (ErrNoInputDevice, ErrNoOutputDevice, ErrInputDeviceBusy, ErrOutputDeviceBusy);
-// the modem goes on without it: without playback a clock paces transmission, so keying,
-// states and the transmit text still run their course.
+// the modem goes on receiving without it, and without playback it never transmits
+// (canPlay): a keyed transmitter with no audio would go on the air silent.
 #include "radio/modem/modem_types.h"
 
 #include <QObject>
 #include <QSet>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +43,8 @@ public:
     void queueText(const QString &text) override;
     void txCharAnswered() override;
     bool canSend(QChar ch) const override;
+    // False while the chosen playback card is missing or the last attempt to open it failed.
+    bool canPlay() const override;
 
 private:
     // ModemEngineSink: passes everything on, errors once per code.
@@ -65,6 +68,7 @@ private:
     bool m_running = false;
     int m_rate = 0;
     QString m_input, m_output;
+    std::atomic<bool> m_playbackFailed{false};
     std::mutex m_errorsMutex;
     QSet<int> m_reported;
 };

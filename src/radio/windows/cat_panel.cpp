@@ -386,11 +386,11 @@ void TForm13::showEvent(QShowEvent *e)
     const auto t = zvk::toWholeNumber(cfg->leekey(key("CatTop")));
     if (!t)
         return;
-    move(x(), int(*t));
+    zvk::radio::placeAt(this, std::nullopt, int(*t));
     const auto l = zvk::toWholeNumber(cfg->leekey(key("CatLeft")));
     if (!l)
         return;
-    move(int(*l), y());
+    zvk::radio::placeAt(this, int(*l), std::nullopt);
     zvk::radio::keepOnScreen(this);
 }
 
@@ -398,8 +398,9 @@ void TForm13::closeEvent(QCloseEvent *e)
 {
     zvk::ConfigStore *cfg = zvk::app().config;
     if (cfg && cfg->isOpen()) {
-        cfg->grabakey(key("CatLeft"), QString::number(x()));
-        cfg->grabakey(key("CatTop"), QString::number(y()));
+        const QPoint at = zvk::radio::storedPlace(this);
+        cfg->grabakey(key("CatLeft"), QString::number(at.x()));
+        cfg->grabakey(key("CatTop"), QString::number(at.y()));
     }
     lockEntry(false);
     QDialog::closeEvent(e);

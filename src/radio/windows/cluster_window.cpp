@@ -434,9 +434,9 @@ void TForm33::showEvent(QShowEvent *e)
         const auto t = zvk::toWholeNumber(cfg->leekey(key("SpotTop")));
         const auto l = zvk::toWholeNumber(cfg->leekey(key("SpotLeft")));
         if (t)
-            move(x(), int(*t));
+            zvk::radio::placeAt(this, std::nullopt, int(*t));
         if (t && l) {
-            move(int(*l), y());
+            zvk::radio::placeAt(this, int(*l), std::nullopt);
             zvk::radio::keepOnScreen(this);
         }
     }
@@ -447,8 +447,9 @@ void TForm33::closeEvent(QCloseEvent *e)
 {
     zvk::ConfigStore *cfg = zvk::app().config;
     if (cfg && cfg->isOpen()) {
-        cfg->grabakey(key("SpotLeft"), QString::number(x()));
-        cfg->grabakey(key("SpotTop"), QString::number(y()));
+        const QPoint at = zvk::radio::storedPlace(this);
+        cfg->grabakey(key("SpotLeft"), QString::number(at.x()));
+        cfg->grabakey(key("SpotTop"), QString::number(at.y()));
     }
     QDialog::closeEvent(e);
 }

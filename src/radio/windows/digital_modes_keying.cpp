@@ -200,6 +200,10 @@ void TForm11::pulsaTX()
         sincronizaBotones();
         return;
     }
+    if (!avisoSinSonido()) { // no sound card: nothing is keyed, the reason stays in sight
+        sincronizaBotones();
+        return;
+    }
     punterotx = 0;
     paraTono();
     sincronizaBotones();
@@ -218,6 +222,7 @@ void TForm11::BtnTuneClick()
         sincronizaBotones();
         return;
     }
+    avisoSinSonido();
     VARI->SendTone();
     if (!VARI->bTX()) {
         // The modem is off or cannot send in this mode: no tone, so no countdown (its end

@@ -98,6 +98,8 @@ void TForm11::construyeMacros()
         cell->setObjectName(i == 0 ? QStringLiteral("CeldaZVK") : QStringLiteral("CeldaF%1").arg(i));
         cell->setAlignment(Qt::AlignCenter);
         cell->setAutoFillBackground(true);
+        // The layout may narrow a cell to share out the strip, never below its text.
+        cell->setMinimumWidth(cell->fontMetrics().horizontalAdvance(cell->text()) + 6);
         celdasF[i] = cell;
         pintaCelda(i, kOlive);
         strip->addWidget(cell, i == radio::kMacroCount ? 0 : 1);
@@ -308,7 +310,7 @@ void TForm11::anadeMacro(const QString &text, const radio::MacroTags &tags)
     RichEdit2->setTextCursor(end);
     RichEdit2->setFocus();
     if (tags.startTx) {
-        if (!VARI->bTX())
+        if (!VARI->bTX() && avisoSinSonido())
             VARI->setBTX(true);
         if (tags.requestRx)
             VARI->setBReqRX(true);

@@ -13,11 +13,14 @@
 #include "radio/windows/modem_views.h"
 #include "radio/windows/radio_entry.h"
 #include "radio/windows/transmit_notices.h"
+#include "platform/widgets.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -33,7 +36,12 @@ void TForm11::montaVistas(QBoxLayout *outer, QBoxLayout *left, QBoxLayout *centr
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
-    setMinimumSize(1075, 690);
+    // The designed minimum, or less on a screen smaller than that (the title bar and the
+    // frame keep their room).
+    QSize minimum(1075, 690);
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(s->availableGeometry().size() - QSize(8, 40));
+    setMinimumSize(minimum);
 
     LEVEL = named(new TXMMVLvl(this), "LEVEL");
     LEVEL->setModem(VARI);
@@ -195,22 +203,25 @@ void TForm11::enciendeVistas()
     XMMVView1->setWWidthFreq(TrackBar1->value());
 }
 
-// Every show: the strip shows the spectrum, the rig takes the mode's sideband, and the
-// stored geometry is applied when all four keys hold whole numbers.
+// Every show: the strip shows the spectrum, the rig takes the mode's sideband, the stored
+// geometry is applied when all four keys hold whole numbers, and the window is kept on
+// the screen.
 void TForm11::muestraVistas()
 {
     XMMVView1->setWType(0);
     bandaLateral();
     ConfigStore *cfg = app().config;
     if (!cfg || !cfg->isOpen())
-        return;
-    if (const auto g = digiview::storedGeometry(*cfg)) {
-        move(x(), g->top());
-        move(g->left(), y());
-        resize(width(), g->height());
-        resize(g->width(), height());
-        radio::keepOnScreen(this);
+        cfg = nullptr;
+    if (const auto g = cfg ? digiview::storedGeometry(*cfg) : std::nullopt) {
+        radio::placeAt(this, g->left(), g->top());
+        resize(g->width(), g->height());
     }
+    // The whole window on the screen, title bar in sight (its designed size is wider
+    // than a small screen).
+    const QRect fit = keepOnScreens(geometry());
+    if (fit != geometry())
+        setGeometry(fit);
 }
 
 void TForm11::guardaGeometria()
@@ -220,8 +231,9 @@ void TForm11::guardaGeometria()
         return;
     cfg->grabakey(QString::fromLatin1(digiview::kKeyHeight), QString::number(height()));
     cfg->grabakey(QString::fromLatin1(digiview::kKeyWidth), QString::number(width()));
-    cfg->grabakey(QString::fromLatin1(digiview::kKeyLeft), QString::number(x()));
-    cfg->grabakey(QString::fromLatin1(digiview::kKeyTop), QString::number(y()));
+    const QPoint at = radio::storedPlace(this);
+    cfg->grabakey(QString::fromLatin1(digiview::kKeyLeft), QString::number(at.x()));
+    cfg->grabakey(QString::fromLatin1(digiview::kKeyTop), QString::number(at.y()));
 }
 
 // With the CAT panel connected the rig goes to the sideband of the current mode.
@@ -241,4 +253,18 @@ void TForm11::bandaLateral()
 void TForm11::avisoModem(int code)
 {
     m_avisos->append(QString::number(code) + QStringLiteral("  ") + modem::errorText(code));
+    if (code == modem::ErrNoOutputDevice || code == modem::ErrOutputDeviceBusy) {
+        m_errorSonido = code;
+        avisoSinSonido();
+    }
+}
+
+bool TForm11::avisoSinSonido()
+{
+    const bool sinSonido = VARI->bActive() && !VARI->canPlay();
+    if (sinSonido)
+        LabelSonido->setText(modem::errorText(m_errorSonido ? m_errorSonido : modem::ErrNoOutputDevice)
+                             + QStringLiteral(": no se transmite"));
+    LabelSonido->setVisible(sinSonido);
+    return !sinSonido;
 }

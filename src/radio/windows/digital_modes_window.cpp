@@ -101,6 +101,11 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     named(BtnTX, "BtnTX");
     Label7 = new QLabel(QStringLiteral("RX"), this);
     named(Label7, "Label7");
+    LabelSonido = new QLabel(this);
+    named(LabelSonido, "LabelSonido");
+    LabelSonido->setTextFormat(Qt::PlainText);
+    LabelSonido->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    LabelSonido->hide();
 
     CBMode = new QComboBox(this);
     named(CBMode, "CBMode");
@@ -134,6 +139,9 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     RichEdit1 = new QTextEdit(this);
     named(RichEdit1, "RichEdit1");
     RichEdit1->setReadOnly(true);
+    // Read-only, yet the operator moves through it by keys (Ctrl+Home, Page Up) to read
+    // back what has scrolled away.
+    RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit1->setMinimumHeight(150);
     RichEdit1->setMaximumHeight(300);
     RichEdit2 = new QTextEdit(this);
@@ -168,6 +176,7 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
         top->addWidget(w);
     pskrmap = new PskReporterBox(this);
     top->insertWidget(3, pskrmap);
+    top->addWidget(LabelSonido);
     top->addStretch();
     auto *left = new QVBoxLayout;
     left->addWidget(CBMode);
@@ -250,6 +259,7 @@ void TForm11::BtnActiveClick()
         VARI->setBActive(false);
         BtnActive->setText(QStringLiteral("&ON Digi"));
         BtnActive->setStyleSheet(QString());
+        avisoSinSonido();
         return;
     }
     VARI->setBActive(true);
@@ -259,6 +269,7 @@ void TForm11::BtnActiveClick()
     BtnActive->setStyleSheet(QStringLiteral("color: red"));
     VARI->setBAFC(BtnAFC->isChecked());
     enciendeVistas();
+    avisoSinSonido();
 }
 
 void TForm11::BtnTXClick()
@@ -350,6 +361,7 @@ void TForm11::Timer3Timer()
     Label9->setText(QString::number(v));
     S_Meter->setValue(v);
     Label28->setText(QString::number(v));
+    avisoSinSonido(); // a card plugged in or taken away since
     // One key-up pulse after each show wakes the modem's transmitter; never while a
     // transmission is already running (it would cut it off).
     if (!pulsoinicial) {

@@ -66,6 +66,7 @@ public:
     QPushButton *BtnAFC = nullptr;
     QPushButton *BtnTX = nullptr;
     QLabel *Label7 = nullptr;         // "RX" / "TX"
+    QLabel *LabelSonido = nullptr;    // why nothing is transmitted (no sound card), while so
     QComboBox *CBMode = nullptr;
     QComboBox *CBSpeed = nullptr;
     QSlider *TrackBar2 = nullptr;     // squelch 0..20
@@ -222,5 +223,9 @@ private:
     void guardaGeometria();
     void bandaLateral();
     void avisoModem(int code);
+    // Shows (or hides) why nothing can be transmitted: the modem is on without a sound
+    // card to play to. True when transmitting is possible.
+    bool avisoSinSonido();
+    int m_errorSonido = 0; // the playback error the modem reported, if any
     zvk::TransmitNotices *m_avisos = nullptr; // owned as a child
 };

@@ -198,6 +198,15 @@ void TXMMVView::paintWave(QPainter &p)
     p.drawPath(trace);
 }
 
+QRect TXMMVView::scaleFigureRect(int x, const QString &figure) const
+{
+    QFont f = font();
+    f.setPixelSize(10);
+    const int w = QFontMetrics(f).horizontalAdvance(figure) + 2;
+    const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
+    return QRect(left, height() - 22, w, 12);
+}
+
 void TXMMVView::paintOverlay(QPainter &p)
 {
     const int h = height();
@@ -213,7 +222,7 @@ void TXMMVView::paintOverlay(QPainter &p)
             p.setPen(QColor(200, 200, 200));
             p.drawLine(x, h - 1, x, h - (major ? 8 : 4));
             if (major)
-                p.drawText(QRect(x - 30, h - 22, 60, 12), Qt::AlignCenter, QString::number(hz));
+                p.drawText(scaleFigureRect(x, QString::number(hz)), Qt::AlignCenter, QString::number(hz));
         }
     }
     if (m_type == 2)

@@ -44,6 +44,9 @@ public:
     // The audio frequency under pixel x, and the pixel showing a frequency.
     int hzAt(int x) const { return m_span.hzAt(x, width()); }
     int xOf(double hz) const { return m_span.xOf(hz, width()); }
+    // Where the scale's figure for the frequency at pixel x is written: centred on its tick,
+    // moved inwards at the view's edges so the whole figure shows.
+    QRect scaleFigureRect(int x, const QString &figure) const;
 
     // Paints a new spectrum frame, a new wave frame, or again what it has.
     void Draw(const modem::SpectrumFrame &frame);

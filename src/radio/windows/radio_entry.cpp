@@ -54,6 +54,17 @@ void keepOnScreen(QWidget *w)
         w->move(s->availableGeometry().topLeft() + QPoint(10, 10));
 }
 
+QPoint storedPlace(const QWidget *w)
+{
+    return w->geometry().topLeft();
+}
+
+void placeAt(QWidget *w, std::optional<int> left, std::optional<int> top)
+{
+    const QRect g = w->geometry();
+    w->setGeometry(QRect(QPoint(left.value_or(g.x()), top.value_or(g.y())), g.size()));
+}
+
 bool catConectado()
 {
     return connectedRig(zvk::app().logBook()) != nullptr;

@@ -4,8 +4,10 @@
 // the radio windows share.
 #include "platform/widget_helpers.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -37,6 +39,15 @@ QString logModeOf(quint32 bits);
 // Moves a top-level window back onto an available screen when its stored position has
 // put its title bar off every screen.
 void keepOnScreen(QWidget *w);
+
+// A window's stored place (Left/Top keys) is its client area's top-left corner, both when
+// stored and when put back: the frame is not known before the window system has mapped
+// the window, so a frame place put back before the show lands as a client place, and a
+// round trip would move the window by its title bar each time.
+QPoint storedPlace(const QWidget *w);
+// Puts the window's client area at the stored left and top (either may be missing: that
+// coordinate stays).
+void placeAt(QWidget *w, std::optional<int> left, std::optional<int> top);
 
 // True while the CAT panel's link is up.
 bool catConectado();

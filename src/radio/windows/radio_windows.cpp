@@ -28,6 +28,7 @@
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/psk_reporter_box.h"
+#include "radio/windows/radio_entry.h"
 #include "radio/windows/rig_link_dialog.h"
 #include "radio/tx_keying.h"
 
@@ -131,8 +132,8 @@ void creaForm13(Forms &f)
     });
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cat, [main, cat] {
-        main->guarda(QStringLiteral("CatLeft"), QString::number(cat->x()));
-        main->guarda(QStringLiteral("CatTop"), QString::number(cat->y()));
+        main->guarda(QStringLiteral("CatLeft"), QString::number(zvk::radio::storedPlace(cat).x()));
+        main->guarda(QStringLiteral("CatTop"), QString::number(zvk::radio::storedPlace(cat).y()));
     });
     QObject::connect(&program, &ProgramEvents::stoppingServices, cat, [cat] {
         try {
@@ -159,8 +160,8 @@ void creaForm33(Forms &f)
     TForm33 *cluster = f.Form33;
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
-        main->guarda(QStringLiteral("SpotLeft"), QString::number(cluster->x()));
-        main->guarda(QStringLiteral("SpotTop"), QString::number(cluster->y()));
+        main->guarda(QStringLiteral("SpotLeft"), QString::number(zvk::radio::storedPlace(cluster).x()));
+        main->guarda(QStringLiteral("SpotTop"), QString::number(zvk::radio::storedPlace(cluster).y()));
     });
     QObject::connect(&program, &ProgramEvents::stoppingServices, cluster, [cluster] {
         try {

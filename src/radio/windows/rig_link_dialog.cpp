@@ -75,8 +75,10 @@ TForm12::TForm12(QWidget *parent) : FormWindow(parent, Qt::Tool)
     form->addRow(QStringLiteral("Modelo Hamlib:"), EditRigModel);
     form->addRow(QStringLiteral("Dispositivo:"), EditRigDevice);
     LabelRigctld = zvk::plainLabel(QString(), "LabelRigctld");
-    form->addRow(LabelRigctld);
     top->addWidget(rig);
+    // Under the group, not a row of its form: the dialog then widens for the whole
+    // version line.
+    top->addWidget(LabelRigctld);
 
     auto *buttons = new QHBoxLayout;
     Button1 = zvk::named<QPushButton>("Button1", QStringLiteral("Aceptar"));

@@ -866,6 +866,36 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     EXPECT_EQ(w->StringGrid1->cell(0, 0), "Numeral");
 }
 
+// A right click on a contact row, as the window system delivers it, picks the row and
+// opens the grid's menu there, on a cell or on the row's number; over the entry row it
+// only picks the row.
+TEST_F(EntryPanelTest, RightClickOnAContactRowOpensTheGridMenu)
+{
+    addContact("EA4ABC");
+    addContact("DL1XYZ");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const struct { int row; bool menu; } cases[] = {{1, true}, {2, true}, {3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        const QRect cell = w->StringGrid1View->visualRect(w->StringGrid1->index(c.row, zvk::logcol::Distintivo));
+        ASSERT_TRUE(cell.isValid());
+        zvktest::clickThroughWindowSystem(w->StringGrid1View->viewport(), cell.center(), Qt::RightButton);
+        EXPECT_EQ(w->StringGrid1->row(), c.row);
+        EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
+        w->PopupMenu1->hide();
+        // The same on the row's number, the grid's fixed column.
+        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        QHeaderView *numbers = w->StringGrid1View->verticalHeader();
+        const QPoint number(numbers->width() / 2, numbers->sectionViewportPosition(c.row) + numbers->sectionSize(c.row) / 2);
+        zvktest::clickThroughWindowSystem(numbers->viewport(), number, Qt::RightButton);
+        EXPECT_EQ(w->StringGrid1->row(), c.row);
+        EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
+        w->PopupMenu1->hide();
+    }
+}
+
 TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
     w->contest.intercambio = "numeral";
@@ -883,6 +913,31 @@ TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
     EXPECT_EQ(w->StringGrid1->cell(col::RstR, 1), "59 007");
     EXPECT_TRUE(w->Edit5->text().isEmpty());
     EXPECT_FALSE(zvk::isRed(w->Edit5));
+}
+
+// The exchange field marked red for a missing exchange turns back once the exchange is
+// typed, and is not red after the add, in a contest log and in a log that asks for an
+// exchange outside contest mode.
+TEST_F(EntryPanelTest, TheExchangeFieldIsNotLeftRedOnceTheExchangeIsThere)
+{
+    for (const bool contest : {true, false}) {
+        SCOPED_TRACE(contest ? "contest log" : "exchange outside contest mode");
+        w->contest.intercambio = "numeral";
+        w->Edit5->setEnabled(true);
+        w->logBook().contestMode = contest;
+        w->Panel11->setVisible(contest);
+        const int rows = w->StringGrid1->rowCount();
+        zvktest::typeInto(w->Edit1, contest ? "EA4ABC" : "EA4XYZ");
+        w->SpeedButton1->click();
+        ASSERT_TRUE(zvk::isRed(w->Edit5));
+        zvktest::typeInto(w->Edit5, "7");
+        EXPECT_FALSE(zvk::isRed(w->Edit5));
+        zvktest::pressEnter(w->Edit5);
+        ASSERT_EQ(w->StringGrid1->rowCount(), rows + 1);
+        EXPECT_FALSE(zvk::isRed(w->Edit5));
+        EXPECT_TRUE(w->Edit5->styleSheet().isEmpty());
+        w->Edit5->clear();
+    }
 }
 
 // Fitting a column measures few of its texts, yet gives what measuring every text gives:

@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "support/qt_print.h"
 #include "support/logbook_setup.h"
+#include "support/text_whole.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
@@ -71,7 +72,8 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
     EXPECT_EQ(w.StringGrid2->cell(0, 1), QStringLiteral("P"));
     EXPECT_EQ(w.StringGrid2->cell(8, 0), QStringLiteral("T"));
     EXPECT_EQ(w.StatusBar1->panelCount(), 7);
-    EXPECT_EQ(w.Image1->pixmap().size(), QSize(140, 140)); // the program's logo until one is chosen
+    // The program's logo until one is chosen, filling its place.
+    EXPECT_EQ(w.Image1->pixmap().size(), w.Image1->size() - QSize(5, 5));
 
     w.show();
     QApplication::processEvents();
@@ -88,6 +90,42 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
         EXPECT_FALSE(key(ini(), k).isEmpty()) << k;
     EXPECT_EQ(key(ini(), "windows"), QStringLiteral("0"));
     EXPECT_FALSE(w.config()->isOpen());
+}
+
+// At the designed size every status-bar panel shows its text whole inside the bar (the
+// longest texts the program puts there at once), and the log's lines under the logo stand
+// clear of it at their full height, a contest log's points line included.
+TEST_F(MainWindowTest, StatusPanelsAndTheLogLinesShowWhole)
+{
+    TForm1 w;
+    prompter.yesNoAnswers = {true};
+    w.resize(1177, 685);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QStringList texts = {"Desconectado de ZVK", "Desconectado de HamQTH", "Desconectado de QRZ",
+                               QString::fromUtf8("Envío UDP Activo"), "API Escuchando (todas las direcciones)",
+                               QString::fromUtf8("QSO añadido (EA4ABC/P)"), "Comentario Activado"};
+    for (int i = 0; i < texts.size(); ++i)
+        w.StatusBar1->setPanelText(i, texts[i]);
+    w.Label40->setText("EA4ZVK/P");
+    w.Label49->setText("DIA DE LA RADIO");
+    w.Label50->setText("DME: 28079");
+    w.Label67->show();
+    QApplication::processEvents();
+
+    QList<const QLabel *> panels;
+    for (int i = 0; i < texts.size(); ++i) {
+        const auto *p = w.StatusBar1->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i));
+        ASSERT_TRUE(p);
+        panels << p;
+        EXPECT_LE(p->geometry().right(), w.StatusBar1->contentsRect().right()) << p->text().toStdString();
+    }
+    EXPECT_EQ(zvktest::cutLabels(panels), QStringList());
+    for (const QLabel *l : {w.Label40, w.Label49, w.Label50, w.Label67}) {
+        EXPECT_FALSE(l->geometry().intersects(w.Image1->geometry())) << l->text().toStdString();
+        EXPECT_GE(l->height(), l->sizeHint().height()) << l->text().toStdString();
+    }
+    EXPECT_EQ(zvktest::cutLabels({w.Label40, w.Label49, w.Label50, w.Label67}), QStringList());
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)

@@ -3,6 +3,7 @@
 // DXCC and CB-division windows, pressed and typed through the shown windows.
 #include "support/logbook_setup.h"
 #include "support/expedition_form.h"
+#include "support/text_whole.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_config.h"
@@ -144,6 +145,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_EQ(pg->Label2->text(), "Se han encontrado 5 contactos...");
     EXPECT_EQ(pv->StringGrid1->rowCount(), 6);
     EXPECT_EQ(pv->StringGrid1->cell(1, 1), "EA1ABC");
+    EXPECT_EQ(zvktest::cutCells(pv->StringGrid1View), QStringList()); // dates, calls: whole
 
     // "Ninguno", then "Todos", then a double click leaves the fourth contact out.
     QTest::mouseClick(pv->Ninguno, Qt::LeftButton);
@@ -173,6 +175,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_EQ(w->Label37->text(), "3"); // statistics refreshed
     EXPECT_EQ(w->progresivo, 4);        // the next contact follows the imported ones
     EXPECT_NE(w->Label67->text(), "PUNTOS: 000"); // the contest log was rescored
+    EXPECT_EQ(zvktest::cutCells(w->StringGrid2View), QStringList()); // bands and totals: whole
 
     // Saved once to the grid file, and the configuration written as the preview closed.
     zvk::StringGrid onDisk;

@@ -6,6 +6,7 @@
 #include "printing/windows/label_queue_window.h"
 #include "printing/windows/page_preview.h"
 #include "support/printing_fixtures.h"
+#include "support/text_whole.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
@@ -84,6 +85,17 @@ TEST_F(LabelWindows, MarksAndTheListFollowTheOperator)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(queue));
     EXPECT_EQ(column(queue->queue(), 0), (QStringList{"SI", "SI", "SI", "SI", ""}));
     EXPECT_EQ(column(queue->queue(), labels::qcol::Estacion), (QStringList{"OP1", "OP2", "OP3", "OP4", ""}));
+    // Dates, calls and the rest show whole, under titles as wide as their columns.
+    EXPECT_EQ(zvktest::cutCells(queue->StringGrid1), QStringList());
+    for (const char *title : {"Fecha", "Para"}) {
+        const QLabel *l = nullptr;
+        for (const QLabel *c : queue->findChildren<QLabel *>())
+            if (c->text() == QLatin1String(title))
+                l = c;
+        ASSERT_TRUE(l) << title;
+        const int c = QString::fromLatin1(title) == u"Fecha" ? labels::qcol::Fecha : labels::qcol::Para;
+        EXPECT_EQ(l->width(), queue->StringGrid1->columnWidth(c)) << title;
+    }
     // One row per call, letter case ignored.
     const StringGrid &perCall = *queue->StringGrid3->grid();
     EXPECT_EQ(column(perCall, 0), (QStringList{"DL1ABC", "EA1AAA"}));

@@ -1,6 +1,5 @@
 // The sound-card modem behind the layer, with no sound card: missing cards are reported
-// once, and transmission still runs its whole course in the same event order as the
-// loopback engine.
+// once, the modem stays usable for receiving, and nothing is ever keyed.
 #include "modem_recorder.h"
 #include "radio/modem/loopback_engine.h"
 #include "radio/modem/modem_control.h"
@@ -64,23 +63,34 @@ TEST(SoundEngine, MissingCardsAreReportedOnceAndTheModemStaysUsable)
     EXPECT_NE(errorText(ErrNoInputDevice), errorText(ErrNoOutputDevice));
 }
 
-TEST(SoundEngine, TransmissionRunsTheSameCourseAsTheLoopback)
+// With no card to play to, a transmission, a macro's <TX> and the tone key nothing: no
+// push-to-talk, no state change, no echo (a keyed transmitter would go on the air
+// silent). The loopback, which has no card by design, runs the whole course.
+TEST(SoundEngine, WithoutAPlaybackCardNothingIsKeyed)
 {
-    struct Case
-    {
-        int mode;
-        double speed;
-        QString echo;
-    };
-    for (const Case &c : {Case{ModeBpsk, 250, "CQ DE EA4ZVK"}, Case{ModeRttyUsb, 110, "CQ DE EA4ZVK"}}) {
-        QString soundText, loopText;
-        const QStringList sound = runSession(cardless(), c.mode, c.speed, &soundText);
-        const QStringList loop = runSession(std::make_unique<LoopbackEngine>(), c.mode, c.speed, &loopText);
-        EXPECT_EQ(sound, loop) << c.mode;
-        EXPECT_EQ(sound, (QStringList{"PTT1", "STATE1", "STATE2", "CHARS", "PTT0", "STATE0", "PTT1", "STATE4",
-                                      "PTT0", "STATE0"}));
-        EXPECT_EQ(soundText, c.echo);
-        EXPECT_EQ(loopText, c.echo);
+    for (const auto &[mode, speed] : {std::pair{int(ModeBpsk), 250.0}, std::pair{int(ModeRttyUsb), 110.0}}) {
+        ModemControl modem(cardless());
+        Recorder rec(modem);
+        modem.setWMode(mode);
+        modem.setDblSpeed(speed);
+        modem.setBActive(true);
+        EXPECT_FALSE(modem.canPlay());
+        rec.outgoing = "CQ DE EA4ZVK";
+        modem.setBTX(true);
+        EXPECT_FALSE(modem.bTX());
+        modem.setBReqRX(true);
+        modem.SendTone();
+        EXPECT_FALSE(modem.bTX());
+        modem.setBActive(false); // waits for the audio thread: all it reported is posted
+        ASSERT_TRUE(rec.waitForPosted());
+        EXPECT_EQ(rec.events, QStringList()) << mode;
+        EXPECT_EQ(rec.received, QString()) << mode;
+        EXPECT_TRUE(rec.errors.contains(ErrNoOutputDevice)) << mode;
+
+        QString loopText;
+        EXPECT_EQ(runSession(std::make_unique<LoopbackEngine>(), mode, speed, &loopText),
+                  (QStringList{"PTT1", "STATE1", "STATE2", "CHARS", "PTT0", "STATE0", "PTT1", "STATE4", "PTT0", "STATE0"}));
+        EXPECT_EQ(loopText, "CQ DE EA4ZVK");
     }
 }
 

@@ -227,11 +227,17 @@ TEST_F(CatPanelTest, ClosingThePanelStoresItsPlaceAndDisconnects)
 {
     connectPanel();
     panel->move(120, 140);
+    const QRect frame = panel->frameGeometry(), client = panel->geometry();
     panel->close();
     EXPECT_FALSE(panel->conectado);
     EXPECT_TRUE(main->Edit4->isEnabled());
-    EXPECT_EQ(ctx.config->leekey("CatLeft"), QString::number(panel->x()));
-    EXPECT_EQ(ctx.config->leekey("CatTop"), QString::number(panel->y()));
+    EXPECT_EQ(ctx.config->leekey("CatLeft"), QString::number(client.x()));
+    EXPECT_EQ(ctx.config->leekey("CatTop"), QString::number(client.y()));
+    // Shown again it stands where it stood, not a frame's height away.
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->geometry(), client);
+    EXPECT_EQ(panel->frameGeometry(), frame);
 }
 
 TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)

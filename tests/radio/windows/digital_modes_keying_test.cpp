@@ -4,6 +4,7 @@
 // when the window or the program closes.
 #include "radio/modem/loopback_engine.h"
 #include "radio/modem/modem_control.h"
+#include "radio/modem/sound_engine.h"
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/tx_keying.h"
@@ -133,6 +134,64 @@ TEST_F(DigitalModesKeyingTest, TxAndBackThroughTheSerialLineWithLampAndCaptions)
     EXPECT_EQ(digi->punterotx, 0);
     EXPECT_EQ(digi->Label14->text(), QStringLiteral("----"));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+}
+
+// With no sound card nothing is keyed, whatever asks (TX, a macro with <TX>, TUNE, the
+// wake-up pulse): the lamp stays "RX", the serial line is never raised, nothing is echoed.
+// The reason shows beside the lamp and stays when a macro empties the transmit window.
+TEST_F(RadioWindowTest, WithoutASoundCardNothingIsKeyedAndTheReasonStays)
+{
+    auto *link = new TForm12(main.get());
+    ctx.forms.Form12 = link;
+    link->setItemIndex(TForm12::PuertoSerie);
+    link->ComboBox1->addItem(QStringLiteral("ttyZVK0"));
+    link->ComboBox1->setCurrentText(QStringLiteral("ttyZVK0"));
+    auto engine = std::make_unique<zvk::modem::SoundEngine>();
+    engine->setDevices(QStringLiteral("no such card"), QStringLiteral("no such card either"));
+    auto *digi = new TForm11(std::move(engine), main.get());
+    ctx.forms.Form11 = digi;
+    digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+    std::vector<LineCall> lines;
+    auto *port = dynamic_cast<zvk::radio::SerialKeyingPort *>(digi->keying->port());
+    ASSERT_TRUE(port);
+    port->setLineSetter([&](KeyingLine line, bool raised, QString *) {
+        lines.push_back({line, raised});
+        return true;
+    });
+    digi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+    clickThroughWindowSystem(digi->BtnActive);
+    ASSERT_TRUE(digi->VARI->bActive());
+    ASSERT_TRUE(waitUntil([&] { return digi->LabelSonido->isVisible(); }, 10000));
+    EXPECT_TRUE(digi->LabelSonido->text().contains(QStringLiteral("tarjeta de sonido"))) << digi->LabelSonido->text().toStdString();
+
+    typeInto(digi->RichEdit2, QStringLiteral("CQ DE EA1ABC"));
+    clickThroughWindowSystem(digi->BtnTX);
+    int withTx = -1;
+    for (int i = 1; i < zvk::radio::kMacroCount && withTx < 0; ++i)
+        if (digi->macroSet.texts[size_t(i)].contains(QStringLiteral("<TX>")))
+            withTx = i;
+    ASSERT_GE(withTx, 0);
+    clickThroughWindowSystem(digi->macros[withTx]);
+    clickThroughWindowSystem(digi->BtnTune);
+    clickThroughWindowSystem(digi->macros[0]); // empties the transmit window first
+    // The wake-up pulse of the first second has come and gone, and all the modem posted.
+    ASSERT_TRUE(waitUntil([&] { return digi->pulsoinicial; }, 10000));
+    ASSERT_TRUE(zvktest::postedDelivered(digi->VARI));
+
+    EXPECT_FALSE(digi->VARI->bTX());
+    EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
+    EXPECT_EQ(digi->Shape1->color(), kLime);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(digi->keying->port()->isOpen());
+    EXPECT_EQ(digi->RichEdit1->toPlainText(), QString()); // no echo
+    EXPECT_TRUE(digi->LabelSonido->isVisible());
+    EXPECT_TRUE(digi->LabelSonido->text().contains(QStringLiteral("tarjeta de sonido")));
+
+    ctx.forms.Form11 = nullptr;
+    delete digi;
+    ctx.forms.Form12 = nullptr;
+    delete link;
 }
 
 TEST_F(DigitalModesKeyingTest, TuneCountsDownTwentySecondsThenEnds)

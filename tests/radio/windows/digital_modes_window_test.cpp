@@ -3,10 +3,15 @@
 #include "radio/modem/loopback_engine.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_modes_window.h"
+#include "radio/windows/modem_views.h"
 #include "support/radio_window_support.h"
+#include "support/text_whole.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 
 using namespace zvktest;
@@ -48,6 +53,49 @@ TEST_F(DigitalModesTest, TypedTextGoesOutAndComesBackInTheReceiveWindow)
     ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
     EXPECT_EQ(digi->Label7->text(), QStringLiteral("RX"));
     EXPECT_EQ(digi->punterotx, 0);
+}
+
+// On the narrowest window the key strip's cells ("ZVKDESKTOP", "F1".."F12") show whole,
+// and the scale's figures at both ends of the span lie inside the strip.
+TEST_F(DigitalModesTest, KeyStripAndScaleFiguresShowWhole)
+{
+    digi->resize(1, 1); // as narrow as the window goes
+    QApplication::processEvents();
+    QList<const QLabel *> cells(digi->celdasF.begin(), digi->celdasF.end());
+    EXPECT_EQ(zvktest::cutLabels(cells), QStringList());
+    const zvk::TXMMVView *strip = digi->XMMVView1;
+    const zvk::digiview::AudioSpan &span = strip->audioSpan();
+    for (const int hz : {span.base(), span.base() + span.span()}) {
+        const QString figure = QString::number(hz);
+        const QRect r = strip->scaleFigureRect(strip->xOf(hz), figure);
+        EXPECT_GE(r.left(), 0) << hz;
+        EXPECT_LT(r.right(), strip->width()) << hz;
+        QFont f = strip->font();
+        f.setPixelSize(10);
+        EXPECT_GE(r.width(), QFontMetrics(f).horizontalAdvance(figure)) << hz;
+    }
+}
+
+// The echo of a transmission stays reachable in the receive window: after clicks on the
+// waterfall have pushed it up with empty lines, Ctrl+Home brings it back into view.
+TEST_F(DigitalModesTest, CtrlHomeBringsTheEchoBackIntoView)
+{
+    digi->RichEdit2->setFocus();
+    QTest::keyClicks(digi->RichEdit2, QStringLiteral("CQ DE EA1ABC"));
+    click(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return digi->RichEdit1->toPlainText().contains(QStringLiteral("CQ DE EA1ABC")); }, 30000));
+    click(digi->BtnTX);
+    ASSERT_TRUE(waitUntil([&] { return !digi->VARI->bTX(); }, 30000));
+    for (int i = 0; i < 40; ++i) // each click on the waterfall starts a new line
+        QTest::mouseClick(digi->VIEW, Qt::LeftButton, {}, digi->VIEW->rect().center());
+    QApplication::processEvents();
+    QScrollBar *bar = digi->RichEdit1->verticalScrollBar();
+    ASSERT_GT(bar->value(), 0); // the echo has scrolled out of view
+    digi->RichEdit1->setFocus();
+    QTest::keyClick(digi->RichEdit1, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_LT(bar->value(), digi->RichEdit1->fontMetrics().height()); // the first line in view
+    EXPECT_TRUE(digi->RichEdit1->cursorForPosition(QPoint(4, 4)).block().text().contains(QStringLiteral("CQ DE EA1ABC")));
 }
 
 TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)

@@ -341,43 +341,69 @@ TEST_F(ModemViewsTest, StoredGeometryIsAppliedOnlyWhenAllFourKeysAreWholeNumbers
 {
     open(false);
     digi->close();
-    // The close stored the window's place and size.
+    // The close stored the window's place (its client area's corner, as it is put back)
+    // and size.
     EXPECT_EQ(ctx.config->leekey("DigiHeight"), QString::number(digi->height()));
     EXPECT_EQ(ctx.config->leekey("DigiWidth"), QString::number(digi->width()));
-    EXPECT_EQ(ctx.config->leekey("DigiLeft"), QString::number(digi->x()));
-    EXPECT_EQ(ctx.config->leekey("DigiTop"), QString::number(digi->y()));
+    EXPECT_EQ(ctx.config->leekey("DigiLeft"), QString::number(digi->geometry().x()));
+    EXPECT_EQ(ctx.config->leekey("DigiTop"), QString::number(digi->geometry().y()));
 
-    const struct { const char *top, *left, *height, *width; bool applied; } cases[] = {
-        {"40", "30", "720", "1100", true},
-        {"", "35", "730", "1110", false}, // DigiTop empty: nothing moves
-        {"45", "35", "730", "11x0", false},
-        {"45", "35", "730", "1110", true},
+    // (Sizes and places within the test screen, which the window is kept on; the test
+    // screen is smaller than the designed minimum, so the sizes are that screen's minimum.)
+    const QSize room = digi->screen()->availableGeometry().size();
+    const QString w = QString::number(digi->minimumWidth()), h = QString::number(digi->minimumHeight());
+    const QString wBad = QString(w).replace(1, 1, u'x');
+    const struct { const char *top, *left; QString height, width; bool applied; } cases[] = {
+        {"34", "4", h, w, true},
+        {"", "6", h, w, false}, // DigiTop empty: nothing moves
+        {"36", "6", h, wBad, false},
+        {"36", "6", h, w, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.top);
-        digi->move(10, 92);
-        digi->resize(1080, 700);
-        const QRect before(digi->pos(), digi->size());
+        digi->setGeometry(QRect(QPoint(2, 33), digi->minimumSize()));
+        const QRect before = digi->geometry();
         ctx.config->grabakey("DigiTop", c.top);
         ctx.config->grabakey("DigiLeft", c.left);
         ctx.config->grabakey("DigiHeight", c.height);
         ctx.config->grabakey("DigiWidth", c.width);
         digi->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
-        const QRect now(digi->pos(), digi->size());
+        const QRect now = digi->geometry();
         if (c.applied)
-            EXPECT_EQ(now, QRect(QString(c.left).toInt(), QString(c.top).toInt(), QString(c.width).toInt(),
-                                 QString(c.height).toInt()));
+            EXPECT_EQ(now, QRect(QString(c.left).toInt(), QString(c.top).toInt(), c.width.toInt(), c.height.toInt()));
         else
             EXPECT_EQ(now, before);
         digi->hide();
     }
-    // The minimum size holds whatever is stored.
+    // The minimum size holds whatever is stored: the designed one, or the screen's room
+    // on a screen smaller than that.
     ctx.config->grabakey("DigiHeight", "100");
     ctx.config->grabakey("DigiWidth", "100");
     digi->show();
-    EXPECT_GE(digi->width(), 1075);
-    EXPECT_GE(digi->height(), 690);
+    EXPECT_EQ(digi->minimumSize(), QSize(1075, 690).boundedTo(room - QSize(8, 40)));
+    EXPECT_GE(digi->width(), digi->minimumWidth());
+    EXPECT_GE(digi->height(), digi->minimumHeight());
+    digi->hide();
+    // A stored place and size running off the screen are brought back onto it whole.
+    ctx.config->grabakey("DigiTop", "500");
+    ctx.config->grabakey("DigiLeft", "600");
+    ctx.config->grabakey("DigiHeight", "2000");
+    ctx.config->grabakey("DigiWidth", "3000");
+    digi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
+    EXPECT_TRUE(digi->screen()->availableGeometry().contains(digi->geometry()));
+}
+
+// With no stored place the first show fits the screen, however small (the designed size
+// is wider than a 1024-pixel screen).
+TEST_F(ModemViewsTest, FirstShowFitsTheScreen)
+{
+    open(false);
+    const QRect screen = digi->screen()->availableGeometry();
+    EXPECT_LE(digi->minimumWidth(), screen.width());
+    EXPECT_LE(digi->minimumHeight(), screen.height());
+    EXPECT_TRUE(screen.contains(digi->geometry()));
 }
 
 TEST_F(ModemViewsTest, TransmitLevelIsRestoredFromPwrAtCreation)

@@ -7,7 +7,9 @@
 #include "radio/windows/rig_link_dialog.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
+#include "support/text_whole.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -262,6 +264,8 @@ TEST_F(PresetsTest, LinkDialogKeepsItsChoicesAndTheRigctldSettings)
     link->show();
     click(link->Button3);
     EXPECT_TRUE(link->LabelRigctld->text().contains(QStringLiteral("Hamlib")));
+    QApplication::processEvents();
+    EXPECT_EQ(zvktest::cutLabels({link->LabelRigctld}), QStringList()); // the version shows whole
     link->rigctldProgram = temp.file("no-such-rigctld");
     click(link->Button3);
     ASSERT_EQ(prompter.messages.size(), 1);

@@ -106,9 +106,9 @@ TEST_F(RadioWiringTest, ClusterMenuShowsTheWindowAndClosingStoresPlaces)
     zvk::ConfigStore *cfg = ctx.config;
     ASSERT_TRUE(main->FormCloseQuery());
     cfg->open();
-    EXPECT_EQ(cfg->leekey("SpotLeft"), QString::number(cluster->x()));
-    EXPECT_EQ(cfg->leekey("SpotTop"), QString::number(cluster->y()));
-    EXPECT_EQ(cfg->leekey("CatLeft"), QString::number(ctx.forms.Form13->x()));
+    EXPECT_EQ(cfg->leekey("SpotLeft"), QString::number(cluster->geometry().x()));
+    EXPECT_EQ(cfg->leekey("SpotTop"), QString::number(cluster->geometry().y()));
+    EXPECT_EQ(cfg->leekey("CatLeft"), QString::number(ctx.forms.Form13->geometry().x()));
     EXPECT_FALSE(cluster->Timer2->isActive());
     EXPECT_FALSE(ctx.forms.Form13->conectado);
 }

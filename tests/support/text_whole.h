@@ -1,0 +1,47 @@
+#pragma once
+// Checks that texts show whole on screen: a grid cell whose text needs more than its
+// column's width, a label narrower than its text. Each returns what is cut, readably, so
+// an assertion on "nothing" names the texts.
+#include "platform/string_grid_view.h"
+
+#include <QLabel>
+#include <QStringList>
+
+namespace zvktest {
+
+// The cells of visible columns whose text is wider than the column shows.
+inline QStringList cutCells(const zvk::StringGridView *view)
+{
+    QStringList cut;
+    const zvk::StringGrid *g = view->grid();
+    for (int c = 0; c < g->colCount(); ++c) {
+        if (g->colWidth(c) < 0)
+            continue;
+        // A fixed column is drawn as the row headers, at the grid's width for it.
+        const int shown = c < g->fixedCols() ? g->colWidth(c) : view->columnWidth(c);
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (view->textWidthNeeded(c, r) > shown)
+                cut << QStringLiteral("(%1,%2) \"%3\" needs %4 in %5")
+                           .arg(c)
+                           .arg(r)
+                           .arg(g->cell(c, r))
+                           .arg(view->textWidthNeeded(c, r))
+                           .arg(shown);
+    }
+    return cut;
+}
+
+// Labels (of one line) narrower than their text.
+inline QStringList cutLabels(const QList<const QLabel *> &labels)
+{
+    QStringList cut;
+    for (const QLabel *l : labels) {
+        const int need = l->fontMetrics().horizontalAdvance(l->text());
+        const int room = l->contentsRect().width() - 2 * l->margin();
+        if (!l->text().isEmpty() && l->isVisible() && room < need)
+            cut << QStringLiteral("%1 \"%2\" needs %3 in %4").arg(l->objectName(), l->text()).arg(need).arg(room);
+    }
+    return cut;
+}
+
+} // namespace zvktest
