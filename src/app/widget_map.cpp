@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
@@ -36,6 +37,8 @@ QString widgetText(const QWidget *w)
         return l->text();
     if (const auto *g = qobject_cast<const QGroupBox *>(w))
         return g->title();
+    if (const auto *l = qobject_cast<const QListWidget *>(w)) // the chosen entry
+        return l->currentItem() && l->currentItem()->isSelected() ? l->currentItem()->text() : QString();
     return QString();
 }
 

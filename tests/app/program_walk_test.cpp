@@ -568,10 +568,22 @@ void walkInside(QSize screen)
     qulonglong browser = 0;
     ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
     {
-        const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
-        ASSERT_TRUE(m);
-        const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
-        clickAt(list.topLeft() + QPoint(30, 8));
+        // The list is filled and the window placed as it shows; a click that came before
+        // either is made again until the log book is the chosen entry.
+        const auto chosen = [](const Map &m) {
+            const Item *list = m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"));
+            return list && list->text == QStringLiteral("PASEO.zde");
+        };
+        bool picked = false;
+        for (int attempt = 0; attempt < 5 && !picked; ++attempt) {
+            const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
+            ASSERT_TRUE(m);
+            const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
+            clickAt(list.topLeft() + QPoint(30, 8));
+            picked = walk.waitFor(chosen).has_value();
+        }
+        ASSERT_TRUE(picked) << where.toStdString() << "the log book could not be chosen in the browser: "
+                            << walk.map().describe().toStdString();
     }
     ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
     ASSERT_TRUE(walk.waitFor([](const Map &m) {

@@ -878,7 +878,7 @@ TEST_F(EntryPanelTest, RightClickOnAContactRowOpensTheGridMenu)
     const struct { int row; bool menu; } cases[] = {{1, true}, {2, true}, {3, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
-        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        w->logBook().selectRow(c.row == 1 ? 2 : 1);
         const QRect cell = w->StringGrid1View->visualRect(w->StringGrid1->index(c.row, zvk::logcol::Distintivo));
         ASSERT_TRUE(cell.isValid());
         zvktest::clickThroughWindowSystem(w->StringGrid1View->viewport(), cell.center(), Qt::RightButton);
@@ -886,7 +886,7 @@ TEST_F(EntryPanelTest, RightClickOnAContactRowOpensTheGridMenu)
         EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
         w->PopupMenu1->hide();
         // The same on the row's number, the grid's fixed column.
-        w->StringGrid1->setRow(c.row == 1 ? 2 : 1);
+        w->logBook().selectRow(c.row == 1 ? 2 : 1);
         QHeaderView *numbers = w->StringGrid1View->verticalHeader();
         const QPoint number(numbers->width() / 2, numbers->sectionViewportPosition(c.row) + numbers->sectionSize(c.row) / 2);
         zvktest::clickThroughWindowSystem(numbers->viewport(), number, Qt::RightButton);
