@@ -106,18 +106,23 @@ private:
     qsizetype m_i = 0;
 };
 
-// One cell's text from its units, short repeated texts shared (StringGrid::intern).
-inline QString cellText(const char16_t *p, qsizetype n)
+// One cell's text from its units; short texts shared (StringGrid::intern) when `share`,
+// *hit telling whether a kept buffer was shared.
+inline QString cellText(const char16_t *p, qsizetype n, bool share, bool *hit)
 {
-    return StringGrid::intern(reinterpret_cast<const QChar *>(p), n);
+    if (!share)
+        return QString(reinterpret_cast<const QChar *>(p), n);
+    return StringGrid::intern(reinterpret_cast<const QChar *>(p), n, hit);
 }
 
-inline QString cellText(const uchar *p, qsizetype n)
+inline QString cellText(const uchar *p, qsizetype n, bool share, bool *hit)
 {
     if (n <= 7) {
         char16_t units[7];
         cp1252::decodeTo(units, QByteArrayView(p, n));
-        return StringGrid::intern(reinterpret_cast<const QChar *>(units), n);
+        if (!share)
+            return QString(reinterpret_cast<const QChar *>(units), n);
+        return StringGrid::intern(reinterpret_cast<const QChar *>(units), n, hit);
     }
     QString s(n, Qt::Uninitialized);
     cp1252::decodeTo(reinterpret_cast<char16_t *>(s.data()), QByteArrayView(p, n));
@@ -364,34 +369,53 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
         });
         return counts;
     };
-    qint64 lineCount = 1;
-    for (const qsizetype k : countEnds(0, partCount(textSize, 1 << 20, threads)))
-        lineCount += k;
-    if (auto why = countsProblem(C, R, lineCount))
-        return failed(*why);
-
+    // The widths are read first, a fault among them kept for after the line count is
+    // checked (a wrong count is told first). The line ends of the cell lines are counted
+    // once: the whole file's count is theirs plus those of the few lines before them.
     GridData g;
-    if (!cur.number(n))
-        return failed(QStringLiteral("una anchura de columna no es un número entero"));
-    g.widths.assign(size_t(C), 64);
-    for (qint64 c = 0; c <= n && c < C; ++c) {
-        if (cur.atEnd()) {
-            // A file that ends among its widths: the missing widths read as 0.
-            for (qint64 k = c; k <= n && k < C; ++k)
-                g.widths[size_t(k)] = 0;
-            break;
+    std::optional<QString> widthsProblem;
+    auto readWidths = [&]() -> std::optional<QString> {
+        const QString notNumber = QStringLiteral("una anchura de columna no es un número entero");
+        if (!cur.number(n))
+            return notNumber;
+        g.widths.assign(size_t(C), 64);
+        for (qint64 c = 0; c <= n && c < C; ++c) {
+            if (cur.atEnd()) {
+                // A file that ends among its widths: the missing widths read as 0.
+                for (qint64 k = c; k <= n && k < C; ++k)
+                    g.widths[size_t(k)] = 0;
+                break;
+            }
+            qint64 w = 0;
+            if (!cur.number(w))
+                return notNumber;
+            if (c < C)
+                g.widths[size_t(c)] = int(std::clamp<qint64>(w, -1, 1'000'000));
         }
-        qint64 w = 0;
-        if (!cur.number(w))
-            return failed(QStringLiteral("una anchura de columna no es un número entero"));
-        if (c < C)
-            g.widths[size_t(c)] = int(std::clamp<qint64>(w, -1, 1'000'000));
+        // Widths listed beyond the column count are read and dropped.
+        for (qint64 c = C; c <= n && !cur.atEnd(); ++c) {
+            qint64 w = 0;
+            if (!cur.number(w))
+                return notNumber;
+        }
+        return std::nullopt;
+    };
+    if (countsProblem(C, R, qint64(1) << 60).has_value()) {
+        // The counts are wrong whatever the lines: no need to read further.
+        qint64 lineCount = 1;
+        for (const qsizetype k : countEnds(0, partCount(textSize, 1 << 20, threads)))
+            lineCount += k;
+        if (auto why = countsProblem(C, R, lineCount))
+            return failed(*why);
     }
-    // Widths listed beyond the column count are read and dropped.
-    for (qint64 c = C; c <= n && !cur.atEnd(); ++c) {
-        qint64 w = 0;
-        if (!cur.number(w))
-            return failed(QStringLiteral("una anchura de columna no es un número entero"));
+    widthsProblem = readWidths();
+    if (widthsProblem) {
+        qint64 lineCount = 1;
+        for (const qsizetype k : countEnds(0, partCount(textSize, 1 << 20, threads)))
+            lineCount += k;
+        if (auto why = countsProblem(C, R, lineCount))
+            return failed(*why);
+        return failed(*widthsProblem);
     }
     // Cells come column by column; rows are stored apart. Find every cell line first,
     // then fill the grid row by row.
@@ -401,6 +425,15 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
     const qsizetype cellsFrom = cur.position();
     const int scanParts = partCount(textSize - cellsFrom, 1 << 20, threads);
     const std::vector<qsizetype> ends = countEnds(cellsFrom, scanParts);
+    {
+        qint64 lineCount = 1;
+        for (qsizetype i = 0; i < cellsFrom; ++i)
+            lineCount += isLineEnd(i) ? 1 : 0;
+        for (const qsizetype k : ends)
+            lineCount += k;
+        if (auto why = countsProblem(C, R, lineCount))
+            return failed(*why);
+    }
     qint64 lineTotal = cellsFrom < textSize ? 1 : 0;
     for (const qsizetype k : ends)
         lineTotal += k;
@@ -434,6 +467,11 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
     // grows under one process-wide lock, and more threads wait on it more than they gain.
     const int parts = partCount(cellCount, 150'000, std::min(threads, 4));
     runInParts(qsizetype(R), parts, [&](int, qsizetype from, qsizetype to) {
+        // A column whose short texts hardly repeat (contact numbers) is no longer looked
+        // up in the shared texts once a sample of it shows so.
+        constexpr int kSample = 1024;
+        std::vector<int> tried(size_t(C), 0), hits(size_t(C), 0);
+        std::vector<char> share(size_t(C), 1);
         for (qsizetype r = from; r < to; ++r) {
             std::vector<QString> &row = g.cells[size_t(r)];
             row.resize(size_t(C));
@@ -445,8 +483,15 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
                 qsizetype end = start;
                 while (end < textSize && text[end] != '\r' && text[end] != '\n')
                     ++end;
-                if (end > start)
-                    row[size_t(c)] = cellText(text + start, end - start);
+                if (end <= start)
+                    continue;
+                bool hit = false;
+                row[size_t(c)] = cellText(text + start, end - start, share[size_t(c)], &hit);
+                if (share[size_t(c)] && end - start <= 7) {
+                    hits[size_t(c)] += hit ? 1 : 0;
+                    if (++tried[size_t(c)] == kSample && hits[size_t(c)] < kSample / 8)
+                        share[size_t(c)] = 0;
+                }
             }
         }
     });

@@ -331,13 +331,16 @@ public:
 
     // The shared copy, or null when the table is full.
     template <class MakeText>
-    const QString *find(quint64 key, MakeText &&makeText)
+    const QString *find(quint64 key, MakeText &&makeText, bool *found = nullptr)
     {
         size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - kBits);
         for (;;) {
             Slot &s = m_slots[i];
-            if (s.key == key)
+            if (s.key == key) {
+                if (found)
+                    *found = true;
                 return &s.text;
+            }
             if (s.key == 0) {
                 if (m_used >= kCapacity / 2)
                     return nullptr;
@@ -374,14 +377,24 @@ AsciiInternTable &asciiTable()
 
 QString StringGrid::intern(const QChar *chars, qsizetype n)
 {
+    bool shared = false;
+    return intern(chars, n, &shared);
+}
+
+QString StringGrid::intern(const QChar *chars, qsizetype n, bool *shared)
+{
+    *shared = false;
     if (n <= 0)
         return QString();
     if (const quint64 key = AsciiInternTable::pack(chars, n)) {
-        const QString *shared = asciiTable().find(key, [&] { return QString(chars, n); });
-        if (shared)
-            return *shared;
+        const QString *kept = asciiTable().find(key, [&] { return QString(chars, n); }, shared);
+        if (kept)
+            return *kept;
     }
-    return intern(QString(chars, n));
+    const QString text(chars, n);
+    QString s = intern(text);
+    *shared = s.constData() != text.constData();
+    return s;
 }
 
 QString StringGrid::intern(const QString &text)

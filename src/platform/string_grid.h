@@ -89,6 +89,8 @@ public:
     // Shares buffers of short repeated texts.
     static QString intern(const QString &text);
     static QString intern(const QChar *chars, qsizetype n);
+    // As above; *shared tells whether the text was already in the table (a buffer shared).
+    static QString intern(const QChar *chars, qsizetype n, bool *shared);
 
 signals:
     void colWidthChanged(int col);

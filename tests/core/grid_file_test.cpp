@@ -203,6 +203,50 @@ TEST(GridFile, ReadingTheBytesEqualsReadingTheDecodedText)
     EXPECT_EQ(d.cells[14][0], QString());
 }
 
+// Short texts are shared while they repeat and made apart where they do not; the loaded
+// cells are what was written either way: a column unique then repeating, one repeating
+// then unique, short texts beyond ASCII, in a grid large enough for several threads.
+TEST(GridFile, ShortTextsLoadAsWrittenWhetherTheyRepeatOrNot)
+{
+    constexpr int kRows = 60000;
+    StringGrid g;
+    g.setColCount(4);
+    g.setRowCount(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        g.setCell(0, r, QString::number(r));                                              // unique
+        g.setCell(1, r, r < kRows / 2 ? QString::number(r) : QString::number(r % 12));    // then repeating
+        g.setCell(2, r, r < kRows / 2 ? QStringLiteral("20M") : QString::number(r, 36)); // then unique
+        g.setCell(3, r, r % 3 ? QString::fromUtf8("Añ%1").arg(r % 40) : QString());
+    }
+    GridData d;
+    ASSERT_TRUE(gridfile::parse(gridfile::serialize(g), d).ok());
+    ASSERT_EQ(d.rows, kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(d.cells[size_t(r)][size_t(c)], g.cell(c, r)) << r << ' ' << c;
+}
+
+// A wrong row count is told before a bad column width, as the file is read from its start.
+TEST(GridFile, AWrongCountIsToldBeforeABadWidth)
+{
+    const struct
+    {
+        QByteArray bytes;
+        const char *error;
+    } cases[] = {
+        {"2\r\n999999\r\n1\r\nx\r\n", "más de lo que contiene"},
+        {"2\r\n2\r\n1\r\nx\r\na\r\nb\r\nc\r\nd\r\n", "una anchura de columna no es un número entero"},
+        {"2\r\n2\r\nz\r\n5\r\na\r\nb\r\nc\r\nd\r\n", "una anchura de columna no es un número entero"},
+        {"2\r\n2\r\n1\r\n5\r\n6\r\na\r\nb\r\nc\r\nd\r\ne\r\n", "más líneas de las que declaran"},
+    };
+    for (const auto &c : cases) {
+        GridData d;
+        const GridLoadResult r = gridfile::parse(c.bytes, d);
+        EXPECT_EQ(r.status, GridLoadResult::Failed) << c.bytes.constData();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << r.error.toStdString();
+    }
+}
+
 TEST(GridFile, ShortAndDamagedFiles)
 {
     StringGrid g;

@@ -75,11 +75,23 @@ int fittedColWidth(const StringGrid &grid, const QFont &font, int column)
     const int rows = grid.rowCount();
     std::vector<qreal> bound(size_t(std::max(0, rows)), 0);
     int first = -1;
+    // Shared texts (bands, modes, reports) have one buffer: a bound is worked out once per
+    // buffer seen lately. The grid does not change during the call, so a buffer keeps its text.
+    struct Seen
+    {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        qreal bound = 0;
+    };
+    std::vector<Seen> seen(1024);
     for (int r = 0; r < rows; ++r) {
         const QString &t = grid.cell(column, r);
         if (t.isEmpty())
             continue;
-        bound[size_t(r)] = bounds.of(t).value_or(unbounded);
+        Seen &s = seen[(quintptr(t.constData()) >> 4) & 1023];
+        if (s.data != t.constData() || s.size != t.size())
+            s = {t.constData(), t.size(), bounds.of(t).value_or(unbounded)};
+        bound[size_t(r)] = s.bound;
         if (first < 0 || bound[size_t(r)] > bound[size_t(first)])
             first = r;
     }

@@ -942,11 +942,13 @@ TEST_F(EntryPanelTest, TheExchangeFieldIsNotLeftRedOnceTheExchangeIsThere)
 
 // Fitting a column measures few of its texts, yet gives what measuring every text gives:
 // the widest text's width plus 16, whatever the texts (repeats, digits of one width,
-// kerned pairs, accents, other scripts, controls).
+// kerned pairs, texts sharing one buffer, accents, other scripts, controls).
 TEST(ColumnFitting, WidestTextAsIfEveryTextWereMeasured)
 {
+    const QString band = QStringLiteral("20M"), wide = QStringLiteral("160M"); // shared buffers
     const std::vector<QStringList> columns = {
         {"Numeral", "00001", "00002", "99999", "11111"},
+        {"Banda", band, band, wide, band, wide, band},
         {"Indicativo", "EA4ABC", "W1AW", "WWWWWW", "iiiiiiiiiiii", "AVAVAV"},
         {"Pais", "Spain", "Spain", "Spain", "España", "Ελλάδα", "日本"},
         {"Comentarios", "a\tb", "x", "Comentario del contacto 1", "Comentario del contacto 2"},
