@@ -1,10 +1,9 @@
 #include "core/windows/contest_panel.h"
 
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/reference_tables.h"
-#include "core/windows/expedition_window.h"
 #include "core/windows/forms.h"
-#include "core/windows/logbook_link.h"
 #include "core/windows/reference_tables_window.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -43,9 +42,7 @@ Widgets build(StringGrid *scoreGrid, QWidget *parent)
 
 void resetScores()
 {
-    StringGrid *g = mainLink().StringGrid2;
-    if (!g)
-        return;
+    StringGrid *g = &app().logBook().scores();
     for (int c : {1, 2, 3, 4, 5, 6, 7, 9})
         for (int r = 0; r < 3; ++r)
             g->setCell(c, r, QString());
@@ -56,12 +53,7 @@ void resetScores()
 void showContest(bool contest)
 {
     app().logBook().contestMode = contest;
-    MainWindowLink &m = mainLink();
-    for (QWidget *w : {m.Panel11, static_cast<QWidget *>(m.Label67), static_cast<QWidget *>(m.Label68)})
-        if (w)
-            w->setVisible(contest);
-    if (m.RecalcularPuntos1)
-        m.RecalcularPuntos1->setEnabled(contest);
+    app().mainView().setContestShown(contest);
 }
 
 bool isShown()
@@ -71,8 +63,6 @@ bool isShown()
 
 QString dxccOf(const QString &call)
 {
-    if (mainLink().dxccOf)
-        return mainLink().dxccOf(call);
     const LogBook &log = app().logBook();
     if (log.tablesLoaded)
         return log.tables().damedatosindi(call).dxcc;
@@ -90,30 +80,30 @@ QString dxccOf(const QString &call)
 
 bool guardaPuntuacion()
 {
-    TForm4 *f4 = app().forms.Form4;
-    StringGrid *g = mainLink().StringGrid2;
-    if (!f4 || !g || !f4->Memo1.hasPath())
+    LogBook &log = app().logBook();
+    LogBookConfig &cfg = log.config;
+    if (!cfg.hasPath())
         return false;
-    f4->Memo1.storeScoreTable(*g);
+    cfg.storeScoreTable(log.scores());
     QString error;
-    if (f4->Memo1.save(&error))
+    if (cfg.save(&error))
         return true;
     if (app().prompter)
         app().prompter->message(QStringLiteral("No se ha podido guardar la configuración del log %1: %2")
-                                    .arg(f4->Memo1.path(), error));
+                                    .arg(cfg.path(), error));
     return false;
 }
 
 scoring::RescoreResult RecalcularPuntos1Click(scoring::OnFailure onFailure)
 {
-    MainWindowLink &m = mainLink();
-    if (!isShown() || !m.StringGrid1 || !m.StringGrid2)
+    if (!isShown())
         return {};
-    const scoring::Settings s = app().logBook().contest;
+    LogBook &log = app().logBook();
+    const scoring::Settings s = log.contest;
     const scoring::RescoreResult r =
-        scoring::rescore(*m.StringGrid1, *m.StringGrid2, s, [](const QString &c) { return dxccOf(c); }, onFailure);
-    if (r.label && m.Label67)
-        m.Label67->setText(*r.label);
+        scoring::rescore(log.grid(), log.scores(), s, [](const QString &c) { return dxccOf(c); }, onFailure);
+    if (r.label)
+        app().mainView().setScoreLabel(*r.label);
     return r;
 }
 

@@ -28,14 +28,14 @@ Widgets build(StringGrid *scoreGrid, QWidget *parent = nullptr);
 
 // A new log's table: columns 1..7 and 9 empty, totals "0".
 void resetScores();
-// Sets the open log's contest mode and shows or hides the panel and both labels with it;
-// the menu entry is enabled with them.
+// Sets the open log's contest mode and shows or hides the panel and both labels with it
+// (MainView::contestShown); the menu entry is enabled with them.
 void showContest(bool contest);
 // The open log's contest mode.
 bool isShown();
 
-// The entity of a call: the main window's look-up, else the prefix table of the program's
-// folder ("dxfile.dat").
+// The entity of a call: the open log book's tables, else (before they are loaded) the
+// prefix table of the program's folder ("dxfile.dat").
 QString dxccOf(const QString &call);
 
 // Stores the score grid into the open log's configuration (lines 26..50) and saves it;

@@ -320,6 +320,14 @@ public:
         });
         model->setExchangeEnabled(f->Edit5->isEnabled());
         f->Edit5->installEventFilter(this);
+        // Another part enabling or disabling the exchange; the model keeps what the field
+        // shows (a field inside a disabled panel stays disabled).
+        connect(model, &zvk::EntryPanel::exchangeEnabledChanged, f->Edit5, [f, model](bool on) {
+            if (f->Edit5->isEnabled() == on)
+                return;
+            f->Edit5->setEnabled(on);
+            model->setExchangeEnabled(f->Edit5->isEnabled());
+        });
         QAction *processing = f->ProcesarLog1->menuAction();
         model->setLogOpen(processing->isEnabled());
         connect(processing, &QAction::enabledChanged, model, &zvk::EntryPanel::setLogOpen);

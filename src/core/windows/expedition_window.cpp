@@ -4,7 +4,9 @@
 #include "core/config_store.h"
 #include "core/contest_definition.h"
 #include "core/grid_file.h"
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/contest_pickers.h"
@@ -302,7 +304,8 @@ ExpeditionSettings TForm4::settings() const
 
 void TForm4::SpeedButton1Click()
 {
-    MainWindowLink &m = mainLink();
+    MainView &view = app().mainView();
+    EntryPanel &entry = app().entryPanel();
     const ExpeditionSettings s = settings();
     const QString name = s.nombre;
 
@@ -358,11 +361,10 @@ void TForm4::SpeedButton1Click()
     Label6->setText(Memo1.path());
 
     contestpanel::showContest(s.isContest());
-    if (m.Label67)
-        m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+    view.setScoreLabel(QString::fromLatin1(contestpanel::kStartLabel));
     contestpanel::resetScores();
-    if (m.Edit5 && (!s.isContest() || !keepLists))
-        m.Edit5->setEnabled(false);
+    if (!s.isContest() || !keepLists)
+        entry.setExchangeEnabled(false);
     if (!keepLists) {
         setBandList(defaultBands(), QString::fromLatin1(kDefaultBand));
         setModeList(defaultModes(), QString::fromLatin1(kDefaultMode));
@@ -371,17 +373,14 @@ void TForm4::SpeedButton1Click()
     if (!log.save(&error))
         ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
 
-    if (s.isContest() && m.Edit5 && (!s.exchange().isEmpty()))
-        m.Edit5->setEnabled(true);
-    if (m.Edit1)
-        m.Edit1->setFocus();
-    if (m.Label67)
-        m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+    if (s.isContest() && !s.exchange().isEmpty())
+        entry.setExchangeEnabled(true);
+    view.focusCall();
+    view.setScoreLabel(QString::fromLatin1(contestpanel::kStartLabel));
 
     if (leekey("QSOExterno") == QStringLiteral("TRUE"))
         TForm19::activaApi();
-    if (m.Master1)
-        m.Master1->setEnabled(true);
+    view.setLinkMasterEnabled(true);
     if (TForm19 *browser = app().forms.Form19)
         browser->close();
     close();

@@ -2,6 +2,7 @@
 
 #include "core/entry_panel_model.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/navigation.h"
 #include "core/program_events.h"
 #include "core/service_status.h"
@@ -79,7 +80,8 @@ void showWindow(QObject *window, Navigation::Modality modality)
 
 AppContext::AppContext()
     : m_status(std::make_unique<ServiceStatus>()), m_navigation(std::make_unique<Navigation>()),
-      m_program(std::make_unique<ProgramEvents>()), m_entryPanel(std::make_unique<EntryPanel>())
+      m_program(std::make_unique<ProgramEvents>()), m_entryPanel(std::make_unique<EntryPanel>()),
+      m_mainView(std::make_unique<MainView>())
 {
     m_navigation->setFinder(findWindow);
     m_navigation->setShower(showWindow);

@@ -23,6 +23,8 @@ class ConfigStore;
 class DataFolder;
 class EntryPanel;
 class LogBook;
+class LogBookServices;
+class MainView;
 class Navigation;
 class ProgramEvents;
 class Prompter;
@@ -62,6 +64,9 @@ struct AppContext
     Prompter *prompter = nullptr;
     ConfigStore *config = nullptr;
     LogBook *book = nullptr; // the open log book, owned by whoever installs it
+    // The services the log-book windows call (members, backups, station link, external
+    // programs), installed by the services; null: none (logBookServices() does nothing).
+    LogBookServices *services = nullptr;
     Forms forms;
 
     // The open log book: `book`, or one of the context's own when none was installed.
@@ -75,6 +80,8 @@ struct AppContext
     ProgramEvents &program() { return *m_program; }
     // The entry panel's contact, which the main window's entry widgets mirror.
     EntryPanel &entryPanel() { return *m_entryPanel; }
+    // What the main window shows of the open log and the program's links.
+    MainView &mainView() { return *m_mainView; }
 
 private:
     std::unique_ptr<LogBook> m_ownBook;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<ProgramEvents> m_program;
     std::unique_ptr<EntryPanel> m_entryPanel;
+    std::unique_ptr<MainView> m_mainView;
 };
 
 // The program-wide context. Tests and the program's main install their own.

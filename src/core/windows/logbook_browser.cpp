@@ -4,7 +4,9 @@
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/expedition_window.h"
@@ -128,7 +130,8 @@ void TForm19::closeEvent(QCloseEvent *e)
 void TForm19::SpeedButton1Click()
 {
     setBusy(true);
-    MainWindowLink &m = mainLink();
+    MainView &view = app().mainView();
+    EntryPanel &panel = app().entryPanel();
     LogBook &log = app().logBook();
     TForm4 *f4 = app().forms.Form4;
     const QString entry = selectedEntry();
@@ -172,13 +175,11 @@ void TForm19::SpeedButton1Click()
             f4->Edit5->setText(cfg.line(zde::Intercambio));
             f4->ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
         }
-        if (m.Edit5)
-            m.Edit5->setEnabled(!cfg.line(zde::Intercambio).isEmpty());
+        panel.setExchangeEnabled(!cfg.line(zde::Intercambio).isEmpty());
 
         if (cfg.isContest()) {
             contestpanel::showContest(true);
-            if (m.Label67)
-                m.Label67->setText(QString::fromLatin1(contestpanel::kStartLabel));
+            view.setScoreLabel(QString::fromLatin1(contestpanel::kStartLabel));
         } else {
             contestpanel::showContest(false);
         }
@@ -192,8 +193,7 @@ void TForm19::SpeedButton1Click()
             f4->ListBox1->clear();
             f4->ListBox1->addItems(log.operadores);
         }
-        if (m.Button1Click)
-            m.Button1Click();
+        view.refreshStatistics();
         if (qsoExterno == QStringLiteral("TRUE"))
             activaApi();
     }
@@ -202,46 +202,39 @@ void TForm19::SpeedButton1Click()
     const StringGrid *g = &log.grid();
     const int rows = g->rowCount();
     if (rows > 2) {
-        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2), ComboSignals::Blocked);
-        setComboText(m.ComboBox1, g->cell(logcol::Banda, rows - 2), ComboSignals::Blocked);
-        if (m.dameconfirmados)
-            m.dameconfirmados();
+        view.chooseMode(g->cell(logcol::Modo, rows - 2));
+        view.chooseBand(g->cell(logcol::Banda, rows - 2));
+        view.refreshConfirmations();
     }
-    for (QComboBox *c : {m.ComboBox4, m.ComboBox5})
-        if (c)
-            c->setEnabled(rows >= 4);
+    view.setSortPickersEnabled(rows >= 4);
     if (const auto bad = log.settle()) {
         setBusy(false);
         ask().message(QStringLiteral("El número del contacto de la fila %1 no es un número entero...").arg(*bad));
         return;
     }
-    if (m.Edit4 && m.ComboBox1 && !log.rigConnected()) {
-        const QString f = logbook::defaultFrequency(m.ComboBox1->currentText());
+    if (!log.rigConnected()) {
+        const QString f = logbook::defaultFrequency(panel.band());
         if (!f.isEmpty())
-            m.Edit4->setText(f);
+            panel.setText(EntryPanel::Field::Frequency, f);
     }
-    if (m.Master1)
-        m.Master1->setEnabled(true);
+    view.setLinkMasterEnabled(true);
     contestpanel::RecalcularPuntos1Click(scoring::OnFailure::SkipRow);
 
     if (rows < 3) {
         log.selectRow(rows - 1);
     } else {
         log.selectRow(rows - 2);
-        if (m.Edit4) {
-            QString f = g->cell(logcol::Frecuencia, rows - 2);
-            f.remove(u',');
-            m.Edit4->setText(f.left(8));
-        }
-        setComboText(m.ComboBox2, g->cell(logcol::Modo, rows - 2), ComboSignals::Blocked);
+        QString f = g->cell(logcol::Frecuencia, rows - 2);
+        f.remove(u',');
+        panel.setText(EntryPanel::Field::Frequency, f.left(8));
+        view.chooseMode(g->cell(logcol::Modo, rows - 2));
     }
-    if (m.ComboBox3 && m.ComboBox3->currentText().isEmpty()) {
+    if (panel.operatorText().isEmpty()) {
         const QString op = g->cell(logcol::Operador, rows - 2).toUpper();
         if (op != QStringLiteral("OPERADOR"))
-            setComboText(m.ComboBox3, op, ComboSignals::Blocked);
+            view.chooseOperator(op);
     }
-    if (m.Edit1)
-        m.Edit1->setFocus();
+    view.focusCall();
     close();
 }
 
@@ -293,18 +286,14 @@ void TForm19::Button2Click()
         if (!reply.contains(QStringLiteral("OK")))
             return;
         logBookServices().miembroConectado(reply);
-        if (PanelStatusBar *bar = mainLink().StatusBar1)
-            bar->setPanelText(0, QStringLiteral("Conectado al ZVK"));
+        app().mainView().setStatusText(0, QStringLiteral("Conectado al ZVK"));
         logBookServices().descargaCopiaServidor();
     });
 }
 
 void TForm19::Button3Click()
 {
-    if (QAction *a = mainLink().RecuperarCopiadeSeguridad1)
-        a->trigger();
-    else
-        logBookServices().recuperaCopia();
+    logBookServices().recuperaCopia();
 }
 
 void TForm19::Button4Click()
@@ -316,14 +305,7 @@ void TForm19::Button4Click()
     }
     ask().message(QStringLiteral("No se encuentra ningún Master, active el Master y vuelva a intentarlo..."));
     s.desactivaEsclavo();
-    MainWindowLink &m = mainLink();
-    for (QAction *a : {m.Master1, m.Esclavo1, m.Sincronizar1})
-        if (a)
-            a->setChecked(false);
-    if (m.Desactivado1)
-        m.Desactivado1->setChecked(true);
-    if (m.ImportardesdeMaster1)
-        m.ImportardesdeMaster1->setEnabled(false);
+    app().mainView().switchLinkOff();
     Button4->setEnabled(false);
 }
 
@@ -335,13 +317,11 @@ void TForm19::Timer1Timer()
 
 void TForm19::activaApi()
 {
-    MainWindowLink &m = mainLink();
+    MainView &view = app().mainView();
     LogBookServices &s = logBookServices();
     if (s.activaApi()) {
-        if (m.StatusBar1)
-            m.StatusBar1->setPanelText(4, s.estadoApi());
-        if (m.PermitirQSOExterno1)
-            m.PermitirQSOExterno1->setChecked(true);
+        view.setStatusText(4, s.estadoApi());
+        view.setApiListening(true);
         if (TForm19 *b = app().forms.Form19) {
             b->TrayIcon1->setBalloon(QStringLiteral("ZVKDesktop (conexiones)"),
                                      QStringLiteral("API activado, ahora puede recibir datos desde un software externo..."));
@@ -354,8 +334,6 @@ void TForm19::activaApi()
     ask().message(QStringLiteral("No se puede activar el sistema API para interactuar con otros programas (JTDX, "
                                  "WSJTD, etc...). Compruebe que el firewall no este bloqueando el ZVKDestop."));
     s.desactivaApi();
-    if (m.StatusBar1)
-        m.StatusBar1->setPanelText(4, QStringLiteral("API Desactivado"));
-    if (m.PermitirQSOExterno1)
-        m.PermitirQSOExterno1->setChecked(false);
+    view.setStatusText(4, QStringLiteral("API Desactivado"));
+    view.setApiListening(false);
 }

@@ -6,6 +6,8 @@
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
+#include "core/windows/main_view_mirror.h"
+#include "core/main_view.h"
 #include "core/windows/main_window.h"
 
 #include <QAction>
@@ -50,46 +52,39 @@ void TForm1::sumamultiplicador()
 
 void TForm1::conectaLibros()
 {
-    static MainWindowLink link;
-    link = MainWindowLink();
-    link.window = this;
-    link.StringGrid1 = StringGrid1;
-    link.StringGrid2 = StringGrid2;
-    link.Panel3 = Panel3;
-    link.Panel11 = Panel11;
-    link.Label40 = Label40;
-    link.Label49 = Label49;
-    link.Label50 = Label50;
-    link.Label67 = Label67;
-    link.Label68 = Label68;
-    link.ComboBox1 = ComboBox1;
-    link.ComboBox2 = ComboBox2;
-    link.ComboBox3 = ComboBox3;
-    link.ComboBox4 = ComboBox4;
-    link.ComboBox5 = ComboBox5;
-    link.Edit1 = Edit1;
-    link.Edit4 = Edit4;
-    link.Edit5 = Edit5;
-    link.RecalcularPuntos1 = RecalcularPuntos1;
-    link.IntercambiodeLog1 = ProcesarLog1->menuAction();
-    link.ModosDigitales1 = ModosDigitales1->menuAction();
-    link.PromocinRadio1 = PromocinRadio1->menuAction();
-    link.PermitirQSOExterno1 = PermitirQSOExterno1;
-    link.Sincronizar1 = Sincronizar1->menuAction();
-    link.Master1 = Master1;
-    link.Esclavo1 = Esclavo1;
-    link.Desactivado1 = Desactivado1;
-    link.StatusBar1 = StatusBar1;
-    link.Button1Click = [this] { Button1->click(); };
-    link.limpiaPaneles = [this] { limpiaPaneles(); };
-    link.dameconfirmados = [this] { dameconfirmados(); };
-    link.GetAppVersion = [] { return TForm1::GetAppVersion(); };
-    setMainLink(&link);
-    QWidget *self = this;
-    connect(this, &QObject::destroyed, [self] {
-        if (mainLink().window == self)
-            setMainLink(nullptr);
-    });
+    // What the log-book windows and the services ask this window to show.
+    zvk::MainView &view = app().mainView();
+    MainViewControls c;
+    c.window = this;
+    c.Panel3 = Panel3;
+    c.Panel11 = Panel11;
+    c.Label40 = Label40;
+    c.Label49 = Label49;
+    c.Label50 = Label50;
+    c.Label67 = Label67;
+    c.Label68 = Label68;
+    c.ComboBox1 = ComboBox1;
+    c.ComboBox2 = ComboBox2;
+    c.ComboBox3 = ComboBox3;
+    c.ComboBox4 = ComboBox4;
+    c.ComboBox5 = ComboBox5;
+    c.Edit1 = Edit1;
+    c.RecalcularPuntos1 = RecalcularPuntos1;
+    c.IntercambiodeLog1 = ProcesarLog1->menuAction();
+    c.ModosDigitales1 = ModosDigitales1->menuAction();
+    c.PromocinRadio1 = PromocinRadio1->menuAction();
+    c.PermitirQSOExterno1 = PermitirQSOExterno1;
+    c.Sincronizar1 = Sincronizar1->menuAction();
+    c.Master1 = Master1;
+    c.Esclavo1 = Esclavo1;
+    c.Desactivado1 = Desactivado1;
+    c.StatusBar1 = StatusBar1;
+    mirrorMainView(view, app().entryPanel(), c, this);
+    connect(&view, &zvk::MainView::panelsCleared, this, &TForm1::limpiaPaneles);
+    connect(&view, &zvk::MainView::statisticsRequested, Button1, &QPushButton::click);
+    connect(&view, &zvk::MainView::confirmationsRequested, this, &TForm1::dameconfirmados);
+    // Each log book opened or created is shown.
+    view.follow(&m_log);
 
     // A menu follows the state of its own entry in the menu bar.
     for (QMenu *m : {ProcesarLog1, ModosDigitales1, PromocinRadio1, Sincronizar1})

@@ -201,8 +201,11 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     QObject::connect(h->RecuperarCopiadeSeguridad1, &QAction::triggered, h, recuperaCopiaDisco);
     QObject::connect(h->N10, &QAction::triggered, h, guardaCopiaServidor);
     QObject::connect(h->DescargarcopiadeSeguridaddelServidordelZVK1, &QAction::triggered, h, descargaCopiaServidor);
-    mainLink().RecuperarCopiadeSeguridad1 = h->RecuperarCopiadeSeguridad1;
-    mainLink().services = &h->browser;
+    app().services = &h->browser;
+    QObject::connect(h, &QObject::destroyed, [services = &h->browser] {
+        if (app().services == services)
+            app().services = nullptr;
+    });
     h->browser.links = &h->links;
     conectaEnlaces(m, h->links, h);
 

@@ -9,6 +9,7 @@
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/forms.h"
+#include "core/main_view.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"
@@ -111,7 +112,8 @@ StationLinkHub::StationLinkHub(TForm1 *m)
     EstadoEnlace1 = menu->addAction(link.statusText());
     EstadoEnlace1->setObjectName(QStringLiteral("EstadoEnlace1"));
     EstadoEnlace1->setEnabled(false);
-    mainLink().ImportardesdeMaster1 = ImportardesdeMaster1;
+    // The link switched off from outside its menu (the log-book browser found no master).
+    connect(&app().mainView(), &MainView::linkSwitchedOff, this, [this] { ImportardesdeMaster1->setEnabled(false); });
     connect(m->Master1, &QAction::triggered, this, &StationLinkHub::Master1Click);
     connect(m->Esclavo1, &QAction::triggered, this, &StationLinkHub::Esclavo1Click);
     connect(m->Desactivado1, &QAction::triggered, this, &StationLinkHub::Desactivado1Click);

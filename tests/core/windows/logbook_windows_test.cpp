@@ -16,6 +16,9 @@
 #include "core/windows/expedition_window.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
+#include "core/windows/main_view_mirror.h"
+#include "core/entry_panel_model.h"
+#include "core/main_view.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/qt_translations.h"
@@ -100,8 +103,6 @@ protected:
 
         main.setObjectName("Form1");
         link.window = &main;
-        link.StringGrid1 = &grid1;
-        link.StringGrid2 = &grid2;
         zvktest::rewriteLog(log, [](StringGrid &g) { emptyLogGrid(g); });
         panel = contestpanel::build(&grid2, &main);
         link.Panel11 = panel.Panel11;
@@ -116,18 +117,29 @@ protected:
             *c = new QComboBox(&main);
         link.ComboBox3->setEditable(true);
         link.Edit1 = new QLineEdit(&main);
-        link.Edit4 = new QLineEdit(&main);
-        link.Edit5 = new QLineEdit(&main);
+        Edit4 = new QLineEdit(&main);
+        Edit5 = new QLineEdit(&main);
         for (QAction **a : {&link.RecalcularPuntos1, &link.IntercambiodeLog1, &link.ModosDigitales1,
                             &link.PromocinRadio1, &link.PermitirQSOExterno1, &link.Sincronizar1, &link.Master1,
-                            &link.Esclavo1, &link.Desactivado1, &link.ImportardesdeMaster1}) {
+                            &link.Esclavo1, &link.Desactivado1}) {
             *a = new QAction(&main);
             (*a)->setCheckable(true);
             (*a)->setEnabled(false);
         }
         link.StatusBar1 = new PanelStatusBar(7, 80, &main);
-        link.services = &services;
-        setMainLink(&link);
+        ctx.services = &services;
+        // The main window's part: its controls follow the view, its entry fields the
+        // entry panel's model.
+        mirrorMainView(ctx.mainView(), ctx.entryPanel(), link, &main);
+        ctx.mainView().follow(&log);
+        ctx.entryPanel().setExchangeEnabled(false);
+        Edit5->setEnabled(false);
+        QObject::connect(&ctx.entryPanel(), &EntryPanel::exchangeEnabledChanged, Edit5, &QWidget::setEnabled);
+        QObject::connect(&ctx.entryPanel(), &EntryPanel::textChanged, Edit4,
+                         [this](EntryPanel::Field f, const QString &t) {
+                             if (f == EntryPanel::Field::Frequency)
+                                 Edit4->setText(t);
+                         });
 
         f4 = new TForm4(&main);
         f19 = new TForm19(&main);
@@ -141,7 +153,6 @@ protected:
 
     void TearDown() override
     {
-        setMainLink(nullptr);
         setApp(nullptr);
     }
 
@@ -208,7 +219,8 @@ protected:
     const QStringList &bandas = log.pickedBands(), &modos = log.pickedModes();
     QMainWindow main;
     contestpanel::Widgets panel;
-    MainWindowLink link;
+    MainViewControls link;
+    QLineEdit *Edit4 = nullptr, *Edit5 = nullptr;
     TForm4 *f4 = nullptr;
     TForm19 *f19 = nullptr;
     TForm48 *f48 = nullptr;
@@ -239,7 +251,7 @@ TEST_F(LogBookWindows, CreatingAContestLog)
     EXPECT_FALSE(panel.Panel11->isHidden());
     EXPECT_EQ(panel.Label67->text(), "PUNTOS: 000");
     EXPECT_TRUE(link.RecalcularPuntos1->isEnabled());
-    EXPECT_TRUE(link.Edit5->isEnabled());
+    EXPECT_TRUE(Edit5->isEnabled());
     EXPECT_TRUE(link.Panel3->isEnabled());
     EXPECT_EQ(link.Label49->text(), "CONCURSO");
     EXPECT_EQ(link.Label50->text(), "DME: 33044");
@@ -276,7 +288,7 @@ TEST_F(LogBookWindows, CreatingAPlainLogOverAnExistingOne)
     EXPECT_EQ(lines->at(26), "--");
     EXPECT_TRUE(panel.Panel11->isHidden());
     EXPECT_FALSE(link.RecalcularPuntos1->isEnabled());
-    EXPECT_FALSE(link.Edit5->isEnabled());
+    EXPECT_FALSE(Edit5->isEnabled());
     EXPECT_EQ(link.ComboBox1->count(), 21);
     EXPECT_EQ(link.ComboBox2->currentText(), "SSB");
 }
@@ -459,7 +471,7 @@ TEST_F(LogBookWindows, OpeningAContestLogRestoresAndRescores)
     EXPECT_EQ(link.ComboBox3->currentText(), "EA1ABC");
     EXPECT_EQ(comboItems(link.ComboBox1), QStringList({"40M", "20M"}));
     EXPECT_EQ(link.ComboBox1->currentText(), "20M"); // the last contact's band
-    EXPECT_EQ(link.Edit4->text(), "14200123");        // its frequency, commas out, 8 characters
+    EXPECT_EQ(Edit4->text(), "14200123");        // its frequency, commas out, 8 characters
     EXPECT_EQ(fc, 1.5);
     EXPECT_EQ(grid2.cell(1, 0), "40M");
     EXPECT_EQ(grid2.cell(8, 1), "5");

@@ -1,0 +1,110 @@
+#pragma once
+// What the main window shows of the open log and of the program's links, kept below the
+// windows: the log-book windows (browser, expedition window, contest panel) and the
+// services write it here, the main window mirrors it into its own controls. It follows
+// the log book by itself: each log opened or created (LogEvents::logOpened) shows the
+// log's name, station, municipality and operators, enables the entry panel and the
+// menus of an open log, and asks for the panels of the previous log to be emptied.
+// The main window writes some of the same controls itself (the add road's score label,
+// the operator's own ticks), so every setter announces its value each time it is called,
+// changed or not, and the value kept is the last one asked for.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace zvk {
+
+class LogBook;
+
+class MainView : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Follows `book`'s opened logs (a view follows one book at a time).
+    void follow(LogBook *book);
+    // What opening or creating a log shows of `logName`, the log now open in the book.
+    void showOpenLog(const LogBook &book, const QString &logName);
+
+    // "ZVK Desktop" + version + " (Beta) Tarvo [" + NAME + "]"; empty until a log opens.
+    QString caption() const { return m_caption; }
+    static QString appVersion();
+    // Labels of the open log: its station's call, its name, "DME: " + its municipality.
+    QString stationCall() const { return m_stationCall; }
+    QString logName() const { return m_logName; }
+    QString municipality() const { return m_municipality; }
+    // The entry panel takes input, and the menus of an open log are enabled.
+    bool logShown() const { return m_logShown; }
+    // The operators' list of the entry panel (the first one chosen).
+    QStringList operators() const { return m_operators; }
+
+    // The entry panel's band and mode lists, with the one chosen (shown without running
+    // the list's handlers).
+    QStringList bands() const { return m_bands; }
+    QStringList modes() const { return m_modes; }
+    void setBands(const QStringList &items, const QString &selected);
+    void setModes(const QStringList &items, const QString &selected);
+    // Chooses a band or mode of the lists without running the list's handlers, and an
+    // operator (typed into the list when it lacks it).
+    void chooseBand(const QString &band) { emit bandChosen(band); }
+    void chooseMode(const QString &mode) { emit modeChosen(mode); }
+    void chooseOperator(const QString &op) { emit operatorChosen(op); }
+
+    // The contest panel (score grid and labels) and its "Recalcular Puntos" entry.
+    bool contestShown() const { return m_contest; }
+    void setContestShown(bool on);
+    // The contest panel's score label ("PUNTOS: " + score).
+    QString scoreLabel() const { return m_scoreLabel; }
+    void setScoreLabel(const QString &text);
+    // The sort pickers of the log grid (two or more contacts).
+    bool sortPickersEnabled() const { return m_sortPickers; }
+    void setSortPickersEnabled(bool on);
+
+    // The status bar's panel `panel`.
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString &text);
+    // The external-program interface listens ("Permitir QSO externo" ticked).
+    bool apiListening() const { return m_api; }
+    void setApiListening(bool on);
+    // The station link: its master role can be chosen (a log is open), and the link was
+    // switched off from outside its menu (the menu shows "Desactivado").
+    bool linkMasterEnabled() const { return m_master; }
+    void setLinkMasterEnabled(bool on);
+    void switchLinkOff() { emit linkSwitchedOff(); }
+
+    // Requests to the main window.
+    void refreshStatistics() { emit statisticsRequested(); }
+    void refreshConfirmations() { emit confirmationsRequested(); }
+    void focusCall() { emit callFocusRequested(); }
+
+signals:
+    void captionChanged(const QString &caption);
+    void openLogShown();                  // labels, operators and menus of a log just opened
+    void panelsCleared();                 // the panels showing the previous log's contacts
+    void bandsChanged(const QStringList &items, const QString &selected);
+    void modesChanged(const QStringList &items, const QString &selected);
+    void bandChosen(const QString &band);
+    void modeChosen(const QString &mode);
+    void operatorChosen(const QString &op);
+    void contestShownChanged(bool on);
+    void scoreLabelChanged(const QString &text);
+    void sortPickersEnabledChanged(bool on);
+    void statusTextChanged(int panel, const QString &text);
+    void apiListeningChanged(bool on);
+    void linkMasterEnabledChanged(bool on);
+    void linkSwitchedOff();
+    void statisticsRequested();
+    void confirmationsRequested();
+    void callFocusRequested();
+
+private:
+    QString m_caption, m_stationCall, m_logName, m_municipality, m_scoreLabel;
+    QStringList m_operators, m_bands, m_modes;
+    bool m_logShown = false, m_contest = false, m_sortPickers = false, m_api = false, m_master = false;
+    std::map<int, QString> m_status;
+    QMetaObject::Connection m_following;
+};
+
+} // namespace zvk

@@ -1,0 +1,117 @@
+#include "core/windows/main_view_mirror.h"
+
+#include "core/entry_panel_model.h"
+#include "core/main_view.h"
+#include "platform/widget_helpers.h"
+#include "platform/widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace zvk {
+
+namespace {
+
+void fill(QComboBox *combo, const QStringList &items, const QString &selected)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    const int i = combo->findText(selected);
+    combo->setCurrentIndex(i >= 0 ? i : (items.isEmpty() ? -1 : 0));
+}
+
+} // namespace
+
+void mirrorMainView(MainView &view, EntryPanel &entry, const MainViewControls &c, QObject *context)
+{
+    using F = EntryPanel::Field;
+    // A list written without its handlers: the model learns what it shows now.
+    auto told = [&entry](F field, QComboBox *combo) { entry.setText(field, combo->currentText()); };
+
+    if (c.window)
+        QObject::connect(&view, &MainView::captionChanged, context,
+                         [w = c.window](const QString &t) { w->setWindowTitle(t); });
+    QObject::connect(&view, &MainView::openLogShown, context, [&view, c, told] {
+        if (c.Panel3)
+            c.Panel3->setEnabled(true);
+        if (c.Label40)
+            c.Label40->setText(view.stationCall());
+        if (c.Label49)
+            c.Label49->setText(view.logName());
+        if (c.Label50)
+            c.Label50->setText(view.municipality());
+        if (c.ComboBox3) {
+            c.ComboBox3->clear();
+            c.ComboBox3->addItems(view.operators());
+            c.ComboBox3->setCurrentIndex(view.operators().isEmpty() ? -1 : 0);
+            told(F::Operator, c.ComboBox3);
+        }
+        for (QAction *a : {c.IntercambiodeLog1, c.ModosDigitales1, c.PromocinRadio1, c.PermitirQSOExterno1,
+                           c.Sincronizar1})
+            if (a)
+                a->setEnabled(true);
+    });
+    if (c.ComboBox1) {
+        QObject::connect(&view, &MainView::bandsChanged, context, [c, told](const QStringList &items, const QString &sel) {
+            fill(c.ComboBox1, items, sel);
+            told(F::Band, c.ComboBox1);
+        });
+        QObject::connect(&view, &MainView::bandChosen, context, [c, told](const QString &band) {
+            setComboText(c.ComboBox1, band, ComboSignals::Blocked);
+            told(F::Band, c.ComboBox1);
+        });
+    }
+    if (c.ComboBox2) {
+        QObject::connect(&view, &MainView::modesChanged, context, [c, told](const QStringList &items, const QString &sel) {
+            fill(c.ComboBox2, items, sel);
+            told(F::Mode, c.ComboBox2);
+        });
+        QObject::connect(&view, &MainView::modeChosen, context, [c, told](const QString &mode) {
+            setComboText(c.ComboBox2, mode, ComboSignals::Blocked);
+            told(F::Mode, c.ComboBox2);
+        });
+    }
+    if (c.ComboBox3)
+        QObject::connect(&view, &MainView::operatorChosen, context, [c, told](const QString &op) {
+            setComboText(c.ComboBox3, op, ComboSignals::Blocked);
+            told(F::Operator, c.ComboBox3);
+        });
+    QObject::connect(&view, &MainView::contestShownChanged, context, [c](bool on) {
+        for (QWidget *w : {c.Panel11, static_cast<QWidget *>(c.Label67), static_cast<QWidget *>(c.Label68)})
+            if (w)
+                w->setVisible(on);
+        if (c.RecalcularPuntos1)
+            c.RecalcularPuntos1->setEnabled(on);
+    });
+    if (c.Label67)
+        QObject::connect(&view, &MainView::scoreLabelChanged, context, [l = c.Label67](const QString &t) { l->setText(t); });
+    QObject::connect(&view, &MainView::sortPickersEnabledChanged, context, [c](bool on) {
+        for (QComboBox *p : {c.ComboBox4, c.ComboBox5})
+            if (p)
+                p->setEnabled(on);
+    });
+    if (c.StatusBar1)
+        QObject::connect(&view, &MainView::statusTextChanged, context,
+                         [bar = c.StatusBar1](int panel, const QString &t) { bar->setPanelText(panel, t); });
+    if (c.PermitirQSOExterno1)
+        QObject::connect(&view, &MainView::apiListeningChanged, context,
+                         [a = c.PermitirQSOExterno1](bool on) { a->setChecked(on); });
+    if (c.Master1)
+        QObject::connect(&view, &MainView::linkMasterEnabledChanged, context,
+                         [a = c.Master1](bool on) { a->setEnabled(on); });
+    QObject::connect(&view, &MainView::linkSwitchedOff, context, [c] {
+        for (QAction *a : {c.Master1, c.Esclavo1, c.Sincronizar1})
+            if (a)
+                a->setChecked(false);
+        if (c.Desactivado1)
+            c.Desactivado1->setChecked(true);
+    });
+    if (c.Edit1)
+        QObject::connect(&view, &MainView::callFocusRequested, context, [e = c.Edit1] { e->setFocus(); });
+}
+
+} // namespace zvk
