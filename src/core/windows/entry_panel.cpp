@@ -294,7 +294,9 @@ public:
         const std::pair<F, QLineEdit *> edits[] = {
             {F::Call, f->Edit1}, {F::RstReceived, f->Edit2}, {F::RstSent, f->Edit3},
             {F::Frequency, f->Edit4}, {F::Exchange, f->Edit5}};
-        for (const auto &[field, edit] : edits) {
+        for (const auto &pair : edits) {
+            const F field = pair.first; // named copies: lambdas below capture them
+            QLineEdit *edit = pair.second;
             m_edits[int(field)] = edit;
             model->setText(field, edit->text());
             // The text as it is now: a handler of the same change (upper-casing) may have
@@ -302,7 +304,9 @@ public:
             connect(edit, &QLineEdit::textChanged, this, [model, field, edit] { model->setText(field, edit->text()); });
         }
         const std::pair<F, QComboBox *> combos[] = {{F::Band, f->ComboBox1}, {F::Mode, f->ComboBox2}, {F::Operator, f->ComboBox3}};
-        for (const auto &[field, combo] : combos) {
+        for (const auto &pair : combos) {
+            const F field = pair.first;
+            QComboBox *combo = pair.second;
             m_combos[int(field)] = combo;
             model->setText(field, combo->currentText());
             connect(combo, &QComboBox::currentTextChanged, this, [model, field, combo] { model->setText(field, combo->currentText()); });
