@@ -288,7 +288,7 @@ namespace {
 class EntryMirror : public QObject
 {
 public:
-    EntryMirror(TForm1 *f, zvk::EntryPanel *model) : QObject(f), m_f(f), m_model(model)
+    EntryMirror(TForm1 *f, zvk::EntryPanel *model) : QObject(f), m_exchange(f->Edit5), m_model(model)
     {
         using F = zvk::EntryPanel::Field;
         const std::pair<F, QLineEdit *> edits[] = {
@@ -344,13 +344,15 @@ public:
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_f->Edit5 && e->type() == QEvent::EnabledChange)
-            m_model->setExchangeEnabled(m_f->Edit5->isEnabled());
+        // The field itself, not through the window: this also runs while the window is
+        // being taken down.
+        if (o == m_exchange && e->type() == QEvent::EnabledChange)
+            m_model->setExchangeEnabled(m_exchange->isEnabled());
         return false;
     }
 
 private:
-    TForm1 *m_f;
+    QLineEdit *m_exchange;
     zvk::EntryPanel *m_model;
     QLineEdit *m_edits[zvk::EntryPanel::kFieldCount] = {};
     QComboBox *m_combos[zvk::EntryPanel::kFieldCount] = {};
