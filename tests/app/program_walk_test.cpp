@@ -635,7 +635,8 @@ void walkInside(QSize screen)
 
     // The cluster window closed and shown again stands where it stood (its place is stored
     // and put back as the same corner, not a title bar away).
-    if (const Win *cluster = walk.map().windowNamed(QStringLiteral("Form33"))) {
+    const Map shown = walk.map(); // kept: the window found below points into it
+    if (const Win *cluster = shown.windowNamed(QStringLiteral("Form33"))) {
         const qulonglong id = cluster->id;
         xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(id), QStringLiteral("150"),
              QStringLiteral("200")});
