@@ -10,10 +10,11 @@
 
 namespace zvk {
 
-inline quint64 orderPrefix(QStringView s)
+namespace detail {
+// Up to 8 characters of `s` as 8 bytes; `saturated` carries over from an earlier chunk.
+inline quint64 orderChunk(QStringView s, bool &saturated)
 {
     quint64 key = 0;
-    bool saturated = false;
     for (int i = 0; i < 8; ++i) {
         unsigned b = 0;
         if (saturated) {
@@ -30,6 +31,13 @@ inline quint64 orderPrefix(QStringView s)
         key = (key << 8) | b;
     }
     return key;
+}
+} // namespace detail
+
+inline quint64 orderPrefix(QStringView s)
+{
+    bool saturated = false;
+    return detail::orderChunk(s, saturated);
 }
 
 } // namespace zvk
@@ -52,22 +60,8 @@ inline OrderKey16 orderKey16(QStringView s)
 {
     OrderKey16 k;
     bool saturated = false;
-    for (int i = 0; i < 16; ++i) {
-        unsigned b = 0;
-        if (saturated) {
-            b = 0xFF;
-        } else if (i < s.size()) {
-            const char16_t u = s[i].unicode();
-            if (u >= 0xFF) {
-                saturated = true;
-                b = 0xFF;
-            } else {
-                b = u;
-            }
-        }
-        quint64 &half = i < 8 ? k.high : k.low;
-        half = (half << 8) | b;
-    }
+    k.high = detail::orderChunk(s, saturated);
+    k.low = detail::orderChunk(s.size() > 8 ? s.sliced(8) : QStringView(), saturated);
     k.exact = !saturated && s.size() <= 16;
     return k;
 }

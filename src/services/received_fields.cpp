@@ -100,4 +100,24 @@ QString blankedControls(QString text)
     return text;
 }
 
+QString receivedField(const QHash<QString, QString> &fields, const char *tag)
+{
+    return blankedControls(fields.value(QLatin1String(tag))).trimmed().toUpper();
+}
+
+std::optional<QString> receivedCall(const QHash<QString, QString> &fields, QString *error)
+{
+    const QString call = fields.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
+    QString why;
+    if (call.isEmpty())
+        why = QStringLiteral("Registro sin indicativo");
+    else if (!isCallSignText(call))
+        why = QStringLiteral("Indicativo con caracteres no válidos: %1").arg(blankedControls(call).simplified());
+    else
+        return call;
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
 } // namespace zvk::services

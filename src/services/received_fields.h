@@ -13,6 +13,7 @@
 // - Control characters (NUL, CR, LF and the other C0 characters, and DEL) in any other
 //   field become blanks, so no line break or NUL ever reaches a log cell.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -27,5 +28,12 @@ bool isCallSignText(QStringView call);
 
 // Every control character of `text` as a blank.
 QString blankedControls(QString text);
+
+// A received field as the log keeps it: controls blanked, trimmed, in capitals.
+QString receivedField(const QHash<QString, QString> &fields, const char *tag);
+
+// The record's CALL without blanks, in capitals; nullopt with `error` when it is missing
+// or holds a character no call has.
+std::optional<QString> receivedCall(const QHash<QString, QString> &fields, QString *error);
 
 } // namespace zvk::services

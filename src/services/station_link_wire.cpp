@@ -304,14 +304,13 @@ std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *e
     if (!values)
         return fail(why);
     const QHash<QString, QString> &v = *values;
-    auto up = [&](const char *tag) { return blankedControls(v.value(QLatin1String(tag))).trimmed().toUpper(); };
+    auto up = [&](const char *tag) { return receivedField(v, tag); };
 
     TimedContact c;
-    c.call = v.value(QStringLiteral("CALL")).trimmed().toUpper().remove(QLatin1Char(' '));
-    if (c.call.isEmpty())
-        return fail(QStringLiteral("Registro sin indicativo"));
-    if (!isCallSignText(c.call))
-        return fail(QStringLiteral("Indicativo con caracteres no válidos: %1").arg(blankedControls(c.call).simplified()));
+    const std::optional<QString> call = receivedCall(v, &why);
+    if (!call)
+        return fail(why);
+    c.call = *call;
     c.band = up("BAND");
     c.mode = up("MODE");
     c.rstSent = up("RST_SENT");
