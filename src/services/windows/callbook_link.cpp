@@ -1,8 +1,6 @@
 #include "services/windows/callbook_link.h"
 
 #include "platform/front_window.h"
-#include "services/members.h"
-#include "services/windows/members_windows.h"
 
 #include "core/config_store.h"
 #include "core/geodesy.h"
@@ -11,7 +9,6 @@
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/prompter.h"
-#include "services/windows/connecting_box.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -139,18 +136,21 @@ bool CallbookLink::panelConnected(Service s) const
 void CallbookLink::beginConnecting()
 {
     ++m_connecting;
-    if (TForm43 *box = app().forms.Form43)
-        if (!box->isVisible())
-            zvk::front::show(box);
+    if (m_box && !m_box->isVisible())
+        zvk::front::show(m_box);
 }
 
 void CallbookLink::endConnecting()
 {
     if (m_connecting > 0)
         --m_connecting;
-    if (m_connecting == 0)
-        if (TForm43 *box = app().forms.Form43)
-            box->close();
+    if (m_connecting == 0 && m_box)
+        m_box->close();
+}
+
+void CallbookLink::stopMonitor()
+{
+    m_main->Timer5->stop();
 }
 
 void CallbookLink::DatosdeQRZcom1Click()
@@ -205,7 +205,7 @@ void CallbookLink::Timer5Timer()
         return;
     }
     if (app().status().conexionZvk() == 0)
-        membersLogin();
+        emit membersLoginDue();
     if (app().status().conexionQrz() == 1)
         return;
     app().status().setConexionQrz(1); // tried once for this connection
@@ -220,34 +220,6 @@ void CallbookLink::Timer5Timer()
         }
         monitorLogin(s);
     }
-}
-
-void CallbookLink::membersLogin()
-{
-    TForm21 *form = app().forms.Form21;
-    if (!form)
-        return;
-    app().status().setConexionZvk(1); // tried once for this connection
-    // Without a member's call there is nobody to log in: no request is sent.
-    if (form->Edit1->text().trimmed().isEmpty())
-        return;
-    QPointer<CallbookLink> self(this);
-    QPointer<TForm21> login(form);
-    form->login.request(form->Edit1->text(), form->Edit2->text(), [self, login](const QString &reply) {
-        if (!self || !login)
-            return;
-        TForm1 *m = self->m_main;
-        // A request that failed leaves the member logged out until the connection returns.
-        if (reply == QLatin1String(members::kImposible)) {
-            m->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
-            return;
-        }
-        // Any answer counts as connected; the reply's evaluation corrects panel 0 for a
-        // refused call sign or a member without rights.
-        app().status().setConexionZvk(1);
-        m->StatusBar1->setPanelText(0, QStringLiteral("Conectado al ZVK"));
-        login->setMemo1(reply);
-    });
 }
 
 void CallbookLink::monitorLogin(Service s)

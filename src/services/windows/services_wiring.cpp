@@ -6,6 +6,8 @@
 #include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
+#include "core/program_events.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
@@ -16,7 +18,9 @@
 #include "exchange/ftp_store.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "platform/widgets.h"
 #include "services/eqsl_uploader.h"
+#include "services/windows/callbook_link.h"
 #include "services/windows/connecting_box.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/external_api_wiring.h"
@@ -60,10 +64,10 @@ QString logsDir()
     return app().folder ? app().folder->logsDir() : QStringLiteral("logs");
 }
 
+// The lists of log books read the folder again.
 void refreshBrowser()
 {
-    if (TForm19 *b = app().forms.Form19)
-        b->FormShow();
+    emit app().program().logFilesChanged();
 }
 
 // Files arrived in logs/: the open log book is read again when they replaced it, the
@@ -92,7 +96,7 @@ class BrowserServices : public LogBookServices
 public:
     void entraMiembros(std::function<void(const QString &)> done) override
     {
-        TForm21 *w = app().forms.Form21;
+        TForm21 *w = login;
         if (!w) {
             done(QString::fromLatin1(members::kImposible));
             return;
@@ -104,7 +108,7 @@ public:
     }
     void miembroConectado(const QString &reply) override
     {
-        if (TForm21 *w = app().forms.Form21) {
+        if (TForm21 *w = login) {
             w->zvkkey = reply;
             w->setMemo1(QStringLiteral("CONECTADO"));
         }
@@ -113,18 +117,17 @@ public:
     void recuperaCopia() override { recuperaCopiaDisco(); }
     bool esclavoActivo() override
     {
-        StationLinkHub *h = StationLinkHub::of(app().forms.Form1);
-        return h && h->esclavoActivo();
+        return stationLink && stationLink->esclavoActivo();
     }
     void enviaAlMaster(const QString &texto) override
     {
-        if (StationLinkHub *h = StationLinkHub::of(app().forms.Form1))
-            h->enviaAlMaster(texto);
+        if (stationLink)
+            stationLink->enviaAlMaster(texto);
     }
     void desactivaEsclavo() override
     {
-        if (StationLinkHub *h = StationLinkHub::of(app().forms.Form1))
-            h->desactivaEsclavo();
+        if (stationLink)
+            stationLink->desactivaEsclavo();
     }
     bool activaApi() override { return links && services::activaApi(*links); }
     QString estadoApi() const override
@@ -137,6 +140,8 @@ public:
             services::desactivaApi(*links);
     }
     Links *links = nullptr;
+    QPointer<TForm21> login;               // the members' log-in window
+    QPointer<StationLinkHub> stationLink;  // the station link's slave side
 };
 
 // What lives as long as the main window: the uploader and the backup menu entries.
@@ -144,6 +149,7 @@ struct Hub : QObject
 {
     explicit Hub(TForm1 *m) : QObject(m), uploader(m->logBook(), this) {}
     eqsl::Uploader uploader;
+    QPointer<TForm21> login; // the members' log-in window (its call sign, its session)
     BrowserServices browser;
     Links links;
     QAction *CrearCopiadeSeguridaddetodo1 = nullptr, *RecuperarCopiadeSeguridad1 = nullptr, *N10 = nullptr,
@@ -152,9 +158,9 @@ struct Hub : QObject
 
 QPointer<Hub> g_hub;
 
-Hub *hub()
+// The hub of main window `m`, made on first use.
+Hub *hub(TForm1 *m)
 {
-    TForm1 *m = app().forms.Form1;
     if (!m)
         return nullptr;
     if (!g_hub || g_hub->parent() != m)
@@ -177,17 +183,17 @@ QAction *subItem(QAction *parentItem, const char *name, const char *caption)
 // Status panel 3 double-clicked while it shows "ERROR eQSL": the reply without markup.
 struct StatusBarClicks : QObject
 {
-    using QObject::QObject;
+    StatusBarClicks(PanelStatusBar *bar, Hub *h) : QObject(h), m_bar(bar), m_hub(h) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            TForm1 *m = app().forms.Form1;
-            Hub *h = hub();
-            if (m && h && m->StatusBar1->panelText(3) == QLatin1String("ERROR eQSL"))
-                say(eqsl::withoutMarkup(h->uploader.lastReply()));
-        }
+        if (e->type() == QEvent::MouseButtonDblClick && m_bar->panelText(3) == QLatin1String("ERROR eQSL"))
+            say(eqsl::withoutMarkup(m_hub->uploader.lastReply()));
         return QObject::eventFilter(o, e);
     }
+
+private:
+    PanelStatusBar *m_bar; // the main window's; it outlives the hub
+    Hub *m_hub;
 };
 
 void conectaPrincipal(TForm1 *m, Hub *h)
@@ -207,27 +213,22 @@ void conectaPrincipal(TForm1 *m, Hub *h)
             app().services = nullptr;
     });
     h->browser.links = &h->links;
+    h->browser.stationLink = StationLinkHub::of(m);
     conectaEnlaces(m, h->links, h);
 
     // eQSL upload: the add road's step, the grid menu, the tick, the status bar.
     eqsl::Uploader &up = h->uploader;
     up.host = QUrl(keyOr(eqsl::kHostKey, eqsl::kDefaultHost));
-    up.credentials = [] {
-        TForm25 *w = app().forms.Form25;
-        return w ? w->credentials() : eqsl::Credentials{};
-    };
-    up.defaultComment = [] {
-        TForm25 *w = app().forms.Form25;
-        return w ? w->Edit3->text() : QString();
-    };
+    // The access window's credentials and comment: set as it is created.
     up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
     up.showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };
-    QObject::connect(&up, &eqsl::Uploader::status, m, [m](const QString &t) { m->StatusBar1->setPanelText(3, t); });
-    QObject::connect(&up, &eqsl::Uploader::failed, m,
-                     [m](const QString &why) { m->StatusBar1->setPanelText(3, QStringLiteral("ERROR eQSL: ") + why); });
+    QObject::connect(&up, &eqsl::Uploader::status, h, [](const QString &t) { app().mainView().setStatusText(3, t); });
+    QObject::connect(&up, &eqsl::Uploader::failed, h, [](const QString &why) {
+        app().mainView().setStatusText(3, QStringLiteral("ERROR eQSL: ") + why);
+    });
     QObject::connect(&up, &eqsl::Uploader::marked, m, [m](int) {
         m->Label39->setText(QStringLiteral("QSO/eQSL Añadido"));
-        m->dameconfirmados();
+        app().mainView().refreshConfirmations();
     });
     m->logBook().followOns().setEqsl(&up);
     QObject::connect(h, &QObject::destroyed, [book = &m->logBook(), upp = &up] {
@@ -236,9 +237,9 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     });
     QObject::connect(m->EnviarleeQSL1, &QAction::triggered, h, [m, h] {
         h->uploader.send(m->StringGrid1->row(), QString());
-        m->dameconfirmados();
+        app().mainView().refreshConfirmations();
     });
-    QObject::connect(m->EnviarleMyeQSL1, &QAction::triggered, m, [m] { m->dameconfirmados(); });
+    QObject::connect(m->EnviarleMyeQSL1, &QAction::triggered, m, [] { app().mainView().refreshConfirmations(); });
     QObject::connect(m->EnviareQSL1, &QAction::triggered, m, [m](bool checked) {
         if (key(QStringLiteral("eQSLPass")).isEmpty() || key(QStringLiteral("eQSLUser")).isEmpty()) {
             say(QStringLiteral("No se puede conectar a eQSL, compruebe la configuración..."));
@@ -248,7 +249,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
         }
         m->guarda(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     });
-    m->StatusBar1->installEventFilter(new StatusBarClicks(h));
+    m->StatusBar1->installEventFilter(new StatusBarClicks(m->StatusBar1, h));
 }
 
 } // namespace
@@ -262,11 +263,14 @@ void creaForm21(Forms &f)
     w->login.host = QUrl(keyOr(members::kHostKey, members::kDefaultHost));
     w->FormCreate();
     if (TForm1 *m = f.Form1) {
-        w->setConexion = [](int v) { app().status().setConexionZvk(v); };
-        w->setPanel0 = [m](const QString &t) { m->StatusBar1->setPanelText(0, t); };
         QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
-        if (Hub *h = hub())
+        if (callbook::CallbookLink *link = callbook::CallbookLink::of(m))
+            QObject::connect(link, &callbook::CallbookLink::membersLoginDue, w, &TForm21::entraDesdeMonitor);
+        if (Hub *h = hub(m)) {
             conectaPrincipal(m, h);
+            h->login = w;
+            h->browser.login = w;
+        }
     }
 }
 
@@ -275,13 +279,10 @@ void creaForm22(Forms &f)
     auto *w = new TForm22(f.Form1);
     f.Form22 = w;
     w->account = storeAccount;
-    w->member = [] {
-        TForm21 *l = app().forms.Form21;
-        return l ? l->Edit1->text() : QString();
-    };
+    w->member = [login = QPointer<TForm21>(f.Form21)] { return login ? login->Edit1->text() : QString(); };
     w->logsDir = logsDir;
-    w->llegaron = arrived;
-    w->alCerrar = refreshBrowser;
+    QObject::connect(w, &TForm22::llegaron, w, arrived);
+    QObject::connect(w, &TForm22::cerrado, w, refreshBrowser);
 }
 
 void creaForm25(Forms &f)
@@ -291,17 +292,17 @@ void creaForm25(Forms &f)
     w->leekey = key;
     w->grabakey = grabakey;
     w->FormCreate();
-    w->guardado = [](const QString &user, const QString &password, const QString &comment) {
-        if (TForm26 *p = app().forms.Form26)
-            p->Label2->setText(user);
-        if (TForm42 *s = app().forms.Form42) {
-            s->Edit7->setText(user);
-            s->Edit8->setText(password);
-            s->Edit10->setText(comment);
-        }
-    };
-    if (TForm1 *m = f.Form1)
+    // The external-services window shows the eQSL account saved here.
+    if (TForm42 *s = f.Form42)
+        QObject::connect(w, &TForm25::guardado, s, &TForm42::muestraEqsl);
+    if (TForm1 *m = f.Form1) {
         QObject::connect(m->AccesoeQSL1, &QAction::triggered, w, [w] { zvk::front::exec(w); });
+        if (Hub *h = g_hub; h && h->parent() == m) {
+            QPointer<TForm25> access(w);
+            h->uploader.credentials = [access] { return access ? access->credentials() : eqsl::Credentials{}; };
+            h->uploader.defaultComment = [access] { return access ? access->Edit3->text() : QString(); };
+        }
+    }
 }
 
 void creaForm26(Forms &f)
@@ -309,15 +310,13 @@ void creaForm26(Forms &f)
     auto *w = new TForm26(f.Form1);
     f.Form26 = w;
     w->host = QUrl(keyOr(eqsl::kHostKey, eqsl::kDefaultHost));
-    w->credentials = [] {
-        TForm25 *a = app().forms.Form25;
-        return a ? a->credentials() : eqsl::Credentials{};
+    w->credentials = [access = QPointer<TForm25>(f.Form25)] {
+        return access ? access->credentials() : eqsl::Credentials{};
     };
-    w->showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };
-    w->dameconfirmados = [] {
-        if (TForm1 *m = app().forms.Form1)
-            m->dameconfirmados();
-    };
+    // The panel shows the call sign of the account saved in the access window.
+    if (TForm25 *a = f.Form25)
+        QObject::connect(a, &TForm25::guardado, w, [w](const QString &user) { w->Label2->setText(user); });
+    QObject::connect(w, &TForm26::confirmadosMarcados, w, [] { app().mainView().refreshConfirmations(); });
     w->visor = f.Form27;
     w->caja = f.Form43;
     if (TForm1 *m = f.Form1)
@@ -330,10 +329,10 @@ void creaForm27(Forms &f)
     f.Form27 = w;
     if (TForm26 *p = f.Form26) {
         p->visor = w;
-        w->alMostrar = [p] {
+        QObject::connect(w, &TForm27::mostrado, p, [p] {
             p->Timer1->stop();
             p->Label14->hide();
-        };
+        });
     }
 }
 
@@ -392,8 +391,7 @@ void recuperaCopiaDisco()
         return;
     }
     arrived(r.restored);
-    if (TForm1 *m = app().forms.Form1)
-        m->Master1->setEnabled(true);
+    app().mainView().setLinkMasterEnabled(true);
     if (r.refused.isEmpty()) {
         p->message(QStringLiteral("Recuperados todos los libros de guardia de la Copia de Seguridad"));
         return;
@@ -408,19 +406,19 @@ void recuperaCopiaDisco()
 
 void guardaCopiaServidor()
 {
-    TForm1 *m = app().forms.Form1;
-    TForm21 *login = app().forms.Form21;
-    if (!m || !login)
+    Hub *h = g_hub;
+    TForm21 *login = h ? h->login.data() : nullptr;
+    if (!login)
         return;
-    if (m->logBook().grid().rowCount() <= 2) {
+    if (app().logBook().grid().rowCount() <= 2) {
         say(QStringLiteral("No hay nada que guardar..."));
         return;
     }
     if (app().status().conexionZvk() != 1)
         return;
-    const QString zvd = m->logBook().rutazvd;
+    const QString zvd = app().logBook().rutazvd;
     const QString member = login->Edit1->text();
-    QPointer<TForm1> self(m);
+    QPointer<Hub> self(h);
     login->compruebaAcceso([self, zvd, member](bool ok) {
         if (!self)
             return;
@@ -440,9 +438,8 @@ void guardaCopiaServidor()
 
 void descargaCopiaServidor()
 {
-    TForm1 *m = app().forms.Form1;
-    TForm21 *login = app().forms.Form21;
-    if (!m || !login)
+    TForm21 *login = g_hub ? g_hub->login.data() : nullptr;
+    if (!login)
         return;
     if (app().status().conexionZvk() != 1) {
         say(QStringLiteral("Sin conexión al ZVK..."));
