@@ -35,9 +35,9 @@ void arrived(const QStringList &names)
 ftpstore::Account storeAccount()
 {
     ftpstore::Account a;
-    a.host = keyOr(ftpstore::kHostKey, ftpstore::kDefaultHost);
-    a.user = keyOr(ftpstore::kUserKey, ftpstore::kDefaultUser);
-    a.password = keyOr(ftpstore::kPassKey, ftpstore::kDefaultPass);
+    a.host = serviceSetting(ftpstore::kHostKey, ftpstore::kDefaultHost);
+    a.user = serviceSetting(ftpstore::kUserKey, ftpstore::kDefaultUser);
+    a.password = serviceSetting(ftpstore::kPassKey, ftpstore::kDefaultPass);
     return a;
 }
 

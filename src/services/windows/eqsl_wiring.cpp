@@ -40,7 +40,7 @@ void creaForm26(Forms &f)
 {
     auto *w = new TForm26(f.Form1);
     f.Form26 = w;
-    w->host = QUrl(keyOr(eqsl::kHostKey, eqsl::kDefaultHost));
+    w->host = QUrl(serviceSetting(eqsl::kHostKey, eqsl::kDefaultHost));
     w->credentials = [access = QPointer<TForm25>(f.Form25)] {
         return access ? access->credentials() : eqsl::Credentials{};
     };

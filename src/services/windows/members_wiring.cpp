@@ -17,7 +17,7 @@ void creaForm21(Forms &f)
     f.Form21 = w;
     w->leekey = key;
     w->grabakey = grabakey;
-    w->login.host = QUrl(keyOr(members::kHostKey, members::kDefaultHost));
+    w->login.host = QUrl(serviceSetting(members::kHostKey, members::kDefaultHost));
     w->FormCreate();
     if (TForm1 *m = f.Form1) {
         QObject::connect(m->AccesoZVK1, &QAction::triggered, w, [w] { zvk::front::exec(w); });

@@ -69,7 +69,7 @@ void conectaPrincipal(TForm1 *m, Hub *h)
 
     // eQSL upload: the add road's step, the grid menu, the tick, the status bar.
     eqsl::Uploader &up = h->uploader;
-    up.host = QUrl(keyOr(eqsl::kHostKey, eqsl::kDefaultHost));
+    up.host = QUrl(serviceSetting(eqsl::kHostKey, eqsl::kDefaultHost));
     // The access window's credentials and comment: set as it is created.
     up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
     up.showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };

@@ -6,11 +6,11 @@
 #include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"
-#include "platform/data_folder.h"
 #include "services/eqsl_uploader.h"
 #include "services/windows/backup_menus.h"
 #include "services/windows/external_api_wiring.h"
 #include "services/windows/members_windows.h"
+#include "services/windows/service_settings.h"
 #include "services/windows/station_link_wiring.h"
 
 #include <QLineEdit>
@@ -32,16 +32,6 @@ inline bool grabakey(const QString &k, const QString &v)
     return app().config && app().config->grabakey(k, v);
 }
 
-inline QString keyOr(const char *k, const char *fallback)
-{
-    const QString v = key(QString::fromLatin1(k));
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
-
-inline QString logsDir()
-{
-    return app().folder ? app().folder->logsDir() : QStringLiteral("logs");
-}
 
 // The services the log-book browser calls.
 class BrowserServices : public LogBookServices

@@ -40,7 +40,6 @@ namespace {
 // Every interface unless the operator keeps the link to this machine.
 QHostAddress masterAddress() { return serviceAddress(kLinkLocalOnlyKey); }
 
-QString logsDir() { return app().folder ? app().folder->logsDir() : QStringLiteral("logs"); }
 QString tmpDir() { return app().folder ? app().folder->tmpDir() : QStringLiteral("tmp"); }
 
 // A message once the socket's handler has returned: the link's work never waits for
