@@ -143,10 +143,7 @@ StationLinkHub::StationLinkHub(TForm1 *m)
             m->logBook().setColumnWidth(logcol::UNIX, 0);
     };
     h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
-    h.setSortPickersEnabled = [m](bool on) {
-        m->ComboBox4->setEnabled(on);
-        m->ComboBox5->setEnabled(on);
-    };
+    h.setSortPickersEnabled = [](bool on) { app().mainView().setSortPickersEnabled(on); };
     h.showAddedNotice = [m] {
         m->Label39->setText(QString::fromUtf8("QSO Añadido"));
         QPalette p = m->Label39->palette();
@@ -155,7 +152,7 @@ StationLinkHub::StationLinkHub(TForm1 *m)
         m->Label39->show();
         m->Timer2->start();
     };
-    h.setAddedStatus = [m](const QString &t) { m->StatusBar1->setPanelText(5, t); };
+    h.setAddedStatus = [](const QString &t) { app().mainView().setStatusText(5, t); };
     h.rescore = [m] { m->RecalcularPuntos1->trigger(); };
     connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
     connect(&adder, &LinkContactAdder::refused, m, [m](const QString &call, const QString &why) {
