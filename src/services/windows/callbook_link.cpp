@@ -5,6 +5,7 @@
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
+#include "core/main_view.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -169,7 +170,7 @@ void CallbookLink::tick(Service s, bool checked)
     QAction *item = m_main->*t.item;
     if (!checked) {
         m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-        m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+        app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
         item->setChecked(false);
         return;
     }
@@ -181,12 +182,12 @@ void CallbookLink::tick(Service s, bool checked)
         TForm1 *m = self->m_main;
         if (!validSession(session)) {
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             item->setChecked(false);
             if (app().prompter)
                 app().prompter->confirmOk(QString::fromUtf8(t.failure));
         } else {
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
         self->endConnecting();
@@ -199,9 +200,9 @@ void CallbookLink::Timer5Timer()
     if (!online) {
         app().status().setConexionQrz(0);
         app().status().setConexionZvk(0);
-        m_main->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
-        m_main->StatusBar1->setPanelText(1, QString::fromLatin1(kHamQthDisconnected));
-        m_main->StatusBar1->setPanelText(2, QString::fromLatin1(kQrzDisconnected));
+        app().mainView().setStatusText(0, QStringLiteral("Desconectado de ZVK"));
+        app().mainView().setStatusText(1, QString::fromLatin1(kHamQthDisconnected));
+        app().mainView().setStatusText(2, QString::fromLatin1(kQrzDisconnected));
         return;
     }
     if (app().status().conexionZvk() == 0)
@@ -214,7 +215,7 @@ void CallbookLink::Timer5Timer()
         QAction *item = m_main->*t.item;
         if (!item->isChecked()) {
             m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             item->setChecked(false);
             continue;
         }
@@ -232,13 +233,13 @@ void CallbookLink::monitorLogin(Service s)
         TForm1 *m = self->m_main;
         if (!validSession(session)) {
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             (m->*t.item)->setChecked(false);
             // Only HamQTH's failure is told from the monitor.
             if (s == Service::HamQth && app().prompter)
                 app().prompter->message(QString::fromUtf8(t.failure));
         } else {
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
     });
