@@ -3,6 +3,7 @@
 // window shows it, the services and their windows change it, and whoever cares follows
 // its signals. Each setter announces a change once, and only when the value changed.
 #include <QObject>
+#include <QString>
 
 namespace zvk {
 
@@ -34,6 +35,25 @@ public:
     void setDatosQrz(bool on) { setFlag(m_datosQrz, on, &ServiceStatus::datosQrzChanged); }
     void setDatosHamQth(bool on) { setFlag(m_datosHamQth, on, &ServiceStatus::datosHamQthChanged); }
 
+    // The station link's slave connection to a master is open (the master's log book can
+    // be fetched).
+    bool conexionMaster() const { return m_master; }
+    void setConexionMaster(bool on) { setFlag(m_master, on, &ServiceStatus::conexionMasterChanged); }
+
+    // What the callbook database's log-in of the external-services window answered: empty
+    // until it answered, "Error en DB" when it refused, "QRZ: " + the account when it let
+    // the account in.
+    QString estadoBd() const { return m_bd; }
+    void setEstadoBd(const QString &text)
+    {
+        if (m_bd == text)
+            return;
+        m_bd = text;
+        emit estadoBdChanged(text);
+    }
+    bool bdConectada() const { return !m_bd.isEmpty() && m_bd != QLatin1String(kBdError); }
+    static constexpr const char *kBdError = "Error en DB";
+
 signals:
     void conexionQrzChanged(int value);
     void conexionZvkChanged(int value);
@@ -41,6 +61,8 @@ signals:
     void conexionInternetChanged(int value);
     void datosQrzChanged(bool on);
     void datosHamQthChanged(bool on);
+    void conexionMasterChanged(bool on);
+    void estadoBdChanged(const QString &text);
 
 private:
     void set(int &field, int value, void (ServiceStatus::*changed)(int))
@@ -60,7 +82,8 @@ private:
     }
 
     int m_qrz = 0, m_zvk = 0, m_muestra = 0, m_internet = 0;
-    bool m_datosQrz = false, m_datosHamQth = false;
+    bool m_datosQrz = false, m_datosHamQth = false, m_master = false;
+    QString m_bd;
 };
 
 } // namespace zvk

@@ -37,8 +37,10 @@ protected:
         put("VerQRZ2", qrz ? "TRUE" : "FALSE");
         store.close();
         w = std::make_unique<TForm1>();
+        w->conectaLibros(); // shows what the services tell MainView, as at start-up
         box = new TForm43(w.get());
         link = zvk::callbook::CallbookLink::of(w.get());
+        link->setConnectingBox(box);
         link->client().online = [this] { return online; };
         link->openUrl = [this](const QUrl &u) { opened << u; };
         w->rutazvd = temp.file("logs/LOG.zvd");

@@ -7,6 +7,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/logbook.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/typed_length.h"
@@ -226,6 +227,18 @@ TForm5::TForm5(QWidget *parent) : FormWindow(parent)
     if (ComboBox1->lineEdit())
         connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox1Change(); });
     connect(Edit14, &QLineEdit::editingFinished, this, guard([this] { Edit14Exit(); }));
+    // The callbook database's log-in: its answer beside "QRZ", and "Descargar Info" once
+    // an account is in.
+    auto showBd = [this](const QString &text) {
+        if (text.isEmpty())
+            return;
+        Label4->setText(text);
+        SpeedButton3->setEnabled(false);
+        if (app().status().bdConectada())
+            SpeedButton4->setEnabled(true);
+    };
+    showBd(app().status().estadoBd());
+    connect(&app().status(), &zvk::ServiceStatus::estadoBdChanged, this, showBd);
 
     // Enter in any field but the reference field saves; in the reference field it adds
     // the reference. The comment keeps Enter for its line breaks.

@@ -7,6 +7,8 @@
 #include "core/entry_panel_model.h"
 #include "core/logbook.h"
 #include "core/main_view.h"
+#include "core/program_events.h"
+#include "core/service_status.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/expedition_window.h"
@@ -61,7 +63,8 @@ TForm19::TForm19(QWidget *parent) : FormWindow(parent)
     Button2 = named<QPushButton>("Button2", QStringLiteral("Importa Nube"));
     Button3 = named<QPushButton>("Button3", QStringLiteral("Importa PC"));
     Button4 = named<QPushButton>("Button4", QStringLiteral("Importa Master"));
-    Button4->setEnabled(false);
+    // "Importa Master" while this station is a slave connected to a master.
+    Button4->setEnabled(app().status().conexionMaster());
     SpeedButton2 = named<QPushButton>("SpeedButton2", QStringLiteral("&Eliminar"));
     SpeedButton2->setStyleSheet(QStringLiteral("color: red;"));
     TrayIcon1 = new TrayIcon(this);
@@ -90,6 +93,9 @@ TForm19::TForm19(QWidget *parent) : FormWindow(parent)
     connect(Button3, &QPushButton::clicked, this, &TForm19::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm19::Button4Click);
     connect(Timer1, &Timer::timeout, this, &TForm19::Timer1Timer);
+    connect(&app().status(), &ServiceStatus::conexionMasterChanged, Button4, &QPushButton::setEnabled);
+    // Log books brought into the folder from outside show in the list at once.
+    connect(&app().program(), &ProgramEvents::logFilesChanged, this, &TForm19::FormShow);
 }
 
 void TForm19::FormShow()

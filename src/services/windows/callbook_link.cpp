@@ -1,17 +1,15 @@
 #include "services/windows/callbook_link.h"
 
 #include "platform/front_window.h"
-#include "services/members.h"
-#include "services/windows/members_windows.h"
 
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
+#include "core/main_view.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "platform/prompter.h"
-#include "services/windows/connecting_box.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -139,18 +137,21 @@ bool CallbookLink::panelConnected(Service s) const
 void CallbookLink::beginConnecting()
 {
     ++m_connecting;
-    if (TForm43 *box = app().forms.Form43)
-        if (!box->isVisible())
-            zvk::front::show(box);
+    if (m_box && !m_box->isVisible())
+        zvk::front::show(m_box);
 }
 
 void CallbookLink::endConnecting()
 {
     if (m_connecting > 0)
         --m_connecting;
-    if (m_connecting == 0)
-        if (TForm43 *box = app().forms.Form43)
-            box->close();
+    if (m_connecting == 0 && m_box)
+        m_box->close();
+}
+
+void CallbookLink::stopMonitor()
+{
+    m_main->Timer5->stop();
 }
 
 void CallbookLink::DatosdeQRZcom1Click()
@@ -169,7 +170,7 @@ void CallbookLink::tick(Service s, bool checked)
     QAction *item = m_main->*t.item;
     if (!checked) {
         m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-        m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+        app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
         item->setChecked(false);
         return;
     }
@@ -181,12 +182,12 @@ void CallbookLink::tick(Service s, bool checked)
         TForm1 *m = self->m_main;
         if (!validSession(session)) {
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             item->setChecked(false);
             if (app().prompter)
                 app().prompter->confirmOk(QString::fromUtf8(t.failure));
         } else {
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
         self->endConnecting();
@@ -199,13 +200,13 @@ void CallbookLink::Timer5Timer()
     if (!online) {
         app().status().setConexionQrz(0);
         app().status().setConexionZvk(0);
-        m_main->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
-        m_main->StatusBar1->setPanelText(1, QString::fromLatin1(kHamQthDisconnected));
-        m_main->StatusBar1->setPanelText(2, QString::fromLatin1(kQrzDisconnected));
+        app().mainView().setStatusText(0, QStringLiteral("Desconectado de ZVK"));
+        app().mainView().setStatusText(1, QString::fromLatin1(kHamQthDisconnected));
+        app().mainView().setStatusText(2, QString::fromLatin1(kQrzDisconnected));
         return;
     }
     if (app().status().conexionZvk() == 0)
-        membersLogin();
+        emit membersLoginDue();
     if (app().status().conexionQrz() == 1)
         return;
     app().status().setConexionQrz(1); // tried once for this connection
@@ -214,40 +215,12 @@ void CallbookLink::Timer5Timer()
         QAction *item = m_main->*t.item;
         if (!item->isChecked()) {
             m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m_main->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             item->setChecked(false);
             continue;
         }
         monitorLogin(s);
     }
-}
-
-void CallbookLink::membersLogin()
-{
-    TForm21 *form = app().forms.Form21;
-    if (!form)
-        return;
-    app().status().setConexionZvk(1); // tried once for this connection
-    // Without a member's call there is nobody to log in: no request is sent.
-    if (form->Edit1->text().trimmed().isEmpty())
-        return;
-    QPointer<CallbookLink> self(this);
-    QPointer<TForm21> login(form);
-    form->login.request(form->Edit1->text(), form->Edit2->text(), [self, login](const QString &reply) {
-        if (!self || !login)
-            return;
-        TForm1 *m = self->m_main;
-        // A request that failed leaves the member logged out until the connection returns.
-        if (reply == QLatin1String(members::kImposible)) {
-            m->StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
-            return;
-        }
-        // Any answer counts as connected; the reply's evaluation corrects panel 0 for a
-        // refused call sign or a member without rights.
-        app().status().setConexionZvk(1);
-        m->StatusBar1->setPanelText(0, QStringLiteral("Conectado al ZVK"));
-        login->setMemo1(reply);
-    });
 }
 
 void CallbookLink::monitorLogin(Service s)
@@ -260,13 +233,13 @@ void CallbookLink::monitorLogin(Service s)
         TForm1 *m = self->m_main;
         if (!validSession(session)) {
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.disconnected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
             (m->*t.item)->setChecked(false);
             // Only HamQTH's failure is told from the monitor.
             if (s == Service::HamQth && app().prompter)
                 app().prompter->message(QString::fromUtf8(t.failure));
         } else {
-            m->StatusBar1->setPanelText(t.panel, QString::fromLatin1(t.connected));
+            app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
             m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
     });

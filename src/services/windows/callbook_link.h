@@ -11,6 +11,7 @@
 
 class TForm1;
 class QUrl;
+class QWidget;
 
 namespace zvk::callbook {
 
@@ -53,22 +54,28 @@ public:
     // The button "QRZ" beside the call field: the typed call's page (MyeQSL's on "11M").
     void SpeedButton10Click();
 
-    // The connecting box while log-ins run.
+    // The connecting box while log-ins run (`box` shows it; null: none).
+    void setConnectingBox(QWidget *box) { m_box = box; }
     void beginConnecting();
     void endConnecting();
+    // Stops the connection monitor (the callbook database answered).
+    void stopMonitor();
+
+signals:
+    // The monitor found a connection the members' service has not tried yet: whoever logs
+    // the member in does so once for it (and marks it tried, conexionZvk 1).
+    void membersLoginDue();
 
 private:
     void tick(Service s, bool checked);
     void monitorLogin(Service s);
-    // The members' service log-in, once per connection, with the log-in window's call sign
-    // and password.
-    void membersLogin();
     void openForSelected(const QUrl &site, const QString &pathPrefix, bool asQuery);
     void openForCall(const QString &call, const QUrl &site, const QString &pathPrefix, bool asQuery);
 
     TForm1 *m_main;
     Client *m_client;
     Callbooks *m_callbooks;
+    QPointer<QWidget> m_box;
     int m_connecting = 0;
 };
 

@@ -56,7 +56,6 @@ void TForm25::SpeedButton2Click()
         grabakey(QStringLiteral("eQSLPass"), Edit2->text());
         grabakey(QStringLiteral("eQSLComment"), Edit3->text());
     }
-    if (guardado)
-        guardado(Edit1->text(), Edit2->text(), Edit3->text());
+    emit guardado(Edit1->text(), Edit2->text(), Edit3->text());
     accept();
 }

@@ -25,9 +25,10 @@ public:
     // Settings: read / write one key (unset: nothing stored).
     std::function<QString(const QString &)> leekey;
     std::function<bool(const QString &, const QString &)> grabakey;
-    // After "&Guardar": the call sign, password and comment for the other windows.
-    std::function<void(const QString &, const QString &, const QString &)> guardado;
-
     void FormCreate();
     void SpeedButton2Click();
+
+signals:
+    // After "&Guardar": the call sign, password and comment stored.
+    void guardado(const QString &user, const QString &password, const QString &comment);
 };

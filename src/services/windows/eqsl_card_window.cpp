@@ -66,6 +66,5 @@ void TForm27::SpeedButton2Click()
 void TForm27::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (alMostrar)
-        alMostrar();
+    emit mostrado();
 }

@@ -25,7 +25,10 @@ public:
     const QByteArray &pictureBytes() const { return m_bytes; }
     // Asks for a file name and writes the picture there (temporary file and rename).
     void SpeedButton2Click();
-    std::function<void()> alMostrar; // FormShow: the panel stops its watchdog
+
+signals:
+    // The card is shown (the panel that asked for it stops its watchdog).
+    void mostrado();
 
 protected:
     void showEvent(QShowEvent *e) override;

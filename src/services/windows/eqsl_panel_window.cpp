@@ -1,4 +1,6 @@
 #include "services/windows/eqsl_panel_window.h"
+
+#include "core/navigation.h"
 #include "services/windows/eqsl_card_window.h"
 
 #include "platform/front_window.h"
@@ -139,8 +141,8 @@ void TForm26::ComboBox2Change()
     const auto box = eqsl::Mailbox(ComboBox2->currentIndex());
     Button1->setEnabled(box == eqsl::Mailbox::Confirmadas);
     requestMailbox(box);
-    if (box != eqsl::Mailbox::Salida && Label2->text().isEmpty() && showAccess)
-        showAccess();
+    if (box != eqsl::Mailbox::Salida && Label2->text().isEmpty())
+        zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec);
 }
 
 void TForm26::requestMailbox(eqsl::Mailbox box)
@@ -233,8 +235,7 @@ void TForm26::Button1Click()
     const auto result = eqsl::markAll(book, m_records);
     if (result.newlyConfirmed > 0) {
         saveMarks();
-        if (dameconfirmados)
-            dameconfirmados();
+        emit confirmadosMarcados();
     }
     say(QStringLiteral("Se han marcado %1 nuevos QSOs confirmados.").arg(result.newlyConfirmed));
 }
@@ -252,8 +253,7 @@ void TForm26::MarcarRecibida1Click()
     }
     if (result.newlyConfirmed > 0) {
         saveMarks();
-        if (dameconfirmados)
-            dameconfirmados();
+        emit confirmadosMarcados();
         say(QStringLiteral("El QSO ha sido marcado como confirmado mediante eQSL..."));
     } else {
         say(QStringLiteral("El QSO ya estaba confirmado..."));

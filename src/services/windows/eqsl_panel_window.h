@@ -41,8 +41,6 @@ public:
 
     QUrl host;
     std::function<zvk::eqsl::Credentials()> credentials;
-    std::function<void()> showAccess;     // the access window, modally
-    std::function<void()> dameconfirmados;
     TForm27 *visor = nullptr;
     QWidget *caja = nullptr;              // the connecting box, shown while a request runs
     int pauseMs = 200;                    // before mailbox and card requests
@@ -57,6 +55,10 @@ public:
     void MarcarRecibida1Click();
     void DescargarTarjeta1Click();
     void Timer1Timer();
+
+signals:
+    // Received confirmations were marked in the log.
+    void confirmadosMarcados();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

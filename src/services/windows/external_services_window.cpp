@@ -1,9 +1,8 @@
 #include "services/windows/external_services_window.h"
 
-#include "core/windows/contact_editor.h"
+#include "core/main_view.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
 #include "platform/widgets.h"
 #include "services/windows/callbook_link.h"
 
@@ -122,43 +121,37 @@ void TForm42::Button1Click()
             return;
         }
         self->Memo1->setPlainText(QStringLiteral("Imposible"));
-        if (TForm1 *m = app().forms.Form1) {
-            m->StatusBar1->setPanelText(1, QStringLiteral("Desconectado de BD"));
-            zvk::app().status().setConexionQrz(1);
-        }
+        app().mainView().setStatusText(1, QStringLiteral("Desconectado de BD"));
+        app().status().setConexionQrz(1);
     });
+}
+
+void TForm42::muestraEqsl(const QString &user, const QString &password, const QString &comment)
+{
+    Edit7->setText(user);
+    Edit8->setText(password);
+    Edit10->setText(comment);
 }
 
 void TForm42::decodifica()
 {
     const QString text = Memo1->toPlainText();
-    TForm1 *m = app().forms.Form1;
     if (text == QLatin1String("Imposible")) {
         Memo1->clear();
-        zvk::app().status().setConexionQrz(0);
-        zvk::app().status().setConexionZvk(0);
+        app().status().setConexionQrz(0);
+        app().status().setConexionZvk(0);
         return;
     }
     if (text.isEmpty() || text == QLatin1String("CONECTADO"))
         return;
-    TForm5 *editor = app().forms.Form5;
-    if (m)
-        m->Timer5->stop();
+    if (m_link)
+        m_link->stopMonitor();
     if (text.toUpper().contains(QLatin1String("<ERROR>"))) {
-        if (m)
-            m->StatusBar1->setPanelText(1, QStringLiteral("Error en DB"));
-        if (editor) {
-            editor->Label4->setText(QStringLiteral("Error en DB"));
-            editor->SpeedButton3->setEnabled(false);
-        }
+        app().mainView().setStatusText(1, QStringLiteral("Error en DB"));
+        app().status().setEstadoBd(QString::fromLatin1(zvk::ServiceStatus::kBdError));
         return;
     }
-    if (m)
-        m->StatusBar1->setPanelText(1, QStringLiteral("Conectado a DB"));
-    if (editor) {
-        editor->Label4->setText(QStringLiteral("QRZ: ") + Edit1->text().toUpper());
-        editor->SpeedButton3->setEnabled(false);
-        editor->SpeedButton4->setEnabled(true);
-    }
+    app().mainView().setStatusText(1, QStringLiteral("Conectado a DB"));
+    app().status().setEstadoBd(QStringLiteral("QRZ: ") + Edit1->text().toUpper());
     Memo1->setPlainText(QStringLiteral("CONECTADO"));
 }

@@ -33,6 +33,8 @@ public:
 
     void Button1Click();
     void decodifica();
+    // Shows the eQSL account saved elsewhere (the access window's "&Guardar").
+    void muestraEqsl(const QString &user, const QString &password, const QString &comment);
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,5 +1,7 @@
 #include "services/windows/members_windows.h"
 
+#include "core/main_view.h"
+#include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/messages.h"
 #include "platform/prompter.h"
@@ -125,15 +127,11 @@ void TForm21::SpeedButton1Click()
 void TForm21::entrada()
 {
     const QString text = m_memo;
-    auto panel = [this](const char *t) {
-        if (setPanel0)
-            setPanel0(QString::fromUtf8(t));
-    };
+    auto panel = [](const char *t) { zvk::app().mainView().setStatusText(0, QString::fromUtf8(t)); };
     switch (members::evaluate(text)) {
     case members::Reply::Connected:
         zvkkey = text;
-        if (setConexion)
-            setConexion(1);
+        zvk::app().status().setConexionZvk(1);
         m_memo = QStringLiteral("CONECTADO");
         panel("Conectado al ZVK");
         if (isVisible())
@@ -143,8 +141,7 @@ void TForm21::entrada()
         panel("Desconectado de ZVK");
         say(QStringLiteral("No se puede conectar a ZVK, compruebe su conexión a Internet..."));
         m_memo.clear();
-        if (setConexion)
-            setConexion(0);
+        zvk::app().status().setConexionZvk(0);
         if (isVisible())
             reject();
         break;
@@ -173,10 +170,32 @@ void TForm21::compruebaAcceso(std::function<void(bool)> done)
         if (self && ok) {
             self->zvkkey = reply;
             self->m_memo = QStringLiteral("CONECTADO");
-            if (self->setPanel0)
-                self->setPanel0(QStringLiteral("Conectado al ZVK"));
+            zvk::app().mainView().setStatusText(0, QStringLiteral("Conectado al ZVK"));
         }
         done(ok);
+    });
+}
+
+void TForm21::entraDesdeMonitor()
+{
+    zvk::app().status().setConexionZvk(1); // tried once for this connection
+    // Without a member's call there is nobody to log in: no request is sent.
+    if (Edit1->text().trimmed().isEmpty())
+        return;
+    QPointer<TForm21> self(this);
+    login.request(Edit1->text(), Edit2->text(), [self](const QString &reply) {
+        if (!self)
+            return;
+        // A request that failed leaves the member logged out until the connection returns.
+        if (reply == QLatin1String(zvk::members::kImposible)) {
+            zvk::app().mainView().setStatusText(0, QStringLiteral("Desconectado de ZVK"));
+            return;
+        }
+        // Any answer counts as connected; the reply's evaluation corrects panel 0 for a
+        // refused call sign or a member without rights.
+        zvk::app().status().setConexionZvk(1);
+        zvk::app().mainView().setStatusText(0, QStringLiteral("Conectado al ZVK"));
+        self->setMemo1(reply);
     });
 }
 
@@ -292,8 +311,7 @@ void TForm22::ListBox1DblClick()
                                 say(QStringLiteral("Error: ") + r.error);
                                 return;
                             }
-                            if (llegaron)
-                                llegaron(*written);
+                            emit llegaron(*written);
                             say(QStringLiteral("Archivo descargado correctamente..."));
                             accept();
                         });
@@ -321,8 +339,7 @@ void TForm22::borrarLibrodeGuardia1Click()
 
 void TForm22::done(int r)
 {
-    if (alCerrar)
-        alCerrar();
+    emit cerrado();
     SpeedButton1->setEnabled(true);
     QDialog::done(r);
 }

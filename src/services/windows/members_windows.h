@@ -43,9 +43,6 @@ public:
 
     std::function<QString(const QString &)> leekey;
     std::function<bool(const QString &, const QString &)> grabakey;
-    // The main window's side: conexion_zvk and status panel 0.
-    std::function<void(int)> setConexion;
-    std::function<void(const QString &)> setPanel0;
 
     void FormCreate();
     void SpeedButton1Click();
@@ -53,6 +50,9 @@ public:
     void entrada();
     // The same request for other windows: `done` gets true when logged in.
     void compruebaAcceso(std::function<void(bool ok)> done);
+    // The connection monitor's log-in, once per connection, with this window's call sign
+    // and password; the evaluation of the reply follows.
+    void entraDesdeMonitor();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -79,9 +79,6 @@ public:
     std::function<zvk::ftpstore::Account()> account;
     std::function<QString()> member;   // TForm21.Edit1
     std::function<QString()> logsDir;
-    // After files arrived in logs/ (names) and when the browser closes.
-    std::function<void(const QStringList &)> llegaron;
-    std::function<void()> alCerrar;
 
     // Returns after at least `ms` milliseconds, letting this thread's events run meanwhile.
     static void Wait(int ms);
@@ -91,6 +88,12 @@ public:
     void ListBox1DblClick();
     void borrarLibrodeGuardia1Click();
     bool busy() const { return m_busy; }
+
+signals:
+    // Files arrived in logs/ (their names).
+    void llegaron(const QStringList &names);
+    // The browser closed.
+    void cerrado();
 
 protected:
     void done(int r) override;

@@ -20,20 +20,19 @@ void registerWindows(WindowFactories &w)
         callbook::CallbookLink *link = callbook::CallbookLink::of(f.Form1);
         if (!link)
             return;
-        f.Form47 = new TForm47(link->callbooks(), f.Form1);
+        auto *w = new TForm47(link->callbooks(), f.Form1);
+        f.Form47 = w;
         // Both items run the download; the QRZ one is kept hidden and disabled.
         for (QAction *item : {f.Form1->DescargaMasivadeDB1, f.Form1->DescargaMasivadeQRZ1})
-            QObject::connect(item, &QAction::triggered, f.Form47, [] {
-                if (TForm47 *w = app().forms.Form47)
-                    w->DescargaMasivadeQRZ1Click();
-            });
+            QObject::connect(item, &QAction::triggered, w, [w] { w->DescargaMasivadeQRZ1Click(); });
     });
     w.add(QStringLiteral("TForm42"), [](Forms &f, const WindowCreation &) {
         f.Form42 = new TForm42(callbook::CallbookLink::of(f.Form1), f.Form1);
     });
     w.add(QStringLiteral("TForm43"), [](Forms &f, const WindowCreation &) {
         f.Form43 = new TForm43(f.Form1);
-        callbook::CallbookLink::of(f.Form1);
+        if (callbook::CallbookLink *link = callbook::CallbookLink::of(f.Form1))
+            link->setConnectingBox(f.Form43);
     });
     registerEqslAndBackupWindows(w);
     registerStationLinkWindows(w);

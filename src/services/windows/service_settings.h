@@ -1,9 +1,10 @@
 #pragma once
 // Settings of the program's network services read from the configuration store: a text
 // with its default, a port (1..65535, anything else gives the default) and whether a
-// service keeps to this machine.
+// service keeps to this machine; and the logs folder they bring log books into.
 #include "core/config_store.h"
 #include "core/windows/forms.h"
+#include "platform/data_folder.h"
 #include "platform/numbers.h"
 
 #include <QHostAddress>
@@ -28,6 +29,12 @@ inline QHostAddress serviceAddress(const char *localOnlyKey)
     return serviceSetting(localOnlyKey, "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
                ? QHostAddress(QHostAddress::LocalHost)
                : QHostAddress(QHostAddress::Any);
+}
+
+// The folder of the log books.
+inline QString logsDir()
+{
+    return app().folder ? app().folder->logsDir() : QStringLiteral("logs");
 }
 
 } // namespace zvk::services

@@ -32,22 +32,20 @@ TForm50::TForm50(QWidget *parent) : FormWindow(parent)
 
 void TForm50::Edit1KeyPress()
 {
-    if (soloEsclavo)
-        soloEsclavo(Edit1->text().trimmed());
+    emit soloEsclavo(Edit1->text().trimmed());
     close();
 }
 
 void TForm50::Button1Click()
 {
-    if (conecta)
-        conecta(Edit1->text().trimmed());
+    emit conecta(Edit1->text().trimmed());
     close();
 }
 
 bool TForm50::FormCloseQuery()
 {
-    if (!(conectado && conectado()) && desactiva)
-        desactiva();
+    if (!(conectado && conectado()))
+        emit desactiva();
     return true;
 }
 

@@ -22,15 +22,17 @@ public:
     QLineEdit *Edit1 = nullptr;     // the master's address
     QPushButton *Button1 = nullptr; // "Aceptar"
 
-    // What the link does for each; unset ones do nothing.
-    std::function<void(const QString &address)> soloEsclavo; // Enter
-    std::function<void(const QString &address)> conecta;     // "Aceptar"
-    std::function<bool()> conectado;                         // the slave connection is open
-    std::function<void()> desactiva;                         // closed without a connection
+    // Whether the slave connection is open (unset: it is not).
+    std::function<bool()> conectado;
 
     void Button1Click();
     void Edit1KeyPress(); // Enter
     bool FormCloseQuery();
+
+signals:
+    void soloEsclavo(const QString &address); // Enter
+    void conecta(const QString &address);     // "Aceptar"
+    void desactiva();                         // closed without a connection
 
 protected:
     void done(int r) override;

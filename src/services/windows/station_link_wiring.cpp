@@ -2,6 +2,7 @@
 
 #include "platform/front_window.h"
 #include "core/program_events.h"
+#include "core/service_status.h"
 #include "core/navigation.h"
 #include "core/config_store.h"
 #include "core/log_columns.h"
@@ -39,7 +40,6 @@ namespace {
 // Every interface unless the operator keeps the link to this machine.
 QHostAddress masterAddress() { return serviceAddress(kLinkLocalOnlyKey); }
 
-QString logsDir() { return app().folder ? app().folder->logsDir() : QStringLiteral("logs"); }
 QString tmpDir() { return app().folder ? app().folder->tmpDir() : QStringLiteral("tmp"); }
 
 // A message once the socket's handler has returned: the link's work never waits for
@@ -143,10 +143,7 @@ StationLinkHub::StationLinkHub(TForm1 *m)
             m->logBook().setColumnWidth(logcol::UNIX, 0);
     };
     h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
-    h.setSortPickersEnabled = [m](bool on) {
-        m->ComboBox4->setEnabled(on);
-        m->ComboBox5->setEnabled(on);
-    };
+    h.setSortPickersEnabled = [](bool on) { app().mainView().setSortPickersEnabled(on); };
     h.showAddedNotice = [m] {
         m->Label39->setText(QString::fromUtf8("QSO Añadido"));
         QPalette p = m->Label39->palette();
@@ -155,7 +152,7 @@ StationLinkHub::StationLinkHub(TForm1 *m)
         m->Label39->show();
         m->Timer2->start();
     };
-    h.setAddedStatus = [m](const QString &t) { m->StatusBar1->setPanelText(5, t); };
+    h.setAddedStatus = [](const QString &t) { app().mainView().setStatusText(5, t); };
     h.rescore = [m] { m->RecalcularPuntos1->trigger(); };
     connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
     connect(&adder, &LinkContactAdder::refused, m, [m](const QString &call, const QString &why) {
@@ -242,8 +239,7 @@ void StationLinkHub::muestraEstado()
     link.setSynchronising(slave || master);
     const bool connected = link.isConnectedToMaster();
     ImportardesdeMaster1->setEnabled(connected);
-    if (TForm19 *b = app().forms.Form19)
-        b->Button4->setEnabled(connected);
+    app().status().setConexionMaster(connected);
     EstadoEnlace1->setText(link.statusText());
 }
 
@@ -275,9 +271,9 @@ void StationLinkHub::Esclavo1Click()
     tick(m_main->Esclavo1, true);
     tick(m_main->Master1, false);
     tick(m_main->Desactivado1, false);
-    if (TForm50 *d = app().forms.Form50) {
-        d->Edit1->setFocus();
-        zvk::front::exec(d);
+    if (dialog) {
+        dialog->Edit1->setFocus();
+        zvk::front::exec(dialog);
     }
 }
 
@@ -352,8 +348,7 @@ void StationLinkHub::descargaLog(const QString &name)
             backup::reopenIfReplaced(m_main->logBook(), logs, *names, &error);
             if (!error.isEmpty())
                 say(QStringLiteral("No se ha podido volver a abrir el log: ") + error);
-            if (TForm19 *b = app().forms.Form19)
-                b->FormShow();
+            emit app().program().logFilesChanged();
         });
 }
 
@@ -364,10 +359,11 @@ void creaForm50(Forms &f)
     StationLinkHub *h = StationLinkHub::of(f.Form1);
     if (!h)
         return;
-    w->soloEsclavo = [h](const QString &a) { h->soloEsclavo(a); };
-    w->conecta = [h](const QString &a) { h->conecta(a); };
-    w->conectado = [h] { return h->link.hasMasterConnection(); };
-    w->desactiva = [h] { h->desactiva(); };
+    h->dialog = w;
+    QObject::connect(w, &TForm50::soloEsclavo, h, &StationLinkHub::soloEsclavo);
+    QObject::connect(w, &TForm50::conecta, h, &StationLinkHub::conecta);
+    QObject::connect(w, &TForm50::desactiva, h, &StationLinkHub::desactiva);
+    w->conectado = [h = QPointer<StationLinkHub>(h)] { return h && h->link.hasMasterConnection(); };
 }
 
 void registerStationLinkWindows(WindowFactories &factories)

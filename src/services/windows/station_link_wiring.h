@@ -9,7 +9,10 @@
 #include "services/station_link_adder.h"
 #include "services/station_link_ftp.h"
 
+#include <QPointer>
+
 class TForm1;
+class TForm50;
 class QAction;
 
 namespace zvk {
@@ -31,6 +34,7 @@ public:
     LinkContactAdder adder;
     QAction *ImportardesdeMaster1 = nullptr;
     QAction *EstadoEnlace1 = nullptr; // what the link does (disabled, text only)
+    QPointer<TForm50> dialog;         // the master's address dialog
 
     // The master's FTP server: started with "Master", stopped with "Desactivado" and when
     // this station becomes a slave. Null: no server (the slaves cannot fetch log books).

@@ -212,10 +212,8 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
     // flags and panels before the ticks below.
     ASSERT_TRUE(zvktest::postedDelivered(w.get()));
     TForm21 login(w.get());
-    zvk::app().forms.Form21 = &login;
+    QObject::connect(link, &zvk::callbook::CallbookLink::membersLoginDue, &login, &TForm21::entraDesdeMonitor);
     login.login.host = members.host();
-    login.setConexion = [this](int v) { zvk::app().status().setConexionZvk(v); };
-    login.setPanel0 = [this](const QString &t) { w->StatusBar1->setPanelText(0, t); };
     const auto tickWithoutLogIn = [&] {
         zvk::app().status().setConexionZvk(0);
         link->Timer5Timer();
@@ -262,5 +260,4 @@ TEST_F(CallbookLinkTest, TheMonitorLogsTheMemberInOncePerConnection)
     link->Timer5Timer();
     EXPECT_EQ(zvk::app().status().conexionZvk(), 0);
     EXPECT_EQ(w->StatusBar1->panelText(0), QStringLiteral("Desconectado de ZVK"));
-    zvk::app().forms.Form21 = nullptr;
 }

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -121,17 +122,21 @@ TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
     writeLog({"EA1AAA", "EA2BBB", "EA3CCC"});
     ASSERT_TRUE(main->logBook().open(temp.file("logs/DIA.zde")).log);
     ASSERT_EQ(main->logBook().grid().rowCount(), 5);
+    // The log-book browser's list is read again when log books arrive: a stale list
+    // shows the restored one afterwards.
+    TForm19 *browser = ctx.forms.Form19;
+    ASSERT_NE(browser, nullptr);
+    browser->ListBox1->clear();
     prompter.files = {temp.file("copia.csz")};
     prompter.yesNoAnswers = {true};
     action("RecuperarCopiadeSeguridad1")->trigger();
     EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
     EXPECT_EQ(main->logBook().grid().rowCount(), 4);
     EXPECT_TRUE(main->Master1->isEnabled());
+    EXPECT_FALSE(browser->ListBox1->findItems("DIA", Qt::MatchContains).isEmpty());
 
     // "Importa PC" in the log-book browser runs the same restore; answering No keeps all.
     writeLog({"EA1AAA"});
-    TForm19 *browser = ctx.forms.Form19;
-    ASSERT_NE(browser, nullptr);
     prompter.files = {temp.file("copia.csz")};
     prompter.yesNoAnswers = {false};
     QTest::mouseClick(browser->Button3, Qt::LeftButton);

@@ -5,6 +5,8 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
+#include "core/service_status.h"
 #include "exchange/ftp_peer.h"
 #include "services/http_get.h"
 #include "services/http_peer.h"
@@ -60,7 +62,7 @@ TEST_F(ServicesWindows, AccessWindowKeepsCredentialsAndMasksThePassword)
     EXPECT_EQ(w.Edit3->text(), "Thank You for this nice QSO, 73"); // no stored comment
     EXPECT_EQ(w.Edit2->echoMode(), QLineEdit::Password);
     QString told;
-    w.guardado = [&](const QString &u, const QString &, const QString &) { told = u; };
+    QObject::connect(&w, &TForm25::guardado, &w, [&](const QString &u) { told = u; });
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.Edit1->clear();
@@ -101,7 +103,7 @@ protected:
         panel.credentials = [] { return eqsl::Credentials{"N0CALL", "pw"}; };
         panel.visor = &visor;
         panel.caja = &box;
-        visor.alMostrar = [this] { panel.Timer1->stop(); };
+        QObject::connect(&visor, &TForm27::mostrado, &panel, [this] { panel.Timer1->stop(); });
         peer.replyRecorded("/qslcard/DownloadInBox.cfm", "inbox.html");
         peer.replyRecorded("/qslcard/downloadedfiles/a1b2c3d4.adi", "inbox.adi");
     }
@@ -313,8 +315,14 @@ protected:
         w.leekey = leekey;
         w.grabakey = grabakey;
         w.login.host = peer.host();
-        w.setConexion = [this](int v) { conexion = v; };
-        w.setPanel0 = [this](const QString &t) { panel0 = t; };
+        // The window tells the program's service state and the status bar's panel 0.
+        QObject::connect(&zvk::app().status(), &zvk::ServiceStatus::conexionZvkChanged, &w,
+                         [this](int v) { conexion = v; });
+        QObject::connect(&zvk::app().mainView(), &zvk::MainView::statusTextChanged, &w,
+                         [this](int panel, const QString &t) {
+                             if (panel == 0)
+                                 panel0 = t;
+                         });
     }
     void logIn(const QByteArray &reply, int status = 200)
     {
@@ -411,7 +419,7 @@ TEST_F(ServicesWindows, BackupBrowserListsDownloadsAndDeletes)
     w.member = [] { return QStringLiteral("EA4ABC"); };
     w.logsDir = [&] { return temp.file("logs"); };
     QStringList arrived;
-    w.llegaron = [&](const QStringList &n) { arrived = n; };
+    QObject::connect(&w, &TForm22::llegaron, &w, [&](const QStringList &n) { arrived = n; });
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     waitFor([&] { return w.ListBox1->count() == 2; }, 20000);
