@@ -15,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TForm19;
+class TForm48;
+class TForm49;
 
 class TForm4 : public zvk::FormWindow<QDialog, &zvk::Forms::Form4, zvk::OnShow::FormShowFromCode>
 {
@@ -60,8 +63,33 @@ public:
     // writing when `readBack`).
     void leeConcurso(const QStringList &lines, bool readBack);
 
+    void setImportar(int v) { importar = v; }
+    // The mode picker's "Aceptar": writes the definition of this window's contest with
+    // the first `bands` picked bands and `modes`, then reads it back.
+    void exportaConcurso(int bands, const QStringList &modes);
+
+signals:
+    // "Exportar Concurso" with a contest named: the band picker comes up over `over`.
+    void contestExportAsked(QWidget *over);
+    // The modes ticked were taken into the definition.
+    void contestModesTaken();
+    // The definition was written.
+    void contestExported();
+    // A log book was created (and is now the open one).
+    void creado();
+
 
 private:
     zvk::ExpeditionSettings settings() const;
     void setContestControls(bool on);
+    // Shows the configuration of the log book just opened.
+    void muestraLogAbierto();
+    bool m_creating = false;
 };
+
+namespace zvk {
+// The log-book windows follow each other's signals: the pickers of "Exportar Concurso"
+// and the expedition window that writes the definition, the browser that closes once a
+// log book is created. Any window may be missing; each connection is made once.
+void wireLogBookWindows(const Forms &forms);
+} // namespace zvk
