@@ -79,8 +79,8 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
     config = log.config;
     // A log that is not a contest keeps the scoring settings; the exchange is its own.
     const QString intercambio = config.line(zde::Intercambio);
-    contestMode = config.isContest();
-    if (contestMode) {
+    m_contestMode = config.isContest();
+    if (m_contestMode) {
         contest = config.contestState();
         logbook::restoreScoreTable(config, *m_scores);
     }
@@ -104,7 +104,7 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
     config = written;
     m_fc = 0;
     contest = ContestState::fromSettings(settings);
-    contestMode = settings.isContest();
+    m_contestMode = settings.isContest();
     bands = newBands;
     modes = newModes;
     operadores = settings.operadores;
@@ -248,6 +248,12 @@ void LogBook::replaceLog(GridData data)
     m_grid->setFixedCols(1);
     m_grid->setFixedRows(1);
     emit m_events.logReplaced();
+}
+
+void LogBook::continueNumbering()
+{
+    if (const auto next = logbook::nextContactNumber(*m_grid))
+        progresivo = *next;
 }
 
 bool LogBook::renumber()

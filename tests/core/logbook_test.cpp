@@ -434,6 +434,35 @@ TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
     }
 }
 
+// Contacts merged in from outside (an import) carry their own numbers: the next contact
+// continues after the highest, and a number that is not a whole number leaves the serial
+// as it was rather than guessing.
+TEST_F(LogBookTest, NumberingContinuesAfterMergedContacts)
+{
+    struct Case
+    {
+        QStringList numbers;
+        qint64 next;
+    };
+    const Case cases[] = {
+        {{"00003", "00010", "00004"}, 11},
+        {{"00001"}, 2},
+        {{"00002", "X7"}, 42}, // unchanged
+    };
+    for (const Case &c : cases) {
+        LogBook book;
+        book.progresivo = 42;
+        ASSERT_TRUE(book.replaceLog([&](StringGrid &g) {
+            g.setRowCount(int(c.numbers.size()) + 2);
+            for (int i = 0; i < c.numbers.size(); ++i)
+                g.setCell(logcol::Numeral, i + 1, c.numbers.at(i));
+            return true;
+        }));
+        book.continueNumbering();
+        EXPECT_EQ(book.progresivo, c.next) << c.numbers.join(',').toStdString();
+    }
+}
+
 // A log written before the frequency column existed (29 columns) is widened when it is
 // opened, so the frequency of every later contact is kept and the file grows to 30 columns.
 TEST_F(LogBookTest, ALogWithFewerColumnsIsWidenedToAllOfThem)
