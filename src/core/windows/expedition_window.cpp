@@ -189,7 +189,7 @@ void TForm4::muestraLogAbierto()
 {
     const LogBookConfig &cfg = Memo1;
     limpio = 1;
-    setConfigPath(cfg.path());
+    Label6->setText(cfg.path());
     Edit1->setText(cfg.line(zde::Nombre));
     Edit2->setText(cfg.line(zde::Municipio));
     Edit3->setText(cfg.line(zde::Indicativo));
@@ -205,12 +205,6 @@ void TForm4::muestraLogAbierto()
     ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
     ListBox1->clear();
     ListBox1->addItems(app().logBook().operadores);
-}
-
-void TForm4::setConfigPath(const QString &path)
-{
-    Memo1.setPath(path);
-    Label6->setText(Memo1.path());
 }
 
 void TForm4::setContestControls(bool on)

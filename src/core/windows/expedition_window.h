@@ -34,17 +34,14 @@ public:
     QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton4, *SpeedButton5;
     QLabel *Label6; // hidden: the path of the open log's .zde ("---" while none)
 
-    // The open log's configuration (the open log book's own): its lines and path. Every
-    // writer of the .zde changes these lines and saves them with Memo1.save().
-    zvk::LogBookConfig &Memo1;
+    // The open log's configuration (the open log book's own, shown here): its lines and
+    // path. The log book's operations write it.
+    const zvk::LogBookConfig &Memo1;
     QStringList Memo2; // reading buffer of a contest definition
     QStringList Memo3; // writing buffer of a contest definition
 
     int importar = 0;
     int limpio = 0;
-
-    // Sets the open log's .zde path in Memo1 and Label6 together.
-    void setConfigPath(const QString &path);
 
     // Handlers.
     void FormShow();
