@@ -85,8 +85,8 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
         logbook::restoreScoreTable(config, *m_scores);
     }
     contest.intercambio = intercambio;
-    bands = config.bandList();
-    modes = defaultModes();
+    m_bands = config.bandList();
+    m_modes = defaultModes();
     operadores = log.operadores;
     rutazvd = config.rutazvd();
     m_grid->replaceAll(std::move(log.grid));
@@ -105,8 +105,8 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
     m_fc = 0;
     contest = ContestState::fromSettings(settings);
     m_contestMode = settings.isContest();
-    bands = newBands;
-    modes = newModes;
+    m_bands = newBands;
+    m_modes = newModes;
     operadores = settings.operadores;
     rutazvd = config.rutazvd();
     emptyLog(*m_grid);

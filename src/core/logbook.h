@@ -102,7 +102,6 @@ public:
     QString rutazvd;          // grid file of the open log; empty when none
     qint64 progresivo = 1;    // the number the next contact takes
     QStringList operadores;   // the log's operators
-    QStringList bands, modes; // the entry panel's lists for this log
     Station station;
 
     // The point-correction factor (0 = none).
@@ -115,6 +114,13 @@ public:
     void setPickedModes(const QStringList &modes) { m_modos = modes; }
 
     bool isOpen() const { return !rutazvd.isEmpty(); }
+
+    // The entry panel's band and mode lists for this log: opening and creating a log set
+    // them, the entry panel's lists write theirs back.
+    const QStringList &bands() const { return m_bands; }
+    const QStringList &modes() const { return m_modes; }
+    void setBands(const QStringList &bands) { m_bands = bands; }
+    void setModes(const QStringList &modes) { m_modes = modes; }
 
     // The open log is a contest log (the contest panel shows). Opening and creating a log
     // set it from its configuration; the contest panel switches it.
@@ -201,6 +207,7 @@ private:
     QPointer<RigLink> m_rig;
     double m_fc = 0;
     bool m_contestMode = false;
+    QStringList m_bands, m_modes;
     QStringList m_bandas, m_modos;
 };
 

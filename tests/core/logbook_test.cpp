@@ -89,7 +89,7 @@ TEST_F(LogBookTest, OpeningHandsOverEverythingTheLogHolds)
     EXPECT_EQ(log.operadores, QStringList({"EA1ABC", "EA1XYZ"}));
     EXPECT_EQ(log.progresivo, 4);
     EXPECT_EQ(log.correctionFactor(), 1.5);
-    EXPECT_EQ(log.bands, QStringList({"40M", "20M", "15M"}));
+    EXPECT_EQ(log.bands(), QStringList({"40M", "20M", "15M"}));
     EXPECT_EQ(log.contest.puntosdx, "3");
     EXPECT_EQ(log.contest.intercambio, "numeral");
     EXPECT_EQ(log.grid().rowCount(), 5);
@@ -137,8 +137,8 @@ TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)
     EXPECT_EQ(log.correctionFactor(), 0.0);
     EXPECT_EQ(log.contest.intercambio, "MU");
     EXPECT_EQ(log.operadores, QStringList({"EA4ZZ"}));
-    EXPECT_EQ(log.bands, QStringList({"20M"}));
-    EXPECT_EQ(log.modes, QStringList({"CW"}));
+    EXPECT_EQ(log.bands(), QStringList({"20M"}));
+    EXPECT_EQ(log.modes(), QStringList({"CW"}));
 }
 
 TEST_F(LogBookTest, OperationsAnnounceWhatChanged)

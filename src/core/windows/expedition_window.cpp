@@ -406,8 +406,8 @@ void TForm4::SpeedButton1Click()
     const bool keepLists = s.isContest() && importar != 0;
     QStringList bands = defaultBands(), modes = defaultModes();
     if (keepLists) {
-        bands = log.bands;
-        modes = log.modes;
+        bands = log.bands();
+        modes = log.modes();
     }
     // A new log starts without a correction factor (the open log's factor is its own).
     const double fc = 0.0;

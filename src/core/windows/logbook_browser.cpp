@@ -178,8 +178,8 @@ void TForm19::SpeedButton1Click()
 
         const QString firstBand = cfg.line(zde::PrimeraBanda);
         const bool ownBands = !firstBand.isEmpty() && firstBand != QLatin1String(zde::kEmpty);
-        setBandList(log.bands, ownBands ? log.bands.value(0) : QString::fromLatin1(kDefaultBand));
-        setModeList(log.modes, QString::fromLatin1(kDefaultMode));
+        setBandList(log.bands(), ownBands ? log.bands().value(0) : QString::fromLatin1(kDefaultBand));
+        setModeList(log.modes(), QString::fromLatin1(kDefaultMode));
         view.refreshStatistics();
         if (qsoExterno == QStringLiteral("TRUE"))
             activaApi();
