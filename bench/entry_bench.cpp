@@ -96,7 +96,7 @@ struct BenchHost : AddRoadHost
     }
     void showStatistics() override { stats = index->statistics(); }
     void clearCallField() override {}
-    LogIndex *index = nullptr;
+    const LogIndex *index = nullptr;
     LogStatistics stats;
 };
 

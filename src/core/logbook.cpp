@@ -79,14 +79,14 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
     config = log.config;
     // A log that is not a contest keeps the scoring settings; the exchange is its own.
     const QString intercambio = config.line(zde::Intercambio);
-    contestMode = config.isContest();
-    if (contestMode) {
+    m_contestMode = config.isContest();
+    if (m_contestMode) {
         contest = config.contestState();
         logbook::restoreScoreTable(config, *m_scores);
     }
     contest.intercambio = intercambio;
-    bands = config.bandList();
-    modes = defaultModes();
+    m_bands = config.bandList();
+    m_modes = defaultModes();
     operadores = log.operadores;
     rutazvd = config.rutazvd();
     m_grid->replaceAll(std::move(log.grid));
@@ -104,9 +104,9 @@ void LogBook::create(const LogBookConfig &written, const ExpeditionSettings &set
     config = written;
     m_fc = 0;
     contest = ContestState::fromSettings(settings);
-    contestMode = settings.isContest();
-    bands = newBands;
-    modes = newModes;
+    m_contestMode = settings.isContest();
+    m_bands = newBands;
+    m_modes = newModes;
     operadores = settings.operadores;
     rutazvd = config.rutazvd();
     emptyLog(*m_grid);
@@ -248,6 +248,12 @@ void LogBook::replaceLog(GridData data)
     m_grid->setFixedCols(1);
     m_grid->setFixedRows(1);
     emit m_events.logReplaced();
+}
+
+void LogBook::continueNumbering()
+{
+    if (const auto next = logbook::nextContactNumber(*m_grid))
+        progresivo = *next;
 }
 
 bool LogBook::renumber()

@@ -89,7 +89,8 @@ public:
     // selected row, column widths and row height there. Nothing else writes through it.
     StringGrid *displayModel() { return m_grid; }
     StringGrid &scores() { return *m_scores; }   // the contest score table (StringGrid2, 10 x 3)
-    LogIndex &index() { return *m_index; }
+    // The index of the contacts (calls, numbers, statistics), kept by the log book.
+    const LogIndex &index() const { return *m_index; }
     // The reference tables the contacts are looked up in (prefixes, CB divisions, cluster
     // nodes); empty until loaded (the reference-table holder TForm2 loads them).
     ReferenceTables &tables() { return m_tables; }
@@ -98,11 +99,9 @@ public:
 
     LogBookConfig config;     // the .zde lines and path (the expedition window's Memo1)
     ContestState contest;     // scoring settings of a contest log
-    bool contestMode = false; // the open log is a contest log (the contest panel shows)
     QString rutazvd;          // grid file of the open log; empty when none
     qint64 progresivo = 1;    // the number the next contact takes
     QStringList operadores;   // the log's operators
-    QStringList bands, modes; // the entry panel's lists for this log
     Station station;
 
     // The point-correction factor (0 = none).
@@ -115,6 +114,18 @@ public:
     void setPickedModes(const QStringList &modes) { m_modos = modes; }
 
     bool isOpen() const { return !rutazvd.isEmpty(); }
+
+    // The entry panel's band and mode lists for this log: opening and creating a log set
+    // them, the entry panel's lists write theirs back.
+    const QStringList &bands() const { return m_bands; }
+    const QStringList &modes() const { return m_modes; }
+    void setBands(const QStringList &bands) { m_bands = bands; }
+    void setModes(const QStringList &modes) { m_modes = modes; }
+
+    // The open log is a contest log (the contest panel shows). Opening and creating a log
+    // set it from its configuration; the contest panel switches it.
+    bool contestMode() const { return m_contestMode; }
+    void setContestMode(bool on) { m_contestMode = on; }
 
     // ---- Who follows it ---------------------------------------------------------------
     LogEvents &events() { return m_events; }
@@ -170,6 +181,9 @@ public:
     bool replaceLog(const std::function<bool(StringGrid &grid)> &change);
     // Swaps in another grid at once (a restored log); the title row and column stay fixed.
     void replaceLog(GridData data);
+    // The next contact takes the number after the contacts' highest (contacts merged in
+    // from outside); unchanged when a contact's number is not a whole number.
+    void continueNumbering();
     // Renumbers every contact by its place; false unless a contact row is selected.
     bool renumber();
     // Sorts by a sort-picker item.
@@ -192,6 +206,8 @@ private:
     FollowOnServices m_followOns;
     QPointer<RigLink> m_rig;
     double m_fc = 0;
+    bool m_contestMode = false;
+    QStringList m_bands, m_modes;
     QStringList m_bandas, m_modos;
 };
 

@@ -78,6 +78,14 @@ public:
     void refreshStatistics() { emit statisticsRequested(); }
     void refreshConfirmations() { emit confirmationsRequested(); }
     void focusCall() { emit callFocusRequested(); }
+    // A call typed outside the entry panel (the contact editor): the contact panel shows
+    // its entity on `band`, the add button its duplicate check and the earlier-contacts
+    // list its contacts; an empty call empties that list.
+    void showCall(const QString &call, const QString &band) { emit callShown(call, band); }
+    // A contact was edited and saved: the earlier-contacts list and the add button show
+    // it, and the distance is measured to `locator` (4 or 6 characters; otherwise to the
+    // locator the contact panel shows).
+    void showEditedContact(const QString &locator) { emit editedContactShown(locator); }
 
 signals:
     void captionChanged(const QString &caption);
@@ -98,6 +106,8 @@ signals:
     void statisticsRequested();
     void confirmationsRequested();
     void callFocusRequested();
+    void callShown(const QString &call, const QString &band);
+    void editedContactShown(const QString &locator);
 
 private:
     QString m_caption, m_stationCall, m_logName, m_municipality, m_scoreLabel;

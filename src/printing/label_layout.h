@@ -101,6 +101,15 @@ struct LabelDocument
     QStringList problems; // each names the file it is about
 };
 
+// What the label document is asked to lay out: the job as the queue window sets it, the
+// queue's groups and the queue itself.
+struct LabelRequest
+{
+    LabelJob job;
+    std::vector<Group> groups;
+    GridData queue;
+};
+
 // Lays out one label per group (in the groups' order) from the model's template.
 // A missing or damaged element or logo is reported and left out, the rest still prints;
 // a missing or damaged template is reported and no label is drawn. The document always

@@ -58,7 +58,7 @@ public:
     {
         AddSettings s;
         s.intercambio = m_book.contest.intercambio;
-        s.contest = m_book.contestMode;
+        s.contest = m_book.contestMode();
         return s;
     }
     OneShotFields oneShotFields() const override { return m_once; }

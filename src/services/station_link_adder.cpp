@@ -59,7 +59,7 @@ public:
     {
         AddSettings s;
         // The reports come as the sender's log wrote them, its exchange included.
-        s.contest = m_book.contestMode;
+        s.contest = m_book.contestMode();
         s.permanente = QStringLiteral("0");
         s.esmgm = 1;
         s.hamqthData = m_hooks.hamqthTicked && m_hooks.hamqthTicked();

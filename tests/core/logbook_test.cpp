@@ -89,7 +89,7 @@ TEST_F(LogBookTest, OpeningHandsOverEverythingTheLogHolds)
     EXPECT_EQ(log.operadores, QStringList({"EA1ABC", "EA1XYZ"}));
     EXPECT_EQ(log.progresivo, 4);
     EXPECT_EQ(log.correctionFactor(), 1.5);
-    EXPECT_EQ(log.bands, QStringList({"40M", "20M", "15M"}));
+    EXPECT_EQ(log.bands(), QStringList({"40M", "20M", "15M"}));
     EXPECT_EQ(log.contest.puntosdx, "3");
     EXPECT_EQ(log.contest.intercambio, "numeral");
     EXPECT_EQ(log.grid().rowCount(), 5);
@@ -137,8 +137,8 @@ TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)
     EXPECT_EQ(log.correctionFactor(), 0.0);
     EXPECT_EQ(log.contest.intercambio, "MU");
     EXPECT_EQ(log.operadores, QStringList({"EA4ZZ"}));
-    EXPECT_EQ(log.bands, QStringList({"20M"}));
-    EXPECT_EQ(log.modes, QStringList({"CW"}));
+    EXPECT_EQ(log.bands(), QStringList({"20M"}));
+    EXPECT_EQ(log.modes(), QStringList({"CW"}));
 }
 
 TEST_F(LogBookTest, OperationsAnnounceWhatChanged)
@@ -431,6 +431,35 @@ TEST_F(LogBookTest, TheSerialHandedOutIsTheNumberLogged)
         EXPECT_EQ(book.grid().cell(logcol::RstE, row), QStringLiteral("59 %1").arg(c.next, 3, 10, QLatin1Char('0')))
             << c.numbers.join(',').toStdString();
         EXPECT_EQ(host.progresivo, c.next + 1);
+    }
+}
+
+// Contacts merged in from outside (an import) carry their own numbers: the next contact
+// continues after the highest, and a number that is not a whole number leaves the serial
+// as it was rather than guessing.
+TEST_F(LogBookTest, NumberingContinuesAfterMergedContacts)
+{
+    struct Case
+    {
+        QStringList numbers;
+        qint64 next;
+    };
+    const Case cases[] = {
+        {{"00003", "00010", "00004"}, 11},
+        {{"00001"}, 2},
+        {{"00002", "X7"}, 42}, // unchanged
+    };
+    for (const Case &c : cases) {
+        LogBook book;
+        book.progresivo = 42;
+        ASSERT_TRUE(book.replaceLog([&](StringGrid &g) {
+            g.setRowCount(int(c.numbers.size()) + 2);
+            for (int i = 0; i < c.numbers.size(); ++i)
+                g.setCell(logcol::Numeral, i + 1, c.numbers.at(i));
+            return true;
+        }));
+        book.continueNumbering();
+        EXPECT_EQ(book.progresivo, c.next) << c.numbers.join(',').toStdString();
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/config_store.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -190,11 +190,11 @@ void TForm37::colocacolumnas()
     zvk::StringGrid *grid = m_grid;
     QWidget *fontSource = m_fontSource;
     if (!grid) {
-        TForm1 *f = app().forms.Form1;
-        if (!f)
-            return;
-        grid = f->logBook().displayModel(); // its widths, as the log's grid widget shows it
-        fontSource = f->StringGrid1View;
+        // The open log's grid, as its grid widget shows it, in the font that widget
+        // inherits from the window it is in.
+        grid = app().logBook().displayModel();
+        if (!fontSource)
+            fontSource = parentWidget();
     }
     if (grid->colCount() < 30)
         grid->setColCount(30);

@@ -36,7 +36,8 @@ public:
     void FormCreate();
     void SpeedButton1Click();
     void SpeedButton2Click();
-    // Applies the boxes to the log grid (the main window's unless another was set).
+    // Applies the boxes to the grid set with setTarget (the log grid and its widget's font,
+    // set at registration), else to the open log book's grid.
     void colocacolumnas();
     void setTarget(zvk::StringGrid *grid, QWidget *fontSource);
 

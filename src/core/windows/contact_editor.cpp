@@ -8,8 +8,10 @@
 #include "core/log_grid_ops.h"
 #include "core/logbook.h"
 #include "core/service_status.h"
+#include "core/main_view.h"
+#include "core/windows/contest_panel.h"
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
+#include "core/windows/messages.h"
 #include "core/windows/typed_length.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
@@ -252,11 +254,10 @@ TForm5::TForm5(QWidget *parent) : FormWindow(parent)
     // boxes, so a later save keeps the mark instead of writing the old state back.
     connect(&app().logBook().events(), &zvk::LogEvents::contactChanged, this,
             [this](const zvk::ContactChange &change) {
-        TForm1 *m = app().forms.Form1;
+        const zvk::StringGrid &grid = app().logBook().grid();
         const int row = filaconsulta;
-        if (!m || !isVisible() || !change.rows.contains(row) || !zvk::isContactRow(*m->StringGrid1, row))
+        if (!isVisible() || !change.rows.contains(row) || !zvk::isContactRow(grid, row))
             return;
-        const zvk::StringGrid &grid = *m->StringGrid1;
         const auto yes = [&](int column) { return grid.cell(column, row) == QLatin1String("Y"); };
         CheckBox1->setChecked(yes(col::QslEnv));
         CheckBox2->setChecked(yes(col::QslRec));
@@ -306,10 +307,9 @@ bool TForm5::eventFilter(QObject *watched, QEvent *event)
 
 void TForm5::abre(int row)
 {
-    TForm1 *m = app().forms.Form1;
-    if (!m || !zvk::isContactRow(*m->StringGrid1, row))
+    const zvk::StringGrid &grid = app().logBook().grid();
+    if (!zvk::isContactRow(grid, row))
         return;
-    const zvk::StringGrid &grid = *m->StringGrid1;
     auto c = [&](int column) { return grid.cell(column, row); };
     ++m_opening;
     Edit1->setText(c(col::Distintivo));
@@ -358,26 +358,15 @@ void TForm5::hideEvent(QHideEvent *e)
 
 void TForm5::FormHide()
 {
-    TForm1 *m = app().forms.Form1;
-    if (m && m->logBook().contestMode)
-        m->RecalcularPuntos1Click();
+    if (app().logBook().contestMode())
+        zvk::contestpanel::RecalcularPuntos1Click(zvk::scoring::OnFailure::Stop);
 }
 
 void TForm5::Edit1Change()
 {
-    TForm1 *m = app().forms.Form1;
-    const QString call = Edit1->text();
-    if (m) {
-        if (call.isEmpty()) {
-            m->listaLlamadas()->clear();
-        } else {
-            if (m->entrada.damedatos)
-                m->entrada.damedatos(call, ComboBox1->currentText());
-            else
-                m->damedatos(call, ComboBox1->currentText());
-            m->compruebapartereves(call);
-        }
-    }
+    // The main window shows the call as it is typed: entity, duplicate check and its
+    // earlier contacts.
+    app().mainView().showCall(Edit1->text(), ComboBox1->currentText());
     zvk::setRed(Edit1, false);
 }
 
@@ -406,8 +395,8 @@ void TForm5::SpeedButton1Click()
 
 bool TForm5::SpeedButton2Click()
 {
-    TForm1 *m = app().forms.Form1;
-    if (!m || !zvk::isContactRow(*m->StringGrid1, filaconsulta))
+    zvk::LogBook &book = app().logBook();
+    if (!zvk::isContactRow(book.grid(), filaconsulta))
         return false;
     // 1.
     if (!frequencyToBand())
@@ -429,7 +418,7 @@ bool TForm5::SpeedButton2Click()
         return false;
     // 4.
     const int r = filaconsulta;
-    zvk::Contact c = zvk::Contact::fromRow(*m->StringGrid1, r);
+    zvk::Contact c = zvk::Contact::fromRow(book.grid(), r);
     c.time = moment->time;
     c.date = moment->date;
     c.unixTime = QString::number(moment->unix);
@@ -438,10 +427,13 @@ bool TForm5::SpeedButton2Click()
     c.mode = ComboBox2->currentText();
     c.rstSent = Edit3->text();
     c.rstReceived = Edit2->text();
-    c.dxcc = m->Label22->text();
-    c.continent = m->Label5->text();
-    c.cqZone = m->Label4->text();
-    c.ituZone = m->Label3->text();
+    // The entity of the call as saved, on the band as saved.
+    const zvk::datosindi entity = c.band == QLatin1String("11M") ? book.tables().datosdivision(c.call)
+                                                                 : book.tables().damedatosindi(c.call);
+    c.dxcc = entity.dxcc;
+    c.continent = entity.conti;
+    c.cqZone = entity.cq;
+    c.ituZone = entity.itu;
     c.operatorCall = Edit4->text();
     c.qslSent = yn(CheckBox1);
     c.qslReceived = yn(CheckBox2);
@@ -456,29 +448,20 @@ bool TForm5::SpeedButton2Click()
         entries << ListBox1->item(i)->text();
     c.awards = zvk::editing::cellOfAwards(entries);
     c.frequency = Edit14->text();
-    m->logBook().editContact(r, c);
+    book.editContact(r, c);
     // 5.
-    m->Edit1->setFocus();
-    m->Button1Click();
-    if (!m->rutazvd.isEmpty())
-        m->SaveStringGrid(m->StringGrid1, m->rutazvd);
-    // The earlier-contacts list draws its calls in green from now on.
-    QPalette list = m->ListBox1->palette();
-    list.setColor(QPalette::Text, QColor(0, 128, 0));
-    m->ListBox1->setPalette(list);
-    QFont plain = m->SpeedButton1->font();
-    plain.setBold(false);
-    m->SpeedButton1->setFont(plain);
-    m->SpeedButton1->setPalette(QPalette());
-    m->SpeedButton1->setText(u8("&Añadir QSO"));
+    zvk::MainView &view = app().mainView();
+    view.focusCall();
+    view.refreshStatistics();
+    if (book.isOpen()) {
+        QString error;
+        if (!book.save(&error))
+            zvk::sayLogNotSaved(book.rutazvd, error);
+    }
     zvk::app().entryPanel().setDuplicate(false);
     // 6.
-    m->dameconfirmados();
-    const QString own = Edit10->text();
-    const QString locator = (own.size() == 4 || own.size() == 6) ? own : m->Label6->text();
-    const zvk::Station &st = m->logBook().station;
-    if (const auto km = zvk::distanciakm(locator, st.latitudeText(), st.longitudeText()))
-        m->Label7->setText(*km);
+    view.refreshConfirmations();
+    view.showEditedContact(Edit10->text());
     // 7.
     hide();
     return true;
@@ -513,8 +496,7 @@ void TForm5::SpeedButton4Click()
 {
     if (ComboBox1->currentText() == QLatin1String("11M"))
         return;
-    TForm1 *m = app().forms.Form1;
-    zvk::CallbookRefetch *refetch = m ? m->logBook().followOns().callbookRefetch() : nullptr;
+    zvk::CallbookRefetch *refetch = app().logBook().followOns().callbookRefetch();
     if (!refetch)
         return;
     if (refetch->connected())

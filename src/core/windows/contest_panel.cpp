@@ -52,13 +52,13 @@ void resetScores()
 
 void showContest(bool contest)
 {
-    app().logBook().contestMode = contest;
+    app().logBook().setContestMode(contest);
     app().mainView().setContestShown(contest);
 }
 
 bool isShown()
 {
-    return app().logBook().contestMode;
+    return app().logBook().contestMode();
 }
 
 QString dxccOf(const QString &call)

@@ -3,17 +3,12 @@
 #include "platform/front_window.h"
 #include "core/contest_definition.h"
 #include "core/logbook.h"
-#include "core/windows/expedition_window.h"
 #include "core/windows/forms.h"
-#include "core/windows/logbook_link.h"
-#include "platform/data_folder.h"
 #include "platform/prompter.h"
-#include "platform/text_file.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,12 +25,6 @@ Prompter &ask()
 {
     static ScriptedPrompter silent;
     return app().prompter ? *app().prompter : silent;
-}
-
-void setImportar(int v)
-{
-    if (TForm4 *f4 = app().forms.Form4)
-        f4->importar = v;
 }
 
 // A picker's layout: a group of check boxes in columns and two buttons.
@@ -78,10 +67,17 @@ TForm48::TForm48(QWidget *parent) : FormWindow(parent)
 
 void TForm48::FormShow()
 {
-    setImportar(1);
+    emit picking(1);
     for (QCheckBox *c : boxes)
         c->setChecked(false);
     cuantos = 0;
+}
+
+void TForm48::pickFor(QWidget *over)
+{
+    if (over && parentWidget() != over)
+        setParent(over, windowFlags());
+    zvk::front::show(this);
 }
 
 void TForm48::Button1Click()
@@ -98,19 +94,12 @@ void TForm48::Button1Click()
             c->setChecked(false);
         }
     app().logBook().setPickedBands(picked);
-    if (TForm49 *modes = app().forms.Form49) {
-        modes->estos = count;
-        // Over the window this picker belongs to (the modal expedition window), so the
-        // mode picker is on top of it and reachable.
-        if (parentWidget() && modes->parentWidget() != parentWidget())
-            modes->setParent(parentWidget(), modes->windowFlags());
-        zvk::front::open(modes);
-    }
+    emit bandsPicked(count, parentWidget());
 }
 
 void TForm48::Button2Click()
 {
-    setImportar(0);
+    emit picking(0);
     close();
 }
 
@@ -125,11 +114,20 @@ TForm49::TForm49(QWidget *parent) : FormWindow(parent)
     connect(Button2, &QPushButton::clicked, this, &TForm49::Button2Click);
 }
 
+void TForm49::pickAfter(int bands, QWidget *over)
+{
+    estos = bands;
+    // Over the window the band picker belongs to (the modal expedition window), so this
+    // picker is on top of it and reachable.
+    if (over && parentWidget() != over)
+        setParent(over, windowFlags());
+    zvk::front::open(this);
+}
+
 void TForm49::FormShow()
 {
-    if (TForm48 *bands = app().forms.Form48)
-        bands->close();
-    setImportar(1);
+    emit shown();
+    emit picking(1);
     for (QCheckBox *c : boxes)
         c->setChecked(false);
     cuantos = 0;
@@ -137,58 +135,21 @@ void TForm49::FormShow()
 
 void TForm49::Button2Click()
 {
-    setImportar(0);
+    emit picking(0);
     close();
 }
 
 void TForm49::Button1Click()
 {
-    setImportar(1);
-    TForm4 *f4 = app().forms.Form4;
-    if (!f4 || f4->Edit1->text().isEmpty() || f4->ComboBox1->currentText() != QStringLiteral("Si")) {
-        ask().message(QStringLiteral("Solo concurso con nombre correcto del mismo..."));
-        return;
-    }
-    cso::ContestDefinition d;
-    d.nombre = f4->Edit1->text();
-    d.bands = app().logBook().pickedBands().mid(0, estos);
-    if (cuantos == 0) {
-        ask().message(QStringLiteral("Tienes que seleccionar algún modo..."));
-        return;
-    }
-    QStringList picked;
+    QStringList ticked;
     for (QCheckBox *c : boxes)
-        if (c->isChecked()) {
-            picked << c->text();
-            c->setChecked(false);
-        }
-    app().logBook().setPickedModes(picked);
-    d.modes = picked;
-    d.puntosEA = f4->ComboBox2->currentText();
-    d.puntosDX = f4->ComboBox3->currentText();
-    d.multiDX = f4->ComboBox4->currentText();
-    d.multiMatricula = f4->ComboBox5->currentText();
-    d.distritos = f4->CheckBox3->isChecked();
-    d.numeral = f4->CheckBox5->isChecked();
-    d.distritosEA = f4->CheckBox4->isChecked();
-    d.multiEA = f4->ComboBox7->currentText();
-    f4->Memo3 = cso::write(d);
+        if (c->isChecked())
+            ticked << c->text();
+    emit modesAccepted(estos, ticked);
+}
 
-    const QString dir = app().folder ? app().folder->root() : QString();
-    auto file = ask().saveFileName(QStringLiteral("Exportar Concurso"), QStringLiteral("Concurso (*.cso)|*.cso"),
-                                   QDir(dir).filePath(d.nombre + QStringLiteral(".cso")));
-    if (!file)
-        return;
-    if (!file->endsWith(QStringLiteral(".cso"), Qt::CaseInsensitive))
-        *file += QStringLiteral(".cso");
-    QString error;
-    if (!textfile::writeAtomic(*file, textfile::joinCrLf(f4->Memo3), &error)) {
-        ask().message(QStringLiteral("No se ha podido guardar el archivo %1: %2").arg(*file, error));
-        return;
-    }
-    ask().message(QStringLiteral("El archivo de configuración ha sido guardado..."));
-    close();
-    const auto lines = textfile::readLines(*file);
-    if (lines)
-        f4->leeConcurso(*lines, true);
+void TForm49::dropTicks()
+{
+    for (QCheckBox *c : boxes)
+        c->setChecked(false);
 }

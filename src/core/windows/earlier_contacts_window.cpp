@@ -2,8 +2,8 @@
 
 #include "platform/front_window.h"
 #include "core/log_columns.h"
+#include "core/logbook.h"
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
 #include "platform/numbers.h"
 
 #include <QVBoxLayout>
@@ -63,6 +63,5 @@ void TForm17::StringGrid1DblClick(int row)
         seleccionaFilaLog(*n);
         return;
     }
-    if (TForm1 *f = zvk::app().forms.Form1)
-        f->logBook().selectRow(*n);
+    zvk::app().logBook().selectRow(*n);
 }

@@ -172,7 +172,7 @@ public:
     {
         zvk::AddSettings s;
         s.intercambio = m_f->contest.intercambio;
-        s.contest = m_f->logBook().contestMode;
+        s.contest = m_f->logBook().contestMode();
         s.permanente = m_f->Permanente;
         s.comentarioPermanente = m_f->ComentarioPermanente;
         s.esmgm = app().entryPanel().esmgm();
@@ -676,7 +676,7 @@ void TForm1::ImportarCabrillo1Click()
     Button1Click();
     dameconfirmados();
     guardaLogEnSegundoPlano();
-    if (m_log.contestMode) {
+    if (m_log.contestMode()) {
         RecalcularPuntos1->trigger();
         zvk::contestpanel::guardaPuntuacion();
     }

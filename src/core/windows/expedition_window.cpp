@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,12 +179,32 @@ TForm4::TForm4(QWidget *parent) : FormWindow(parent), Memo1(app().logBook().conf
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm4::SpeedButton2Click);
     connect(SpeedButton4, &QPushButton::clicked, this, &TForm4::SpeedButton4Click);
     connect(SpeedButton5, &QPushButton::clicked, this, &TForm4::SpeedButton5Click);
+    connect(&app().logBook().events(), &LogEvents::logOpened, this, [this] {
+        if (!m_creating)
+            muestraLogAbierto();
+    });
 }
 
-void TForm4::setConfigPath(const QString &path)
+void TForm4::muestraLogAbierto()
 {
-    Memo1.setPath(path);
-    Label6->setText(Memo1.path());
+    const LogBookConfig &cfg = Memo1;
+    limpio = 1;
+    Label6->setText(cfg.path());
+    Edit1->setText(cfg.line(zde::Nombre));
+    Edit2->setText(cfg.line(zde::Municipio));
+    Edit3->setText(cfg.line(zde::Indicativo));
+    QString mode = cfg.line(zde::Concurso);
+    mode.remove(u' ');
+    ComboBox1->setCurrentText(mode);
+    ComboBox2->setCurrentText(cfg.line(zde::PuntosEA));
+    ComboBox3->setCurrentText(cfg.line(zde::PuntosDX));
+    ComboBox4->setCurrentText(cfg.line(zde::MultiDX));
+    ComboBox5->setCurrentText(cfg.line(zde::MultiMatricula));
+    Edit4->setText(cfg.line(zde::IndicativoMulti));
+    Edit5->setText(cfg.line(zde::Intercambio));
+    ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
+    ListBox1->clear();
+    ListBox1->addItems(app().logBook().operadores);
 }
 
 void TForm4::setContestControls(bool on)
@@ -199,6 +220,7 @@ void TForm4::setContestControls(bool on)
 void TForm4::FormShow()
 {
     importar = 0;
+    limpio = 0;
     ComboBox1->setCurrentText(QStringLiteral("No"));
     SpeedButton5->setEnabled(false);
     for (QComboBox *c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
@@ -268,13 +290,55 @@ void TForm4::SpeedButton5Click()
         ask().message(QStringLiteral("Falta el nombre del concurso..."));
         return;
     }
-    if (TForm48 *picker = app().forms.Form48) {
-        // This window is modal: a picker shown beside it must be its own, or the window
-        // system would keep every click from it.
-        if (picker->parentWidget() != this)
-            picker->setParent(this, picker->windowFlags());
-        zvk::front::show(picker);
+    // This window is modal: the picker shown beside it must be its own, or the window
+    // system would keep every click from it.
+    emit contestExportAsked(this);
+}
+
+void TForm4::exportaConcurso(int bands, const QStringList &modes)
+{
+    importar = 1;
+    if (Edit1->text().isEmpty() || ComboBox1->currentText() != QStringLiteral("Si")) {
+        ask().message(QStringLiteral("Solo concurso con nombre correcto del mismo..."));
+        return;
     }
+    cso::ContestDefinition d;
+    d.nombre = Edit1->text();
+    d.bands = app().logBook().pickedBands().mid(0, bands);
+    if (modes.isEmpty()) {
+        ask().message(QStringLiteral("Tienes que seleccionar algún modo..."));
+        return;
+    }
+    emit contestModesTaken();
+    app().logBook().setPickedModes(modes);
+    d.modes = modes;
+    d.puntosEA = ComboBox2->currentText();
+    d.puntosDX = ComboBox3->currentText();
+    d.multiDX = ComboBox4->currentText();
+    d.multiMatricula = ComboBox5->currentText();
+    d.distritos = CheckBox3->isChecked();
+    d.numeral = CheckBox5->isChecked();
+    d.distritosEA = CheckBox4->isChecked();
+    d.multiEA = ComboBox7->currentText();
+    Memo3 = cso::write(d);
+
+    const QString dir = app().folder ? app().folder->root() : QString();
+    auto file = ask().saveFileName(QStringLiteral("Exportar Concurso"), QStringLiteral("Concurso (*.cso)|*.cso"),
+                                   QDir(dir).filePath(d.nombre + QStringLiteral(".cso")));
+    if (!file)
+        return;
+    if (!file->endsWith(QStringLiteral(".cso"), Qt::CaseInsensitive))
+        *file += QStringLiteral(".cso");
+    QString error;
+    if (!textfile::writeAtomic(*file, textfile::joinCrLf(Memo3), &error)) {
+        ask().message(QStringLiteral("No se ha podido guardar el archivo %1: %2").arg(*file, error));
+        return;
+    }
+    ask().message(QStringLiteral("El archivo de configuración ha sido guardado..."));
+    emit contestExported();
+    const auto lines = textfile::readLines(*file);
+    if (lines)
+        leeConcurso(*lines, true);
 }
 
 ExpeditionSettings TForm4::settings() const
@@ -342,8 +406,8 @@ void TForm4::SpeedButton1Click()
     const bool keepLists = s.isContest() && importar != 0;
     QStringList bands = defaultBands(), modes = defaultModes();
     if (keepLists) {
-        bands = log.bands;
-        modes = log.modes;
+        bands = log.bands();
+        modes = log.modes();
     }
     // A new log starts without a correction factor (the open log's factor is its own).
     const double fc = 0.0;
@@ -357,7 +421,9 @@ void TForm4::SpeedButton1Click()
         ask().message(QStringLiteral("No se ha podido crear el log %1: %2").arg(name, error));
         return;
     }
+    m_creating = true;
     log.create(cfg, s, bands, modes);
+    m_creating = false;
     Label6->setText(Memo1.path());
 
     contestpanel::showContest(s.isContest());
@@ -381,8 +447,7 @@ void TForm4::SpeedButton1Click()
     if (leekey("QSOExterno") == QStringLiteral("TRUE"))
         TForm19::activaApi();
     view.setLinkMasterEnabled(true);
-    if (TForm19 *browser = app().forms.Form19)
-        browser->close();
+    emit creado();
     close();
 }
 
@@ -486,4 +551,25 @@ void TForm4::incompatible()
         c->setEnabled(false);
     }
     Edit5->setEnabled(false);
+}
+
+void zvk::wireLogBookWindows(const Forms &f)
+{
+    const auto once = Qt::UniqueConnection;
+    if (f.Form4 && f.Form48) {
+        QObject::connect(f.Form4, &TForm4::contestExportAsked, f.Form48, &TForm48::pickFor, once);
+        QObject::connect(f.Form48, &TForm48::picking, f.Form4, &TForm4::setImportar, once);
+    }
+    if (f.Form4 && f.Form49) {
+        QObject::connect(f.Form49, &TForm49::picking, f.Form4, &TForm4::setImportar, once);
+        QObject::connect(f.Form49, &TForm49::modesAccepted, f.Form4, &TForm4::exportaConcurso, once);
+        QObject::connect(f.Form4, &TForm4::contestModesTaken, f.Form49, &TForm49::dropTicks, once);
+        QObject::connect(f.Form4, &TForm4::contestExported, f.Form49, &QWidget::close, once);
+    }
+    if (f.Form48 && f.Form49) {
+        QObject::connect(f.Form48, &TForm48::bandsPicked, f.Form49, &TForm49::pickAfter, once);
+        QObject::connect(f.Form49, &TForm49::shown, f.Form48, &QWidget::close, once);
+    }
+    if (f.Form4 && f.Form19)
+        QObject::connect(f.Form4, &TForm4::creado, f.Form19, &QWidget::close, once);
 }

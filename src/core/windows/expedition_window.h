@@ -15,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TForm19;
+class TForm48;
+class TForm49;
 
 class TForm4 : public zvk::FormWindow<QDialog, &zvk::Forms::Form4, zvk::OnShow::FormShowFromCode>
 {
@@ -31,17 +34,14 @@ public:
     QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton4, *SpeedButton5;
     QLabel *Label6; // hidden: the path of the open log's .zde ("---" while none)
 
-    // The open log's configuration (the open log book's own): its lines and path. Every
-    // writer of the .zde changes these lines and saves them with Memo1.save().
-    zvk::LogBookConfig &Memo1;
+    // The open log's configuration (the open log book's own, shown here): its lines and
+    // path. The log book's operations write it.
+    const zvk::LogBookConfig &Memo1;
     QStringList Memo2; // reading buffer of a contest definition
     QStringList Memo3; // writing buffer of a contest definition
 
     int importar = 0;
     int limpio = 0;
-
-    // Sets the open log's .zde path in Memo1 and Label6 together.
-    void setConfigPath(const QString &path);
 
     // Handlers.
     void FormShow();
@@ -60,8 +60,33 @@ public:
     // writing when `readBack`).
     void leeConcurso(const QStringList &lines, bool readBack);
 
+    void setImportar(int v) { importar = v; }
+    // The mode picker's "Aceptar": writes the definition of this window's contest with
+    // the first `bands` picked bands and `modes`, then reads it back.
+    void exportaConcurso(int bands, const QStringList &modes);
+
+signals:
+    // "Exportar Concurso" with a contest named: the band picker comes up over `over`.
+    void contestExportAsked(QWidget *over);
+    // The modes ticked were taken into the definition.
+    void contestModesTaken();
+    // The definition was written.
+    void contestExported();
+    // A log book was created (and is now the open one).
+    void creado();
+
 
 private:
     zvk::ExpeditionSettings settings() const;
     void setContestControls(bool on);
+    // Shows the configuration of the log book just opened.
+    void muestraLogAbierto();
+    bool m_creating = false;
 };
+
+namespace zvk {
+// The log-book windows follow each other's signals: the pickers of "Exportar Concurso"
+// and the expedition window that writes the definition, the browser that closes once a
+// log book is created. Any window may be missing; each connection is made once.
+void wireLogBookWindows(const Forms &forms);
+} // namespace zvk

@@ -9,9 +9,9 @@
 #include "core/main_view.h"
 #include "core/program_events.h"
 #include "core/service_status.h"
+#include "core/navigation.h"
 #include "core/logbook_files.h"
 #include "core/windows/contest_panel.h"
-#include "core/windows/expedition_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_link.h"
 #include "platform/data_folder.h"
@@ -96,6 +96,16 @@ TForm19::TForm19(QWidget *parent) : FormWindow(parent)
     connect(&app().status(), &ServiceStatus::conexionMasterChanged, Button4, &QPushButton::setEnabled);
     // Log books brought into the folder from outside show in the list at once.
     connect(&app().program(), &ProgramEvents::logFilesChanged, this, &TForm19::FormShow);
+    // The external-program interface started listening: the tray says so for a while.
+    connect(&app().mainView(), &MainView::apiListeningChanged, this, [this](bool on) {
+        if (!on)
+            return;
+        TrayIcon1->setBalloon(QStringLiteral("ZVKDesktop (conexiones)"),
+                              QStringLiteral("API activado, ahora puede recibir datos desde un software externo..."));
+        TrayIcon1->show();
+        TrayIcon1->showBalloon();
+        Timer1->start();
+    });
 }
 
 void TForm19::FormShow()
@@ -139,7 +149,6 @@ void TForm19::SpeedButton1Click()
     MainView &view = app().mainView();
     EntryPanel &panel = app().entryPanel();
     LogBook &log = app().logBook();
-    TForm4 *f4 = app().forms.Form4;
     const QString entry = selectedEntry();
     if (!entry.isEmpty()) {
         // Both files are read and checked before anything of the open log changes.
@@ -163,24 +172,7 @@ void TForm19::SpeedButton1Click()
         const QString qsoExterno = app().config ? app().config->leekey(QStringLiteral("QSOExterno")) : QString();
         if (app().config)
             app().config->grabakey(QStringLiteral("Ultimo_Log"), entry.left(entry.size() - 4));
-
-        if (f4) {
-            f4->limpio = 1;
-            f4->setConfigPath(cfg.path());
-            f4->Edit1->setText(cfg.line(zde::Nombre));
-            f4->Edit2->setText(cfg.line(zde::Municipio));
-            f4->Edit3->setText(cfg.line(zde::Indicativo));
-            QString mode = cfg.line(zde::Concurso);
-            mode.remove(u' ');
-            f4->ComboBox1->setCurrentText(mode);
-            f4->ComboBox2->setCurrentText(cfg.line(zde::PuntosEA));
-            f4->ComboBox3->setCurrentText(cfg.line(zde::PuntosDX));
-            f4->ComboBox4->setCurrentText(cfg.line(zde::MultiDX));
-            f4->ComboBox5->setCurrentText(cfg.line(zde::MultiMatricula));
-            f4->Edit4->setText(cfg.line(zde::IndicativoMulti));
-            f4->Edit5->setText(cfg.line(zde::Intercambio));
-            f4->ComboBox6->setCurrentText(cfg.line(zde::IndicativoPuntos));
-        }
+        // The expedition window shows the configuration of the log just opened by itself.
         panel.setExchangeEnabled(!cfg.line(zde::Intercambio).isEmpty());
 
         if (cfg.isContest()) {
@@ -192,13 +184,8 @@ void TForm19::SpeedButton1Click()
 
         const QString firstBand = cfg.line(zde::PrimeraBanda);
         const bool ownBands = !firstBand.isEmpty() && firstBand != QLatin1String(zde::kEmpty);
-        setBandList(log.bands, ownBands ? log.bands.value(0) : QString::fromLatin1(kDefaultBand));
-        setModeList(log.modes, QString::fromLatin1(kDefaultMode));
-
-        if (f4) {
-            f4->ListBox1->clear();
-            f4->ListBox1->addItems(log.operadores);
-        }
+        setBandList(log.bands(), ownBands ? log.bands().value(0) : QString::fromLatin1(kDefaultBand));
+        setModeList(log.modes(), QString::fromLatin1(kDefaultMode));
         view.refreshStatistics();
         if (qsoExterno == QStringLiteral("TRUE"))
             activaApi();
@@ -246,16 +233,9 @@ void TForm19::SpeedButton1Click()
 
 void TForm19::SpeedButton3Click()
 {
-    TForm4 *f4 = app().forms.Form4;
-    if (!f4)
-        return;
-    // The open log keeps its configuration path: creating sets the new one, and a
-    // cancelled creation leaves the open log as it was.
-    f4->limpio = 0;
-    f4->Edit1->clear();
-    f4->Edit2->clear();
-    f4->Edit3->clear();
-    zvk::front::open(f4);
+    // The expedition window comes up empty. The open log keeps its configuration path:
+    // creating sets the new one, and a cancelled creation leaves the open log as it was.
+    app().navigation().show(QStringLiteral("TForm4"), Navigation::Modality::Open);
 }
 
 void TForm19::SpeedButton2Click()
@@ -327,14 +307,7 @@ void TForm19::activaApi()
     LogBookServices &s = logBookServices();
     if (s.activaApi()) {
         view.setStatusText(4, s.estadoApi());
-        view.setApiListening(true);
-        if (TForm19 *b = app().forms.Form19) {
-            b->TrayIcon1->setBalloon(QStringLiteral("ZVKDesktop (conexiones)"),
-                                     QStringLiteral("API activado, ahora puede recibir datos desde un software externo..."));
-            b->TrayIcon1->show();
-            b->TrayIcon1->showBalloon();
-            b->Timer1->start();
-        }
+        view.setApiListening(true); // the browser's tray says so
         return;
     }
     ask().message(QStringLiteral("No se puede activar el sistema API para interactuar con otros programas (JTDX, "

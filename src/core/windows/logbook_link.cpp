@@ -32,13 +32,13 @@ void emptyLogGrid(StringGrid &grid)
 
 void setBandList(const QStringList &bands, const QString &selected)
 {
-    app().logBook().bands = bands;
+    app().logBook().setBands(bands);
     app().mainView().setBands(bands, selected);
 }
 
 void setModeList(const QStringList &modes, const QString &selected)
 {
-    app().logBook().modes = modes;
+    app().logBook().setModes(modes);
     app().mainView().setModes(modes, selected);
 }
 

@@ -116,8 +116,8 @@ TForm1::TForm1(QWidget *parent)
             items << c->itemText(i);
         return items;
     };
-    m_log.bands = itemsOf(ComboBox1);
-    m_log.modes = itemsOf(ComboBox2);
+    m_log.setBands(itemsOf(ComboBox1));
+    m_log.setModes(itemsOf(ComboBox2));
 
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);

@@ -303,10 +303,16 @@ public:
     void BorraLog();
     // The panels' part of BorraLog: statistics and contact panel "--", columns placed.
     void limpiaPaneles();
+    // A call typed in another window (MainView::showCall): its entity, duplicate check
+    // and earlier contacts; an empty call empties the earlier contacts.
+    void muestraIndicativo(const QString &call, const QString &band);
+    // A contact edited and saved (MainView::showEditedContact): the earlier contacts in
+    // green, the add button back to plain "&Añadir QSO", the distance to `locator`.
+    void muestraContactoEditado(const QString &locator);
     void AutoSizeCol(const zvk::StringGrid *grid, int column); // the log grid's column
     void VerColumnasenelLog1Click();
 
-    zvk::LogIndex *logIndex() const { return &m_log.index(); }
+    const zvk::LogIndex *logIndex() const { return &m_log.index(); }
     zvk::AddRoad *addRoad() const { return m_addRoad; }
 
     // What the entry panel and the add road ask of other parts of the program; each is

@@ -6,7 +6,13 @@
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/station_window.h"
 
+#include "core/geodesy.h"
+#include "platform/grid_rows_model.h"
+#include "platform/widget_helpers.h"
+
 #include <QComboBox>
+#include <QListView>
+#include <QToolButton>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,4 +46,34 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
     for (size_t i = 0; i < std::size(labels); ++i)
         if (labels[i]->text() != *texts[i])
             labels[i]->setText(*texts[i]);
+}
+
+void TForm1::muestraIndicativo(const QString &call, const QString &band)
+{
+    if (call.isEmpty()) {
+        m_listaLlamadas->clear();
+        return;
+    }
+    if (entrada.damedatos)
+        entrada.damedatos(call, band);
+    else
+        damedatos(call, band);
+    compruebapartereves(call);
+}
+
+void TForm1::muestraContactoEditado(const QString &locator)
+{
+    // The earlier-contacts list draws its calls in green from now on.
+    QPalette list = ListBox1->palette();
+    list.setColor(QPalette::Text, QColor(0, 128, 0));
+    ListBox1->setPalette(list);
+    QFont plain = SpeedButton1->font();
+    plain.setBold(false);
+    SpeedButton1->setFont(plain);
+    SpeedButton1->setPalette(QPalette());
+    SpeedButton1->setText(zvk::u8("&Añadir QSO"));
+    const QString target = (locator.size() == 4 || locator.size() == 6) ? locator : Label6->text();
+    const zvk::Station &st = m_log.station;
+    if (const auto km = zvk::distanciakm(target, st.latitudeText(), st.longitudeText()))
+        Label7->setText(*km);
 }

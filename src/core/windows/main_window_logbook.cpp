@@ -83,6 +83,8 @@ void TForm1::conectaLibros()
     connect(&view, &zvk::MainView::panelsCleared, this, &TForm1::limpiaPaneles);
     connect(&view, &zvk::MainView::statisticsRequested, Button1, &QPushButton::click);
     connect(&view, &zvk::MainView::confirmationsRequested, this, &TForm1::dameconfirmados);
+    connect(&view, &zvk::MainView::callShown, this, &TForm1::muestraIndicativo);
+    connect(&view, &zvk::MainView::editedContactShown, this, &TForm1::muestraContactoEditado);
     // Each log book opened or created is shown.
     view.follow(&m_log);
 

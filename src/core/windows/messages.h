@@ -12,6 +12,13 @@ inline void say(const QString &text)
         p->message(text);
 }
 
+// A save of the log that failed: the file written before is still there.
+inline void sayLogNotSaved(const QString &path, const QString &error)
+{
+    say(QString::fromUtf8("No se ha podido guardar el log en ") + path
+        + QString::fromUtf8(". El fichero anterior se conserva.\n") + error);
+}
+
 inline bool askYes(const QString &text)
 {
     Prompter *p = app().prompter;

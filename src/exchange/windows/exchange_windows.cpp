@@ -70,10 +70,10 @@ namespace {
 
 // An import menu entry: a preview still open comes up again; otherwise the file is chosen
 // and read into the preview.
-void importa(exchangeui::PreviewWindow *preview, const QString &title, const QString &filter, const QString &ext)
+void importa(const QString &previewClass, const QString &title, const QString &filter, const QString &ext)
 {
-    TForm1 *f = app().forms.Form1;
-    if (!f || !preview)
+    auto *preview = qobject_cast<exchangeui::PreviewWindow *>(app().navigation().find(previewClass));
+    if (!preview)
         return;
     if (preview->isVisible()) {
         zvk::front::show(preview);
@@ -82,7 +82,6 @@ void importa(exchangeui::PreviewWindow *preview, const QString &title, const QSt
     const auto file = chooseFile(title, filter, ext);
     if (!file)
         return;
-    f->ficheroimporta = *file;
     preview->start(*file);
 }
 
@@ -90,13 +89,13 @@ void importa(exchangeui::PreviewWindow *preview, const QString &title, const QSt
 
 void ImportarADIF2Click()
 {
-    importa(app().forms.Form6, QStringLiteral("Importar ADIF al log"), QStringLiteral("Fichero ADIF (*.adi)|*.adi"),
+    importa(QStringLiteral("TForm6"), QStringLiteral("Importar ADIF al log"), QStringLiteral("Fichero ADIF (*.adi)|*.adi"),
             QStringLiteral("adi"));
 }
 
 void ImportarCabrillo2Click()
 {
-    importa(app().forms.Form10, QStringLiteral("Importar cabrillo"), QStringLiteral("Fichero Cabrillo (*.log)|*.log"),
+    importa(QStringLiteral("TForm10"), QStringLiteral("Importar cabrillo"), QStringLiteral("Fichero Cabrillo (*.log)|*.log"),
             QStringLiteral("log"));
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/windows/forms.h"
 #include "core/config_store.h"
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
-#include "core/windows/main_window.h"
+#include "core/main_view.h"
 #include "exchange/log_export.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -129,7 +130,7 @@ void TForm9::SpeedButton3Click()
     const auto r = range(Edit1, log);
     tipo = QStringLiteral("ADI");
     SpeedButton2->setEnabled(true);
-    QString text = logexport::adifText(log, r, {TForm1::GetAppVersion(), logCall(), logCall(), QDateTime::currentDateTime()});
+    QString text = logexport::adifText(log, r, {MainView::appVersion(), logCall(), logCall(), QDateTime::currentDateTime()});
     text.chop(1); // the text area holds lines, not a final line ending
     Memo2->setPlainText(text);
 }
@@ -141,14 +142,13 @@ void TForm9::SpeedButton1Click()
     tipo = QStringLiteral("LOG");
     SpeedButton2->setEnabled(true);
     logexport::CabrilloHeader h;
-    h.version = TForm1::GetAppVersion();
+    h.version = MainView::appVersion();
     h.call = logCall();
-    h.contest = book.contestMode;
+    h.contest = book.contestMode();
     h.club = Edit2->text();
     h.contestName = Edit3->text();
     h.multiBand = book.contest.multibanda == 1;
-    if (TForm1 *f = app().forms.Form1)
-        h.band = f->ComboBox1->currentText();
+    h.band = app().entryPanel().band();
     h.multiOperator = book.contest.multioperador == 1;
     h.transmitter = ComboBox4->currentText();
     h.station = ComboBox3->currentText();

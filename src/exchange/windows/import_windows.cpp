@@ -5,7 +5,8 @@
 #include "core/windows/forms.h"
 #include "core/logbook.h"
 #include "core/logbook_files.h"
-#include "core/windows/main_window.h"
+#include "core/main_view.h"
+#include "core/windows/contest_panel.h"
 #include "exchange/adif_import.h"
 #include "exchange/cabrillo_import.h"
 #include "platform/prompter.h"
@@ -154,6 +155,7 @@ void PreviewWindow::start(const QString &ficheroimporta)
         zvk::front::show(this);
         return;
     }
+    m_fichero = ficheroimporta;
     limpiaimporta();
     m_progress->setMaximum(100);
     m_progress->setPosition(0);
@@ -255,15 +257,11 @@ void PreviewWindow::merge()
         m_merge = importmerge::merge(log, *StringGrid1, m_layout, CheckBox1->isChecked(), book.tables());
         return m_merge.imported > 0;
     });
-    if (const auto next = logbook::nextContactNumber(book.grid()))
-        book.progresivo = *next;
-    TForm1 *f = app().forms.Form1;
-    if (f && book.contestMode)
-        f->RecalcularPuntos1->trigger();
-    if (f) {
-        f->dameconfirmados();
-        f->Button1Click();
-    }
+    book.continueNumbering();
+    if (book.contestMode())
+        contestpanel::RecalcularPuntos1Click(scoring::OnFailure::Stop);
+    app().mainView().refreshConfirmations();
+    app().mainView().refreshStatistics();
     if (book.isOpen()) {
         QString why;
         if (!book.save(&why))

@@ -73,6 +73,8 @@ public:
     // the preview. A preview still open is brought up instead; a file that cannot be read
     // is told and nothing else happens.
     void start(const QString &ficheroimporta);
+    // The file the preview was last asked to read.
+    QString fichero() const { return m_fichero; }
 
     void FormShow();
     void StringGrid1DblClick();
@@ -100,6 +102,7 @@ private:
     void merge();
 
     QStringList m_titles;
+    QString m_fichero;
     const zvk::importmerge::PreviewLayout &m_layout;
     zvk::importmerge::MergeResult m_merge;
 };

@@ -1,6 +1,7 @@
 #include "printing/windows/label_document_window.h"
 
 #include "core/windows/forms.h"
+#include "platform/front_window.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
@@ -52,10 +53,6 @@ TForm29::TForm29(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowSt
     connect(Button1, &QPushButton::clicked, this, &TForm29::Button1Click);
     connect(TabSet1, &QTabBar::currentChanged, this, &TForm29::TabSet1Change);
     connect(PrintPreview1, &printing::PagePreview::changed, this, &TForm29::syncTabs);
-
-    // The sheet model holds the queue window's choice from the start.
-    if (TForm28 *queue = app().forms.Form28)
-        queue->ComboBox1Change(queue->ComboBox1->currentIndex());
 }
 
 double TForm29::screenDpi() const
@@ -71,18 +68,12 @@ void TForm29::SpeedButton1Click()
 
 void TForm29::Button1Click()
 {
-    TForm28 *queue = app().forms.Form28;
-    if (!queue || !app().folder)
+    if (!app().folder)
         return;
-    labels::LabelJob job;
-    job.model = queue->modelIndex();
-    job.start = queue->SpinEdit1->value();
-    job.frame = queue->CheckBox1->isChecked();
-    job.miIndi = queue->Edit2->text();
-    job.mensaje = queue->Edit1->text();
+    labels::LabelJob job = m_job;
     job.programFolder = app().folder->root();
     job.screenDpi = screenDpi();
-    labels::LabelDocument doc = labels::layoutLabels(job, queue->groupList(), queue->queue());
+    labels::LabelDocument doc = labels::layoutLabels(job, m_groups, m_queue);
     PrintPreview1->setDocument(std::move(doc.pages));
     SpeedButton2->setEnabled(true);
     if (!doc.problems.isEmpty() && app().prompter)
@@ -91,16 +82,30 @@ void TForm29::Button1Click()
 
 void TForm29::SpeedButton2Click()
 {
-    const bool a5 = TForm28::modeloetiqueta().paper.width() < 2100;
+    const bool a5 = labels::sheetModel(m_job.model).paper.width() < 2100;
     if (Prompter *p = app().prompter)
         p->message(a5 ? QString::fromUtf8("Recuerda seleccionar el tamaño del papel A5 en tu impresora...")
                       : QString::fromUtf8("Recuerda seleccionar el tamaño del papel A4 en tu impresora..."));
     if (PrintPreview1->busy())
         return;
     QString call = logCall ? logCall() : QString();
-    if (call.isEmpty() && app().forms.Form28)
-        call = app().forms.Form28->Edit2->text();
+    if (call.isEmpty())
+        call = m_job.miIndi;
     PrintPreview1->print(QStringLiteral("Etiquetas ") + call, printerSetup);
+}
+
+void TForm29::muestra(const labels::LabelRequest &request)
+{
+    m_job = request.job;
+    m_groups = request.groups;
+    m_queue.replaceAll(request.queue);
+    zvk::front::exec(this);
+}
+
+void zvk::printing::wireLabelWindows(TForm28 *queue, TForm29 *document)
+{
+    if (queue && document)
+        QObject::connect(queue, &TForm28::etiquetasPedidas, document, &TForm29::muestra, Qt::UniqueConnection);
 }
 
 void TForm29::TabSet1Change(int index)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPrinter;
+class TForm28;
 class QTabBar;
 class QToolButton;
 class QPushButton;
@@ -35,6 +36,9 @@ public:
     // The pixels per inch of the screen the logo is measured on.
     double screenDpi() const;
 
+    // Shows the window (modal) for the labels of `request`.
+    void muestra(const zvk::labels::LabelRequest &request);
+
     void SpeedButton1Click();
     void SpeedButton2Click();
     void Button1Click();
@@ -47,4 +51,12 @@ protected:
 
 private:
     void syncTabs();
+    zvk::labels::LabelJob m_job;
+    std::vector<zvk::labels::Group> m_groups;
+    zvk::StringGrid m_queue{0, 0};
 };
+
+namespace zvk::printing {
+// The label document follows the queue window's requests.
+void wireLabelWindows(TForm28 *queue, TForm29 *document);
+} // namespace zvk::printing

@@ -7,7 +7,6 @@
 #include "platform/string_grid_view.h"
 #include "platform/widget_helpers.h"
 #include "platform/widgets.h"
-#include "printing/windows/label_document_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -184,6 +183,8 @@ TForm28::TForm28(QWidget *parent)
     connect(RadioButton1, &QRadioButton::clicked, this, &TForm28::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TForm28::RadioButton2Click);
     connect(ComboBox1, &QComboBox::activated, this, &TForm28::ComboBox1Change);
+    // The sheet model holds this window's choice from the start.
+    ComboBox1Change(ComboBox1->currentIndex());
     connect(ComboBox2, &QComboBox::activated, this, &TForm28::ComboBox2Change);
     connect(StringGrid1, &StringGridView::cellDoubleClicked, this, [this](int, int row) { StringGrid1DblClick(row); });
     connect(StringGrid3, &StringGridView::cellDoubleClicked, this, [this](int, int row) { StringGrid3DblClick(row); });
@@ -343,8 +344,15 @@ void TForm28::SpeedButton4Click()
 {
     m_groupList = labels::groupQueue(*m_queue, modeloetiqueta().qsos);
     labels::groupsToGrid(m_groupList, *m_groups);
-    if (TForm29 *doc = app().forms.Form29)
-        zvk::front::exec(doc);
+    labels::LabelRequest request;
+    request.job.model = modelIndex();
+    request.job.start = SpinEdit1->value();
+    request.job.frame = CheckBox1->isChecked();
+    request.job.miIndi = Edit2->text();
+    request.job.mensaje = Edit1->text();
+    request.groups = m_groupList;
+    request.queue = m_queue->snapshot();
+    emit etiquetasPedidas(request);
 }
 
 void TForm28::Button1Click()

@@ -3,6 +3,7 @@
 // model, start position, sender's call, message and logo, the per-call list, the queue
 // file, and "Preprocesar Cola", which groups the queue and opens the label document.
 #include "core/windows/form_window.h"
+#include "printing/label_layout.h"
 #include "printing/label_queue.h"
 #include "platform/string_grid.h"
 
@@ -84,6 +85,10 @@ public:
     void StringGrid3DblClick(int row);
     void ComboBox1Change(int index);
     void ComboBox2Change(int index);
+
+signals:
+    // "Generar documento": the label document lays these labels out.
+    void etiquetasPedidas(const zvk::labels::LabelRequest &request);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -45,6 +45,7 @@ void registerWindows(WindowFactories &w)
     w.add(QStringLiteral("TForm29"), [](Forms &f, const WindowCreation &) {
         f.Form29 = new TForm29(f.Form1);
         f.Form29->logCall = [] { return app().logBook().config.line(zde::Indicativo); };
+        wireLabelWindows(f.Form28, f.Form29);
         if (f.Form1)
             new PrintingMenus(sessionHooks(f.Form1), f.Form28, f.Form18, f.Form1);
     });

@@ -3,6 +3,7 @@
 // callbooks' "Descargar Info".
 #include "support/logbook_setup.h"
 #include "core/contact_editing.h"
+#include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
@@ -67,6 +68,7 @@ protected:
         QDir().mkpath(temp.file("logs"));
         temp.write("diplomas.zvk", "DME\r\nDPE\r\n");
         w = std::make_unique<TForm1>();
+        w->conectaLibros(); // the main window follows what the editor asks it to show
         editor = new TForm5(w.get());
         w->entrada.abreEditor = [this](int row) { editor->abre(row); };
         w->rutazvd = temp.file("logs/LOG.zvd");
@@ -246,6 +248,41 @@ TEST_F(ContactEditorTest, MarksSetElsewhereShowInTheOpenEditorAndSurviveItsSave)
     save();
     EXPECT_EQ(cell(col::QslEnv, 2), QStringLiteral("Y"));
     EXPECT_EQ(cell(col::EqslRc, 2), QStringLiteral("Y"));
+}
+
+// The entity saved with a contact is the one of the call and band as saved: the main
+// window's contact panel may show another call (the operator typed one there while the
+// contact was reopened unchanged), and that call's entity must not be written.
+TEST_F(ContactEditorTest, SavedEntityIsTheEditedCallsNotTheOneTheMainWindowShows)
+{
+    temp.write("dxfile.dat", "Spain:14:37:EU:40.4:3.7:-1:EA:EA;\r\nGermany:14:28:EU:51:-10:-1:DL:DL;\r\n");
+    zvk::ReferenceTables &tables = w->logBook().tables();
+    ASSERT_TRUE(tables.loadPrefixes(temp.file("dxfile.dat")));
+    const zvk::datosindi germany = tables.damedatosindi(QStringLiteral("DL1ABC"));
+    const zvk::datosindi spain = tables.damedatosindi(QStringLiteral("EA1ZZZ"));
+    ASSERT_NE(germany.dxcc, spain.dxcc);
+
+    openRow(1);
+    retype(editor->Edit1, "dl1abc");
+    // The main window shows the call as it is typed in the editor.
+    EXPECT_EQ(w->Label22->text(), germany.dxcc);
+    save();
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(col::DXCC, 1), germany.dxcc);
+    EXPECT_EQ(cell(col::Cont, 1), germany.conti);
+    EXPECT_EQ(cell(col::CQ, 1), germany.cq);
+    EXPECT_EQ(cell(col::ITU, 1), germany.itu);
+
+    // The German contact reopened; while it is open another part of the program writes a
+    // Spanish call into the entry panel (a cluster spot), so the main window shows Spain.
+    // Saved as it is, the contact keeps its own entity.
+    openRow(1);
+    zvk::app().entryPanel().setCall(QStringLiteral("EA1ZZZ"));
+    ASSERT_EQ(w->Label22->text(), spain.dxcc);
+    save();
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(cell(col::DXCC, 1), germany.dxcc);
+    EXPECT_EQ(cell(col::ITU, 1), germany.itu);
 }
 
 TEST_F(ContactEditorTest, ChecksKeepTheEditorOpenAndWriteNothing)

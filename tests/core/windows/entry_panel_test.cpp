@@ -900,7 +900,7 @@ TEST_F(EntryPanelTest, ContestLogNumbersTheExchangeAndEmptiesItsField)
 {
     w->contest.intercambio = "numeral";
     w->Edit5->setEnabled(true);
-    w->logBook().contestMode = true; // a contest log
+    w->logBook().setContestMode(true); // a contest log
     w->Panel11->show();
     zvktest::typeInto(w->Edit1, "EA4ABC");
     w->SpeedButton1->click();
@@ -924,7 +924,7 @@ TEST_F(EntryPanelTest, TheExchangeFieldIsNotLeftRedOnceTheExchangeIsThere)
         SCOPED_TRACE(contest ? "contest log" : "exchange outside contest mode");
         w->contest.intercambio = "numeral";
         w->Edit5->setEnabled(true);
-        w->logBook().contestMode = contest;
+        w->logBook().setContestMode(contest);
         w->Panel11->setVisible(contest);
         const int rows = w->StringGrid1->rowCount();
         zvktest::typeInto(w->Edit1, contest ? "EA4ABC" : "EA4XYZ");

@@ -149,6 +149,7 @@ protected:
         ctx.forms.Form19 = f19;
         ctx.forms.Form48 = f48;
         ctx.forms.Form49 = f49;
+        wireLogBookWindows(ctx.forms);
     }
 
     void TearDown() override

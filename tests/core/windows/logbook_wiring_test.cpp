@@ -35,6 +35,7 @@ protected:
         ctx.forms.Form19 = new TForm19(w.get());
         ctx.forms.Form48 = new TForm48(w.get());
         ctx.forms.Form49 = new TForm49(w.get());
+        zvk::wireLogBookWindows(ctx.forms);
     }
     void TearDown() override
     {

@@ -138,7 +138,7 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     TForm38 *pg = ctx.forms.Form38;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     EXPECT_FALSE(pg->isVisible());
-    EXPECT_EQ(w->ficheroimporta, temp.file("in.adi"));
+    EXPECT_EQ(pv->fichero(), temp.file("in.adi"));
     EXPECT_EQ(prompter.messages.filter("Hay un error").value(0),
               "Hay un error en el QSO 3 campo QSO_DATE, este contacto no se procesa.");
     EXPECT_EQ(pv->Label2->text(), "Se han encontrado 4 QSOs.");

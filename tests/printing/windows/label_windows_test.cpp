@@ -44,6 +44,7 @@ protected:
         });
         queue = new TForm28;
         document = new TForm29;
+        printing::wireLabelWindows(queue, document);
         queue->logGrid = [this] { return log.get(); };
     }
     void TearDown() override

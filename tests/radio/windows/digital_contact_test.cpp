@@ -120,7 +120,7 @@ protected:
     void contestLog()
     {
         main->contest.intercambio = QStringLiteral("numeral");
-        ctx.logBook().contestMode = true;
+        ctx.logBook().setContestMode(true);
         main->Edit5->setEnabled(true);
     }
 

@@ -3,9 +3,12 @@
 #include "platform/front_window.h"
 #include "core/navigation.h"
 #include "core/config_store.h"
+#include "core/entry_panel_model.h"
+#include "core/grid_file.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
+#include "core/windows/messages.h"
 #include "core/windows/window_factories.h"
 #include "platform/numbers.h"
 #include "printing/qsl/qsl_log.h"
@@ -16,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 
 namespace zvk::qsl {
 namespace {
@@ -30,13 +34,23 @@ void showDesigner()
     zvk::app().navigation().show(QStringLiteral("TForm44"));
 }
 
+// The canvas draws the card with the designer's settings, whichever of the two is
+// created first.
+void linkCanvasToDesigner(TForm44 *designer, TForm45 *canvas)
+{
+    if (!designer || !canvas)
+        return;
+    designer->lienzo = canvas;
+    canvas->ajustes = [d = QPointer<TForm44>(designer)] { return d ? d->ajustes() : QslSettings(); };
+}
+
 } // namespace
 
 void creaForm44(Forms &f)
 {
     auto *d = new TForm44(f.Form1);
     f.Form44 = d;
-    d->lienzo = f.Form45;
+    linkCanvasToDesigner(d, f.Form45);
     d->info = f.Form52;
     if (TForm1 *m = f.Form1) {
         QObject::connect(m->ConfirmarPrintQSL1, &QAction::triggered, d, showDesigner);
@@ -48,12 +62,7 @@ void creaForm45(Forms &f)
 {
     auto *c = new TForm45(f.Form1);
     f.Form45 = c;
-    if (f.Form44)
-        f.Form44->lienzo = c;
-    c->ajustes = [] {
-        const TForm44 *d = app().forms.Form44;
-        return d ? d->ajustes() : QslSettings();
-    };
+    linkCanvasToDesigner(f.Form44, c);
     c->filaSeleccionada = []() -> std::vector<QString> {
         const StringGrid &g = app().logBook().grid();
         const int row = g.row();
@@ -62,8 +71,8 @@ void creaForm45(Forms &f)
         return g.rowCells(row);
     };
     c->llamadaPropia = [] {
-        const TForm1 *m = app().forms.Form1;
-        return ownCall(m ? m->ComboBox3->currentText() : QString(), key(QStringLiteral("Callsign")));
+        // The operator chosen in the entry panel, else the own call of the settings.
+        return ownCall(app().entryPanel().operatorText(), key(QStringLiteral("Callsign")));
     };
     c->leekey = key;
     c->correoEnviado = [](const QString &numero) {
@@ -74,8 +83,8 @@ void creaForm45(Forms &f)
         // The contact is found again by its number: the grid may have been sorted meanwhile.
         if (const auto row = findContactRow(book.grid(), *n)) {
             markMailed(book, *row);
-            if (TForm1 *m = app().forms.Form1)
-                m->guardaLogEnSegundoPlano();
+            if (book.isOpen())
+                Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
         }
     };
     c->abreConfiguracionCorreo = [] {
