@@ -275,15 +275,15 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
             if (UdpForwardingFollowOn *udp = m_services->udpForwarding(); udp && udp->forwarding())
                 udp->forward(added);
         });
-        followOn(4, [&] { m_host->showStatistics(); });
-        followOn(5, [&] { m_host->saveLog(); });
+        followOn(4, [&] { emit statisticsDue(); });
+        followOn(5, [&] { emit saveDue(); });
         followOn(6, [&] {
             if (EqslFollowOn *eqsl = m_services->eqsl(); eqsl && s.enviarEqsl && not11m)
                 eqsl->upload(e);
         });
         followOn(7, [&] {
             if (grid.rowCount() == 3)
-                m_host->fitColumnsAfterFirstContact();
+                emit firstContactAdded();
         });
         followOn(8, [&] {
             PskReporterFollowOn *psk = m_services->pskReporter();
@@ -305,11 +305,11 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         });
         followOn(10, [&] {
             if (s.contest)
-                m_host->storeContestScore();
+                emit contestScoreDue();
         });
-        followOn(12, [&] { m_host->setSortPickersEnabled(grid.rowCount() > 3); });
-        followOn(13, [&] { m_host->clearCallField(); });
-        followOn(14, [&] { m_host->showAddedNotice(); });
+        followOn(12, [&] { emit sortPickersDue(grid.rowCount() > 3); });
+        followOn(13, [&] { emit callFieldDone(); });
+        followOn(14, [&] { emit addedNoticeDue(); });
         followOn(15, [&] {
             if (!not11m)
                 return;
@@ -323,16 +323,16 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
             }
         });
         followOn(16, [&] {
-            m_host->setAddedStatus(QStringLiteral("QSO añadido (")
-                                   + grid.cell(logcol::Distintivo, grid.rowCount() - 2)
-                                   + QLatin1Char(')'));
+            emit addedStatusDue(QStringLiteral("QSO añadido (")
+                                + grid.cell(logcol::Distintivo, grid.rowCount() - 2)
+                                + QLatin1Char(')'));
         });
         followOn(17, [&] {
             if (!s.contest)
                 return;
             if (s.esmgm == 1)
-                m_host->clearDigitalModeFields();
-            m_host->rescore();
+                emit digitalFieldsDone();
+            emit rescoreDue();
         });
     });
     return Outcome::Added;

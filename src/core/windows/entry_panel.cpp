@@ -229,49 +229,6 @@ public:
         e->setFocus();
     }
     void setProgresivo(qint64 p) override { m_f->progresivo = p; }
-    void showStatistics() override { m_f->Button1Click(); }
-    void saveLog() override { m_f->guardaLogEnSegundoPlano(); }
-    void fitColumnsAfterFirstContact() override
-    {
-        // The shown columns are fitted to the first contact; the operator's hidden ones
-        // stay hidden (fitting them would show them again).
-        for (int c = 0; c < m_f->StringGrid1->colCount(); ++c)
-            if (m_f->StringGrid1->colWidth(c) >= 0)
-                m_f->AutoSizeCol(m_f->StringGrid1, c);
-        if (m_f->StringGrid1->colWidth(col::UNIX) > 0)
-            m_f->logBook().setColumnWidth(col::UNIX, 0);
-    }
-    void storeContestScore() override
-    {
-        m_f->Edit5->clear();
-        zvk::setRed(m_f->Edit5, false);
-        zvk::contestpanel::guardaPuntuacion();
-    }
-    void setSortPickersEnabled(bool on) override
-    {
-        m_f->ComboBox4->setEnabled(on);
-        m_f->ComboBox5->setEnabled(on);
-    }
-    void clearCallField() override
-    {
-        m_f->Edit1->clear();
-        m_f->Edit1->setFocus();
-    }
-    void showAddedNotice() override
-    {
-        m_f->Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = m_f->Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        m_f->Label39->setPalette(p);
-        m_f->Label39->show();
-        m_f->Timer2->start();
-    }
-    void setAddedStatus(const QString &t) override { m_f->StatusBar1->setPanelText(5, t); }
-    void clearDigitalModeFields() override
-    {
-        app().entryPanel().clearDigital();
-    }
-    void rescore() override { m_f->RecalcularPuntos1->trigger(); }
 
 private:
     TForm1 *m_f;
@@ -367,6 +324,7 @@ void TForm1::conectaEntrada()
     m_addRoad->setStepFailureHandler([](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
     });
+    siguePasosDelAlta();
     app().entryPanel().setAddRoad(m_addRoad);
     new EntryMirror(this, &app().entryPanel());
 
@@ -449,6 +407,48 @@ void TForm1::conectaEntrada()
     };
     connect(&m_log, &zvk::LogBook::rigLinkChanged, this, followRig);
     followRig(m_log.rigLink());
+}
+
+// What this window shows of a contact its add road added, step by step as the road
+// announces them.
+void TForm1::siguePasosDelAlta()
+{
+    zvk::AddRoad *road = m_addRoad;
+    connect(road, &zvk::AddRoad::statisticsDue, this, &TForm1::Button1Click);
+    connect(road, &zvk::AddRoad::saveDue, this, &TForm1::guardaLogEnSegundoPlano);
+    connect(road, &zvk::AddRoad::firstContactAdded, this, [this] {
+        // The shown columns are fitted to the first contact; the operator's hidden ones
+        // stay hidden (fitting them would show them again).
+        for (int c = 0; c < StringGrid1->colCount(); ++c)
+            if (StringGrid1->colWidth(c) >= 0)
+                AutoSizeCol(StringGrid1, c);
+        if (StringGrid1->colWidth(col::UNIX) > 0)
+            m_log.setColumnWidth(col::UNIX, 0);
+    });
+    connect(road, &zvk::AddRoad::contestScoreDue, this, [this] {
+        Edit5->clear();
+        zvk::setRed(Edit5, false);
+        zvk::contestpanel::guardaPuntuacion();
+    });
+    connect(road, &zvk::AddRoad::sortPickersDue, this, [this](bool on) {
+        ComboBox4->setEnabled(on);
+        ComboBox5->setEnabled(on);
+    });
+    connect(road, &zvk::AddRoad::callFieldDone, this, [this] {
+        app().entryPanel().setCall(QString());
+        Edit1->setFocus();
+    });
+    connect(road, &zvk::AddRoad::addedNoticeDue, this, [this] {
+        Label39->setText(QString::fromUtf8("QSO Añadido"));
+        QPalette p = Label39->palette();
+        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
+        Label39->setPalette(p);
+        Label39->show();
+        Timer2->start();
+    });
+    connect(road, &zvk::AddRoad::addedStatusDue, this, [this](const QString &t) { StatusBar1->setPanelText(5, t); });
+    connect(road, &zvk::AddRoad::digitalFieldsDone, this, [] { app().entryPanel().clearDigital(); });
+    connect(road, &zvk::AddRoad::rescoreDue, RecalcularPuntos1, &QAction::trigger);
 }
 
 void TForm1::seleccionaBandaDeFrecuencia(qint64 khz)

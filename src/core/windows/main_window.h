@@ -255,6 +255,9 @@ public:
     // Connects the entry panel, the search list, the grid's clicks and menus, the sort
     // pickers and the font entries to their handlers; run once at creation.
     void conectaEntrada();
+    // Shows what the add road announces of each contact it adds (statistics, save, the
+    // first contact's columns, score, pickers, call field, notice, status, rescore).
+    void siguePasosDelAlta();
     // Entry panel.
     void compruebapartereves(const QString &indi);
     void compruebabuscar(const QString &indi);
