@@ -7,6 +7,7 @@
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/typed_length.h"
@@ -252,6 +253,8 @@ TForm5::TForm5(QWidget *parent) : FormWindow(parent)
     });
 
     FormCreate();
+    // A contact of the log grid opened for editing (a double click, "&Editar QSO").
+    connect(&app().mainView(), &zvk::MainView::contactEditRequested, this, &TForm5::abre);
 }
 
 QString TForm5::awardsPath() const
@@ -358,10 +361,7 @@ void TForm5::Edit1Change()
         if (call.isEmpty()) {
             m->listaLlamadas()->clear();
         } else {
-            if (m->entrada.damedatos)
-                m->entrada.damedatos(call, ComboBox1->currentText());
-            else
-                m->damedatos(call, ComboBox1->currentText());
+            app().mainView().showEntity(call, ComboBox1->currentText());
             m->compruebapartereves(call);
         }
     }

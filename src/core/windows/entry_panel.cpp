@@ -7,6 +7,7 @@
 #include "platform/front_window.h"
 #include "core/band_plan.h"
 #include "core/entry_panel_model.h"
+#include "core/main_view.h"
 #include "core/service_status.h"
 #include "core/entry_search.h"
 #include "core/geodesy.h"
@@ -327,6 +328,10 @@ void TForm1::conectaEntrada()
     siguePasosDelAlta();
     app().entryPanel().setAddRoad(m_addRoad);
     new EntryMirror(this, &app().entryPanel());
+    // Another window asking the contact panel to show a call's entity.
+    connect(&app().mainView(), &zvk::MainView::entityRequested, this, [this](const QString &call, const QString &band) {
+        guarded([&] { damedatos(call, band); });
+    });
 
     // A right click on the grid, on a cell or on its row's number, (or the menu key)
     // picks the row and opens the grid's menu.
@@ -502,12 +507,7 @@ void TForm1::buscaEntidad()
     const QString call = Edit1->text();
     if (call.isEmpty())
         return;
-    guarded([&] {
-        if (entrada.damedatos)
-            entrada.damedatos(call, ComboBox1->currentText());
-        else
-            damedatos(call, ComboBox1->currentText());
-    });
+    guarded([&] { damedatos(call, ComboBox1->currentText()); });
 }
 
 void TForm1::Edit1Enter()
@@ -633,8 +633,7 @@ void TForm1::ListBox1DblClick()
     const int first = zvk::firstRowOfCall(*StringGrid1, c);
     if (first >= 0)
         m_log.selectRow(first);
-    if (TForm17 *w = app().forms.Form17)
-        w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(m_log.index(), *StringGrid1, c));
+    app().mainView().showEarlierContacts(c);
 }
 
 void TForm1::SpeedButton1Click()
@@ -720,8 +719,7 @@ void TForm1::FuenteClick(int size)
     const int height = size + 7;
     StringGrid1View->setFontSize(size);
     StringGrid1View->setRowHeight(height);
-    if (TForm37 *c = app().forms.Form37)
-        c->colocacolumnas();
+    app().mainView().placeColumns();
     guarda(QStringLiteral("TamanoGrid"), QString::number(size));
     guarda(QStringLiteral("AltoGrid"), QString::number(height));
 }
@@ -730,12 +728,7 @@ void TForm1::muestraDatosDeFila(int row)
 {
     const QString call = StringGrid1->cell(col::Distintivo, row);
     const QString band = StringGrid1->cell(col::Banda, row);
-    guarded([&] {
-        if (entrada.damedatos)
-            entrada.damedatos(call, band);
-        else
-            damedatos(call, band);
-    });
+    guarded([&] { damedatos(call, band); });
 }
 
 void TForm1::StringGrid1Click()
@@ -751,13 +744,9 @@ void TForm1::StringGrid1Click()
     if (n == 4 || n == 6) {
         Label7->clear();
         guarded([&] {
-            if (entrada.distanciaKm) {
-                Label7->setText(entrada.distanciaKm(Label6->text()));
-            } else {
-                const zvk::Station &st = m_log.station;
-                if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
-                    Label7->setText(*d);
-            }
+            const zvk::Station &st = m_log.station;
+            if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
+                Label7->setText(*d);
         });
     }
 }
@@ -765,8 +754,8 @@ void TForm1::StringGrid1Click()
 void TForm1::StringGrid1DblClick()
 {
     const int row = StringGrid1->row();
-    if (zvk::isContactRow(*StringGrid1, row) && entrada.abreEditor)
-        entrada.abreEditor(row);
+    if (zvk::isContactRow(*StringGrid1, row))
+        app().mainView().editContact(row);
 }
 
 void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoint &globalPos)
@@ -828,8 +817,7 @@ void TForm1::BorraLog()
 
 void TForm1::limpiaPaneles()
 {
-    if (TForm37 *c = app().forms.Form37)
-        c->colocacolumnas();
+    app().mainView().placeColumns();
     if (ComboBox3->count() > 0)
         ComboBox3->setCurrentIndex(0);
     for (QLabel *l : {Label37, Label34, Label42, Label44, Label46, Label61, Label64, Label65,

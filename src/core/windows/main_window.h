@@ -312,16 +312,6 @@ public:
     zvk::LogIndex *logIndex() const { return &m_log.index(); }
     zvk::AddRoad *addRoad() const { return m_addRoad; }
 
-    // What the entry panel and the add road ask of other parts of the program; each is
-    // optional and does nothing (or answers "no") until its part sets it.
-    struct EntradaHooks
-    {
-        // Unset: the main window's own look-up and the station's position.
-        std::function<void(const QString &call, const QString &band)> damedatos;
-        std::function<QString(const QString &locator)> distanciaKm; // empty on failure
-        std::function<void(int row)> abreEditor;
-    } entrada;
-
 private:
     zvk::AddRoad *m_addRoad = nullptr;
     std::shared_ptr<zvk::AddRoadHost> m_addHost;

@@ -68,7 +68,6 @@ protected:
         temp.write("diplomas.zvk", "DME\r\nDPE\r\n");
         w = std::make_unique<TForm1>();
         editor = new TForm5(w.get());
-        w->entrada.abreEditor = [this](int row) { editor->abre(row); };
         w->rutazvd = temp.file("logs/LOG.zvd");
         zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
             g.setRowCount(4);
