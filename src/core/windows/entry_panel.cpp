@@ -1,8 +1,8 @@
-// The main window's contact entry: the entry panel and search list, the add road, and
-// the operations on the log grid (sorting, renumbering, deleting, marks, statistics,
-// fonts, clicks and the context menu).
+// The main window's contact entry: the entry panel and the search list, their fields'
+// handlers and the wiring of the entry panel, the grid's clicks and menus.
 #include "core/navigation.h"
 #include "core/windows/main_window.h"
+#include "core/windows/handler_guard.h"
 
 #include "platform/front_window.h"
 #include "core/band_plan.h"
@@ -37,6 +37,7 @@
 #include <QToolButton>
 
 using zvk::app;
+using zvk::guarded;
 namespace col = zvk::logcol;
 
 namespace {
@@ -59,16 +60,6 @@ void selectBand(QComboBox *combo, const QString &band)
         combo->setCurrentIndex(i);
     else
         combo->setCurrentText(band);
-}
-
-// Runs a handler at an event boundary: an exception ends the handler and goes no further.
-template <class Fn>
-void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (...) {
-    }
 }
 
 // Focus, key and mouse events of the entry panel's fields.
@@ -138,101 +129,6 @@ private:
 
     TForm1 *m_f;
     QObject *m_entered = nullptr; // the watched field that holds the window's focus
-};
-
-// The add road's view of the main window.
-class MainWindowAddHost : public zvk::AddRoadHost
-{
-public:
-    explicit MainWindowAddHost(TForm1 *f) : m_f(f) {}
-
-    zvk::EntryFields entryFields() const override
-    {
-        zvk::EntryFields e;
-        e.call = m_f->Edit1->text();
-        e.rstReceived = m_f->Edit2->text();
-        e.rstSent = m_f->Edit3->text();
-        e.frequency = m_f->Edit4->text();
-        if (!m_f->sinIntercambio) {
-            e.exchange = m_f->Edit5->text();
-            e.exchangeEnabled = m_f->Edit5->isEnabled();
-        }
-        e.band = m_f->ComboBox1->currentText();
-        e.mode = m_f->ComboBox2->currentText();
-        e.operatorText = m_f->ComboBox3->currentText();
-        // The masked fields as shown: an unfilled place shows as '_' and reads as no digit.
-        e.time = m_f->MaskEdit1->displayText();
-        e.date = m_f->MaskEdit2->displayText();
-        e.dxcc = m_f->Label22->text();
-        e.continent = m_f->Label5->text();
-        e.cqZone = m_f->Label4->text();
-        e.ituZone = m_f->Label3->text();
-        return e;
-    }
-    zvk::AddSettings settings() const override
-    {
-        zvk::AddSettings s;
-        s.intercambio = m_f->contest.intercambio;
-        s.contest = m_f->logBook().contestMode;
-        s.permanente = m_f->Permanente;
-        s.comentarioPermanente = m_f->ComentarioPermanente;
-        s.esmgm = app().entryPanel().esmgm();
-        s.enviarEqsl = m_f->EnviareQSL1 && m_f->EnviareQSL1->isChecked();
-        s.qrzData = m_f->DatosdeQRZcom2->isChecked();
-        s.hamqthData = m_f->DatosdeQRZcom1->isChecked();
-        s.appVersion = TForm1::GetAppVersion();
-        return s;
-    }
-    zvk::OneShotFields oneShotFields() const override
-    {
-        return {m_f->fechasocket, m_f->horasocket, m_f->freqsocket, m_f->gridsquare, m_f->comment};
-    }
-    void setOneShotFields(const zvk::OneShotFields &o) override
-    {
-        m_f->fechasocket = o.fechasocket;
-        m_f->horasocket = o.horasocket;
-        m_f->freqsocket = o.freqsocket;
-        m_f->gridsquare = o.gridsquare;
-        m_f->comment = o.comment;
-    }
-    zvk::OwnStation ownStation() const override
-    {
-        zvk::OwnStation own;
-        if (zvk::ConfigStore *cfg = m_f->config()) {
-            own.callsign = cfg->leekey(QStringLiteral("Callsign"));
-            own.locator = cfg->leekey(QStringLiteral("Locator"));
-            own.antenna = cfg->leekey(QStringLiteral("Antena"));
-        }
-        return own;
-    }
-    zvk::DigitalModeFields digitalModeFields() const override
-    {
-        return app().entryPanel().digital();
-    }
-    void setCallText(const QString &t) override { m_f->Edit1->setText(t); }
-    void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
-    void markInvalid(zvk::EntryField field) override
-    {
-        if (field == zvk::EntryField::Band) {
-            if (QLineEdit *band = m_f->ComboBox1->lineEdit()) {
-                zvk::setRed(band, true);
-                band->setFocus();
-            }
-            return;
-        }
-        QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
-                       : field == zvk::EntryField::RstReceived ? m_f->Edit2
-                       : field == zvk::EntryField::RstSent     ? m_f->Edit3
-                       : field == zvk::EntryField::Time        ? m_f->MaskEdit1
-                       : field == zvk::EntryField::Date        ? m_f->MaskEdit2
-                                                               : m_f->Edit5;
-        zvk::setRed(e, true);
-        e->setFocus();
-    }
-    void setProgresivo(qint64 p) override { m_f->progresivo = p; }
-
-private:
-    TForm1 *m_f;
 };
 
 } // namespace
@@ -319,14 +215,7 @@ private:
 
 void TForm1::conectaEntrada()
 {
-    m_addHost = std::make_shared<MainWindowAddHost>(this);
-    m_addRoad = new zvk::AddRoad(&m_log, m_addHost.get(), this);
-    m_addRoad->setServices(&m_log.followOns());
-    m_addRoad->setStepFailureHandler([](int step, const QString &why) {
-        qWarning("add road: step %d failed: %s", step, qPrintable(why));
-    });
-    siguePasosDelAlta();
-    app().entryPanel().setAddRoad(m_addRoad);
+    creaAlta();
     new EntryMirror(this, &app().entryPanel());
     // Another window asking the contact panel to show a call's entity.
     connect(&app().mainView(), &zvk::MainView::entityRequested, this, [this](const QString &call, const QString &band) {
@@ -412,48 +301,6 @@ void TForm1::conectaEntrada()
     };
     connect(&m_log, &zvk::LogBook::rigLinkChanged, this, followRig);
     followRig(m_log.rigLink());
-}
-
-// What this window shows of a contact its add road added, step by step as the road
-// announces them.
-void TForm1::siguePasosDelAlta()
-{
-    zvk::AddRoad *road = m_addRoad;
-    connect(road, &zvk::AddRoad::statisticsDue, this, &TForm1::Button1Click);
-    connect(road, &zvk::AddRoad::saveDue, this, &TForm1::guardaLogEnSegundoPlano);
-    connect(road, &zvk::AddRoad::firstContactAdded, this, [this] {
-        // The shown columns are fitted to the first contact; the operator's hidden ones
-        // stay hidden (fitting them would show them again).
-        for (int c = 0; c < StringGrid1->colCount(); ++c)
-            if (StringGrid1->colWidth(c) >= 0)
-                AutoSizeCol(StringGrid1, c);
-        if (StringGrid1->colWidth(col::UNIX) > 0)
-            m_log.setColumnWidth(col::UNIX, 0);
-    });
-    connect(road, &zvk::AddRoad::contestScoreDue, this, [this] {
-        Edit5->clear();
-        zvk::setRed(Edit5, false);
-        zvk::contestpanel::guardaPuntuacion();
-    });
-    connect(road, &zvk::AddRoad::sortPickersDue, this, [this](bool on) {
-        ComboBox4->setEnabled(on);
-        ComboBox5->setEnabled(on);
-    });
-    connect(road, &zvk::AddRoad::callFieldDone, this, [this] {
-        app().entryPanel().setCall(QString());
-        Edit1->setFocus();
-    });
-    connect(road, &zvk::AddRoad::addedNoticeDue, this, [this] {
-        Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        Label39->setPalette(p);
-        Label39->show();
-        Timer2->start();
-    });
-    connect(road, &zvk::AddRoad::addedStatusDue, this, [this](const QString &t) { StatusBar1->setPanelText(5, t); });
-    connect(road, &zvk::AddRoad::digitalFieldsDone, this, [] { app().entryPanel().clearDigital(); });
-    connect(road, &zvk::AddRoad::rescoreDue, RecalcularPuntos1, &QAction::trigger);
 }
 
 void TForm1::seleccionaBandaDeFrecuencia(qint64 khz)
@@ -640,199 +487,4 @@ void TForm1::SpeedButton1Click()
 {
     // From any other thread the road queues itself to this window's thread.
     m_addRoad->press();
-}
-
-// ---- Log grid operations -----------------------------------------------------------------
-
-void TForm1::ComboBox4Change()
-{
-    const int item = ComboBox4->currentIndex();
-    const bool ascending = ComboBox5->currentIndex() != 1;
-    m_log.sort(item, ascending);
-    ComboBox5->setEnabled(!zvk::logsort::ascendingOnly(item));
-    StringGrid1View->setFocus();
-}
-
-void TForm1::ComboBox5Change()
-{
-    ComboBox4Change();
-}
-
-void TForm1::Reenumerarlog1Click()
-{
-    m_log.renumber();
-}
-
-void TForm1::ImportarCabrillo1Click()
-{
-    const int row = StringGrid1->row();
-    if (!zvk::isContactRow(*StringGrid1, row))
-        return;
-    if (!app().prompter
-        || !app().prompter->askYesNo(QString::fromUtf8("¿De verdad quieres borrar este contacto?")))
-        return;
-    m_log.deleteContact(row);
-    Button1Click();
-    dameconfirmados();
-    guardaLogEnSegundoPlano();
-    if (m_log.contestMode) {
-        RecalcularPuntos1->trigger();
-        zvk::contestpanel::guardaPuntuacion();
-    }
-}
-
-void TForm1::ImportarADIF1Click()
-{
-    StringGrid1DblClick();
-}
-
-void TForm1::marcaQsl(int column)
-{
-    if (!m_log.markQsl(StringGrid1->row(), column))
-        return;
-    dameconfirmados();
-    SaveStringGrid(StringGrid1, rutazvd);
-}
-
-void TForm1::eQSLEnviada1Click()
-{
-    marcaQsl(col::EqslEn);
-}
-
-void TForm1::eQSLRecibida1Click()
-{
-    marcaQsl(col::EqslRc);
-}
-
-void TForm1::QSLEnviada1Click()
-{
-    marcaQsl(col::QslEnv);
-}
-
-void TForm1::QSLRecibida1Click()
-{
-    marcaQsl(col::QslRec);
-}
-
-void TForm1::FuenteClick(int size)
-{
-    const int height = size + 7;
-    StringGrid1View->setFontSize(size);
-    StringGrid1View->setRowHeight(height);
-    app().mainView().placeColumns();
-    guarda(QStringLiteral("TamanoGrid"), QString::number(size));
-    guarda(QStringLiteral("AltoGrid"), QString::number(height));
-}
-
-void TForm1::muestraDatosDeFila(int row)
-{
-    const QString call = StringGrid1->cell(col::Distintivo, row);
-    const QString band = StringGrid1->cell(col::Banda, row);
-    guarded([&] { damedatos(call, band); });
-}
-
-void TForm1::StringGrid1Click()
-{
-    const int row = StringGrid1->row();
-    if (!zvk::isContactRow(*StringGrid1, row))
-        return;
-    const QString locator = StringGrid1->cell(col::Locator, row);
-    if (!locator.isEmpty())
-        Label6->setText(locator);
-    muestraDatosDeFila(row);
-    const qsizetype n = Label6->text().size();
-    if (n == 4 || n == 6) {
-        Label7->clear();
-        guarded([&] {
-            const zvk::Station &st = m_log.station;
-            if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
-                Label7->setText(*d);
-        });
-    }
-}
-
-void TForm1::StringGrid1DblClick()
-{
-    const int row = StringGrid1->row();
-    if (zvk::isContactRow(*StringGrid1, row))
-        app().mainView().editContact(row);
-}
-
-void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoint &globalPos)
-{
-    if (button != Qt::RightButton || row <= 0)
-        return;
-    m_log.selectRow(row);
-    if (row >= StringGrid1->rowCount() - 1)
-        return; // the entry row: selected, no menu
-    muestraDatosDeFila(row);
-    const bool cb = StringGrid1->cell(col::Banda, row) == QLatin1String("11M");
-    EnviarleMyeQSL1->setEnabled(cb);
-    VerenMyeQSL1->setEnabled(cb);
-    EnviarleeQSL1->setEnabled(!cb);
-    VerenQRZ1->setEnabled(!cb);
-    VerenHamQTH1->setEnabled(!cb);
-    PopupMenu1->popup(globalPos);
-}
-
-void TForm1::StringGrid1DrawCell()
-{
-    if (StringGrid1->cell(0, 0) != QLatin1String("Numeral"))
-        m_log.writeColumnTitle(zvk::logcol::Numeral);
-}
-
-zvk::LogStatistics TForm1::dameestadisticas() const
-{
-    return m_log.index().statistics();
-}
-
-void TForm1::Button1Click()
-{
-    const zvk::LogStatistics s = dameestadisticas();
-    Label34->setText(QString::number(s.dxcc));
-    Label42->setText(QString::number(s.continents));
-    Label37->setText(QString::number(s.contacts));
-    Label44->setText(QString::number(s.cqZones));
-    Label46->setText(QString::number(s.ituZones));
-}
-
-void TForm1::dameconfirmados()
-{
-    if (StringGrid1->rowCount() <= 2)
-        return;
-    const zvk::LogConfirmations c = m_log.index().confirmations();
-    Label59->setText(QString::number(c.qslRecv));
-    Label58->setText(QString::number(c.eqslRecv));
-    Label57->setText(QString::number(c.qslRecv + c.eqslRecv));
-    Label65->setText(QString::number(c.qslSent));
-    Label64->setText(QString::number(c.eqslSent));
-    Label61->setText(QString::number(c.qslSent + c.eqslSent));
-}
-
-void TForm1::BorraLog()
-{
-    m_log.empty();
-    limpiaPaneles();
-}
-
-void TForm1::limpiaPaneles()
-{
-    app().mainView().placeColumns();
-    if (ComboBox3->count() > 0)
-        ComboBox3->setCurrentIndex(0);
-    for (QLabel *l : {Label37, Label34, Label42, Label44, Label46, Label61, Label64, Label65,
-                      Label57, Label58, Label59, Label1, Label2, Label3, Label4, Label5, Label6,
-                      Label7, Label8, Label22, Label24, Label26, Label28})
-        l->setText(QStringLiteral("--"));
-}
-
-void TForm1::AutoSizeCol(const zvk::StringGrid *grid, int column)
-{
-    if (grid == StringGrid1)
-        m_log.setColumnWidth(column, zvk::fittedColWidth(*grid, StringGrid1View->font(), column));
-}
-
-void TForm1::VerColumnasenelLog1Click()
-{
-    zvk::app().navigation().show(QStringLiteral("TForm37"), zvk::Navigation::Modality::Application);
 }

@@ -250,11 +250,13 @@ public:
     // prefix, name, zones, continent, locator, DXCC, local time, bearings and distance.
     void damedatos(const QString &indi, const QString &banda);
 
-    // ---- Contact entry, the add road and the log grid operations ---------------------
-    // (defined in entry_panel.cpp)
+    // ---- Contact entry (entry_panel.cpp), the add road (main_window_add_road.cpp) and the
+    // log grid operations (main_window_grid.cpp) ---------------------------------------
     // Connects the entry panel, the search list, the grid's clicks and menus, the sort
     // pickers and the font entries to their handlers; run once at creation.
     void conectaEntrada();
+    // Creates the entry panel's add road (main_window_add_road.cpp) and follows its steps.
+    void creaAlta();
     // Shows what the add road announces of each contact it adds (statistics, save, the
     // first contact's columns, score, pickers, call field, notice, status, rescore).
     void siguePasosDelAlta();
