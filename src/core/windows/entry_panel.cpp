@@ -22,6 +22,7 @@
 #include "core/windows/logbook_link.h"
 #include "core/windows/station_window.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,19 +38,13 @@
 #include <QToolButton>
 
 using zvk::app;
+using zvk::paintPath;
 using zvk::guarded;
 namespace col = zvk::logcol;
 
 namespace {
 
 const char *const kAddCaption = "&Añadir QSO";
-
-void paintPath(QWidget *w, bool active)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, active ? Qt::green : Qt::red);
-    w->setPalette(p);
-}
 
 // Shows a band in the band list from code (the band handler does not run): its list entry
 // when it has one, else the typed text.

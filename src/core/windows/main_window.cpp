@@ -6,11 +6,13 @@
 #include "core/program_events.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "core/windows/program_logo.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 #include "zvk_version.h"
 
 #include <QGuiApplication>
@@ -42,15 +44,7 @@
 #include <optional>
 
 using zvk::app;
-
-namespace {
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
+using zvk::u8;
 
 // ---- Creation ----------------------------------------------------------------------------
 
@@ -117,8 +111,8 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     // 1. TLS for the mail and web services.
-    if (!QSslSocket::supportsSsl() && app().prompter)
-        app().prompter->message(QStringLiteral("Error cargando OpenSSL..."));
+    if (!QSslSocket::supportsSsl())
+        zvk::say(QStringLiteral("Error cargando OpenSSL..."));
     // 2.
     setWindowTitle(QStringLiteral("ZVK Desktop") + GetAppVersion() + QStringLiteral(" (Beta) Tarvo"));
     // 3. Score grid.
@@ -439,9 +433,7 @@ void TForm1::guardaLogEnSegundoPlano()
 
 void TForm1::avisaErrorGuardado(const QString &path, const QString &error)
 {
-    if (app().prompter)
-        app().prompter->message(u8("No se ha podido guardar el log en ") + path
-                                + u8(". El fichero anterior se conserva.\n") + error);
+    zvk::say(u8("No se ha podido guardar el log en ") + path + u8(". El fichero anterior se conserva.\n") + error);
 }
 
 // ---- Handlers ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 #include "zvk_version.h"
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,17 +43,14 @@
 #include <optional>
 
 using zvk::app;
+using zvk::paintPath;
+using zvk::u8;
 
 namespace {
 
 constexpr int kStatusPanels = 7;
 constexpr int kStatusPanelWidth = 175;
 const char *const kMakerSite = "https://www.zvk.es";
-
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QToolButton *toolButton(const char *name, const QString &text, const QString &hint)
 {
@@ -82,13 +80,6 @@ QWidget *pathLine(const char *name)
     w->setFixedHeight(3);
     w->setAutoFillBackground(true);
     return w;
-}
-
-void paintPath(QWidget *w, bool active)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, active ? Qt::green : Qt::red);
-    w->setPalette(p);
 }
 
 } // namespace
