@@ -49,7 +49,7 @@ using zvk::u8;
 // ---- Creation ----------------------------------------------------------------------------
 
 TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent),
+    : FormWindow(parent),
       m_log(app().logBook()),
       rutazvd(m_log.rutazvd),
       contest(m_log.contest),
@@ -103,7 +103,6 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
-    zvk::forgetForm(&zvk::Forms::Form1, this);
     if (app().config == m_config.get())
         app().config = nullptr;
 }
@@ -233,7 +232,7 @@ bool TForm1::loadLogo(const QString &file)
 
 void TForm1::showEvent(QShowEvent *e)
 {
-    QMainWindow::showEvent(e);
+    FormWindow::showEvent(e);
     if (m_shown)
         return;
     m_shown = true;
@@ -491,5 +490,5 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         Image1DblClick();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return FormWindow::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // panels, the menus, the status bar, the clock and the tray messages. Its child controls
 // and fields are public: the other windows read and write them.
 #include "core/add_road.h"
+#include "core/windows/form_window.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_index.h"
@@ -33,7 +34,7 @@ class QToolButton;
 // A view over the open log book (zvk::LogBook): the log grid, the score grid, the
 // numbering, the contest state and the lists shown here are the log book's own; the
 // fields of the same names below are references to them.
-class TForm1 : public QMainWindow
+class TForm1 : public zvk::FormWindow<QMainWindow, &zvk::Forms::Form1>
 {
     Q_OBJECT
     zvk::LogBook &m_log;
