@@ -64,11 +64,6 @@ void AddRoad::setServices(const FollowOnServices *services)
     m_services = services ? services : &m_noServices;
 }
 
-void AddRoad::setStepFailureHandler(std::function<void(int, const QString &)> handler)
-{
-    m_onFailure = std::move(handler);
-}
-
 AddRoad::Outcome AddRoad::press()
 {
     if (QThread::currentThread() != thread()) {
@@ -112,7 +107,8 @@ qint64 AddRoad::nextNumber() const
     return high ? saturatingAdd(std::max<qint64>(*high, 0), 1) : 1;
 }
 
-void AddRoad::followOn(int step, const std::function<void()> &fn)
+template <class Step>
+void AddRoad::followOn(int step, Step &&fn)
 {
     // A failing step never stops the road: the contact is already in the grid and the
     // steps that keep it (new entry row, save) must still run.
@@ -125,8 +121,7 @@ void AddRoad::followOn(int step, const std::function<void()> &fn)
     } catch (...) {
         why = QStringLiteral("unknown error");
     }
-    if (m_onFailure)
-        m_onFailure(step, why);
+    emit stepFailed(step, why);
 }
 
 AddRoad::Outcome AddRoad::run(const PendingPress *pending)

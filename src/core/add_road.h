@@ -154,8 +154,6 @@ public:
 
     // The services registered by the later parts (null: none).
     void setServices(const FollowOnServices *services);
-    // Called with the step number and the reason when a follow-on step fails.
-    void setStepFailureHandler(std::function<void(int step, const QString &why)> handler);
 
     // The add button.
     Outcome press();
@@ -177,6 +175,8 @@ signals:
     void addedStatusDue(const QString &text);   // 16: "QSO añadido (CALL)"
     void digitalFieldsDone();                   // 17: contest log, digital-modes window's add
     void rescoreDue();                          // 17: contest log
+    // A follow-on step failed (its number and the reason); the road went on.
+    void stepFailed(int step, const QString &why);
 
 private:
     // A press that came while an add ran, with what it carried at that moment.
@@ -189,13 +189,14 @@ private:
     };
 
     Outcome run(const PendingPress *pending = nullptr);
-    void followOn(int step, const std::function<void()> &fn);
+    // Runs one follow-on step in its own guard (defined and used in add_road.cpp only).
+    template <class Step>
+    void followOn(int step, Step &&fn);
 
     LogBook *m_book;
     AddRoadHost *m_host;
     FollowOnServices m_noServices;
     const FollowOnServices *m_services;
-    std::function<void(int, const QString &)> m_onFailure;
     bool m_running = false;
     std::deque<PendingPress> m_pending;
     EntryFields m_current; // what the running add was pressed with

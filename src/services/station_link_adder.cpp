@@ -124,7 +124,7 @@ LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
     m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&m_services);
     m_host->follow(m_road, this);
-    m_road->setStepFailureHandler([](int step, const QString &why) {
+    connect(m_road, &AddRoad::stepFailed, this, [](int step, const QString &why) {
         qWarning("station link add: step %d failed: %s", step, qPrintable(why));
     });
 }

@@ -411,7 +411,7 @@ TEST_F(AddRoadTest, FailingFollowOnStepStillKeepsAndSavesTheContact)
     services.udp = true;
     services.failUdp = true;
     QList<int> failed;
-    road.setStepFailureHandler([&](int step, const QString &) { failed << step; });
+    QObject::connect(&road, &AddRoad::stepFailed, [&](int step, const QString &) { failed << step; });
     host.onStatistics = [] { throw std::runtime_error("statistics failed"); };
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(failed, QList<int>({2, 4}));

@@ -122,7 +122,7 @@ void TForm1::creaAlta()
     m_addHost = std::make_shared<MainWindowAddHost>(this);
     m_addRoad = new zvk::AddRoad(&m_log, m_addHost.get(), this);
     m_addRoad->setServices(&m_log.followOns());
-    m_addRoad->setStepFailureHandler([](int step, const QString &why) {
+    connect(m_addRoad, &zvk::AddRoad::stepFailed, this, [](int step, const QString &why) {
         qWarning("add road: step %d failed: %s", step, qPrintable(why));
     });
     siguePasosDelAlta();
