@@ -89,13 +89,12 @@ struct BenchHost : AddRoadHost
                        "14:07", "2024/03/05", "EA", "EU", "14", "37"};
     EntryFields entryFields() const override { return fields; }
     AddSettings settings() const override { return {}; }
-    void saveLog() override
+    void saveLog()
     {
         if (!path.isEmpty())
             gridfile::save(*grid, path);
     }
-    void showStatistics() override { stats = index->statistics(); }
-    void clearCallField() override {}
+    void showStatistics() { stats = index->statistics(); }
     const LogIndex *index = nullptr;
     LogStatistics stats;
 };
@@ -167,6 +166,8 @@ int main(int argc, char **argv)
         host.index = &book.index();
         host.path = dir.filePath(QStringLiteral("bench.zvd"));
         AddRoad road(&book, &host);
+        QObject::connect(&road, &AddRoad::saveDue, [&host] { host.saveLog(); });
+        QObject::connect(&road, &AddRoad::statisticsDue, [&host] { host.showStatistics(); });
         double total = 0;
         const int adds = 10;
         for (int i = 0; i < adds; ++i) {

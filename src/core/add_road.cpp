@@ -64,11 +64,6 @@ void AddRoad::setServices(const FollowOnServices *services)
     m_services = services ? services : &m_noServices;
 }
 
-void AddRoad::setStepFailureHandler(std::function<void(int, const QString &)> handler)
-{
-    m_onFailure = std::move(handler);
-}
-
 AddRoad::Outcome AddRoad::press()
 {
     if (QThread::currentThread() != thread()) {
@@ -112,7 +107,8 @@ qint64 AddRoad::nextNumber() const
     return high ? saturatingAdd(std::max<qint64>(*high, 0), 1) : 1;
 }
 
-void AddRoad::followOn(int step, const std::function<void()> &fn)
+template <class Step>
+void AddRoad::followOn(int step, Step &&fn)
 {
     // A failing step never stops the road: the contact is already in the grid and the
     // steps that keep it (new entry row, save) must still run.
@@ -125,8 +121,7 @@ void AddRoad::followOn(int step, const std::function<void()> &fn)
     } catch (...) {
         why = QStringLiteral("unknown error");
     }
-    if (m_onFailure)
-        m_onFailure(step, why);
+    emit stepFailed(step, why);
 }
 
 AddRoad::Outcome AddRoad::run(const PendingPress *pending)
@@ -275,15 +270,15 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
             if (UdpForwardingFollowOn *udp = m_services->udpForwarding(); udp && udp->forwarding())
                 udp->forward(added);
         });
-        followOn(4, [&] { m_host->showStatistics(); });
-        followOn(5, [&] { m_host->saveLog(); });
+        followOn(4, [&] { emit statisticsDue(); });
+        followOn(5, [&] { emit saveDue(); });
         followOn(6, [&] {
             if (EqslFollowOn *eqsl = m_services->eqsl(); eqsl && s.enviarEqsl && not11m)
                 eqsl->upload(e);
         });
         followOn(7, [&] {
             if (grid.rowCount() == 3)
-                m_host->fitColumnsAfterFirstContact();
+                emit firstContactAdded();
         });
         followOn(8, [&] {
             PskReporterFollowOn *psk = m_services->pskReporter();
@@ -305,11 +300,11 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         });
         followOn(10, [&] {
             if (s.contest)
-                m_host->storeContestScore();
+                emit contestScoreDue();
         });
-        followOn(12, [&] { m_host->setSortPickersEnabled(grid.rowCount() > 3); });
-        followOn(13, [&] { m_host->clearCallField(); });
-        followOn(14, [&] { m_host->showAddedNotice(); });
+        followOn(12, [&] { emit sortPickersDue(grid.rowCount() > 3); });
+        followOn(13, [&] { emit callFieldDone(); });
+        followOn(14, [&] { emit addedNoticeDue(); });
         followOn(15, [&] {
             if (!not11m)
                 return;
@@ -323,16 +318,16 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
             }
         });
         followOn(16, [&] {
-            m_host->setAddedStatus(QStringLiteral("QSO añadido (")
-                                   + grid.cell(logcol::Distintivo, grid.rowCount() - 2)
-                                   + QLatin1Char(')'));
+            emit addedStatusDue(QStringLiteral("QSO añadido (")
+                                + grid.cell(logcol::Distintivo, grid.rowCount() - 2)
+                                + QLatin1Char(')'));
         });
         followOn(17, [&] {
             if (!s.contest)
                 return;
             if (s.esmgm == 1)
-                m_host->clearDigitalModeFields();
-            m_host->rescore();
+                emit digitalFieldsDone();
+            emit rescoreDue();
         });
     });
     return Outcome::Added;

@@ -25,9 +25,12 @@
 // lets events run) adds nothing. The road runs only on the thread that owns it (the
 // user-interface thread): a press from any other thread is queued to it.
 //
-// The window implements AddRoadHost (its fields and window-side steps); the later
-// parts register their own services in FollowOnServices (follow_on_services.h), and a
-// step without one does nothing. The contact enters the log through LogBook::addContact
+// The window implements AddRoadHost (the fields the road reads and the marks of its
+// validation). The steps that show the contact (4, 5, 7, 10, 12, 13, 14, 16, 17) are
+// announced by the road's signals, in their place among the other steps and only when
+// their condition holds; whoever shows the contact follows them. The later parts register
+// their own services in FollowOnServices (follow_on_services.h), and a step without one
+// does nothing. The contact enters the log through LogBook::addContact
 // (step 3, the new entry row, is the log book's), which runs the other steps and then
 // announces the contact (LogEvents::contactAdded).
 #include "core/follow_on_services.h"
@@ -131,18 +134,6 @@ public:
     virtual void setExchangeText(const QString &) {}
     virtual void markInvalid(EntryField) {}
     virtual void setProgresivo(qint64) {}
-
-    // Window-side follow-on steps.
-    virtual void showStatistics() {}              // 4
-    virtual void saveLog() {}                     // 5
-    virtual void fitColumnsAfterFirstContact() {} // 7
-    virtual void storeContestScore() {}           // 10
-    virtual void setSortPickersEnabled(bool) {}   // 12
-    virtual void clearCallField() {}              // 13
-    virtual void showAddedNotice() {}             // 14
-    virtual void setAddedStatus(const QString &) {} // 16
-    virtual void clearDigitalModeFields() {}      // 17
-    virtual void rescore() {}                     // 17
 };
 
 class AddRoad : public QObject
@@ -163,8 +154,6 @@ public:
 
     // The services registered by the later parts (null: none).
     void setServices(const FollowOnServices *services);
-    // Called with the step number and the reason when a follow-on step fails.
-    void setStepFailureHandler(std::function<void(int step, const QString &why)> handler);
 
     // The add button.
     Outcome press();
@@ -172,6 +161,22 @@ public:
 
     // The next number: one more than the highest contact number of the log.
     qint64 nextNumber() const;
+
+signals:
+    // The steps that show the added contact, each emitted at its place in the order above.
+    // A receiver that throws fails that step only.
+    void statisticsDue();                       // 4
+    void saveDue();                             // 5
+    void firstContactAdded();                   // 7: the log's first contact
+    void contestScoreDue();                     // 10: contest log
+    void sortPickersDue(bool enabled);          // 12: two or more contacts
+    void callFieldDone();                       // 13: empty the call field and focus it
+    void addedNoticeDue();                      // 14
+    void addedStatusDue(const QString &text);   // 16: "QSO añadido (CALL)"
+    void digitalFieldsDone();                   // 17: contest log, digital-modes window's add
+    void rescoreDue();                          // 17: contest log
+    // A follow-on step failed (its number and the reason); the road went on.
+    void stepFailed(int step, const QString &why);
 
 private:
     // A press that came while an add ran, with what it carried at that moment.
@@ -184,13 +189,14 @@ private:
     };
 
     Outcome run(const PendingPress *pending = nullptr);
-    void followOn(int step, const std::function<void()> &fn);
+    // Runs one follow-on step in its own guard (defined and used in add_road.cpp only).
+    template <class Step>
+    void followOn(int step, Step &&fn);
 
     LogBook *m_book;
     AddRoadHost *m_host;
     FollowOnServices m_noServices;
     const FollowOnServices *m_services;
-    std::function<void(int, const QString &)> m_onFailure;
     bool m_running = false;
     std::deque<PendingPress> m_pending;
     EntryFields m_current; // what the running add was pressed with

@@ -87,6 +87,18 @@ public:
     // locator the contact panel shows).
     void showEditedContact(const QString &locator) { emit editedContactShown(locator); }
 
+    // Requests between the windows that show the log; the window that shows each one
+    // follows its signal.
+    // The contact panel shows the entity (or CB division) of `call` on `band`.
+    void showEntity(const QString &call, const QString &band) { emit entityRequested(call, band); }
+    // The earlier contacts of `call` are listed.
+    void showEarlierContacts(const QString &call) { emit earlierContactsRequested(call); }
+    // The log grid's columns are placed again as the operator chose them (its font changed,
+    // its panels emptied).
+    void placeColumns() { emit columnsPlacementRequested(); }
+    // The contact of grid row `row` is opened for editing.
+    void editContact(int row) { emit contactEditRequested(row); }
+
 signals:
     void captionChanged(const QString &caption);
     void openLogShown();                  // labels, operators and menus of a log just opened
@@ -108,6 +120,10 @@ signals:
     void callFocusRequested();
     void callShown(const QString &call, const QString &band);
     void editedContactShown(const QString &locator);
+    void entityRequested(const QString &call, const QString &band);
+    void earlierContactsRequested(const QString &call);
+    void columnsPlacementRequested();
+    void contactEditRequested(int row);
 
 private:
     QString m_caption, m_stationCall, m_logName, m_municipality, m_scoreLabel;

@@ -70,8 +70,9 @@ public:
     void setCallText(const QString &t) override { m_fields.call = t; }
     void markInvalid(EntryField f) override { m_invalid = f; }
     void setProgresivo(qint64 p) override { m_book.progresivo = p; }
-    void saveLog() override { m_save = true; }
-    void clearCallField() override { m_fields.call.clear(); }
+    // The road's save step asks for a save; its call-field step empties the call.
+    void saveDue() { m_save = true; }
+    void callFieldDone() { m_fields.call.clear(); }
 
 private:
     LogBook &m_book;
@@ -104,6 +105,8 @@ ExternalReceiver::ExternalReceiver(LogBook &book, QObject *parent)
 {
     m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&book.followOns());
+    connect(m_road, &AddRoad::saveDue, this, [host = m_host.get()] { host->saveDue(); });
+    connect(m_road, &AddRoad::callFieldDone, this, [host = m_host.get()] { host->callFieldDone(); });
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(0); // after the burst of records in hand

@@ -85,29 +85,32 @@ public:
     }
     void markInvalid(EntryField f) override { m_invalid = f; }
     void setProgresivo(qint64 p) override { m_book.progresivo = p; }
-    void showStatistics() override { run(m_hooks.showStatistics); }
-    void saveLog() override { run(m_hooks.saveLog); }
-    void fitColumnsAfterFirstContact() override { run(m_hooks.fitColumns); }
-    void storeContestScore() override { run(m_hooks.storeContestScore); }
-    void setSortPickersEnabled(bool on) override
+
+    // The road's steps that show the contact, to the window-side hooks set.
+    void follow(AddRoad *road, QObject *context)
     {
-        if (m_hooks.setSortPickersEnabled)
-            m_hooks.setSortPickersEnabled(on);
+        const LinkAddHooks &h = m_hooks;
+        auto run = [](const std::function<void()> &f) {
+            if (f)
+                f();
+        };
+        QObject::connect(road, &AddRoad::statisticsDue, context, [&h, run] { run(h.showStatistics); });
+        QObject::connect(road, &AddRoad::saveDue, context, [&h, run] { run(h.saveLog); });
+        QObject::connect(road, &AddRoad::firstContactAdded, context, [&h, run] { run(h.fitColumns); });
+        QObject::connect(road, &AddRoad::contestScoreDue, context, [&h, run] { run(h.storeContestScore); });
+        QObject::connect(road, &AddRoad::sortPickersDue, context, [&h](bool on) {
+            if (h.setSortPickersEnabled)
+                h.setSortPickersEnabled(on);
+        });
+        QObject::connect(road, &AddRoad::addedNoticeDue, context, [&h, run] { run(h.showAddedNotice); });
+        QObject::connect(road, &AddRoad::addedStatusDue, context, [&h](const QString &t) {
+            if (h.setAddedStatus)
+                h.setAddedStatus(t);
+        });
+        QObject::connect(road, &AddRoad::rescoreDue, context, [&h, run] { run(h.rescore); });
     }
-    void showAddedNotice() override { run(m_hooks.showAddedNotice); }
-    void setAddedStatus(const QString &t) override
-    {
-        if (m_hooks.setAddedStatus)
-            m_hooks.setAddedStatus(t);
-    }
-    void rescore() override { run(m_hooks.rescore); }
 
 private:
-    static void run(const std::function<void()> &f)
-    {
-        if (f)
-            f();
-    }
     LogBook &m_book;
     const LinkAddHooks &m_hooks;
     TimedContact m_contact;
@@ -120,7 +123,8 @@ LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
 {
     m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&m_services);
-    m_road->setStepFailureHandler([](int step, const QString &why) {
+    m_host->follow(m_road, this);
+    connect(m_road, &AddRoad::stepFailed, this, [](int step, const QString &why) {
         qWarning("station link add: step %d failed: %s", step, qPrintable(why));
     });
 }

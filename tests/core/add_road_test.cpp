@@ -42,34 +42,34 @@ struct FakeHost : AddRoadHost
     void setExchangeText(const QString &t) override { fields.exchange = t; }
     void markInvalid(EntryField f) override { invalid.push_back(f); }
     void setProgresivo(qint64 p) override { progresivo = p; }
-    void showStatistics() override
+    // Records the steps the road announces to whoever shows the contact.
+    void follow(AddRoad &road)
     {
-        log << "statistics";
-        if (onStatistics)
-            onStatistics();
+        QObject::connect(&road, &AddRoad::statisticsDue, [this] {
+            log << "statistics";
+            if (onStatistics)
+                onStatistics();
+        });
+        QObject::connect(&road, &AddRoad::saveDue, [this] {
+            log << "save";
+            if (onSave)
+                onSave();
+        });
+        QObject::connect(&road, &AddRoad::firstContactAdded, [this] { log << "fit"; });
+        QObject::connect(&road, &AddRoad::contestScoreDue, [this] { log << "contestScore"; });
+        QObject::connect(&road, &AddRoad::sortPickersDue, [this](bool on) { log << (on ? "pickersOn" : "pickersOff"); });
+        QObject::connect(&road, &AddRoad::callFieldDone, [this] {
+            log << "clearCall";
+            fields.call.clear();
+        });
+        QObject::connect(&road, &AddRoad::addedNoticeDue, [this] { log << "notice"; });
+        QObject::connect(&road, &AddRoad::addedStatusDue, [this](const QString &t) {
+            log << "status";
+            status = t;
+        });
+        QObject::connect(&road, &AddRoad::digitalFieldsDone, [this] { log << "clearDigital"; });
+        QObject::connect(&road, &AddRoad::rescoreDue, [this] { log << "rescore"; });
     }
-    void saveLog() override
-    {
-        log << "save";
-        if (onSave)
-            onSave();
-    }
-    void fitColumnsAfterFirstContact() override { log << "fit"; }
-    void storeContestScore() override { log << "contestScore"; }
-    void setSortPickersEnabled(bool on) override { log << (on ? "pickersOn" : "pickersOff"); }
-    void clearCallField() override
-    {
-        log << "clearCall";
-        fields.call.clear();
-    }
-    void showAddedNotice() override { log << "notice"; }
-    void setAddedStatus(const QString &t) override
-    {
-        log << "status";
-        status = t;
-    }
-    void clearDigitalModeFields() override { log << "clearDigital"; }
-    void rescore() override { log << "rescore"; }
 };
 
 // Later-subsystem steps that record what they were handed, each registered on its own.
@@ -151,6 +151,7 @@ struct AddRoadTest : ::testing::Test
         services.log = &host.log;
         services.registerIn(registered);
         road.setServices(&registered);
+        host.follow(road);
         host.fields = {"EA4ABC", "59", "57", "14070,5", "", false, "20M", "SSB", "EA4ZZ",
                        "14:07", "2024/03/05", "EA", "EU", "14", "37"};
     }
@@ -253,6 +254,7 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         h.fields = host.fields;
         c.setup(h);
         AddRoad r(&book, &h);
+        h.follow(r);
         const auto outcome = r.press();
         EXPECT_NE(outcome, AddRoad::Outcome::Added) << c.name;
         EXPECT_EQ(grid.rowCount(), 2) << c.name;
@@ -296,6 +298,7 @@ TEST_F(AddRoadTest, ContestExchanges)
         h.fields.exchange = c.typed;
         h.set.intercambio = c.intercambio;
         AddRoad r(&b, &h);
+        h.follow(r);
         ASSERT_EQ(r.press(), AddRoad::Outcome::Added) << c.typed;
         EXPECT_EQ(g.cell(logcol::RstE, 1), c.col6) << c.typed;
         EXPECT_EQ(g.cell(logcol::RstR, 1), c.col7) << c.typed;
@@ -324,6 +327,7 @@ TEST_F(AddRoadTest, ExchangeIsAskedForOnlyWhileItsFieldCanBeTyped)
         h.fields.exchange = c.typed;
         h.set.intercambio = "MU";
         AddRoad r(&b, &h);
+        h.follow(r);
         EXPECT_EQ(r.press(), c.outcome);
         const bool added = c.outcome == AddRoad::Outcome::Added;
         EXPECT_EQ(g.rowCount(), added ? 3 : 2);
@@ -407,7 +411,7 @@ TEST_F(AddRoadTest, FailingFollowOnStepStillKeepsAndSavesTheContact)
     services.udp = true;
     services.failUdp = true;
     QList<int> failed;
-    road.setStepFailureHandler([&](int step, const QString &) { failed << step; });
+    QObject::connect(&road, &AddRoad::stepFailed, [&](int step, const QString &) { failed << step; });
     host.onStatistics = [] { throw std::runtime_error("statistics failed"); };
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
     EXPECT_EQ(failed, QList<int>({2, 4}));

@@ -3,6 +3,7 @@
 #include "core/config_store.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/windows/forms.h"
 
 #include <QCheckBox>
@@ -155,6 +156,8 @@ TForm37::TForm37(QWidget *parent) : FormWindow(parent, Qt::Tool)
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm37::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm37::SpeedButton2Click);
     FormCreate();
+    // The log grid's font changed or its panels were emptied: the columns are placed again.
+    connect(&app().mainView(), &zvk::MainView::columnsPlacementRequested, this, &TForm37::colocacolumnas);
 }
 
 void TForm37::showEvent(QShowEvent *e)

@@ -266,6 +266,8 @@ TForm5::TForm5(QWidget *parent) : FormWindow(parent)
     });
 
     FormCreate();
+    // A contact of the log grid opened for editing (a double click, "&Editar QSO").
+    connect(&app().mainView(), &zvk::MainView::contactEditRequested, this, &TForm5::abre);
 }
 
 QString TForm5::awardsPath() const

@@ -1,8 +1,10 @@
 #include "core/windows/earlier_contacts_window.h"
 
 #include "platform/front_window.h"
+#include "core/entry_search.h"
 #include "core/log_columns.h"
 #include "core/logbook.h"
+#include "core/main_view.h"
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
 
@@ -27,6 +29,11 @@ TForm17::TForm17(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStay
     connect(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, this,
             [this](int, int row) { StringGrid1DblClick(row); });
     resize(380, 180);
+    // The main window's search list asks for a call's earlier contacts.
+    connect(&zvk::app().mainView(), &zvk::MainView::earlierContactsRequested, this, [this](const QString &call) {
+        zvk::LogBook &book = zvk::app().logBook();
+        muestraContactos(call, book.grid(), zvk::earlierContactRows(book.index(), book.grid(), call));
+    });
 }
 
 void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,

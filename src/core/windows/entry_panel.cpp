@@ -1,12 +1,13 @@
-// The main window's contact entry: the entry panel and search list, the add road, and
-// the operations on the log grid (sorting, renumbering, deleting, marks, statistics,
-// fonts, clicks and the context menu).
+// The main window's contact entry: the entry panel and the search list, their fields'
+// handlers and the wiring of the entry panel, the grid's clicks and menus.
 #include "core/navigation.h"
 #include "core/windows/main_window.h"
+#include "core/windows/handler_guard.h"
 
 #include "platform/front_window.h"
 #include "core/band_plan.h"
 #include "core/entry_panel_model.h"
+#include "core/main_view.h"
 #include "core/service_status.h"
 #include "core/entry_search.h"
 #include "core/geodesy.h"
@@ -21,6 +22,7 @@
 #include "core/windows/logbook_link.h"
 #include "core/windows/station_window.h"
 #include "platform/prompter.h"
+#include "platform/widget_helpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,18 +38,13 @@
 #include <QToolButton>
 
 using zvk::app;
+using zvk::paintPath;
+using zvk::guarded;
 namespace col = zvk::logcol;
 
 namespace {
 
 const char *const kAddCaption = "&Añadir QSO";
-
-void paintPath(QWidget *w, bool active)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, active ? Qt::green : Qt::red);
-    w->setPalette(p);
-}
 
 // Shows a band in the band list from code (the band handler does not run): its list entry
 // when it has one, else the typed text.
@@ -58,16 +55,6 @@ void selectBand(QComboBox *combo, const QString &band)
         combo->setCurrentIndex(i);
     else
         combo->setCurrentText(band);
-}
-
-// Runs a handler at an event boundary: an exception ends the handler and goes no further.
-template <class Fn>
-void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (...) {
-    }
 }
 
 // Focus, key and mouse events of the entry panel's fields.
@@ -137,144 +124,6 @@ private:
 
     TForm1 *m_f;
     QObject *m_entered = nullptr; // the watched field that holds the window's focus
-};
-
-// The add road's view of the main window.
-class MainWindowAddHost : public zvk::AddRoadHost
-{
-public:
-    explicit MainWindowAddHost(TForm1 *f) : m_f(f) {}
-
-    zvk::EntryFields entryFields() const override
-    {
-        zvk::EntryFields e;
-        e.call = m_f->Edit1->text();
-        e.rstReceived = m_f->Edit2->text();
-        e.rstSent = m_f->Edit3->text();
-        e.frequency = m_f->Edit4->text();
-        if (!m_f->sinIntercambio) {
-            e.exchange = m_f->Edit5->text();
-            e.exchangeEnabled = m_f->Edit5->isEnabled();
-        }
-        e.band = m_f->ComboBox1->currentText();
-        e.mode = m_f->ComboBox2->currentText();
-        e.operatorText = m_f->ComboBox3->currentText();
-        // The masked fields as shown: an unfilled place shows as '_' and reads as no digit.
-        e.time = m_f->MaskEdit1->displayText();
-        e.date = m_f->MaskEdit2->displayText();
-        e.dxcc = m_f->Label22->text();
-        e.continent = m_f->Label5->text();
-        e.cqZone = m_f->Label4->text();
-        e.ituZone = m_f->Label3->text();
-        return e;
-    }
-    zvk::AddSettings settings() const override
-    {
-        zvk::AddSettings s;
-        s.intercambio = m_f->contest.intercambio;
-        s.contest = m_f->logBook().contestMode();
-        s.permanente = m_f->Permanente;
-        s.comentarioPermanente = m_f->ComentarioPermanente;
-        s.esmgm = app().entryPanel().esmgm();
-        s.enviarEqsl = m_f->EnviareQSL1 && m_f->EnviareQSL1->isChecked();
-        s.qrzData = m_f->DatosdeQRZcom2->isChecked();
-        s.hamqthData = m_f->DatosdeQRZcom1->isChecked();
-        s.appVersion = TForm1::GetAppVersion();
-        return s;
-    }
-    zvk::OneShotFields oneShotFields() const override
-    {
-        return {m_f->fechasocket, m_f->horasocket, m_f->freqsocket, m_f->gridsquare, m_f->comment};
-    }
-    void setOneShotFields(const zvk::OneShotFields &o) override
-    {
-        m_f->fechasocket = o.fechasocket;
-        m_f->horasocket = o.horasocket;
-        m_f->freqsocket = o.freqsocket;
-        m_f->gridsquare = o.gridsquare;
-        m_f->comment = o.comment;
-    }
-    zvk::OwnStation ownStation() const override
-    {
-        zvk::OwnStation own;
-        if (zvk::ConfigStore *cfg = m_f->config()) {
-            own.callsign = cfg->leekey(QStringLiteral("Callsign"));
-            own.locator = cfg->leekey(QStringLiteral("Locator"));
-            own.antenna = cfg->leekey(QStringLiteral("Antena"));
-        }
-        return own;
-    }
-    zvk::DigitalModeFields digitalModeFields() const override
-    {
-        return app().entryPanel().digital();
-    }
-    void setCallText(const QString &t) override { m_f->Edit1->setText(t); }
-    void setExchangeText(const QString &t) override { m_f->Edit5->setText(t); }
-    void markInvalid(zvk::EntryField field) override
-    {
-        if (field == zvk::EntryField::Band) {
-            if (QLineEdit *band = m_f->ComboBox1->lineEdit()) {
-                zvk::setRed(band, true);
-                band->setFocus();
-            }
-            return;
-        }
-        QLineEdit *e = field == zvk::EntryField::Call          ? m_f->Edit1
-                       : field == zvk::EntryField::RstReceived ? m_f->Edit2
-                       : field == zvk::EntryField::RstSent     ? m_f->Edit3
-                       : field == zvk::EntryField::Time        ? m_f->MaskEdit1
-                       : field == zvk::EntryField::Date        ? m_f->MaskEdit2
-                                                               : m_f->Edit5;
-        zvk::setRed(e, true);
-        e->setFocus();
-    }
-    void setProgresivo(qint64 p) override { m_f->progresivo = p; }
-    void showStatistics() override { m_f->Button1Click(); }
-    void saveLog() override { m_f->guardaLogEnSegundoPlano(); }
-    void fitColumnsAfterFirstContact() override
-    {
-        // The shown columns are fitted to the first contact; the operator's hidden ones
-        // stay hidden (fitting them would show them again).
-        for (int c = 0; c < m_f->StringGrid1->colCount(); ++c)
-            if (m_f->StringGrid1->colWidth(c) >= 0)
-                m_f->AutoSizeCol(m_f->StringGrid1, c);
-        if (m_f->StringGrid1->colWidth(col::UNIX) > 0)
-            m_f->logBook().setColumnWidth(col::UNIX, 0);
-    }
-    void storeContestScore() override
-    {
-        m_f->Edit5->clear();
-        zvk::setRed(m_f->Edit5, false);
-        zvk::contestpanel::guardaPuntuacion();
-    }
-    void setSortPickersEnabled(bool on) override
-    {
-        m_f->ComboBox4->setEnabled(on);
-        m_f->ComboBox5->setEnabled(on);
-    }
-    void clearCallField() override
-    {
-        m_f->Edit1->clear();
-        m_f->Edit1->setFocus();
-    }
-    void showAddedNotice() override
-    {
-        m_f->Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = m_f->Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        m_f->Label39->setPalette(p);
-        m_f->Label39->show();
-        m_f->Timer2->start();
-    }
-    void setAddedStatus(const QString &t) override { m_f->StatusBar1->setPanelText(5, t); }
-    void clearDigitalModeFields() override
-    {
-        app().entryPanel().clearDigital();
-    }
-    void rescore() override { m_f->RecalcularPuntos1->trigger(); }
-
-private:
-    TForm1 *m_f;
 };
 
 } // namespace
@@ -361,14 +210,12 @@ private:
 
 void TForm1::conectaEntrada()
 {
-    m_addHost = std::make_shared<MainWindowAddHost>(this);
-    m_addRoad = new zvk::AddRoad(&m_log, m_addHost.get(), this);
-    m_addRoad->setServices(&m_log.followOns());
-    m_addRoad->setStepFailureHandler([](int step, const QString &why) {
-        qWarning("add road: step %d failed: %s", step, qPrintable(why));
-    });
-    app().entryPanel().setAddRoad(m_addRoad);
+    creaAlta();
     new EntryMirror(this, &app().entryPanel());
+    // Another window asking the contact panel to show a call's entity.
+    connect(&app().mainView(), &zvk::MainView::entityRequested, this, [this](const QString &call, const QString &band) {
+        guarded([&] { damedatos(call, band); });
+    });
 
     // A right click on the grid, on a cell or on its row's number, (or the menu key)
     // picks the row and opens the grid's menu.
@@ -502,12 +349,7 @@ void TForm1::buscaEntidad()
     const QString call = Edit1->text();
     if (call.isEmpty())
         return;
-    guarded([&] {
-        if (entrada.damedatos)
-            entrada.damedatos(call, ComboBox1->currentText());
-        else
-            damedatos(call, ComboBox1->currentText());
-    });
+    guarded([&] { damedatos(call, ComboBox1->currentText()); });
 }
 
 void TForm1::Edit1Enter()
@@ -633,218 +475,11 @@ void TForm1::ListBox1DblClick()
     const int first = zvk::firstRowOfCall(*StringGrid1, c);
     if (first >= 0)
         m_log.selectRow(first);
-    if (TForm17 *w = app().forms.Form17)
-        w->muestraContactos(c, *StringGrid1, zvk::earlierContactRows(m_log.index(), *StringGrid1, c));
+    app().mainView().showEarlierContacts(c);
 }
 
 void TForm1::SpeedButton1Click()
 {
     // From any other thread the road queues itself to this window's thread.
     m_addRoad->press();
-}
-
-// ---- Log grid operations -----------------------------------------------------------------
-
-void TForm1::ComboBox4Change()
-{
-    const int item = ComboBox4->currentIndex();
-    const bool ascending = ComboBox5->currentIndex() != 1;
-    m_log.sort(item, ascending);
-    ComboBox5->setEnabled(!zvk::logsort::ascendingOnly(item));
-    StringGrid1View->setFocus();
-}
-
-void TForm1::ComboBox5Change()
-{
-    ComboBox4Change();
-}
-
-void TForm1::Reenumerarlog1Click()
-{
-    m_log.renumber();
-}
-
-void TForm1::ImportarCabrillo1Click()
-{
-    const int row = StringGrid1->row();
-    if (!zvk::isContactRow(*StringGrid1, row))
-        return;
-    if (!app().prompter
-        || !app().prompter->askYesNo(QString::fromUtf8("¿De verdad quieres borrar este contacto?")))
-        return;
-    m_log.deleteContact(row);
-    Button1Click();
-    dameconfirmados();
-    guardaLogEnSegundoPlano();
-    if (m_log.contestMode()) {
-        RecalcularPuntos1->trigger();
-        zvk::contestpanel::guardaPuntuacion();
-    }
-}
-
-void TForm1::ImportarADIF1Click()
-{
-    StringGrid1DblClick();
-}
-
-void TForm1::marcaQsl(int column)
-{
-    if (!m_log.markQsl(StringGrid1->row(), column))
-        return;
-    dameconfirmados();
-    SaveStringGrid(StringGrid1, rutazvd);
-}
-
-void TForm1::eQSLEnviada1Click()
-{
-    marcaQsl(col::EqslEn);
-}
-
-void TForm1::eQSLRecibida1Click()
-{
-    marcaQsl(col::EqslRc);
-}
-
-void TForm1::QSLEnviada1Click()
-{
-    marcaQsl(col::QslEnv);
-}
-
-void TForm1::QSLRecibida1Click()
-{
-    marcaQsl(col::QslRec);
-}
-
-void TForm1::FuenteClick(int size)
-{
-    const int height = size + 7;
-    StringGrid1View->setFontSize(size);
-    StringGrid1View->setRowHeight(height);
-    if (TForm37 *c = app().forms.Form37)
-        c->colocacolumnas();
-    guarda(QStringLiteral("TamanoGrid"), QString::number(size));
-    guarda(QStringLiteral("AltoGrid"), QString::number(height));
-}
-
-void TForm1::muestraDatosDeFila(int row)
-{
-    const QString call = StringGrid1->cell(col::Distintivo, row);
-    const QString band = StringGrid1->cell(col::Banda, row);
-    guarded([&] {
-        if (entrada.damedatos)
-            entrada.damedatos(call, band);
-        else
-            damedatos(call, band);
-    });
-}
-
-void TForm1::StringGrid1Click()
-{
-    const int row = StringGrid1->row();
-    if (!zvk::isContactRow(*StringGrid1, row))
-        return;
-    const QString locator = StringGrid1->cell(col::Locator, row);
-    if (!locator.isEmpty())
-        Label6->setText(locator);
-    muestraDatosDeFila(row);
-    const qsizetype n = Label6->text().size();
-    if (n == 4 || n == 6) {
-        Label7->clear();
-        guarded([&] {
-            if (entrada.distanciaKm) {
-                Label7->setText(entrada.distanciaKm(Label6->text()));
-            } else {
-                const zvk::Station &st = m_log.station;
-                if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
-                    Label7->setText(*d);
-            }
-        });
-    }
-}
-
-void TForm1::StringGrid1DblClick()
-{
-    const int row = StringGrid1->row();
-    if (zvk::isContactRow(*StringGrid1, row) && entrada.abreEditor)
-        entrada.abreEditor(row);
-}
-
-void TForm1::StringGrid1MouseUp(Qt::MouseButton button, int, int row, const QPoint &globalPos)
-{
-    if (button != Qt::RightButton || row <= 0)
-        return;
-    m_log.selectRow(row);
-    if (row >= StringGrid1->rowCount() - 1)
-        return; // the entry row: selected, no menu
-    muestraDatosDeFila(row);
-    const bool cb = StringGrid1->cell(col::Banda, row) == QLatin1String("11M");
-    EnviarleMyeQSL1->setEnabled(cb);
-    VerenMyeQSL1->setEnabled(cb);
-    EnviarleeQSL1->setEnabled(!cb);
-    VerenQRZ1->setEnabled(!cb);
-    VerenHamQTH1->setEnabled(!cb);
-    PopupMenu1->popup(globalPos);
-}
-
-void TForm1::StringGrid1DrawCell()
-{
-    if (StringGrid1->cell(0, 0) != QLatin1String("Numeral"))
-        m_log.writeColumnTitle(zvk::logcol::Numeral);
-}
-
-zvk::LogStatistics TForm1::dameestadisticas() const
-{
-    return m_log.index().statistics();
-}
-
-void TForm1::Button1Click()
-{
-    const zvk::LogStatistics s = dameestadisticas();
-    Label34->setText(QString::number(s.dxcc));
-    Label42->setText(QString::number(s.continents));
-    Label37->setText(QString::number(s.contacts));
-    Label44->setText(QString::number(s.cqZones));
-    Label46->setText(QString::number(s.ituZones));
-}
-
-void TForm1::dameconfirmados()
-{
-    if (StringGrid1->rowCount() <= 2)
-        return;
-    const zvk::LogConfirmations c = m_log.index().confirmations();
-    Label59->setText(QString::number(c.qslRecv));
-    Label58->setText(QString::number(c.eqslRecv));
-    Label57->setText(QString::number(c.qslRecv + c.eqslRecv));
-    Label65->setText(QString::number(c.qslSent));
-    Label64->setText(QString::number(c.eqslSent));
-    Label61->setText(QString::number(c.qslSent + c.eqslSent));
-}
-
-void TForm1::BorraLog()
-{
-    m_log.empty();
-    limpiaPaneles();
-}
-
-void TForm1::limpiaPaneles()
-{
-    if (TForm37 *c = app().forms.Form37)
-        c->colocacolumnas();
-    if (ComboBox3->count() > 0)
-        ComboBox3->setCurrentIndex(0);
-    for (QLabel *l : {Label37, Label34, Label42, Label44, Label46, Label61, Label64, Label65,
-                      Label57, Label58, Label59, Label1, Label2, Label3, Label4, Label5, Label6,
-                      Label7, Label8, Label22, Label24, Label26, Label28})
-        l->setText(QStringLiteral("--"));
-}
-
-void TForm1::AutoSizeCol(const zvk::StringGrid *grid, int column)
-{
-    if (grid == StringGrid1)
-        m_log.setColumnWidth(column, zvk::fittedColWidth(*grid, StringGrid1View->font(), column));
-}
-
-void TForm1::VerColumnasenelLog1Click()
-{
-    zvk::app().navigation().show(QStringLiteral("TForm37"), zvk::Navigation::Modality::Application);
 }

@@ -3,6 +3,7 @@
 // panels, the menus, the status bar, the clock and the tray messages. Its child controls
 // and fields are public: the other windows read and write them.
 #include "core/add_road.h"
+#include "core/windows/form_window.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_index.h"
@@ -33,7 +34,7 @@ class QToolButton;
 // A view over the open log book (zvk::LogBook): the log grid, the score grid, the
 // numbering, the contest state and the lists shown here are the log book's own; the
 // fields of the same names below are references to them.
-class TForm1 : public QMainWindow
+class TForm1 : public zvk::FormWindow<QMainWindow, &zvk::Forms::Form1>
 {
     Q_OBJECT
     zvk::LogBook &m_log;
@@ -250,11 +251,16 @@ public:
     // prefix, name, zones, continent, locator, DXCC, local time, bearings and distance.
     void damedatos(const QString &indi, const QString &banda);
 
-    // ---- Contact entry, the add road and the log grid operations ---------------------
-    // (defined in entry_panel.cpp)
+    // ---- Contact entry (entry_panel.cpp), the add road (main_window_add_road.cpp) and the
+    // log grid operations (main_window_grid.cpp) ---------------------------------------
     // Connects the entry panel, the search list, the grid's clicks and menus, the sort
     // pickers and the font entries to their handlers; run once at creation.
     void conectaEntrada();
+    // Creates the entry panel's add road (main_window_add_road.cpp) and follows its steps.
+    void creaAlta();
+    // Shows what the add road announces of each contact it adds (statistics, save, the
+    // first contact's columns, score, pickers, call field, notice, status, rescore).
+    void siguePasosDelAlta();
     // Entry panel.
     void compruebapartereves(const QString &indi);
     void compruebabuscar(const QString &indi);
@@ -314,16 +320,6 @@ public:
 
     const zvk::LogIndex *logIndex() const { return &m_log.index(); }
     zvk::AddRoad *addRoad() const { return m_addRoad; }
-
-    // What the entry panel and the add road ask of other parts of the program; each is
-    // optional and does nothing (or answers "no") until its part sets it.
-    struct EntradaHooks
-    {
-        // Unset: the main window's own look-up and the station's position.
-        std::function<void(const QString &call, const QString &band)> damedatos;
-        std::function<QString(const QString &locator)> distanciaKm; // empty on failure
-        std::function<void(int row)> abreEditor;
-    } entrada;
 
 private:
     zvk::AddRoad *m_addRoad = nullptr;

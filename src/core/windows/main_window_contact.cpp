@@ -54,10 +54,7 @@ void TForm1::muestraIndicativo(const QString &call, const QString &band)
         m_listaLlamadas->clear();
         return;
     }
-    if (entrada.damedatos)
-        entrada.damedatos(call, band);
-    else
-        damedatos(call, band);
+    damedatos(call, band);
     compruebapartereves(call);
 }
 

@@ -23,14 +23,7 @@ void registerWindows(WindowFactories &w)
     });
     w.add(QStringLiteral("TForm2"), [](Forms &f, const WindowCreation &) { creaForm2(f); });
     w.add(QStringLiteral("TForm3"), [](Forms &f, const WindowCreation &c) { creaForm3(f, c.showModal); });
-    w.add(QStringLiteral("TForm5"), [](Forms &f, const WindowCreation &) {
-        f.Form5 = new TForm5(f.Form1);
-        if (TForm1 *m = f.Form1)
-            m->entrada.abreEditor = [](int row) {
-                if (TForm5 *editor = app().forms.Form5)
-                    editor->abre(row);
-            };
-    });
+    w.add(QStringLiteral("TForm5"), [](Forms &f, const WindowCreation &) { f.Form5 = new TForm5(f.Form1); });
     // The log-book windows follow each other's signals, whichever is created last.
     w.add(QStringLiteral("TForm4"), [](Forms &f, const WindowCreation &) {
         f.Form4 = new TForm4(f.Form1);

@@ -70,7 +70,6 @@ protected:
         w = std::make_unique<TForm1>();
         w->conectaLibros(); // the main window follows what the editor asks it to show
         editor = new TForm5(w.get());
-        w->entrada.abreEditor = [this](int row) { editor->abre(row); };
         w->rutazvd = temp.file("logs/LOG.zvd");
         zvktest::rewriteLog(w->logBook(), [&](zvk::StringGrid &g) {
             g.setRowCount(4);

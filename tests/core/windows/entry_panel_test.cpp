@@ -3,7 +3,9 @@
 #include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/geodesy.h"
 #include "core/log_grid_ops.h"
+#include "core/main_view.h"
 #include "core/logbook.h"
 #include "core/rig_link.h"
 #include "core/windows/about_window.h"
@@ -815,23 +817,32 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
 
 TEST_F(EntryPanelTest, GridClicksAndContextMenu)
 {
-    QStringList looked;
-    w->entrada.damedatos = [&](const QString &call, const QString &band) {
-        looked << call + "/" + band;
-        throw std::runtime_error("look-up failed"); // ignored
-    };
-    w->entrada.distanciaKm = [](const QString &loc) { return loc == "IN80" ? QString("123") : QString(); };
     addContact("EA4ABC");
     w->ComboBox1->setCurrentText("11M");
     addContact("14AT001");
     zvktest::setField(w->logBook(), col::Locator, 1, "IN80");
-    looked.clear();
+    zvk::Station &station = w->logBook().station;
+    station.latitude = 40.42;
+    station.longitude = 3.70;
+    const auto km = zvk::distanciakm(u"IN80", station.latitudeText(), station.longitudeText());
+    ASSERT_TRUE(km && !km->isEmpty());
 
+    // A click shows the clicked contact's entity (its band's: a CB division on 11M), its
+    // locator and the distance from the station.
+    w->logBook().selectRow(2);
+    w->StringGrid1Click();
+    EXPECT_NE(w->Label22->text(), "EA");
+    // Another window (the contact editor) asking for a call's entity.
+    ctx.mainView().showEntity("EA4ABC", "40M");
+    EXPECT_EQ(w->Label22->text(), "EA");
+    w->logBook().selectRow(2);
+    w->StringGrid1Click();
+    EXPECT_NE(w->Label22->text(), "EA");
     w->logBook().selectRow(1);
     w->StringGrid1Click();
-    EXPECT_EQ(looked, QStringList({"EA4ABC/40M"}));
+    EXPECT_EQ(w->Label22->text(), "EA"); // Spain
     EXPECT_EQ(w->Label6->text(), "IN80");
-    EXPECT_EQ(w->Label7->text(), "123");
+    EXPECT_EQ(w->Label7->text(), *km);
 
     // Right button over a 27 MHz contact: the MyeQSL entries on, the others off.
     w->StringGrid1MouseUp(Qt::RightButton, 1, 2, QPoint(10, 10));
@@ -849,9 +860,9 @@ TEST_F(EntryPanelTest, GridClicksAndContextMenu)
     EXPECT_EQ(w->StringGrid1->row(), 3);
     EXPECT_FALSE(w->PopupMenu1->isVisible());
 
-    // The editor opens for contact rows only.
+    // The editor is asked for on contact rows only.
     QList<int> edited;
-    w->entrada.abreEditor = [&](int row) { edited << row; };
+    QObject::connect(&ctx.mainView(), &zvk::MainView::contactEditRequested, [&](int row) { edited << row; });
     w->StringGrid1DblClick(); // entry row
     w->logBook().selectRow(2);
     w->ImportarADIF1Click();
