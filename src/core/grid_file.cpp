@@ -445,7 +445,10 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
         return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
                           .arg(C)
                           .arg(R));
-    std::vector<quint32> lineStarts(static_cast<size_t>(lineTotal));
+    // Every slot is written by the scan below, so the starts are not zeroed first: a large
+    // log's starts are fresh memory, and touching it once, by the scanning threads side by
+    // side, costs a page fault per page instead of two passes.
+    const auto lineStarts = std::make_unique_for_overwrite<quint32[]>(static_cast<size_t>(lineTotal));
     if (lineTotal > 0) {
         lineStarts[0] = quint32(cellsFrom);
         std::vector<size_t> at(static_cast<size_t>(scanParts), 1);
@@ -458,7 +461,7 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
                     lineStarts[k++] = quint32(i + 1);
         });
     }
-    const quint32 *lines = lineStarts.data();
+    const quint32 *lines = lineStarts.get();
     g.cols = int(C);
     g.rows = int(R);
     g.cells.resize(size_t(R));

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace zvk {
 
@@ -84,7 +85,38 @@ void LogIndex::markStale()
         Qt::QueuedConnection);
 }
 
-LogIndex::RowCache LogIndex::readRow(int r) const
+// The upper-cased, shared form of the statistics texts last seen, by their buffer: the
+// texts of those columns mostly share buffers (the same entity, continent and zones down
+// the log), so a whole-log pass upper-cases and looks up each buffer about once. The
+// grid does not change during the pass, so a buffer keeps its text.
+class LogIndex::UpperCache
+{
+public:
+    const QString &of(int col, const QString &text)
+    {
+        Slot &s = m_slots[size_t(col)][(quintptr(text.constData()) >> 4) & (kSlots - 1)];
+        if (s.data != text.constData() || s.size != text.size() || !s.filled) {
+            s.data = text.constData();
+            s.size = text.size();
+            s.filled = true;
+            s.upper = StringGrid::intern(text.toUpper());
+        }
+        return s.upper;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot
+    {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        bool filled = false;
+        QString upper;
+    };
+    std::array<std::array<Slot, kSlots>, kStatCols> m_slots;
+};
+
+LogIndex::RowCache LogIndex::readRow(int r, UpperCache *upper) const
 {
     RowCache c;
     const std::vector<QString> &cells = m_grid->rowCells(r);
@@ -95,8 +127,10 @@ LogIndex::RowCache LogIndex::readRow(int r) const
     c.call = at(logcol::Distintivo);
     c.band = at(logcol::Banda);
     c.mode = at(logcol::Modo);
-    for (int i = 0; i < kStatCols; ++i)
-        c.stat[size_t(i)] = StringGrid::intern(at(kStatColumns[size_t(i)]).toUpper());
+    for (int i = 0; i < kStatCols; ++i) {
+        const QString &t = at(kStatColumns[size_t(i)]);
+        c.stat[size_t(i)] = upper ? upper->of(i, t) : StringGrid::intern(t.toUpper());
+    }
     c.number = toWholeNumber(at(logcol::Numeral));
     for (int i = 0; i < kMarkCols; ++i)
         c.marks[size_t(i)] = at(kMarkColumns[size_t(i)]) == QLatin1String("Y");
@@ -104,6 +138,17 @@ LogIndex::RowCache LogIndex::readRow(int r) const
 }
 
 void LogIndex::count(const RowCache &c, int sign) const
+{
+    countTexts(c, sign);
+    if (c.number) {
+        int &n = m_numbers[*c.number];
+        n += sign;
+        if (n <= 0)
+            m_numbers.erase(*c.number);
+    }
+}
+
+void LogIndex::countTexts(const RowCache &c, int sign) const
 {
     for (int i = 0; i < kStatCols; ++i) {
         auto &h = m_statCounts[size_t(i)];
@@ -117,12 +162,6 @@ void LogIndex::count(const RowCache &c, int sign) const
     for (int i = 0; i < kMarkCols; ++i)
         if (c.marks[size_t(i)])
             m_markCounts[size_t(i)] += sign;
-    if (c.number) {
-        int &n = m_numbers[*c.number];
-        n += sign;
-        if (n <= 0)
-            m_numbers.erase(*c.number);
-    }
 }
 
 void LogIndex::rebuild() const
@@ -141,30 +180,45 @@ void LogIndex::rebuild() const
     // moving every row's cache to a larger block.
     const size_t room = size_t(std::max(0, n)) + size_t(std::max(0, n)) / 8 + 64;
     m_rows.reserve(room);
-    m_rows.resize(size_t(std::max(0, n)));
-    m_calls.reserve(room);
+    if (n > 0)
+        m_rows.emplace_back(); // the title row keeps no entry
+    // One pass over the rows: each row read once, its texts counted; the contact numbers
+    // are gathered and counted in order afterwards, and the calls sorted through their
+    // rows, so that the call list is made once, in its final order.
+    auto upper = std::make_unique<UpperCache>();
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(std::max(0, n)));
+    std::vector<std::pair<quint64, int>> order; // (order prefix of the call, row)
+    order.reserve(size_t(std::max(0, n)));
     for (int r = 1; r < n; ++r) {
-        m_rows[size_t(r)] = readRow(r);
-        count(m_rows[size_t(r)], +1);
-        if (!m_rows[size_t(r)].call.isEmpty())
-            m_calls.push_back({m_rows[size_t(r)].call, r, m_rows[size_t(r)].band,
-                               m_rows[size_t(r)].mode});
+        const RowCache &c = m_rows.emplace_back(readRow(r, upper.get()));
+        countTexts(c, +1);
+        if (c.number)
+            numbers.push_back(*c.number);
+        if (!c.call.isEmpty())
+            order.emplace_back(orderPrefix(c.call), r);
     }
-    // Sorted on each call's order prefix first, the full text only where those tie.
-    std::vector<std::pair<quint64, int>> order;
-    order.reserve(m_calls.size());
-    for (size_t i = 0; i < m_calls.size(); ++i)
-        order.emplace_back(orderPrefix(m_calls[i].call), int(i));
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i + 1;
+        while (j < numbers.size() && numbers[j] == numbers[i])
+            ++j;
+        m_numbers.emplace_hint(m_numbers.end(), numbers[i], int(j - i));
+        i = j;
+    }
+    // Sorted on each call's order prefix first, the full text and then the row where those
+    // tie.
     std::sort(order.begin(), order.end(), [this](const auto &a, const auto &b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return lessEntry(m_calls[size_t(a.second)], m_calls[size_t(b.second)]);
+        const int c = QStringView(m_rows[size_t(a.second)].call).compare(QStringView(m_rows[size_t(b.second)].call));
+        return c < 0 || (c == 0 && a.second < b.second);
     });
-    std::vector<CallEntry> sorted;
-    sorted.reserve(room);
-    for (const auto &o : order)
-        sorted.push_back(std::move(m_calls[size_t(o.second)]));
-    m_calls = std::move(sorted);
+    m_calls.reserve(room);
+    for (const auto &o : order) {
+        const RowCache &c = m_rows[size_t(o.second)];
+        m_calls.push_back({c.call, o.second, c.band, c.mode});
+    }
 }
 
 void LogIndex::ensure() const

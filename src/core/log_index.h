@@ -95,8 +95,11 @@ private:
         QString mode;
     };
 
-    RowCache readRow(int r) const;
+    class UpperCache;
+    // The row's cache; `upper` (a whole-log pass) shares the upper-casing of repeated texts.
+    RowCache readRow(int r, UpperCache *upper = nullptr) const;
     void count(const RowCache &c, int sign) const;
+    void countTexts(const RowCache &c, int sign) const; // all but the contact number
     void refreshRow(int r);
     void markStale();
     void ensure() const;

@@ -65,38 +65,70 @@ void AutoSizeCol(StringGrid &grid, const QFont &font, int column)
 
 int fittedColWidth(const StringGrid &grid, const QFont &font, int column)
 {
-    // Only texts whose bound could round to more than the widest one measured are shaped
-    // and measured, the likeliest widest first: texts as wide as the widest (numbers of
-    // the same length) are not measured again, so a column of 100,000 contacts costs a few
-    // measurements.
+    return fittedColWidths(grid, font, {column}).front();
+}
+
+std::vector<int> fittedColWidths(const StringGrid &grid, const QFont &font, const std::vector<int> &columns)
+{
+    // Each column's text with the largest bound (the likeliest widest) is measured first;
+    // then only the texts whose bound could round to more than the widest measured so far
+    // are shaped and measured. A text left out is no wider than that one, so the widest is
+    // always measured; texts as wide as the widest (numbers of the same length) are not
+    // measured again, so a column of 100,000 contacts costs a few measurements. The rows
+    // are read once for all the columns together, and a second time only for the columns
+    // where a text besides the widest one could be wider, their bounds worked out again
+    // rather than kept for every cell.
     constexpr int kGridLineWidth = 1;
     const QFontMetrics fm(font);
     WidthBound bounds(font);
     const qreal unbounded = std::numeric_limits<qreal>::infinity();
     const int rows = grid.rowCount();
-    std::vector<qreal> bound(size_t(std::max(0, rows)), 0);
-    int first = -1;
+    const size_t n = columns.size();
     // Shared texts (bands, modes, reports) have one buffer: a bound is worked out once per
-    // buffer seen lately. The grid does not change during the call, so a buffer keeps its text.
+    // buffer seen lately in a column. The grid does not change during the call, so a
+    // buffer keeps its text.
     struct Seen
     {
         const QChar *data = nullptr;
         qsizetype size = 0;
         qreal bound = 0;
     };
-    std::vector<Seen> seen(1024);
-    for (int r = 0; r < rows; ++r) {
-        const QString &t = grid.cell(column, r);
-        if (t.isEmpty())
-            continue;
-        Seen &s = seen[(quintptr(t.constData()) >> 4) & 1023];
+    constexpr size_t kSeen = 1024;
+    std::vector<Seen> seen(n * kSeen);
+    auto boundOf = [&](size_t k, const QString &t) {
+        Seen &s = seen[k * kSeen + ((quintptr(t.constData()) >> 4) & (kSeen - 1))];
         if (s.data != t.constData() || s.size != t.size())
             s = {t.constData(), t.size(), bounds.of(t).value_or(unbounded)};
-        bound[size_t(r)] = s.bound;
-        if (first < 0 || bound[size_t(r)] > bound[size_t(first)])
-            first = r;
+        return s.bound;
+    };
+    // The column's text in row r, or nullptr when it is empty.
+    auto textAt = [&](const std::vector<QString> &cells, size_t k) -> const QString * {
+        const int c = columns[k];
+        if (c < 0 || size_t(c) >= cells.size() || cells[size_t(c)].isEmpty())
+            return nullptr;
+        return &cells[size_t(c)];
+    };
+    // The largest bound of each column and the largest of its other rows: when that one
+    // cannot round to more than the widest text, no other text needs measuring.
+    std::vector<int> first(n, -1);
+    std::vector<qreal> firstBound(n, 0);
+    std::vector<qreal> secondBound(n, -unbounded);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<QString> &cells = grid.rowCells(r);
+        for (size_t k = 0; k < n; ++k)
+            if (const QString *t = textAt(cells, k)) {
+                const qreal b = boundOf(k, *t);
+                if (first[k] < 0 || b > firstBound[k]) {
+                    if (first[k] >= 0)
+                        secondBound[k] = std::max(secondBound[k], firstBound[k]);
+                    first[k] = r;
+                    firstBound[k] = b;
+                } else {
+                    secondBound[k] = std::max(secondBound[k], b);
+                }
+            }
     }
-    // A text that repeats down the column ("Spain", "20M") is measured once.
+    // A text that repeats down a column ("Spain", "20M") is measured once.
     QHash<QString, int> measured;
     auto width = [&](const QString &t) {
         auto it = measured.constFind(t);
@@ -104,11 +136,24 @@ int fittedColWidth(const StringGrid &grid, const QFont &font, int column)
             it = measured.insert(t, fm.horizontalAdvance(t));
         return *it;
     };
-    int best = first >= 0 ? width(grid.cell(column, first)) : 0;
-    for (int r = 0; r < rows; ++r)
-        if (r != first && bound[size_t(r)] + 1.0 / 64 >= best + 0.5)
-            best = std::max(best, width(grid.cell(column, r)));
-    return best + kGridLineWidth + 15;
+    std::vector<int> best(n, 0);
+    std::vector<size_t> more; // the columns whose other texts may be wider
+    for (size_t k = 0; k < n; ++k)
+        if (first[k] >= 0) {
+            best[k] = width(*textAt(grid.rowCells(first[k]), k));
+            if (secondBound[k] + 1.0 / 64 >= best[k] + 0.5)
+                more.push_back(k);
+        }
+    for (int r = 0; r < rows && !more.empty(); ++r) {
+        const std::vector<QString> &cells = grid.rowCells(r);
+        for (const size_t k : more)
+            if (r != first[k])
+                if (const QString *t = textAt(cells, k); t && boundOf(k, *t) + 1.0 / 64 >= best[k] + 0.5)
+                    best[k] = std::max(best[k], width(*t));
+    }
+    for (int &b : best)
+        b += kGridLineWidth + 15;
+    return best;
 }
 
 } // namespace zvk
@@ -202,10 +247,15 @@ void TForm37::colocacolumnas()
     if (grid->colCount() < 30)
         grid->setColCount(30);
     const QFont font = fontSource ? fontSource->font() : QFont();
-    // A column the operator hides is not measured: it is hidden right after.
+    // A column the operator hides is not measured: it is hidden right after. The shown
+    // ones are fitted together, in one pass over the rows.
+    std::vector<int> shown;
     for (int c = 0; c < grid->colCount(); ++c)
         if (c >= 30 || CheckBox(c + 1)->isChecked())
-            zvk::AutoSizeCol(*grid, font, c);
+            shown.push_back(c);
+    const std::vector<int> widths = zvk::fittedColWidths(*grid, font, shown);
+    for (size_t k = 0; k < shown.size(); ++k)
+        grid->setColWidth(shown[k], widths[k]);
     for (int i = 1; i <= 30; ++i)
         if (!CheckBox(i)->isChecked())
             grid->setColWidth(i - 1, -1);

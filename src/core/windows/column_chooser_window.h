@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QFont;
@@ -19,6 +20,8 @@ namespace zvk {
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column);
 // The width AutoSizeCol gives a column.
 int fittedColWidth(const StringGrid &grid, const QFont &font, int column);
+// The widths AutoSizeCol gives the columns listed, worked out together (one per column).
+std::vector<int> fittedColWidths(const StringGrid &grid, const QFont &font, const std::vector<int> &columns);
 } // namespace zvk
 
 class TForm37 : public zvk::FormWindow<QDialog, &zvk::Forms::Form37>
