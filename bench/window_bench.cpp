@@ -242,14 +242,26 @@ int main(int argc, char **argv)
         scoring::rescore(book.grid(), t, settings, [](const QString &c) { return contestpanel::dxccOf(c); });
     });
 
-    // The 100,000-contact log.
+    // The 100,000-contact log, opened three times from another log book: the first open is
+    // its own figure (fresh memory), the best of the three is measured as the core's load is.
+    double open = 1e300, firstOpen = 0;
     auto t0 = Clock::now();
-    {
-        PerfStep perf("open");
-        openThroughBrowser(QStringLiteral("GRANDE.zde"));
-        untilIdle();
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            openThroughBrowser(QStringLiteral("CONCURSO.zde"));
+            untilIdle();
+        }
+        t0 = Clock::now();
+        {
+            PerfStep perf("open");
+            openThroughBrowser(QStringLiteral("GRANDE.zde"));
+            untilIdle();
+        }
+        const double ms = msSince(t0);
+        if (round == 0)
+            firstOpen = ms;
+        open = std::min(open, ms);
     }
-    const double open = msSince(t0);
     const int rowsOpened = book.grid().rowCount();
 
     // Three contacts added one after the other; the best of the three is the figure, as
@@ -348,6 +360,7 @@ int main(int argc, char **argv)
     const bool closed = !w->isVisible();
 
     zvkbench::report("window_open_100k", open, "ms");
+    zvkbench::report("window_first_open_100k", firstOpen, "ms");
     zvkbench::report("core_load_save_100k", coreLoadSave, "ms");
     zvkbench::report("window_add_contact_100k", add, "ms");
     zvkbench::report("core_add_save_100k", coreAddSave, "ms");
