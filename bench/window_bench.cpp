@@ -187,10 +187,13 @@ int main(int argc, char **argv)
     // saved, the two sorts.
     const QString scratch = dir.filePath(QStringLiteral("copia.zvd"));
     StringGrid core;
-    const double coreLoadSave = zvkbench::bestMs(3, [&] {
+    auto loadSave = [&] {
         gridfile::load(core, bigZvd);
         gridfile::save(core, scratch);
-    });
+    };
+    // The first load meets fresh memory, as the window's first open does.
+    const double coreFirstLoadSave = zvkbench::bestMs(1, loadSave);
+    const double coreLoadSave = zvkbench::bestMs(3, loadSave);
     const double coreAddSave = zvkbench::bestMs(3, [&] {
         const int at = core.rowCount() - 1;
         core.insertRow(at);
@@ -362,6 +365,7 @@ int main(int argc, char **argv)
     zvkbench::report("window_open_100k", open, "ms");
     zvkbench::report("window_first_open_100k", firstOpen, "ms");
     zvkbench::report("core_load_save_100k", coreLoadSave, "ms");
+    zvkbench::report("core_first_load_save_100k", coreFirstLoadSave, "ms");
     zvkbench::report("window_add_contact_100k", add, "ms");
     zvkbench::report("core_add_save_100k", coreAddSave, "ms");
     zvkbench::report("window_sort_date_100k", sortDate, "ms");
