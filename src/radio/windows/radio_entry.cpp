@@ -2,7 +2,6 @@
 #include "radio/cat_rig_link.h"
 
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
 #include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"
 
@@ -13,18 +12,6 @@
 #include <QSignalBlocker>
 
 namespace zvk::radio {
-
-EntryWidgets entryWidgets()
-{
-    EntryWidgets e;
-    if (TForm1 *f = zvk::app().forms.Form1) {
-        e.call = f->Edit1;
-        e.band = f->ComboBox1;
-        e.frequency = f->Edit4;
-        e.mode = f->ComboBox2;
-    }
-    return e;
-}
 
 QString logModeOf(quint32 bits)
 {

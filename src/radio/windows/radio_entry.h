@@ -1,7 +1,6 @@
 #pragma once
-// What the radio windows reach in the main window: the entry panel's call, band,
-// frequency and mode fields (null while there is no main window), and small helpers
-// the radio windows share.
+// Small helpers the radio windows share. (The entry panel's call, band, frequency and mode
+// are the program's EntryPanel model: app().entryPanel().)
 #include "platform/widget_helpers.h"
 
 #include <QPoint>
@@ -14,15 +13,6 @@ class QLineEdit;
 class QWidget;
 
 namespace zvk::radio {
-
-struct EntryWidgets
-{
-    QPointer<QLineEdit> call;
-    QPointer<QComboBox> band;
-    QPointer<QLineEdit> frequency; // kHz
-    QPointer<QComboBox> mode;
-};
-EntryWidgets entryWidgets();
 
 // Sets a combo's text from code: the item that matches in any case when there is one,
 // else the edit text; the combo's change handlers (which run on the operator's choices)

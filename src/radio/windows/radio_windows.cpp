@@ -158,6 +158,9 @@ void creaForm33(Forms &f)
     QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
     TForm33 *cluster = f.Form33;
+    QObject::connect(cluster, &TForm33::avisoTray, main, [main, cluster](const QString &titulo, const QString &mensaje) {
+        main->MensajeTray(cluster->TrayIcon1, titulo, mensaje);
+    });
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
         main->guarda(QStringLiteral("SpotLeft"), QString::number(zvk::radio::storedPlace(cluster).x()));
