@@ -415,6 +415,7 @@ public:
     explicit PanelRigLink(TForm13 *cat) : CatRigLink(cat), m_cat(cat)
     {
         connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
+        connect(cat, &TForm13::conectadoChanged, this, &CatRigLink::connectedChanged);
     }
     bool connected() const override { return m_cat && m_cat->conectado; }
     RigControl *rig() const override { return m_cat ? m_cat->rig() : nullptr; }

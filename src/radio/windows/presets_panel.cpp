@@ -7,11 +7,11 @@
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "radio/frequency_presets.h"
+#include "radio/keying_choice.h"
 #include "radio/rigctld_reply.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/radio_entry.h"
-#include "radio/windows/rig_link_dialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -64,8 +64,7 @@ TForm39 *PresetsPanel::dialogo() const { return m_dialog ? m_dialog : app().form
 
 bool PresetsPanel::linkCat() const
 {
-    const TForm12 *link = app().forms.Form12;
-    return link && link->itemIndex() == TForm12::Cat;
+    return radio::keyingChoice().cat();
 }
 
 void PresetsPanel::FrecuenciaChange()

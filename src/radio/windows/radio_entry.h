@@ -14,6 +14,8 @@ class QWidget;
 
 namespace zvk::radio {
 
+class KeyingChoiceState;
+
 // Sets a combo's text from code: the item that matches in any case when there is one,
 // else the edit text; the combo's change handlers (which run on the operator's choices)
 // do not run.
@@ -41,5 +43,8 @@ void placeAt(QWidget *w, std::optional<int> left, std::optional<int> top);
 
 // True while the CAT panel's link is up.
 bool catConectado();
+
+// The keying link the operator chose (the program's one, kept with its context).
+KeyingChoiceState &keyingChoice();
 
 } // namespace zvk::radio
