@@ -44,52 +44,6 @@ namespace zvk::radio {
 
 namespace {
 
-// What the macro variables of the digital-modes window expand to, from the open log, the
-// station and the entry panel.
-MacroValues valoresMacro()
-{
-    const LogBook &book = app().logBook();
-    MacroValues v;
-    v.now = QDateTime::currentDateTime();
-    const QString call = book.config.line(zde::Indicativo);
-    v.ownCall = call == QLatin1String(zde::kEmpty) ? QString() : call;
-    v.logName = app().mainView().logName();
-    v.locator = book.station.locator;
-    v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
-    v.frequency = app().entryPanel().frequency();
-    v.band = app().entryPanel().band();
-    v.version = TForm1::GetAppVersion();
-    v.contactNumber = int(book.progresivo);
-    return v;
-}
-
-// With the CAT link the macros need the CAT panel connected; a macro sent while the modem
-// receives first puts the rig into receive.
-bool catListo(const TForm11 *digi)
-{
-    if (!keyingChoice().cat())
-        return true;
-    const CatRigLink *cat = catRigLink(app().logBook());
-    if (!cat || !cat->connected()) {
-        if (app().prompter)
-            app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
-        return false;
-    }
-    if (!digi->VARI->bTX() && cat->rig())
-        cat->rig()->setTx(rigmode::kRx);
-    return true;
-}
-
-} // namespace
-
-void wireDigitalMacros(TForm11 *digi)
-{
-    digi->valoresMacro = [] { return valoresMacro(); };
-    digi->compruebaCat = [digi] { return catListo(digi); };
-}
-
-namespace {
-
 void creaForm12(Forms &f)
 {
     f.Form12 = new TForm12(f.Form1);
@@ -220,7 +174,6 @@ void creaForm11(Forms &f)
     QObject::connect(&keyingChoice(), &KeyingChoiceState::confirmed, digi, [digi] { digi->cierraPuertoSerie(); });
     EntryPanel &entry = app().entryPanel();
     QObject::connect(digi, &TForm11::modoPrincipalCambiado, &entry, &EntryPanel::setMode);
-    wireDigitalMacros(digi);
     // A click on the waterfall empties the contact fields and the entry panel's exchange.
     QObject::connect(digi, &TForm11::limpiarContacto, digi, [digi] {
         digi->datos->LimpiaCampos();

@@ -11,10 +11,6 @@ class WindowFactories;
 namespace radio {
 
 void registerWindows(WindowFactories &factories);
-// Hooks the digital-modes window's macros to the program: their variables from the open
-// log, the station and the entry panel, <LIMPIA> to the entry panel's exchange,
-// and the CAT check before a macro goes out.
-void wireDigitalMacros(TForm11 *digi);
 
 } // namespace radio
 } // namespace zvk
