@@ -60,8 +60,6 @@ PresetsPanel::PresetsPanel(QWidget *parent) : QWidget(parent)
             &PresetsPanel::Limpiar1Click);
 }
 
-TForm39 *PresetsPanel::dialogo() const { return m_dialog ? m_dialog : app().forms.Form39; }
-
 bool PresetsPanel::linkCat() const
 {
     return radio::keyingChoice().cat();

@@ -27,6 +27,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
+#include "radio/windows/presets_panel.h"
 #include "radio/windows/psk_reporter_box.h"
 #include "radio/windows/radio_entry.h"
 #include "radio/windows/rig_link_dialog.h"
@@ -170,6 +171,8 @@ void creaForm11(Forms &f)
     if (!main)
         return;
     conectaDatosDigitales(digi);
+    // The memories are set through the memory dialog (made before this window).
+    digi->presets->setDialogo(f.Form39);
     // "Aceptar" in the link dialog: a serial port chosen anew is opened at the next keying.
     QObject::connect(&keyingChoice(), &KeyingChoiceState::confirmed, digi, [digi] { digi->cierraPuertoSerie(); });
     EntryPanel &entry = app().entryPanel();

@@ -49,6 +49,7 @@ protected:
     {
         delete panel;
         panel = new zvk::PresetsPanel;
+        panel->setDialogo(memoryDialog);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     }
