@@ -49,6 +49,10 @@ public:
     // The call and band and mode shown were worked already: the add button reads "DUPE!".
     bool duplicate() const { return m_duplicate; }
     void setDuplicate(bool on) { setFlag(m_duplicate, on, &EntryPanel::duplicateChanged); }
+    // The rig's poll owns the frequency and band fields (the CAT panel is connected):
+    // they take no typing.
+    bool frequencyLocked() const { return m_frequencyLocked; }
+    void setFrequencyLocked(bool on) { setFlag(m_frequencyLocked, on, &EntryPanel::frequencyLockedChanged); }
     // A log book is open and its processing menu enabled.
     bool logOpen() const { return m_logOpen; }
     void setLogOpen(bool on) { setFlag(m_logOpen, on, &EntryPanel::logOpenChanged); }
@@ -78,6 +82,7 @@ signals:
     void exchangeEnabledChanged(bool on);
     void duplicateChanged(bool on);
     void logOpenChanged(bool on);
+    void frequencyLockedChanged(bool on);
     void digitalChanged(const zvk::DigitalModeFields &fields);
 
 private:
@@ -95,7 +100,7 @@ private:
     }
 
     QString m_text[kFieldCount];
-    bool m_exchangeEnabled = false, m_duplicate = false, m_logOpen = false;
+    bool m_exchangeEnabled = false, m_duplicate = false, m_logOpen = false, m_frequencyLocked = false;
     DigitalModeFields m_digital;
     int m_esmgm = 0;
     QPointer<AddRoad> m_addRoad;

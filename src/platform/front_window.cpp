@@ -68,34 +68,40 @@ void restorePlace(QWidget *w)
         w->move(at.toPoint());
 }
 
+// Opened from another stay-on-top window (a click in the digital-modes window), it
+// belongs to that window for the window manager, which then keeps it above it: a click
+// there raises the clicked window after this one has been raised.
+void belongToActive(QWidget *w)
+{
+    QWidget *from = QApplication::activeWindow();
+    if (!from || from == w || w->isVisible() || !(from->windowFlags() & Qt::WindowStaysOnTopHint)
+        || qobject_cast<QMainWindow *>(w))
+        return;
+    w->winId();
+    if (w->windowHandle() && from->windowHandle() && w->windowHandle()->transientParent() != from->windowHandle())
+        w->windowHandle()->setTransientParent(from->windowHandle());
+}
+
 } // namespace
 
 void prepare(QWidget *w)
 {
     if (!w)
         return;
-    // Opened from another stay-on-top window (a click in the digital-modes window), it
-    // belongs to that window for the window manager, which then keeps it above it: a click
-    // there raises the clicked window after this one has been raised.
-    if (QWidget *from = QApplication::activeWindow(); from && from != w && !w->isVisible()
-        && (from->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QMainWindow *>(w)) {
-        w->winId();
-        if (w->windowHandle() && from->windowHandle() && w->windowHandle()->transientParent() != from->windowHandle())
-            w->windowHandle()->setTransientParent(from->windowHandle());
-    }
     restorePlace(w);
     fitScreen(w);
-    if (w->property("zvkFront").toBool())
-        return;
     // The main window stays below the program's other windows: it is only brought forward.
-    if (qobject_cast<QMainWindow *>(w))
-        return;
-    if (!w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
-        return; // marked the next time it is shown
-    w->installEventFilter(new Raiser(w));
-    w->setProperty("zvkFront", true);
+    if (!w->property("zvkFront").toBool() && !qobject_cast<QMainWindow *>(w)) {
+        // (Changing a window's flags gives it its parent's window as its owner again, so
+        // the owner is chosen after the mark.)
+        if (!w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) { // else marked the next time it is shown
+            w->installEventFilter(new Raiser(w));
+            w->setProperty("zvkFront", true);
+        }
+    }
+    belongToActive(w);
 }
 
 void show(QWidget *w)

@@ -17,6 +17,10 @@ public:
     // The rig control of the CAT link (null when there is none); connected() tells
     // whether the operator connected it.
     virtual RigControl *rig() const = 0;
+
+signals:
+    // The operator connected or disconnected the link, or it went down.
+    void connectedChanged(bool up);
 };
 
 // The log book's rig link when it is the CAT panel's; null otherwise.

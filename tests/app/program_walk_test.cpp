@@ -426,6 +426,8 @@ struct Row
     const char *title;
     const char *window; // object name when the title alone is ambiguous
     const char *close;
+    const char *typed = ""; // keys typed into it once it is on top (before the close)
+    const char *shows = ""; // "Window/Widget=text": what a widget shows once it is closed
 };
 
 // The main window's table (menus, toolbar, the grid's and the options menus), then the
@@ -494,6 +496,11 @@ const Row kRows[] = {
     {"keys Alt+M A (Modos Digitales > Macros)", "key:Form1/alt+m a", "Configuración de Macros", "Form14", "alt+F4"},
     // The digital-modes window's own entries: a macro's right button.
     {"digital modes: right button on macro 1", "right:Form11/SpeedButton1", "Configuración de Macros", "Form14", "alt+F4"},
+    // A memory's menu: the frequency typed into "Frecuencia" lands on the memory's button.
+    {"digital modes: memory M2 > Editar (14070 typed, Return)", "right:Form11/Button3>&Editar", "Frecuencia", "Form39",
+     "Return", "1 4 0 7 0", "Form11/Button3=14070"},
+    {"digital modes: empty memory M3 pressed (7070 typed, Return)", "button:Form11/Button4", "Frecuencia", "Form39",
+     "Return", "7 0 7 0", "Form11/Button4=7070"},
 };
 
 // The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
@@ -614,6 +621,8 @@ void walkInside(QSize screen)
             continue;
         }
         const QString how = QString::fromUtf8(row.close);
+        if (*row.typed)
+            key(QString::fromUtf8(row.typed));
         // A window the walk keeps open is whole on the screen when it first appears (later
         // the walk itself drags it aside).
         if (how.isEmpty() && !placed.contains(title)) {
@@ -630,6 +639,16 @@ void walkInside(QSize screen)
             const QString closed = walk.close(id, how);
             EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
             walk.closeLeftovers(); // what the window left (its preview, say) goes too
+        }
+        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty()) {
+            const QString target = shows.section(u'=', 0, 0), text = shows.section(u'=', 1);
+            const QString window = target.section(u'/', 0, 0), widget = target.section(u'/', 1);
+            if (!walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->text == text; })) {
+                const Item *i = walk.map().widget(window, widget);
+                ADD_FAILURE() << entry.toStdString() << ": " << target.toStdString() << " shows \""
+                              << (i ? i->text.toStdString() : std::string("(not on screen)")) << "\", not \""
+                              << text.toStdString() << "\"";
+            }
         }
     }
 

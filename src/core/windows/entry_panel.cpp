@@ -181,6 +181,11 @@ public:
             f->Edit5->setEnabled(on);
             model->setExchangeEnabled(f->Edit5->isEnabled());
         });
+        // The frequency and band fields follow the lock (the rig's poll owns them).
+        connect(model, &zvk::EntryPanel::frequencyLockedChanged, f, [f](bool on) {
+            f->Edit4->setEnabled(!on);
+            f->ComboBox1->setEnabled(!on);
+        });
         QAction *processing = f->ProcesarLog1->menuAction();
         model->setLogOpen(processing->isEnabled());
         connect(processing, &QAction::enabledChanged, model, &zvk::EntryPanel::setLogOpen);

@@ -3,6 +3,7 @@
 #include "core/config_store.h"
 #include "core/windows/forms.h"
 #include "radio/cat_rig_link.h"
+#include "core/entry_panel_model.h"
 #include "core/windows/main_window.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -169,11 +170,7 @@ void TForm13::setCaption(const QString &text, const QColor &colour)
 
 void TForm13::lockEntry(bool locked)
 {
-    const zvk::radio::EntryWidgets e = zvk::radio::entryWidgets();
-    if (e.frequency)
-        e.frequency->setEnabled(!locked);
-    if (e.band)
-        e.band->setEnabled(!locked);
+    zvk::app().entryPanel().setFrequencyLocked(locked);
 }
 
 void TForm13::conectaClick()
@@ -289,14 +286,12 @@ void TForm13::onPolled(qint64 hz, quint32 bits)
     Panel1->setText(cb::panelText(hz));
     if (hz > 0)
         colocaindicador(hz);
-    const zvk::radio::EntryWidgets e = zvk::radio::entryWidgets();
+    zvk::EntryPanel &e = zvk::app().entryPanel();
     // The band field takes the band, "OUT" for a frequency in no band of the table (a
     // contact is not added with it). The rig's mode shows on the panel only: the log's
     // mode (FT8 on USB, PSK on USB...) stays the operator's.
-    if (e.band)
-        zvk::radio::setComboText(e.band, r.band);
-    if (e.frequency)
-        e.frequency->setText(cb::entryText(hz));
+    e.setText(zvk::EntryPanel::Field::Band, r.band);
+    e.setText(zvk::EntryPanel::Field::Frequency, cb::entryText(hz));
     m_lastMode = bits;
     if (changed)
         emit frecuenciaRig(hz);
@@ -420,6 +415,7 @@ public:
     explicit PanelRigLink(TForm13 *cat) : CatRigLink(cat), m_cat(cat)
     {
         connect(cat, &TForm13::frecuenciaRig, this, &RigLink::frequencyChanged);
+        connect(cat, &TForm13::conectadoChanged, this, &CatRigLink::connectedChanged);
     }
     bool connected() const override { return m_cat && m_cat->conectado; }
     RigControl *rig() const override { return m_cat ? m_cat->rig() : nullptr; }

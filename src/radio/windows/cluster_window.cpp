@@ -3,7 +3,7 @@
 
 #include "core/config_store.h"
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
+#include "core/entry_panel_model.h"
 #include "core/logbook.h"
 #include "platform/front_window.h"
 #include "platform/numbers.h"
@@ -260,9 +260,8 @@ void TForm33::telnetConnecting()
     Label6->setStyleSheet(QStringLiteral("color: darkgreen;"));
     Label6->show();
     setBarra(QStringLiteral("normal"));
-    if (TForm1 *f = zvk::app().forms.Form1)
-        f->MensajeTray(TrayIcon1, QStringLiteral("ZVKDesktop (conexiones)"),
-                       QString::fromUtf8("Conexión al cluster realizada correctamente..."));
+    emit avisoTray(QStringLiteral("ZVKDesktop (conexiones)"),
+                   QString::fromUtf8("Conexión al cluster realizada correctamente..."));
 }
 
 void TForm33::telnetDisconnect()
@@ -280,10 +279,9 @@ void TForm33::telnetDisconnect()
     Label6->setStyleSheet(QStringLiteral("color: red;"));
     Label6->show();
     setBarra(QStringLiteral("paused"));
-    if (TForm1 *f = zvk::app().forms.Form1)
-        f->MensajeTray(TrayIcon1, QStringLiteral("ZVKDesktop (conexiones)"),
-                       QString::fromUtf8("Se ha perdido la conexión al cluster, comprueba tu "
-                                         "configuración o tu conexión a Internet..."));
+    emit avisoTray(QStringLiteral("ZVKDesktop (conexiones)"),
+                   QString::fromUtf8("Se ha perdido la conexión al cluster, comprueba tu "
+                                     "configuración o tu conexión a Internet..."));
     Timer1->start();
 }
 
@@ -397,17 +395,16 @@ void TForm33::StringGrid1DblClick()
     const QString freq = StringGrid1->cell(2, row);
     const auto hz = zvk::catbands::hzFromKhzText(freq);
     if (hz && *hz > 0) {
-        const zvk::radio::EntryWidgets e = zvk::radio::entryWidgets();
+        zvk::EntryPanel &e = zvk::app().entryPanel();
         if (zvk::radio::catConectado())
             zvk::radio::connectedRig(zvk::app().logBook())->setSimplexMode(*hz);
-        else if (e.frequency)
-            e.frequency->setText(zvk::catbands::entryText(*hz));
-        if (e.call)
-            e.call->setText(StringGrid1->cell(0, row));
+        else
+            e.setText(zvk::EntryPanel::Field::Frequency, zvk::catbands::entryText(*hz));
+        e.setCall(StringGrid1->cell(0, row));
         // A frequency in no band leaves the band field as it is.
         const QString band = zvk::clusterbands::bandafrecuencia(double(*hz) / 1000.0);
-        if (e.band && !band.isEmpty())
-            zvk::radio::setComboText(e.band, band);
+        if (!band.isEmpty())
+            e.setText(zvk::EntryPanel::Field::Band, band);
     }
     pausaScroll();
 }

@@ -65,6 +65,11 @@ public:
     // The bar's state: "normal", "paused" or "error".
     QString estadoBarra() const;
 
+signals:
+    // A message for the operator in the window's tray icon's balloon (the main window shows
+    // it: it keeps the balloons' timing).
+    void avisoTray(const QString &titulo, const QString &mensaje);
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

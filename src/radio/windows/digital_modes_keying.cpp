@@ -3,13 +3,14 @@
 // buttons, the tone countdown, the lamp, the display of the modem's transmit state, and
 // the release when the window or the program closes.
 #include "core/windows/forms.h"
+#include "radio/keying_choice.h"
+#include "radio/windows/radio_entry.h"
 #include "radio/cat_rig_link.h"
 #include "platform/prompter.h"
 #include "radio/modem/modem_control.h"
 #include "radio/tx_keying.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/digital_modes_window.h"
-#include "radio/windows/rig_link_dialog.h"
 #include "radio/windows/status_lamp.h"
 #include "radio/windows/transmit_notices.h"
 
@@ -52,24 +53,7 @@ bool catConectado()
 
 radio::KeyingChoice eleccionActual()
 {
-    radio::KeyingChoice c;
-    const TForm12 *link = app().forms.Form12;
-    if (!link)
-        return c;
-    switch (link->itemIndex()) {
-    case TForm12::PuertoSerie:
-        c.link = radio::KeyingLink::Serial;
-        break;
-    case TForm12::Cat:
-        c.link = radio::KeyingLink::Cat;
-        break;
-    default:
-        c.link = radio::KeyingLink::Vox;
-        break;
-    }
-    c.port = link->ComboBox1->currentText();
-    c.line = link->ComboBox2->currentIndex() == 0 ? radio::KeyingLine::Dtr : radio::KeyingLine::Rts;
-    return c;
+    return radio::keyingChoice().choice();
 }
 
 } // namespace

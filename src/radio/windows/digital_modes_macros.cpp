@@ -1,7 +1,16 @@
 // The macro side of the digital-modes window: the twelve macro buttons and their
 // function keys, the strip of key cells, the variables a macro's text carries, its control
 // tags and the automatic repetition of macro 1.
+#include "core/config_store.h"
 #include "core/entry_panel_model.h"
+#include "core/logbook.h"
+#include "core/main_view.h"
+#include "core/windows/main_window.h"
+#include "platform/prompter.h"
+#include "radio/cat_rig_link.h"
+#include "radio/keying_choice.h"
+#include "radio/rig_modes.h"
+#include "radio/windows/radio_entry.h"
 #include "core/windows/forms.h"
 #include "radio/modem/modem_control.h"
 #include "radio/windows/digital_modes_window.h"
@@ -252,7 +261,7 @@ void TForm11::macroClick(int n)
             BtnTXClick();
             return;
         }
-        if (compruebaCat && !compruebaCat())
+        if (!compruebaCat())
             return;
         RichEdit2->clear();
         punterotx = 0;
@@ -263,7 +272,7 @@ void TForm11::macroClick(int n)
             if (n >= 4)
                 pintaMacro(1, colorFondo[0], macroSet.foregrounds[0]);
         }
-        if (compruebaCat && !compruebaCat())
+        if (!compruebaCat())
             return;
     }
     textomacro = textoMacro ? textoMacro(n) : macroSet.texts[n - 1];
@@ -319,11 +328,41 @@ void TForm11::anadeMacro(const QString &text, const radio::MacroTags &tags)
     }
 }
 
+radio::MacroValues TForm11::valoresMacro() const
+{
+    const LogBook &book = app().logBook();
+    radio::MacroValues v;
+    v.now = QDateTime::currentDateTime();
+    const QString call = book.config.line(zde::Indicativo);
+    v.ownCall = call == QLatin1String(zde::kEmpty) ? QString() : call;
+    v.logName = app().mainView().logName();
+    v.locator = book.station.locator;
+    v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
+    v.frequency = app().entryPanel().frequency();
+    v.band = app().entryPanel().band();
+    v.version = TForm1::GetAppVersion();
+    v.contactNumber = int(book.progresivo);
+    return v;
+}
+
+bool TForm11::compruebaCat()
+{
+    if (!radio::keyingChoice().cat())
+        return true;
+    const radio::CatRigLink *cat = radio::catRigLink(app().logBook());
+    if (!cat || !cat->connected()) {
+        if (app().prompter)
+            app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
+        return false;
+    }
+    if (!VARI->bTX() && cat->rig())
+        cat->rig()->setTx(rigmode::kRx);
+    return true;
+}
+
 QString TForm11::sustituyemacros(const QString &text) const
 {
-    radio::MacroValues v;
-    if (valoresMacro)
-        v = valoresMacro();
+    radio::MacroValues v = valoresMacro();
     if (!v.now.isValid())
         v.now = QDateTime::currentDateTime();
     v.workedCall = Edit2->text();

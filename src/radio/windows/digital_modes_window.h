@@ -94,8 +94,8 @@ public:
     zvk::radio::MacroSet macroSet;
     // Where the default macro set is read from at every show.
     QString macroFile;
-    // What the macro variables expand to (unset: only the date and time).
-    std::function<zvk::radio::MacroValues()> valoresMacro;
+    // What the macro variables expand to: the open log, the station, the entry panel.
+    zvk::radio::MacroValues valoresMacro() const;
 
     void BtnActiveClick();
     void BtnTXClick();
@@ -159,7 +159,9 @@ public:
     // Hooks the program sets (each optional):
     std::function<QString(int n)> textoMacro;      // macro n's text (CR LF lines); unset: macroSet
     std::function<QString()> textoAutoTime;        // the editor's AUTO TIME text, read at show
-    std::function<bool()> compruebaCat;            // false: the CAT link is not ready, send nothing
+    // With the CAT link the macros need the CAT panel connected (false: send nothing); a
+    // macro sent while the modem receives first puts the rig into receive.
+    bool compruebaCat();
     std::function<QString()> senalMacro;           // <SIGNAL>; unset: the meter's text
 
     void MacroAuto(int k);

@@ -3,14 +3,15 @@
 
 #include "platform/front_window.h"
 #include "core/config_store.h"
+#include "core/entry_panel_model.h"
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
 #include "radio/frequency_presets.h"
+#include "radio/keying_choice.h"
 #include "radio/rigctld_reply.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/radio_entry.h"
-#include "radio/windows/rig_link_dialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -59,12 +60,9 @@ PresetsPanel::PresetsPanel(QWidget *parent) : QWidget(parent)
             &PresetsPanel::Limpiar1Click);
 }
 
-TForm39 *PresetsPanel::dialogo() const { return m_dialog ? m_dialog : app().forms.Form39; }
-
 bool PresetsPanel::linkCat() const
 {
-    const TForm12 *link = app().forms.Form12;
-    return link && link->itemIndex() == TForm12::Cat;
+    return radio::keyingChoice().cat();
 }
 
 void PresetsPanel::FrecuenciaChange()
@@ -74,19 +72,16 @@ void PresetsPanel::FrecuenciaChange()
     const auto p = presets::presetOf(Frecuencia->currentText());
     if (!p)
         return;
-    const radio::EntryWidgets e = radio::entryWidgets();
+    EntryPanel &e = app().entryPanel();
     if (radio::catConectado()) {
         // The band follows from the CAT panel's poll; the mode field stays.
         if (RigControl *rig = radio::connectedRig(app().logBook()))
             rig->setSimplexMode(p->khz * 1000);
     } else {
-        if (e.band)
-            radio::setComboText(e.band, p->band);
-        if (e.mode)
-            radio::setComboText(e.mode, p->mode);
+        e.setText(EntryPanel::Field::Band, p->band);
+        e.setMode(p->mode);
     }
-    if (e.frequency)
-        e.frequency->setText(QString::number(p->khz));
+    e.setText(EntryPanel::Field::Frequency, QString::number(p->khz));
 }
 
 void PresetsPanel::memoriaClick(int n)
@@ -104,7 +99,7 @@ void PresetsPanel::memoriaClick(int n)
     const auto khz = toWholeNumber(b->text());
     if (!khz)
         return;
-    const radio::EntryWidgets e = radio::entryWidgets();
+    EntryPanel &e = app().entryPanel();
     if (linkCat()) {
         if (!radio::catConectado())
             return; // linked by CAT but not connected: nothing
@@ -113,15 +108,13 @@ void PresetsPanel::memoriaClick(int n)
             rig->setSimplexMode(*khz > 0 && *khz <= rigctld::kMaxTunableHz / 1000 ? *khz * 1000 : -1);
         const QSignalBlocker block(Frecuencia);
         Frecuencia->setCurrentIndex(0);
-        if (e.mode)
-            radio::setComboText(e.mode, modoPrincipal ? modoPrincipal() : QStringLiteral("PSK"));
+        e.setMode(modoPrincipal ? modoPrincipal() : QStringLiteral("PSK"));
         return;
     }
     const QString band = presets::memoryBand(*khz);
-    if (e.band && !band.isEmpty())
-        radio::setComboText(e.band, band);
-    if (e.frequency)
-        e.frequency->setText(QString::number(*khz));
+    if (!band.isEmpty())
+        e.setText(EntryPanel::Field::Band, band);
+    e.setText(EntryPanel::Field::Frequency, QString::number(*khz));
 }
 
 void PresetsPanel::abreDialogo(int n, const QString &valor)

@@ -4,6 +4,7 @@
 // it fills the main window's frequency (and band, and for presets mode) fields. A memory
 // is set through the dialog "Frecuencia" (TForm39) and edited or cleared from its pop-up
 // menu.
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -11,7 +12,7 @@
 class QComboBox;
 class QMenu;
 class QPushButton;
-class TForm39;
+#include "radio/windows/memory_dialog.h"
 
 namespace zvk {
 
@@ -37,8 +38,9 @@ public:
     void Editar1Click();
     void Limpiar1Click();
 
-    // The dialog the memories use (the program's TForm39 unless set).
-    TForm39 *dialogo() const;
+    // The dialog the memories use (the program's TForm39, handed over when the window
+    // that holds the panel is made); none: a memory is not set.
+    TForm39 *dialogo() const { return m_dialog; }
     void setDialogo(TForm39 *d) { m_dialog = d; }
 
 protected:
@@ -47,7 +49,7 @@ protected:
 private:
     void abreDialogo(int n, const QString &valor);
     bool linkCat() const;
-    TForm39 *m_dialog = nullptr;
+    QPointer<TForm39> m_dialog;
 };
 
 } // namespace zvk

@@ -2,7 +2,8 @@
 #include "radio/cat_rig_link.h"
 
 #include "core/windows/forms.h"
-#include "core/windows/main_window.h"
+#include "core/program_events.h"
+#include "radio/keying_choice.h"
 #include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"
 
@@ -13,18 +14,6 @@
 #include <QSignalBlocker>
 
 namespace zvk::radio {
-
-EntryWidgets entryWidgets()
-{
-    EntryWidgets e;
-    if (TForm1 *f = zvk::app().forms.Form1) {
-        e.call = f->Edit1;
-        e.band = f->ComboBox1;
-        e.frequency = f->Edit4;
-        e.mode = f->ComboBox2;
-    }
-    return e;
-}
 
 QString logModeOf(quint32 bits)
 {
@@ -63,6 +52,14 @@ void placeAt(QWidget *w, std::optional<int> left, std::optional<int> top)
 {
     const QRect g = w->geometry();
     w->setGeometry(QRect(QPoint(left.value_or(g.x()), top.value_or(g.y())), g.size()));
+}
+
+KeyingChoiceState &keyingChoice()
+{
+    // Kept with the program's events, which live as long as the program's context.
+    QObject &holder = zvk::app().program();
+    auto *state = holder.findChild<KeyingChoiceState *>(QString(), Qt::FindDirectChildrenOnly);
+    return state ? *state : *new KeyingChoiceState(&holder);
 }
 
 bool catConectado()

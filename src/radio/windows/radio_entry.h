@@ -1,7 +1,6 @@
 #pragma once
-// What the radio windows reach in the main window: the entry panel's call, band,
-// frequency and mode fields (null while there is no main window), and small helpers
-// the radio windows share.
+// Small helpers the radio windows share. (The entry panel's call, band, frequency and mode
+// are the program's EntryPanel model: app().entryPanel().)
 #include "platform/widget_helpers.h"
 
 #include <QPoint>
@@ -15,14 +14,7 @@ class QWidget;
 
 namespace zvk::radio {
 
-struct EntryWidgets
-{
-    QPointer<QLineEdit> call;
-    QPointer<QComboBox> band;
-    QPointer<QLineEdit> frequency; // kHz
-    QPointer<QComboBox> mode;
-};
-EntryWidgets entryWidgets();
+class KeyingChoiceState;
 
 // Sets a combo's text from code: the item that matches in any case when there is one,
 // else the edit text; the combo's change handlers (which run on the operator's choices)
@@ -51,5 +43,8 @@ void placeAt(QWidget *w, std::optional<int> left, std::optional<int> top);
 
 // True while the CAT panel's link is up.
 bool catConectado();
+
+// The keying link the operator chose (the program's one, kept with its context).
+KeyingChoiceState &keyingChoice();
 
 } // namespace zvk::radio

@@ -8,7 +8,7 @@
 #include "core/rig_link.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
-#include "core/windows/station_window.h"
+#include "core/main_view.h"
 #include "core/windows/window_factories.h"
 #include "core/config_store.h"
 #include "platform/data_folder.h"
@@ -27,9 +27,11 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/memory_dialog.h"
+#include "radio/windows/presets_panel.h"
 #include "radio/windows/psk_reporter_box.h"
 #include "radio/windows/radio_entry.h"
 #include "radio/windows/rig_link_dialog.h"
+#include "radio/keying_choice.h"
 #include "radio/tx_keying.h"
 
 #include <QAction>
@@ -43,60 +45,9 @@ namespace zvk::radio {
 
 namespace {
 
-// What the macro variables of the digital-modes window expand to, from the open log, the
-// station and the main window's fields.
-MacroValues valoresMacro(const TForm1 *main)
-{
-    const LogBook &book = app().logBook();
-    MacroValues v;
-    v.now = QDateTime::currentDateTime();
-    const QString call = book.config.line(zde::Indicativo);
-    v.ownCall = call == QLatin1String(zde::kEmpty) ? QString() : call;
-    v.logName = main->Label49->text();
-    v.locator = book.station.locator;
-    v.ownName = app().config ? app().config->leekey(QStringLiteral("Name")) : QString();
-    v.frequency = app().entryPanel().frequency();
-    v.band = app().entryPanel().band();
-    v.version = TForm1::GetAppVersion();
-    v.contactNumber = int(book.progresivo);
-    return v;
-}
-
-// With the CAT link the macros need the CAT panel connected; a macro sent while the modem
-// receives first puts the rig into receive.
-bool catListo(const TForm11 *digi)
-{
-    const TForm12 *choice = app().forms.Form12;
-    const TForm13 *panel = app().forms.Form13;
-    if (!choice || choice->itemIndex() != TForm12::Cat)
-        return true;
-    if (!panel || !panel->conectado) {
-        if (app().prompter)
-            app().prompter->message(QStringLiteral("Antes debe de abrir el control del CAT..."));
-        return false;
-    }
-    if (!digi->VARI->bTX() && panel->rig())
-        panel->rig()->setTx(rigmode::kRx);
-    return true;
-}
-
-} // namespace
-
-void wireDigitalMacros(TForm11 *digi, TForm1 *main)
-{
-    digi->valoresMacro = [main] { return valoresMacro(main); };
-    digi->compruebaCat = [digi] { return catListo(digi); };
-}
-
-namespace {
-
 void creaForm12(Forms &f)
 {
     f.Form12 = new TForm12(f.Form1);
-    f.Form12->cierraPuertoSerie = [] {
-        if (TForm11 *digi = app().forms.Form11)
-            digi->cierraPuertoSerie();
-    };
     // "&Configurar CAT" and "Modos Digitales > &Configuración" show the dialog modally.
     if (TForm1 *main = f.Form1)
         for (QAction *entry : {main->ConfigurarCAT1, main->Configuracion1})
@@ -110,25 +61,16 @@ void creaForm13(Forms &f)
     auto *cat = new TForm13(f.Form1);
     f.Form13 = cat;
     installCatRigLink(cat, app().logBook());
-    // A CAT link that goes down while the digital-modes window keys the rig through it
-    // is reported there (the rig may stay in transmission).
-    QObject::connect(cat, &TForm13::conectadoChanged, cat, [](bool up) {
-        TForm11 *digi = app().forms.Form11;
-        if (!up && digi && digi->keying)
-            digi->keying->rigLost();
-    });
     TForm1 *main = f.Form1;
     if (!main)
         return;
     // "Control del Transceptor": only with the CAT link; shows the panel and connects.
-    QObject::connect(main->SpeedButton6, &QToolButton::clicked, main, [] {
-        TForm12 *choice = app().forms.Form12;
-        TForm13 *panel = app().forms.Form13;
-        if (!choice || !panel || choice->itemIndex() != TForm12::Cat)
+    QObject::connect(main->SpeedButton6, &QToolButton::clicked, cat, [cat] {
+        if (!keyingChoice().cat())
             return;
-        zvk::front::show(panel);
-        panel->conecta->setChecked(true);
-        panel->conectaClick();
+        zvk::front::show(cat);
+        cat->conecta->setChecked(true);
+        cat->conectaClick();
     });
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cat, [main, cat] {
@@ -158,6 +100,9 @@ void creaForm33(Forms &f)
     QObject::connect(main->DXSpiderCluster1, &QAction::triggered, main, muestra);
     QObject::connect(main->SpeedButton11, &QToolButton::clicked, main, muestra);
     TForm33 *cluster = f.Form33;
+    QObject::connect(cluster, &TForm33::avisoTray, main, [main, cluster](const QString &titulo, const QString &mensaje) {
+        main->MensajeTray(cluster->TrayIcon1, titulo, mensaje);
+    });
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
         main->guarda(QStringLiteral("SpotLeft"), QString::number(zvk::radio::storedPlace(cluster).x()));
@@ -204,11 +149,8 @@ void creaForm14(Forms &f)
 
 // "Modos Digitales" (button and "&Mostrar"): brought forward when showing, otherwise
 // shown with the modem switched on.
-void muestraForm11()
+void muestraForm11(TForm11 *digi)
 {
-    TForm11 *digi = app().forms.Form11;
-    if (!digi)
-        return;
     if (digi->isVisible()) {
         zvk::front::show(digi);
         return;
@@ -229,17 +171,30 @@ void creaForm11(Forms &f)
     if (!main)
         return;
     conectaDatosDigitales(digi);
+    // The memories are set through the memory dialog (made before this window).
+    digi->presets->setDialogo(f.Form39);
+    // "Aceptar" in the link dialog: a serial port chosen anew is opened at the next keying.
+    QObject::connect(&keyingChoice(), &KeyingChoiceState::confirmed, digi, [digi] { digi->cierraPuertoSerie(); });
     EntryPanel &entry = app().entryPanel();
     QObject::connect(digi, &TForm11::modoPrincipalCambiado, &entry, &EntryPanel::setMode);
-    wireDigitalMacros(digi, main);
     // A click on the waterfall empties the contact fields and the entry panel's exchange.
     QObject::connect(digi, &TForm11::limpiarContacto, digi, [digi] {
         digi->datos->LimpiaCampos();
         app().entryPanel().setExchange(QString());
     });
+    // A CAT link that goes down while the window keys the rig through it is reported
+    // there (the rig may stay in transmission).
+    const auto sigueEnlace = [digi](RigLink *link) {
+        if (auto *cat = qobject_cast<CatRigLink *>(link))
+            QObject::connect(cat, &CatRigLink::connectedChanged, digi, [digi](bool up) {
+                if (!up && digi->keying)
+                    digi->keying->rigLost();
+            });
+    };
+    sigueEnlace(app().logBook().rigLink());
+    QObject::connect(&app().logBook(), &LogBook::rigLinkChanged, digi, sigueEnlace);
     // The program's close keeps the transmit level and, while the window shows, its place.
-    main->nivelTransmision = [] {
-        const TForm11 *d = app().forms.Form11;
+    main->nivelTransmision = [d = QPointer<TForm11>(digi)] {
         return d ? QString::number(d->TrackBar3->value()) : QStringLiteral("0");
     };
     ProgramEvents &program = app().program();
@@ -266,14 +221,13 @@ void creaForm11(Forms &f)
         v.mode = entry.mode();
         v.frequency = entry.frequency();
         v.version = TForm1::GetAppVersion();
-        if (const TForm3 *station = app().forms.Form3) {
-            v.stationCall = station->Edit2->text();
-            v.locator = station->Edit7->text();
-        }
+        const Station &station = app().logBook().station;
+        v.stationCall = station.call;
+        v.locator = station.locator;
         return v;
     };
-    QObject::connect(main->SpeedButton5, &QToolButton::clicked, main, [] { muestraForm11(); });
-    QObject::connect(main->Mostrar1, &QAction::triggered, main, [] { muestraForm11(); });
+    QObject::connect(main->SpeedButton5, &QToolButton::clicked, digi, [digi] { muestraForm11(digi); });
+    QObject::connect(main->Mostrar1, &QAction::triggered, digi, [digi] { muestraForm11(digi); });
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // each of them; creating them also hooks them to the main window (its CAT menu item, its
 // transceiver button, its cluster menu item and its close) and installs the CAT panel as
 // the open log book's rig link.
-class TForm1;
 class TForm11;
 
 namespace zvk {
@@ -12,10 +11,6 @@ class WindowFactories;
 namespace radio {
 
 void registerWindows(WindowFactories &factories);
-// Hooks the digital-modes window's macros to the program: their variables from the open
-// log, the station and the main window's fields, <LIMPIA> to the main window's exchange,
-// and the CAT check before a macro goes out.
-void wireDigitalMacros(TForm11 *digi, TForm1 *main);
 
 } // namespace radio
 } // namespace zvk

@@ -5,7 +5,9 @@
 #include "platform/numbers.h"
 #include "platform/prompter.h"
 #include "platform/widgets.h"
+#include "radio/keying_choice.h"
 #include "radio/rig_settings.h"
+#include "radio/windows/radio_entry.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,11 +92,38 @@ TForm12::TForm12(QWidget *parent) : FormWindow(parent, Qt::Tool)
         buttons->addWidget(b);
     }
     top->addLayout(buttons);
+    connect(RadioGroup1Items, &QButtonGroup::idToggled, this, &TForm12::publicaEleccion);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm12::publicaEleccion);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TForm12::publicaEleccion);
+    // Gone, it leaves the first choice (VOX) as it did before being made.
+    connect(this, &QObject::destroyed, [state = QPointer<zvk::radio::KeyingChoiceState>(&zvk::radio::keyingChoice())] {
+        if (state)
+            state->setChoice({});
+    });
     connect(Button1, &QPushButton::clicked, this, &TForm12::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm12::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm12::Button3Click);
 
     Button2Click();
+}
+
+void TForm12::publicaEleccion()
+{
+    zvk::radio::KeyingChoice c;
+    switch (itemIndex()) {
+    case PuertoSerie:
+        c.link = zvk::radio::KeyingLink::Serial;
+        break;
+    case Cat:
+        c.link = zvk::radio::KeyingLink::Cat;
+        break;
+    default:
+        c.link = zvk::radio::KeyingLink::Vox;
+        break;
+    }
+    c.port = ComboBox1->currentText();
+    c.line = ComboBox2->currentIndex() == 0 ? zvk::radio::KeyingLine::Dtr : zvk::radio::KeyingLine::Rts;
+    zvk::radio::keyingChoice().setChoice(c);
 }
 
 int TForm12::itemIndex() const { return RadioGroup1Items->checkedId(); }
@@ -153,8 +183,7 @@ void TForm12::Button1Click()
         s.device = EditRigDevice->text().trimmed();
         s.save(*cfg);
     }
-    if (cierraPuertoSerie)
-        cierraPuertoSerie();
+    zvk::radio::keyingChoice().confirm();
     close();
 }
 

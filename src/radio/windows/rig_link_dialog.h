@@ -10,7 +10,6 @@
 #include "core/windows/form_window.h"
 
 #include <QDialog>
-#include <functional>
 
 class QButtonGroup;
 class QComboBox;
@@ -47,12 +46,11 @@ public:
     void Button2Click(); // "Cancelar"
     void Button3Click(); // "Configurar CAT"
 
-    // Closes the digital-modes window's serial port so that the next keying opens the
-    // newly chosen one (set by that window).
-    std::function<void()> cierraPuertoSerie;
     // The rigctld program that "Configurar CAT" checks (tests point it elsewhere).
     QString rigctldProgram = QStringLiteral("rigctld");
 
 private:
     void fillPorts();
+    // The shared keying choice follows what the dialog shows.
+    void publicaEleccion();
 };

@@ -2,8 +2,10 @@
 #include "platform/front_window.h"
 #include "platform/tray_icon.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +47,35 @@ TEST(FrontWindow, ExecReturnsTheDialogsResult)
     QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
     EXPECT_EQ(zvk::front::exec(&dialog), QDialog::Accepted);
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The window manager keeps a window above the one it belongs to: a dialog first opened from
+// a stay-on-top window belongs to that window, whatever its own parent, so it does not open
+// under it. (Marking a window stay-on-top gives it its parent's window again.)
+TEST(FrontWindow, FirstOpenedFromAStayOnTopWindowBelongsToIt)
+{
+    QMainWindow main;
+    main.show();
+    QWidget digital(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    digital.show();
+    digital.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &digital);
+
+    QDialog fresh(&main);
+    zvk::front::open(&fresh);
+    ASSERT_TRUE(fresh.windowHandle());
+    EXPECT_EQ(fresh.windowHandle()->transientParent(), digital.windowHandle());
+    EXPECT_TRUE(fresh.windowFlags() & Qt::WindowStaysOnTopHint);
+    fresh.reject();
+
+    // Opened from the main window, it stays the main window's.
+    QDialog other(&main);
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    zvk::front::open(&other);
+    ASSERT_TRUE(other.windowHandle());
+    EXPECT_EQ(other.windowHandle()->transientParent(), main.windowHandle());
+    other.reject();
 }
 
 TEST(TrayIconClicks, ClickShowsTheWindowTheIconBelongsTo)

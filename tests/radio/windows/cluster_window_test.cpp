@@ -271,6 +271,28 @@ TEST_F(ClusterWindowTest, LookingAtAnOlderSpotPausesTheScroll)
     EXPECT_EQ(window->StringGrid1->row(), 13);
 }
 
+// The connection and its loss are told in the tray's balloon (the operator's own close is not).
+TEST_F(ClusterWindowTest, ConnectionAndItsLossAreAnnouncedForTheTray)
+{
+    QSignalSpy told(window, &TForm33::avisoTray);
+    QTcpSocket *peer = connectAndLogIn();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }));
+    EXPECT_EQ(told.at(0).at(1).toString(), QString::fromUtf8("Conexión al cluster realizada correctamente..."));
+    peer->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return told.count() == 2; }));
+    EXPECT_TRUE(told.at(1).at(1).toString().startsWith(QString::fromUtf8("Se ha perdido la conexión al cluster")));
+    window->Timer1->stop(); // no reconnection
+
+    told.clear();
+    peer = connectAndLogIn();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }));
+    click(window->SpeedButton1);
+    ASSERT_TRUE(waitUntil([&] { return window->SpeedButton1->text() == "&Conectar"; }));
+    EXPECT_EQ(told.count(), 1);
+}
+
 TEST_F(ClusterWindowTest, ClosingByTheButtonIsNoLoss)
 {
     QTcpSocket *peer = connectAndLogIn();

@@ -7,6 +7,7 @@
 #include "macro_fixture.h"
 #include "radio/rig_control.h"
 #include "radio/rig_modes.h"
+#include "core/main_view.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/modem_views.h"
 #include "radio/windows/presets_panel.h"
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(DigitalMacrosTest, EveryVariableIsFilledFromItsSource)
 {
-    main->Label49->setText(QStringLiteral("Concurso2026"));
+    ctx.mainView().showOpenLog(ctx.logBook(), QStringLiteral("Concurso2026"));
     ctx.logBook().station.locator = QStringLiteral("IN80DK");
     ASSERT_TRUE(ctx.config && ctx.config->grabakey(QStringLiteral("Name"), QStringLiteral("Pedro")));
     main->Edit4->setText(QStringLiteral("7040"));
@@ -134,6 +135,7 @@ TEST_F(DigitalMacrosTest, CatLinkNeedsThePanelAndPutsTheRigIntoReceive)
     RecordingRig *rig = rigOwned.get();
     auto *panel = new TForm13(main.get(), std::move(rigOwned));
     ctx.forms.Form13 = panel;
+    zvk::radio::installCatRigLink(panel, ctx.logBook()); // as the program's start-up does
     panel->conectado = true;
     prompter.messages.clear();
     clickThroughWindowSystem(digi->macros[1]);

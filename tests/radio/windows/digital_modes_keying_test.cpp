@@ -8,6 +8,9 @@
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/tx_keying.h"
+#include "radio/cat_rig_link.h"
+#include "radio/keying_choice.h"
+#include "radio/windows/radio_entry.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/rig_link_dialog.h"
@@ -309,7 +312,8 @@ TEST_F(DigitalModesKeyingTest, AcceptingTheLinkDialogFreesTheKeyedPort)
     PtyPair pty;
     ASSERT_TRUE(pty.ready());
     useSerial(pty.port(), 1);
-    link->cierraPuertoSerie = [this] { digi->cierraPuertoSerie(); };
+    QObject::connect(&zvk::radio::keyingChoice(), &zvk::radio::KeyingChoiceState::confirmed, digi,
+                     [this] { digi->cierraPuertoSerie(); });
     typeInto(digi->RichEdit2, QStringLiteral("CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ CQ"));
     press(digi->BtnTX);
     ASSERT_TRUE(transmitting());
@@ -496,7 +500,10 @@ TEST_F(DigitalModesCatTest, ClosingTheWindowAndTheProgramReleaseTheRig)
 TEST_F(DigitalModesCatTest, DisconnectingTheCatPanelWhileKeyedIsReported)
 {
     connectPanel();
-    QObject::connect(panel, &TForm13::conectadoChanged, digi, [this](bool up) {
+    // As the program wires it: the log book's CAT link tells its going down.
+    zvk::radio::CatRigLink *link = zvk::radio::catRigLink(ctx.logBook());
+    ASSERT_TRUE(link);
+    QObject::connect(link, &zvk::radio::CatRigLink::connectedChanged, digi, [this](bool up) {
         if (!up)
             digi->keying->rigLost();
     });

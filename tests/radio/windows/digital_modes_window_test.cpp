@@ -115,7 +115,8 @@ TEST_F(DigitalModesTest, MacroButtonsCarryTheDefaultSetAndPutTheirTextToSend)
     click(digi->macros[plain]);
     QString expected = set.texts[plain];
     zvk::radio::applyMacroTags(expected, false);
-    zvk::radio::MacroValues v;
+    // The variables come from the open log, the station and the entry panel.
+    zvk::radio::MacroValues v = digi->valoresMacro();
     v.workedCall = QStringLiteral("EA4XYZ");
     expected = zvk::radio::sustituyemacros(expected, v);
     if (!set.texts[plain].contains(QStringLiteral("<FECHA>"), Qt::CaseInsensitive)

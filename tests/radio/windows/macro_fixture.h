@@ -34,7 +34,6 @@ protected:
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
         digi->macroFile = defaultSet;
         ctx.forms.Form11 = digi;
-        zvk::radio::wireDigitalMacros(digi, main.get());
         zvk::WindowFactories factories;
         zvk::radio::registerWindows(factories);
         const zvk::WindowFactory *make = factories.find(QStringLiteral("TForm14"));

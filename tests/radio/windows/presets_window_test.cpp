@@ -1,6 +1,8 @@
 // Presets and memories through the shown panel and the "Frecuencia" dialog: without a rig
 // link they fill the entry fields, with the CAT panel linked they tune a real rigctld.
 #include "radio/rigctld_client.h"
+#include "radio/keying_choice.h"
+#include "radio/windows/radio_entry.h"
 #include "radio/windows/cat_panel.h"
 #include "radio/windows/memory_dialog.h"
 #include "radio/windows/presets_panel.h"
@@ -47,6 +49,7 @@ protected:
     {
         delete panel;
         panel = new zvk::PresetsPanel;
+        panel->setDialogo(memoryDialog);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     }
@@ -241,11 +244,13 @@ TEST_F(PresetsTest, LinkDialogKeepsItsChoicesAndTheRigctldSettings)
     link->EditRigPort->clear();
     QTest::keyClicks(link->EditRigPort, "4533x");
     QTest::keyClicks(link->EditRigModel, "1");
-    int closed = 0;
-    link->cierraPuertoSerie = [&] { ++closed; };
+    // The windows that key read the choice as the dialog shows it.
+    EXPECT_TRUE(zvk::radio::keyingChoice().cat());
+    EXPECT_EQ(zvk::radio::keyingChoice().choice().line, zvk::radio::KeyingLine::Rts);
+    QSignalSpy confirmed(&zvk::radio::keyingChoice(), &zvk::radio::KeyingChoiceState::confirmed);
     click(link->Button1);
     EXPECT_FALSE(link->isVisible());
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(confirmed.count(), 1);
     EXPECT_EQ(ctx.config->leekey("Transceiver"), QStringLiteral("2"));
     EXPECT_EQ(ctx.config->leekey("PortBool"), QStringLiteral("1"));
     EXPECT_EQ(ctx.config->leekey("Comport"), QString::number(link->ComboBox1->currentIndex()));

@@ -9,6 +9,7 @@
 #include "radio/promotion/windows/promotion_windows.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -45,10 +46,9 @@ void creaForm8(Forms &f)
         v.operador = entry.operatorText();
         return v;
     };
-    w->alfabeto = [] {
-        const TForm1 *m = app().forms.Form1;
-        return !m || m->UsarCodigoICAO1->isChecked() ? Alphabet::Icao
-                                                     : Alphabet::Coloquial;
+    // The spelling the main window's "Usar Código ICAO" option chooses (ICAO without it).
+    w->alfabeto = [icao = QPointer<QAction>(f.Form1 ? f.Form1->UsarCodigoICAO1 : nullptr)] {
+        return !icao || icao->isChecked() ? Alphabet::Icao : Alphabet::Coloquial;
     };
     if (TForm1 *m = f.Form1)
         QObject::connect(m->Control1, &QAction::triggered, w, [w] { showAndRaise(w); });
