@@ -207,6 +207,13 @@ void TForm11::pintaMacro(int n, const QString &fondo, const QString &fuente)
     colorFuente[n - 1] = radio::macroColourText(fg);
     macros[n - 1]->setStyleSheet(
         QStringLiteral("background-color: %1; color: %2").arg(cssColour(bg), cssColour(fg)));
+    emit macroPintada(n, colorFondo[n - 1], colorFuente[n - 1]);
+}
+
+void TForm11::ponTitulosMacro(const std::array<QString, radio::kMacroCount> &titulos)
+{
+    for (int i = 0; i < radio::kMacroCount; ++i)
+        macros[i]->setText(titulos[i]);
 }
 
 void TForm11::pintaMacroRgb(int n, unsigned fondo, unsigned fuente)

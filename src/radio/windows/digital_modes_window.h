@@ -173,8 +173,10 @@ public:
     void vistaClick();
     // A function key F1..F12.
     void teclaFuncion(int f);
-    // Paints macro button n (1..12) with two colour texts.
+    // Paints macro button n (1..12) with two colour texts; announced by macroPintada.
     void pintaMacro(int n, const QString &fondo, const QString &fuente);
+    // The twelve macro buttons' captions.
+    void ponTitulosMacro(const std::array<QString, zvk::radio::kMacroCount> &titulos);
     // The text with every macro variable expanded from the log, the station and the fields.
     QString sustituyemacros(const QString &text) const;
 
@@ -187,6 +189,8 @@ signals:
     void macroEditPedida(int n);
     // A pressed macro whose text says "CQ".
     void macroCqEnviada(const QString &textomacro);
+    // Macro button n (1-based) now shows these colours (colour texts as "clSilver").
+    void macroPintada(int n, const QString &fondo, const QString &fuente);
 
 protected:
     void showEvent(QShowEvent *event) override;

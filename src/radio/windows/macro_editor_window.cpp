@@ -4,7 +4,6 @@
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
-#include "radio/windows/digital_modes_window.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -79,11 +78,6 @@ const char *const kNoteFirst =
     "Color Macro: click derecho color de fondo (BG) e izquierdo color de fuente (FG). Salvo en Macro 1.";
 const char *const kNoteOthers =
     "Color Macro: click derecho color de fondo (BG) e izquierdo color de fuente (FG).";
-
-TForm11 *digitales()
-{
-    return app().forms.Form11;
-}
 
 } // namespace
 
@@ -260,14 +254,11 @@ QString TForm14::textoMacro(int n) const
 radio::MacroSet TForm14::setActual() const
 {
     radio::MacroSet set;
-    const TForm11 *digi = digitales();
     for (int i = 0; i < radio::kMacroCount; ++i) {
         set.captions[i] = texto[i]->text();
         set.texts[i] = textoMacro(i + 1);
-        if (digi) {
-            set.backgrounds[i] = digi->colorFondo[i];
-            set.foregrounds[i] = digi->colorFuente[i];
-        }
+        set.backgrounds[i] = m_fondo[i];
+        set.foregrounds[i] = m_fuente[i];
     }
     return set;
 }
@@ -297,15 +288,14 @@ void TForm14::FormCreate()
 
 void TForm14::ponbotones()
 {
-    TForm11 *digi = digitales();
-    if (!digi)
-        return;
     const int n = TabbedNotebook1->currentIndex() + 1;
     if (n >= 2 && n <= radio::kMacroCount)
-        digi->pintaMacro(n, radio::macroColourName(ColorGrid1->BackgroundIndex),
-                         radio::macroColourName(ColorGrid1->ForegroundIndex));
+        emit pintaMacroPedida(n, radio::macroColourName(ColorGrid1->BackgroundIndex),
+                              radio::macroColourName(ColorGrid1->ForegroundIndex));
+    std::array<QString, radio::kMacroCount> titulos;
     for (int i = 0; i < radio::kMacroCount; ++i)
-        digi->macros[i]->setText(texto[i]->text());
+        titulos[i] = texto[i]->text();
+    emit titulosPuestos(titulos);
 }
 
 void TForm14::TabbedNotebook1Click()
@@ -317,9 +307,7 @@ void TForm14::TabbedNotebook1Click()
         return;
     }
     ColorGrid1->setEnabled(true);
-    if (const TForm11 *digi = digitales())
-        ColorGrid1->setIndices(radio::macroColourIndex(digi->colorFuente[n - 1]),
-                               radio::macroColourIndex(digi->colorFondo[n - 1]));
+    ColorGrid1->setIndices(radio::macroColourIndex(m_fuente[n - 1]), radio::macroColourIndex(m_fondo[n - 1]));
 }
 
 void TForm14::FormShow()
@@ -330,6 +318,14 @@ void TForm14::FormShow()
         r.moveCenter(owner->frameGeometry().center());
         move(r.topLeft());
     }
+}
+
+void TForm14::colorMacro(int n, const QString &fondo, const QString &fuente)
+{
+    if (n < 1 || n > radio::kMacroCount)
+        return;
+    m_fondo[n - 1] = fondo;
+    m_fuente[n - 1] = fuente;
 }
 
 void TForm14::Edit1KeyUp()
@@ -346,9 +342,7 @@ void TForm14::editaBoton(int n)
         return;
     TabbedNotebook1->setCurrentIndex(n - 1);
     TabbedNotebook1Click();
-    if (const TForm11 *digi = digitales())
-        ColorGrid1->setIndices(radio::macroColourIndex(digi->colorFuente[n - 1]),
-                               radio::macroColourIndex(digi->colorFondo[n - 1]));
+    ColorGrid1->setIndices(radio::macroColourIndex(m_fuente[n - 1]), radio::macroColourIndex(m_fondo[n - 1]));
     setWindowModality(Qt::ApplicationModal);
     zvk::front::show(this);
     raise();
@@ -363,8 +357,7 @@ void TForm14::Button3Click()
         return;
     }
     const int seconds = radio::autoTimeSeconds(Edit1->text());
-    if (TForm11 *digi = digitales())
-        digi->AutoTime = seconds;
+    emit autoTimeFijado(seconds);
     QString why;
     if (!radio::writeMacroSet(macroFile, setActual(), &why)) {
         if (app().prompter)

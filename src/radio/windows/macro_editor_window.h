@@ -81,4 +81,18 @@ public:
     zvk::radio::MacroSet setActual() const;
     // Captions and texts from a set into the fields.
     void ponSet(const zvk::radio::MacroSet &set);
+
+    // The colours macro button n (1..12) of the digital-modes window shows now.
+    void colorMacro(int n, const QString &fondo, const QString &fuente);
+
+signals:
+    // What the editor applies to the digital-modes window: macro n's colours (tabs 2..12),
+    // the twelve captions, and macro 1's repeat period in seconds ("&Aceptar").
+    void pintaMacroPedida(int n, const QString &fondo, const QString &fuente);
+    void titulosPuestos(const std::array<QString, zvk::radio::kMacroCount> &titulos);
+    void autoTimeFijado(int seconds);
+
+private:
+    // The digital-modes window's button colours as it last announced them; empty until then.
+    std::array<QString, zvk::radio::kMacroCount> m_fondo{}, m_fuente{};
 };

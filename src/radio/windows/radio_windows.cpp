@@ -126,9 +126,16 @@ void creaForm14(Forms &f)
 {
     auto *editor = new TForm14(f.Form1);
     f.Form14 = editor;
-    editor->FormCreate();
     QPointer<TForm14> ed = editor;
     if (TForm11 *digi = f.Form11) {
+        // The editor knows the buttons' colours as the digital-modes window paints them,
+        // and applies its captions, colours and repeat period through that window's own calls.
+        for (int n = 1; n <= kMacroCount; ++n)
+            editor->colorMacro(n, digi->colorFondo[n - 1], digi->colorFuente[n - 1]);
+        QObject::connect(digi, &TForm11::macroPintada, editor, &TForm14::colorMacro);
+        QObject::connect(editor, &TForm14::pintaMacroPedida, digi, &TForm11::pintaMacro);
+        QObject::connect(editor, &TForm14::titulosPuestos, digi, &TForm11::ponTitulosMacro);
+        QObject::connect(editor, &TForm14::autoTimeFijado, digi, [digi](int seconds) { digi->AutoTime = seconds; });
         digi->textoMacro = [ed, digi](int n) {
             return ed ? ed->textoMacro(n) : digi->macroSet.texts[std::clamp(n, 1, kMacroCount) - 1];
         };
@@ -138,6 +145,7 @@ void creaForm14(Forms &f)
                 ed->editaBoton(n);
         });
     }
+    editor->FormCreate();
     if (TForm1 *main = f.Form1)
         QObject::connect(main->Macros1, &QAction::triggered, editor, [ed] {
             if (!ed)
