@@ -74,6 +74,10 @@ public:
     void setLinkMasterEnabled(bool on);
     void switchLinkOff() { emit linkSwitchedOff(); }
 
+    // The kept comment and whether it goes into new contacts (the station was saved): the
+    // main window keeps both, ticks its switch and shows "Comentario Activado" when on.
+    void keepComment(const QString &comment, bool keep) { emit keptCommentSet(comment, keep); }
+
     // Requests to the main window.
     void refreshStatistics() { emit statisticsRequested(); }
     void refreshConfirmations() { emit confirmationsRequested(); }
@@ -115,6 +119,7 @@ signals:
     void apiListeningChanged(bool on);
     void linkMasterEnabledChanged(bool on);
     void linkSwitchedOff();
+    void keptCommentSet(const QString &comment, bool keep);
     void statisticsRequested();
     void confirmationsRequested();
     void callFocusRequested();

@@ -1,5 +1,7 @@
-#include "core/program_events.h"
 #include "core/windows/geo_wiring.h"
+
+#include "core/main_view.h"
+#include "core/program_events.h"
 
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
@@ -27,17 +29,12 @@ void creaForm3(Forms &f, const std::function<void(QDialog *)> &showModal)
     f.Form3 = w;
     if (showModal)
         w->showModal = [w, showModal] { showModal(w); };
+    // Saving the station sets the kept comment and its switch, which the main window keeps.
+    QObject::connect(w, &TForm3::comentarioGuardado, &app().mainView(), &MainView::keepComment);
+    // The main window's switch ticks the station window's box.
+    QObject::connect(&app().program(), &ProgramEvents::keptCommentSwitched, w,
+                     [w](bool on) { w->CheckBox1->setChecked(on); });
     if (TForm1 *m = f.Form1) {
-        // Saving the station sets the main window's kept comment and its switch.
-        w->onCommentSaved = [m](const QString &comment, bool keep) {
-            m->ComentarioPermanente = comment;
-            m->Permanente = keep ? QStringLiteral("1") : QStringLiteral("0");
-            m->StatusBar1->setPanelText(6, keep ? QStringLiteral("Comentario Activado") : QString());
-            m->ActivarComentario1->setChecked(keep);
-        };
-        // The main window's switch ticks the station window's box.
-        QObject::connect(&app().program(), &ProgramEvents::keptCommentSwitched, w,
-                         [w](bool on) { w->CheckBox1->setChecked(on); });
         // "&Estación" and the operator button open the window (modal to the main window).
         QObject::connect(m->Estacion1, &QAction::triggered, w, [w] { zvk::front::open(w); });
         QObject::connect(m->SpeedButton4, &QToolButton::clicked, w, [w] { zvk::front::open(w); });

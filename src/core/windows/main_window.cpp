@@ -411,7 +411,7 @@ bool TForm1::SaveStringGrid(const zvk::StringGrid *grid, const QString &FileName
                                                                   : zvk::gridfile::save(*grid, FileName, &err);
     if (saved)
         return true;
-    avisaErrorGuardado(FileName, err);
+    zvk::sayLogNotSaved(FileName, err);
     return false;
 }
 
@@ -425,14 +425,7 @@ zvk::GridLoadResult TForm1::LoadStringGrid(zvk::StringGrid *grid, const QString 
 
 void TForm1::guardaLogEnSegundoPlano()
 {
-    zvk::Tguardando::start(StringGrid1, rutazvd, [this](const QString &path, const QString &error) {
-        avisaErrorGuardado(path, error);
-    });
-}
-
-void TForm1::avisaErrorGuardado(const QString &path, const QString &error)
-{
-    zvk::say(u8("No se ha podido guardar el log en ") + path + u8(". El fichero anterior se conserva.\n") + error);
+    zvk::Tguardando::start(StringGrid1, rutazvd, zvk::sayLogNotSaved);
 }
 
 // ---- Handlers ------------------------------------------------------------------------------

@@ -61,8 +61,6 @@ public:
     // Hands a save of the log grid to `rutazvd` to the event loop (the add road, the
     // station link and deleting a contact save this way).
     void guardaLogEnSegundoPlano();
-    // Tells the operator that the log could not be written.
-    void avisaErrorGuardado(const QString &path, const QString &error);
 
     // The configuration store of the running program (open from creation to close).
     zvk::ConfigStore *config() const { return m_config.get(); }

@@ -85,6 +85,12 @@ void TForm1::conectaLibros()
     connect(&view, &zvk::MainView::confirmationsRequested, this, &TForm1::dameconfirmados);
     connect(&view, &zvk::MainView::callShown, this, &TForm1::muestraIndicativo);
     connect(&view, &zvk::MainView::editedContactShown, this, &TForm1::muestraContactoEditado);
+    connect(&view, &zvk::MainView::keptCommentSet, this, [this](const QString &comment, bool keep) {
+        ComentarioPermanente = comment;
+        Permanente = keep ? QStringLiteral("1") : QStringLiteral("0");
+        StatusBar1->setPanelText(6, keep ? QStringLiteral("Comentario Activado") : QString());
+        ActivarComentario1->setChecked(keep);
+    });
     // Each log book opened or created is shown.
     view.follow(&m_log);
 

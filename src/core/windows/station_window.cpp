@@ -212,8 +212,7 @@ void TForm3::BitBtn1Click()
         return;
     }
     zvk::app().logBook().station.load(*cfg);
-    if (onCommentSaved)
-        onCommentSaved(Edit15->text(), keep);
+    emit comentarioGuardado(Edit15->text(), keep);
 
     if (zvk::maidenhead_to_latlong(Edit7->text())) {
         Edit7Exit();

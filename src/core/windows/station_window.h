@@ -54,12 +54,12 @@ public:
 
     // How the window shows itself modally; tests and the start-up may replace it.
     std::function<void()> showModal;
-    // Told after a save of the kept comment and its switch (the main window applies them:
-    // its kept comment, status panel 6 and the "Activar Comentario" tick).
-    std::function<void(const QString &comment, bool keep)> onCommentSaved;
-
     // How long a failed field stays red.
     static constexpr int kFlashMs = 300;
+
+signals:
+    // The kept comment and its switch were saved with the station.
+    void comentarioGuardado(const QString &comment, bool keep);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

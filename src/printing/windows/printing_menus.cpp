@@ -17,59 +17,60 @@ QAction *item(QMenu *menu, const char *name, const char *caption)
 }
 } // namespace
 
-PrintingMenus::PrintingMenus(const MainWindowHooks &hooks, TForm28 *queue, TForm18 *logPrint, QObject *parent)
-    : QObject(parent), m_hooks(hooks), m_queue(queue), m_logPrint(logPrint)
+PrintingMenus::PrintingMenus(const OpenLogReads &log, const MainWindowMenus &menus, TForm28 *queue, TForm18 *logPrint,
+                             QObject *parent)
+    : QObject(parent), m_log(log), m_queue(queue), m_logPrint(logPrint)
 {
-    if (m_hooks.etiquetas) {
+    if (menus.etiquetas) {
         Etiquetas1 = new QMenu;
         Etiquetas1->setObjectName(QStringLiteral("Etiquetas1Menu"));
         connect(this, &QObject::destroyed, Etiquetas1, &QObject::deleteLater);
         EtiquetartodoelLibroActual1 = item(Etiquetas1, "EtiquetartodoelLibroActual1", "&Etiquetar todo el Libro Actual");
         AbrirEtiquetado1 = item(Etiquetas1, "AbrirEtiquetado1", "&Abrir Etiquetado");
-        m_hooks.etiquetas->setMenu(Etiquetas1);
+        menus.etiquetas->setMenu(Etiquetas1);
         connect(EtiquetartodoelLibroActual1, &QAction::triggered, this, &PrintingMenus::GeneraretiquetasdeQSL1Click);
         connect(AbrirEtiquetado1, &QAction::triggered, this, &PrintingMenus::AbrirEtiquetado1Click);
     }
-    if (m_hooks.procesarLog) {
-        GeneraretiquetasdeQSL1 = item(m_hooks.procesarLog, "GeneraretiquetasdeQSL1", "&Generar etiquetas de QSL");
+    if (menus.procesarLog) {
+        GeneraretiquetasdeQSL1 = item(menus.procesarLog, "GeneraretiquetasdeQSL1", "&Generar etiquetas de QSL");
         GeneraretiquetasdeQSL1->setVisible(false);
         connect(GeneraretiquetasdeQSL1, &QAction::triggered, this, &PrintingMenus::GeneraretiquetasdeQSL1Click);
     }
-    if (m_hooks.labelMenu) {
-        Etiquetartodoellibroactual2 = item(m_hooks.labelMenu, "Etiquetartodoellibroactual2", "&Etiquetar todo el libro actual");
-        AbrirColadeImpresin1 = item(m_hooks.labelMenu, "AbrirColadeImpresin1", "&Abrir Cola de Impresión");
-        LimiparColadeImpresin1 = item(m_hooks.labelMenu, "LimiparColadeImpresin1", "&Limipar Cola de Impresión");
+    if (menus.labelMenu) {
+        Etiquetartodoellibroactual2 = item(menus.labelMenu, "Etiquetartodoellibroactual2", "&Etiquetar todo el libro actual");
+        AbrirColadeImpresin1 = item(menus.labelMenu, "AbrirColadeImpresin1", "&Abrir Cola de Impresión");
+        LimiparColadeImpresin1 = item(menus.labelMenu, "LimiparColadeImpresin1", "&Limipar Cola de Impresión");
         connect(Etiquetartodoellibroactual2, &QAction::triggered, this, &PrintingMenus::Etiquetartodoellibroactual2Click);
         connect(AbrirColadeImpresin1, &QAction::triggered, this, &PrintingMenus::AbrirColadeImpresin1Click);
         connect(LimiparColadeImpresin1, &QAction::triggered, this, &PrintingMenus::LimiparColadeImpresin1Click);
     }
-    if (m_hooks.enviarACola)
-        connect(m_hooks.enviarACola, &QAction::triggered, this, &PrintingMenus::EnviaraColadeImpresin1Click);
-    if (m_hooks.imprimirLog)
-        connect(m_hooks.imprimirLog, &QAction::triggered, this, &PrintingMenus::ImprimirLog1Click);
+    if (menus.enviarACola)
+        connect(menus.enviarACola, &QAction::triggered, this, &PrintingMenus::EnviaraColadeImpresin1Click);
+    if (menus.imprimirLog)
+        connect(menus.imprimirLog, &QAction::triggered, this, &PrintingMenus::ImprimirLog1Click);
     if (m_queue && !m_queue->logGrid)
-        m_queue->logGrid = m_hooks.logGrid;
+        m_queue->logGrid = m_log.logGrid;
 }
 
 void PrintingMenus::setStationCall()
 {
     if (m_queue)
-        m_queue->setStationCall(m_hooks.logCall ? m_hooks.logCall() : QString());
+        m_queue->setStationCall(m_log.logCall ? m_log.logCall() : QString());
 }
 
 void PrintingMenus::EnviaraColadeImpresin1Click()
 {
-    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
-    if (!m_queue || !log || !m_hooks.selectedRow)
+    const StringGrid *log = m_log.logGrid ? m_log.logGrid() : nullptr;
+    if (!m_queue || !log || !m_log.selectedRow)
         return;
-    m_queue->appendContact(*log, m_hooks.selectedRow());
+    m_queue->appendContact(*log, m_log.selectedRow());
     setStationCall();
     m_queue->showQueue();
 }
 
 void PrintingMenus::GeneraretiquetasdeQSL1Click()
 {
-    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
+    const StringGrid *log = m_log.logGrid ? m_log.logGrid() : nullptr;
     if (!m_queue || !log)
         return;
     m_queue->labelWholeLog(*log);
@@ -105,11 +106,11 @@ void PrintingMenus::LimiparColadeImpresin1Click()
 
 void PrintingMenus::ImprimirLog1Click()
 {
-    const StringGrid *log = m_hooks.logGrid ? m_hooks.logGrid() : nullptr;
+    const StringGrid *log = m_log.logGrid ? m_log.logGrid() : nullptr;
     if (!m_logPrint || !log)
         return;
-    m_logPrint->ImprimirLog(*log, m_hooks.logCall ? m_hooks.logCall() : QString(),
-                            m_hooks.logName ? m_hooks.logName() : QString());
+    m_logPrint->ImprimirLog(*log, m_log.logCall ? m_log.logCall() : QString(),
+                            m_log.logName ? m_log.logName() : QString());
 }
 
 } // namespace zvk::printing

@@ -15,9 +15,9 @@ namespace {
 
 // The open log as the printing windows read it: the session, never the main window's
 // widgets.
-MainWindowHooks sessionHooks(TForm1 *main)
+OpenLogReads openLogReads()
 {
-    MainWindowHooks h;
+    OpenLogReads h;
     h.logGrid = []() -> const StringGrid * {
         LogBook &book = app().logBook();
         return book.isOpen() ? &book.grid() : nullptr;
@@ -25,14 +25,19 @@ MainWindowHooks sessionHooks(TForm1 *main)
     h.selectedRow = [] { return app().logBook().grid().row(); };
     h.logCall = [] { return app().logBook().config.line(zde::Indicativo); };
     h.logName = [] { return app().logBook().config.line(zde::Nombre); };
-    if (main) {
-        h.enviarACola = main->EnviaraColadeImpresion1;
-        h.etiquetas = main->Etiquetas1;
-        h.procesarLog = main->ProcesarLog1;
-        h.labelMenu = main->PopupMenu3;
-        h.imprimirLog = main->ImprimirLog1;
-    }
     return h;
+}
+
+// The main window's menus that get the printing entries.
+MainWindowMenus menusOf(TForm1 &main)
+{
+    MainWindowMenus m;
+    m.enviarACola = main.EnviaraColadeImpresion1;
+    m.etiquetas = main.Etiquetas1;
+    m.procesarLog = main.ProcesarLog1;
+    m.labelMenu = main.PopupMenu3;
+    m.imprimirLog = main.ImprimirLog1;
+    return m;
 }
 
 } // namespace
@@ -47,7 +52,7 @@ void registerWindows(WindowFactories &w)
         f.Form29->logCall = [] { return app().logBook().config.line(zde::Indicativo); };
         wireLabelWindows(f.Form28, f.Form29);
         if (f.Form1)
-            new PrintingMenus(sessionHooks(f.Form1), f.Form28, f.Form18, f.Form1);
+            new PrintingMenus(openLogReads(), menusOf(*f.Form1), f.Form28, f.Form18, f.Form1);
     });
 }
 

@@ -136,5 +136,17 @@ TEST_F(ContactPanelWindowTest, SavingTheStationSetsTheKeptComment)
     w->ActivarComentario1->setChecked(false);
     w->ActivarComentario1Click();
     EXPECT_FALSE(st->CheckBox1->isChecked());
+
+    // Saved again with the box ticked, then unticked: the main window follows each save.
+    st->CheckBox1->setChecked(true);
+    st->BitBtn1Click();
+    EXPECT_EQ(w->Permanente, "1");
+    st->Edit15->setText(QStringLiteral("88"));
+    st->CheckBox1->setChecked(false);
+    st->BitBtn1Click();
+    EXPECT_EQ(w->ComentarioPermanente, "88");
+    EXPECT_EQ(w->Permanente, "0");
+    EXPECT_FALSE(w->ActivarComentario1->isChecked());
+    EXPECT_EQ(w->StatusBar1->panelText(6), "");
     finish(w);
 }

@@ -335,7 +335,10 @@ TEST_F(StationWindow, KeptCommentSwitch)
     w.FormCreate();
     QString comment;
     bool keep = false;
-    w.onCommentSaved = [&](const QString &c, bool k) { comment = c; keep = k; };
+    QObject::connect(&w, &TForm3::comentarioGuardado, &w, [&](const QString &c, bool k) {
+        comment = c;
+        keep = k;
+    });
     w.show();
     w.Edit2->setText(QStringLiteral("EA1ABC"));
     w.Edit1->setText(QStringLiteral("Pepe"));

@@ -39,17 +39,18 @@ protected:
         queue = new TForm28(main.get());
         document = new TForm29(main.get());
         logPrint = new TForm18(main.get());
-        printing::MainWindowHooks hooks;
-        hooks.logGrid = [this] { return log.get(); };
-        hooks.selectedRow = [this] { return selected; };
-        hooks.logCall = [] { return QStringLiteral("EA4ZVK"); };
-        hooks.logName = [] { return QStringLiteral("Diario"); };
-        hooks.enviarACola = enviar;
-        hooks.etiquetas = etiquetas;
-        hooks.procesarLog = procesar;
-        hooks.labelMenu = labelMenu;
-        hooks.imprimirLog = imprimir;
-        menus = new printing::PrintingMenus(hooks, queue, logPrint, main.get());
+        printing::OpenLogReads reads;
+        reads.logGrid = [this] { return log.get(); };
+        reads.selectedRow = [this] { return selected; };
+        reads.logCall = [] { return QStringLiteral("EA4ZVK"); };
+        reads.logName = [] { return QStringLiteral("Diario"); };
+        printing::MainWindowMenus given;
+        given.enviarACola = enviar;
+        given.etiquetas = etiquetas;
+        given.procesarLog = procesar;
+        given.labelMenu = labelMenu;
+        given.imprimirLog = imprimir;
+        menus = new printing::PrintingMenus(reads, given, queue, logPrint, main.get());
         showMain();
     }
 

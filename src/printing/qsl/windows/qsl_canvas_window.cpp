@@ -2,6 +2,7 @@
 
 #include "printing/qsl/qsl_log.h"
 
+#include "core/navigation.h"
 #include "core/windows/forms.h"
 #include "core/windows/messages.h"
 #include "platform/data_folder.h"
@@ -44,15 +45,13 @@ void CardView::paintEvent(QPaintEvent *)
 void CardView::mouseMoveEvent(QMouseEvent *e)
 {
     QWidget::mouseMoveEvent(e);
-    if (touched)
-        touched();
+    emit touched();
 }
 
 void CardView::mousePressEvent(QMouseEvent *e)
 {
     QWidget::mousePressEvent(e);
-    if (touched)
-        touched();
+    emit touched();
 }
 
 TForm45::TForm45(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -65,7 +64,7 @@ TForm45::TForm45(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowSt
     setPalette(pal);
 
     Card = new CardView;
-    Card->touched = [this] { muestraImagen(); };
+    connect(Card, &CardView::touched, this, &TForm45::muestraImagen);
     SpeedButton1 = zvk::named<QPushButton>("SpeedButton1", QStringLiteral("Guardar QSL Digital"));
     SpeedButton2 = zvk::named<QPushButton>("SpeedButton2", QStringLiteral("Enviar y Confirmar por Email"));
     for (QPushButton *b : {SpeedButton1, SpeedButton2})
@@ -176,8 +175,8 @@ void TForm45::SpeedButton2Click()
     MailPlan plan = planMail(settings, c, QString::fromLatin1(kSitioFabricante));
     if (!plan.envelope) {
         say(plan.stop);
-        if (plan.openSettings && abreConfiguracionCorreo)
-            abreConfiguracionCorreo();
+        if (plan.openSettings)
+            zvk::app().navigation().show(QStringLiteral("TForm55"), zvk::Navigation::Modality::Exec);
         return;
     }
     const auto target = targetFor(settings);
@@ -214,8 +213,7 @@ void TForm45::terminaEnvio(const SendResult &r, const QString &numero, const QSt
     SpeedButton2->setEnabled(true);
     SpeedButton2->unsetCursor();
     if (r.ok) {
-        if (correoEnviado)
-            correoEnviado(numero);
+        emit correoEnviado(numero);
         say(QStringLiteral("Correo enviado correctamente a ") + call + QStringLiteral("..."));
     } else {
         say(QStringLiteral("Error enviando correo: ") + r.error);

@@ -25,7 +25,9 @@ public:
     explicit CardView(QWidget *parent = nullptr);
     CardLayout layout;
     const QImage *picture = nullptr; // null: the card picture is hidden
-    std::function<void()> touched;   // a click or a mouse move over the card
+
+signals:
+    void touched(); // a click or a mouse move over the card
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -52,9 +54,6 @@ public:
     std::function<std::vector<QString>()> filaSeleccionada;     // the selected contact's cells
     std::function<QString()> llamadaPropia;                     // the own call
     std::function<QString(const QString &)> leekey;             // configuration keys
-    // Told when a mail went out: marks the contact (found by its number) and saves the log.
-    std::function<void(const QString &numero)> correoEnviado;
-    std::function<void()> abreConfiguracionCorreo;              // shows TForm55 modally
 
     // Applies every setting (on every show and on each change in the designer).
     // `recargaImagen`: load the card picture again even when its name did not change.
@@ -77,6 +76,8 @@ public:
     static constexpr const char *kNoImage = "No ha sido posible cargar la QSL, cargue antes una nueva...";
 
 signals:
+    // The card of contact number `numero` went out by mail (before the message saying so).
+    void correoEnviado(const QString &numero);
     // A mail attempt ended (after its messages).
     void envioTerminado(bool ok);
 

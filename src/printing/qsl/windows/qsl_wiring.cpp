@@ -44,6 +44,21 @@ void linkCanvasToDesigner(TForm44 *designer, TForm45 *canvas)
     canvas->ajustes = [d = QPointer<TForm44>(designer)] { return d ? d->ajustes() : QslSettings(); };
 }
 
+// A card went out by mail: its contact is marked, found again by its number (the grid
+// may have been sorted meanwhile), and the log is saved.
+void markMailedAndSave(const QString &numero)
+{
+    LogBook &book = app().logBook();
+    const auto n = toWholeNumber(numero);
+    if (!n)
+        return;
+    if (const auto row = findContactRow(book.grid(), *n)) {
+        markMailed(book, *row);
+        if (book.isOpen())
+            Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
+    }
+}
+
 } // namespace
 
 void creaForm44(Forms &f)
@@ -75,21 +90,7 @@ void creaForm45(Forms &f)
         return ownCall(app().entryPanel().operatorText(), key(QStringLiteral("Callsign")));
     };
     c->leekey = key;
-    c->correoEnviado = [](const QString &numero) {
-        LogBook &book = app().logBook();
-        const auto n = toWholeNumber(numero);
-        if (!n)
-            return;
-        // The contact is found again by its number: the grid may have been sorted meanwhile.
-        if (const auto row = findContactRow(book.grid(), *n)) {
-            markMailed(book, *row);
-            if (book.isOpen())
-                Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
-        }
-    };
-    c->abreConfiguracionCorreo = [] {
-        zvk::app().navigation().show(QStringLiteral("TForm55"), zvk::Navigation::Modality::Exec);
-    };
+    QObject::connect(c, &TForm45::correoEnviado, c, markMailedAndSave);
 }
 
 void creaForm52(Forms &f)
