@@ -74,8 +74,21 @@ public:
     void setLinkMasterEnabled(bool on);
     void switchLinkOff() { emit linkSwitchedOff(); }
 
+    // The notice line under the entry panel: `Text` changes its text only, `Shown` shows
+    // it, `Added` (green) and `Refused` (red) show it for a few seconds.
+    enum class Notice { Text, Shown, Added, Refused };
+    void showNotice(const QString &text, Notice kind) { emit noticeShown(text, kind); }
+    // A balloon from the tray icon.
+    void trayMessage(const QString &title, const QString &text) { emit trayMessageRequested(title, text); }
+
     // Requests to the main window.
     void refreshStatistics() { emit statisticsRequested(); }
+    // The log grid saved to its file in the background, as after an added contact.
+    void saveLog() { emit saveRequested(); }
+    // The shown columns of the log grid fitted to their contents (the log's first contact).
+    void fitColumns() { emit columnsFitRequested(); }
+    // The contest's score recalculated over the whole log ("Recalcular Puntos").
+    void rescore() { emit rescoreRequested(); }
     void refreshConfirmations() { emit confirmationsRequested(); }
     void focusCall() { emit callFocusRequested(); }
     // A call typed outside the entry panel (the contact editor): the contact panel shows
@@ -115,7 +128,12 @@ signals:
     void apiListeningChanged(bool on);
     void linkMasterEnabledChanged(bool on);
     void linkSwitchedOff();
+    void noticeShown(const QString &text, zvk::MainView::Notice kind);
+    void trayMessageRequested(const QString &title, const QString &text);
     void statisticsRequested();
+    void saveRequested();
+    void columnsFitRequested();
+    void rescoreRequested();
     void confirmationsRequested();
     void callFocusRequested();
     void callShown(const QString &call, const QString &band);

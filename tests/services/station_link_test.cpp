@@ -248,8 +248,9 @@ struct LinkStation
         link.setOpenLogConfig([this] { return zde; });
         link.setSynchronising(true);
         book.followOns().setStationLink(&link);
-        adder.hooks.operatorText = [] { return QStringLiteral("EA4OP"); };
-        adder.hooks.saveLog = [this] { EXPECT_TRUE(book.save()); };
+        panel.setText(EntryPanel::Field::Operator, QStringLiteral("EA4OP"));
+        adder.setEntryPanel(&panel);
+        QObject::connect(adder.road(), &AddRoad::saveDue, &adder, [this] { EXPECT_TRUE(book.save()); });
         QObject::connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
         road.setServices(&book.followOns());
     }
@@ -290,6 +291,7 @@ struct LinkStation
     QString zde;
     LogBook book;
     StationLink link;
+    EntryPanel panel; // this station's entry panel: its operator
     LinkContactAdder adder{book};
     AddRoad road{&book, &typed};
 };

@@ -11,6 +11,7 @@
 #include "core/windows/contest_panel.h"
 #include "core/windows/forms.h"
 #include "core/main_view.h"
+#include "core/entry_panel_model.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"
@@ -128,40 +129,27 @@ StationLinkHub::StationLinkHub(TForm1 *m)
             book->followOns().setStationLink(nullptr);
     });
 
-    // Received contacts: the add road's steps as the main window runs them.
-    LinkAddHooks &h = adder.hooks;
-    h.operatorText = [m] { return m->ComboBox3->currentText(); };
-    h.hamqthTicked = [m] { return m->DatosdeQRZcom1 && m->DatosdeQRZcom1->isChecked(); };
-    h.busy = [m] { return m->addRoad() && m->addRoad()->isRunning(); };
-    h.showStatistics = [m] { m->Button1Click(); };
-    h.saveLog = [m] { m->guardaLogEnSegundoPlano(); };
-    h.fitColumns = [m] {
-        for (int c = 0; c < m->StringGrid1->colCount(); ++c)
-            if (m->StringGrid1->colWidth(c) >= 0)
-                m->AutoSizeCol(m->StringGrid1, c);
-        if (m->StringGrid1->colWidth(logcol::UNIX) > 0)
-            m->logBook().setColumnWidth(logcol::UNIX, 0);
-    };
-    h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
-    h.setSortPickersEnabled = [](bool on) { app().mainView().setSortPickersEnabled(on); };
-    h.showAddedNotice = [m] {
-        m->Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = m->Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        m->Label39->setPalette(p);
-        m->Label39->show();
-        m->Timer2->start();
-    };
-    h.setAddedStatus = [](const QString &t) { app().mainView().setStatusText(5, t); };
-    h.rescore = [m] { m->RecalcularPuntos1->trigger(); };
+    // Received contacts: the road's steps that show a contact, as the main window shows
+    // those of its own road.
+    adder.setEntryPanel(&app().entryPanel());
+    adder.setStatus(&app().status());
+    MainView &view = app().mainView();
+    AddRoad *road = adder.road();
+    connect(road, &AddRoad::statisticsDue, &view, &MainView::refreshStatistics);
+    connect(road, &AddRoad::saveDue, &view, &MainView::saveLog);
+    connect(road, &AddRoad::firstContactAdded, &view, &MainView::fitColumns);
+    connect(road, &AddRoad::contestScoreDue, this, [] { contestpanel::guardaPuntuacion(); });
+    connect(road, &AddRoad::sortPickersDue, &view, &MainView::setSortPickersEnabled);
+    connect(road, &AddRoad::addedNoticeDue, &view,
+            [&view] { view.showNotice(QString::fromUtf8("QSO Añadido"), MainView::Notice::Added); });
+    connect(road, &AddRoad::addedStatusDue, &view, [&view](const QString &t) { view.setStatusText(5, t); });
+    connect(road, &AddRoad::rescoreDue, &view, &MainView::rescore);
     connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
-    connect(&adder, &LinkContactAdder::refused, m, [m](const QString &call, const QString &why) {
-        m->Label39->setText(QStringLiteral("QSO del enlace rechazado: %1 (%2)").arg(call, why));
-        m->Label39->show();
+    connect(&adder, &LinkContactAdder::refused, &view, [&view](const QString &call, const QString &why) {
+        view.showNotice(QStringLiteral("QSO del enlace rechazado: %1 (%2)").arg(call, why), MainView::Notice::Shown);
     });
-    connect(&link, &StationLink::messageRefused, m, [m](const QString &why) {
-        m->Label39->setText(QStringLiteral("Mensaje del enlace rechazado: ") + why);
-        m->Label39->show();
+    connect(&link, &StationLink::messageRefused, &view, [&view](const QString &why) {
+        view.showNotice(QStringLiteral("Mensaje del enlace rechazado: ") + why, MainView::Notice::Shown);
     });
 
     // Connection events.
