@@ -73,6 +73,11 @@ public:
     bool linkMasterEnabled() const { return m_master; }
     void setLinkMasterEnabled(bool on);
     void switchLinkOff() { emit linkSwitchedOff(); }
+    // What the station link's menu ticks: the role it runs in, and "Sincronizar" while it
+    // runs at all.
+    enum class LinkRole { Off, Master, Slave };
+    void showLinkRole(LinkRole role) { emit linkRoleShown(role); }
+    void showSynchronising(bool on) { emit synchronisingShown(on); }
 
     // The notice line under the entry panel: `Text` changes its text only, `Shown` shows
     // it, `Added` (green) and `Refused` (red) show it for a few seconds.
@@ -80,6 +85,13 @@ public:
     void showNotice(const QString &text, Notice kind) { emit noticeShown(text, kind); }
     // A balloon from the tray icon.
     void trayMessage(const QString &title, const QString &text) { emit trayMessageRequested(title, text); }
+
+    // A callbook look-up found the contact's locator: the contact panel shows the distance
+    // to it (empty: not measured) and, when `showLocator`, the locator itself.
+    void showLookedUpLocator(const QString &locator, bool showLocator, const QString &distance)
+    {
+        emit lookedUpLocatorShown(locator, showLocator, distance);
+    }
 
     // Requests to the main window.
     void refreshStatistics() { emit statisticsRequested(); }
@@ -128,8 +140,11 @@ signals:
     void apiListeningChanged(bool on);
     void linkMasterEnabledChanged(bool on);
     void linkSwitchedOff();
+    void linkRoleShown(zvk::MainView::LinkRole role);
+    void synchronisingShown(bool on);
     void noticeShown(const QString &text, zvk::MainView::Notice kind);
     void trayMessageRequested(const QString &title, const QString &text);
+    void lookedUpLocatorShown(const QString &locator, bool showLocator, const QString &distance);
     void statisticsRequested();
     void saveRequested();
     void columnsFitRequested();

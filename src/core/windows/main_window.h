@@ -196,11 +196,6 @@ public:
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
     QString idhamqth, claveqrz;    // callbook sessions
     QString ficheroimporta;        // file chosen for a Cabrillo import
-    // One-shot fields a contact handed over by another program sets for the next add.
-    QString fechasocket, horasocket, freqsocket, gridsquare, comment;
-    // Set while a record received from another program is added: it carries no exchange,
-    // so whatever the exchange field holds is not its exchange.
-    bool sinIntercambio = false;
 
     // ---- Hooks of the services built on this window ------------------------------------
     // Callbook log-ins at first show: each starts a log-in and hands the session text to

@@ -32,7 +32,7 @@ public:
         e.rstReceived = m_f->Edit2->text();
         e.rstSent = m_f->Edit3->text();
         e.frequency = m_f->Edit4->text();
-        if (!m_f->sinIntercambio) {
+        if (!app().entryPanel().withoutExchange()) {
             e.exchange = m_f->Edit5->text();
             e.exchangeEnabled = m_f->Edit5->isEnabled();
         }
@@ -64,16 +64,9 @@ public:
     }
     zvk::OneShotFields oneShotFields() const override
     {
-        return {m_f->fechasocket, m_f->horasocket, m_f->freqsocket, m_f->gridsquare, m_f->comment};
+        return app().entryPanel().oneShot();
     }
-    void setOneShotFields(const zvk::OneShotFields &o) override
-    {
-        m_f->fechasocket = o.fechasocket;
-        m_f->horasocket = o.horasocket;
-        m_f->freqsocket = o.freqsocket;
-        m_f->gridsquare = o.gridsquare;
-        m_f->comment = o.comment;
-    }
+    void setOneShotFields(const zvk::OneShotFields &o) override { app().entryPanel().setOneShot(o); }
     zvk::OwnStation ownStation() const override
     {
         zvk::OwnStation own;
@@ -193,6 +186,13 @@ void TForm1::siguePasosDelAlta()
     connect(&view, &zvk::MainView::saveRequested, this, &TForm1::guardaLogEnSegundoPlano);
     connect(&view, &zvk::MainView::columnsFitRequested, this, [this] { fitShownColumns(this); });
     connect(&view, &zvk::MainView::rescoreRequested, RecalcularPuntos1, &QAction::trigger);
+    connect(&view, &zvk::MainView::lookedUpLocatorShown, this,
+            [this](const QString &locator, bool showLocator, const QString &distance) {
+                if (showLocator)
+                    Label6->setText(locator);
+                if (!distance.isEmpty())
+                    Label7->setText(distance);
+            });
     connect(&view, &zvk::MainView::trayMessageRequested, this,
             [this](const QString &title, const QString &text) { MensajeTray(TrayIcon1, title, text); });
 }

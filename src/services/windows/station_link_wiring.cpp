@@ -90,13 +90,12 @@ private:
 } // namespace
 
 StationLinkHub::StationLinkHub(TForm1 *m)
-    : QObject(m), adder(m->logBook()), m_ownFtp(std::make_unique<MasterFtpServer>()), m_main(m)
+    : QObject(m), adder(m->logBook()), m_ownFtp(std::make_unique<MasterFtpServer>()), m_book(m->logBook())
 {
     g_hub = this;
     ftpServer = m_ownFtp.get();
     link.setTmpDir(tmpDir());
-    link.setOpenLogConfig([m]() -> QString {
-        const LogBook &b = m->logBook();
+    link.setOpenLogConfig([&b = m_book]() -> QString {
         return b.isOpen() ? b.rutazvd.left(b.rutazvd.size() - 3) + QStringLiteral("zde") : QString();
     });
 
@@ -217,13 +216,11 @@ void setLinkFtpServer(TForm1 *m, LinkFtpServer *server)
 // while either runs. The state line says how the master listens.
 void StationLinkHub::muestraEstado()
 {
-    TForm1 *m = m_main;
     const bool slave = link.hasMasterConnection();
     const bool master = link.isListening();
-    tick(m->Esclavo1, slave);
-    tick(m->Master1, master && !slave);
-    tick(m->Desactivado1, !slave && !master);
-    tick(m->Sincronizar1->menuAction(), slave || master);
+    MainView &view = app().mainView();
+    view.showLinkRole(slave ? MainView::LinkRole::Slave : master ? MainView::LinkRole::Master : MainView::LinkRole::Off);
+    view.showSynchronising(slave || master);
     link.setSynchronising(slave || master);
     const bool connected = link.isConnectedToMaster();
     ImportardesdeMaster1->setEnabled(connected);
@@ -256,9 +253,7 @@ void StationLinkHub::Master1Click()
 
 void StationLinkHub::Esclavo1Click()
 {
-    tick(m_main->Esclavo1, true);
-    tick(m_main->Master1, false);
-    tick(m_main->Desactivado1, false);
+    app().mainView().showLinkRole(MainView::LinkRole::Slave);
     if (dialog) {
         dialog->Edit1->setFocus();
         zvk::front::exec(dialog);
@@ -295,7 +290,7 @@ void StationLinkHub::desactiva()
 
 void StationLinkHub::ImportardesdeMaster1Click()
 {
-    const int contacts = m_main->StringGrid1->rowCount() - 2;
+    const int contacts = m_book.grid().rowCount() - 2;
     if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
         return;
     zvk::app().navigation().show(QStringLiteral("TForm19"), zvk::Navigation::Modality::Open);
@@ -333,7 +328,7 @@ void StationLinkHub::descargaLog(const QString &name)
             // The open log book replaced on disk is read again, so that no later save
             // writes the old contacts over the fetched ones.
             QString error;
-            backup::reopenIfReplaced(m_main->logBook(), logs, *names, &error);
+            backup::reopenIfReplaced(m_book, logs, *names, &error);
             if (!error.isEmpty())
                 say(QStringLiteral("No se ha podido volver a abrir el log: ") + error);
             emit app().program().logFilesChanged();
