@@ -759,3 +759,26 @@ TEST(MasterLogBookFetch, AFailedFetchLeavesTheSlavesLogsAsTheyWere)
         EXPECT_EQ(QDir(slave.file("logs")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
     }
 }
+
+// A contact received while the entry panel's own road adds one waits for that add (the
+// adder finds the road through the entry panel) and is added right after it.
+TEST(LinkContactAdderTest, AContactReceivedWhileTheEntryPanelAddsWaitsForIt)
+{
+    LinkStation station({QStringLiteral("EA1AAA")});
+    station.panel.setAddRoad(&station.road);
+    QSignalSpy added(&station.adder, &LinkContactAdder::added);
+    const std::optional<TimedContact> received = readLinkRecord(linkRecord(example()));
+    ASSERT_TRUE(received);
+    int waitingDuringAdd = -1;
+    QObject::connect(&station.road, &AddRoad::statisticsDue, &station.adder, [&] {
+        station.adder.add(*received);
+        waitingDuringAdd = station.adder.waiting();
+    });
+    ASSERT_EQ(station.type("DL1ABC"), AddRoad::Outcome::Added);
+    EXPECT_EQ(waitingDuringAdd, 1);
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 1; }));
+    const StringGrid &g = station.book.grid();
+    ASSERT_EQ(g.rowCount(), 5);
+    EXPECT_EQ(g.cell(logcol::Distintivo, 2), "DL1ABC");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 3), example().call);
+}
