@@ -76,7 +76,6 @@ TForm1::TForm1(QWidget *parent)
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);
     Timer3 = new zvk::Timer(5000, this);
-    Timer5 = new zvk::Timer(5000, this);
     // Until the first show the start-up's own log-ins are pending: the connection monitor
     // does not make them (again) while a dialog of the start-up waits. FormShow re-arms
     // the members' log-in.

@@ -143,7 +143,7 @@ public:
     QLabel *Label40 = nullptr, *Label49 = nullptr, *Label50 = nullptr;
 
     zvk::PanelStatusBar *StatusBar1 = nullptr;
-    zvk::Timer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr, *Timer5 = nullptr;
+    zvk::Timer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr;
     zvk::TrayIcon *TrayIcon1 = nullptr, *TrayIcon2 = nullptr, *TrayIcon3 = nullptr,
                   *TrayIcon4 = nullptr;
 

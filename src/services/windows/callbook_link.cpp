@@ -1,5 +1,7 @@
 #include "services/windows/callbook_link.h"
 
+#include "platform/timer.h"
+
 #include "platform/front_window.h"
 
 #include "core/config_store.h"
@@ -70,7 +72,7 @@ CallbookLink *CallbookLink::of(TForm1 *main)
     return new CallbookLink(main);
 }
 
-CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_book(main->logBook()), m_monitor(main->Timer5)
+CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_book(main->logBook()), m_monitor(new zvk::Timer(5000, this))
 {
     setObjectName(QStringLiteral("CallbookLink"));
     const Settings settings = main->config() ? Settings::load(*main->config()) : Settings::defaults();
@@ -125,13 +127,13 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_book(main->logBook()
     on(main->VerenMyeQSL1, &CallbookLink::VerenMyeQSL1Click);
     if (main->SpeedButton10)
         connect(main->SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-    connect(main->Timer5, &zvk::Timer::timeout, this, [this] {
+    connect(m_monitor, &zvk::Timer::timeout, this, [this] {
         try {
             Timer5Timer();
         } catch (...) {
         }
     });
-    main->Timer5->start();
+    m_monitor->start();
 }
 
 // The main window's log-in hooks check that the link still exists, so nothing of the main
@@ -162,8 +164,7 @@ void CallbookLink::endConnecting()
 
 void CallbookLink::stopMonitor()
 {
-    if (m_monitor)
-        m_monitor->stop();
+    m_monitor->stop();
 }
 
 void CallbookLink::DatosdeQRZcom1Click()

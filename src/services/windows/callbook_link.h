@@ -63,6 +63,8 @@ public:
     void endConnecting();
     // Stops the connection monitor (the callbook database answered).
     void stopMonitor();
+    // The connection monitor's timer (runs from the link's creation).
+    zvk::Timer *monitor() const { return m_monitor; }
 
 signals:
     // The monitor found a connection the members' service has not tried yet: whoever logs
@@ -76,7 +78,7 @@ private:
     void openForCall(const QString &call, const QUrl &site, const QString &pathPrefix, bool asQuery);
 
     LogBook &m_book;
-    QPointer<zvk::Timer> m_monitor; // the main window's 5 s timer
+    zvk::Timer *m_monitor; // the connection monitor's 5 s timer
     Client *m_client;
     Callbooks *m_callbooks;
     QPointer<QWidget> m_box;
