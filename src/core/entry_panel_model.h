@@ -72,6 +72,15 @@ public:
     int esmgm() const { return m_esmgm; }
     void setEsmgm(int v) { m_esmgm = v; }
 
+    // What another program handed over with its contact beside the entry fields (date,
+    // time, frequency, locator, comment): the next add takes each once.
+    OneShotFields oneShot() const { return m_oneShot; }
+    void setOneShot(const OneShotFields &o) { m_oneShot = o; }
+    // The next adds leave out the exchange typed in the panel (a received record carries
+    // only its own fields).
+    bool withoutExchange() const { return m_withoutExchange; }
+    void setWithoutExchange(bool on) { m_withoutExchange = on; }
+
     // The add road that logs the entry panel's contact (the main window's); null when
     // there is none.
     AddRoad *addRoad() const { return m_addRoad; }
@@ -103,6 +112,8 @@ private:
     bool m_exchangeEnabled = false, m_duplicate = false, m_logOpen = false, m_frequencyLocked = false;
     DigitalModeFields m_digital;
     int m_esmgm = 0;
+    OneShotFields m_oneShot;
+    bool m_withoutExchange = false;
     QPointer<AddRoad> m_addRoad;
 };
 

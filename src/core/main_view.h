@@ -73,6 +73,25 @@ public:
     bool linkMasterEnabled() const { return m_master; }
     void setLinkMasterEnabled(bool on);
     void switchLinkOff() { emit linkSwitchedOff(); }
+    // What the station link's menu ticks: the role it runs in, and "Sincronizar" while it
+    // runs at all.
+    enum class LinkRole { Off, Master, Slave };
+    void showLinkRole(LinkRole role) { emit linkRoleShown(role); }
+    void showSynchronising(bool on) { emit synchronisingShown(on); }
+
+    // The notice line under the entry panel: `Text` changes its text only, `Shown` shows
+    // it, `Added` (green) and `Refused` (red) show it for a few seconds.
+    enum class Notice { Text, Shown, Added, Refused };
+    void showNotice(const QString &text, Notice kind) { emit noticeShown(text, kind); }
+    // A balloon from the tray icon.
+    void trayMessage(const QString &title, const QString &text) { emit trayMessageRequested(title, text); }
+
+    // A callbook look-up found the contact's locator: the contact panel shows the distance
+    // to it (empty: not measured) and, when `showLocator`, the locator itself.
+    void showLookedUpLocator(const QString &locator, bool showLocator, const QString &distance)
+    {
+        emit lookedUpLocatorShown(locator, showLocator, distance);
+    }
 
     // The kept comment and whether it goes into new contacts (the station was saved): the
     // main window keeps both, ticks its switch and shows "Comentario Activado" when on.
@@ -80,6 +99,12 @@ public:
 
     // Requests to the main window.
     void refreshStatistics() { emit statisticsRequested(); }
+    // The log grid saved to its file in the background, as after an added contact.
+    void saveLog() { emit saveRequested(); }
+    // The shown columns of the log grid fitted to their contents (the log's first contact).
+    void fitColumns() { emit columnsFitRequested(); }
+    // The contest's score recalculated over the whole log ("Recalcular Puntos").
+    void rescore() { emit rescoreRequested(); }
     void refreshConfirmations() { emit confirmationsRequested(); }
     void focusCall() { emit callFocusRequested(); }
     // A call typed outside the entry panel (the contact editor): the contact panel shows
@@ -120,7 +145,15 @@ signals:
     void linkMasterEnabledChanged(bool on);
     void linkSwitchedOff();
     void keptCommentSet(const QString &comment, bool keep);
+    void linkRoleShown(zvk::MainView::LinkRole role);
+    void synchronisingShown(bool on);
+    void noticeShown(const QString &text, zvk::MainView::Notice kind);
+    void trayMessageRequested(const QString &title, const QString &text);
+    void lookedUpLocatorShown(const QString &locator, bool showLocator, const QString &distance);
     void statisticsRequested();
+    void saveRequested();
+    void columnsFitRequested();
+    void rescoreRequested();
     void confirmationsRequested();
     void callFocusRequested();
     void callShown(const QString &call, const QString &band);

@@ -35,6 +35,10 @@ public:
     void setDatosQrz(bool on) { setFlag(m_datosQrz, on, &ServiceStatus::datosQrzChanged); }
     void setDatosHamQth(bool on) { setFlag(m_datosHamQth, on, &ServiceStatus::datosHamQthChanged); }
 
+    // Contacts added are sent to eQSL (the menu tick "Enviar eQSL").
+    bool enviaEqsl() const { return m_enviaEqsl; }
+    void setEnviaEqsl(bool on) { setFlag(m_enviaEqsl, on, &ServiceStatus::enviaEqslChanged); }
+
     // The station link's slave connection to a master is open (the master's log book can
     // be fetched).
     bool conexionMaster() const { return m_master; }
@@ -61,6 +65,7 @@ signals:
     void conexionInternetChanged(int value);
     void datosQrzChanged(bool on);
     void datosHamQthChanged(bool on);
+    void enviaEqslChanged(bool on);
     void conexionMasterChanged(bool on);
     void estadoBdChanged(const QString &text);
 
@@ -82,7 +87,7 @@ private:
     }
 
     int m_qrz = 0, m_zvk = 0, m_muestra = 0, m_internet = 0;
-    bool m_datosQrz = false, m_datosHamQth = false, m_master = false;
+    bool m_datosQrz = false, m_datosHamQth = false, m_enviaEqsl = false, m_master = false;
     QString m_bd;
 };
 

@@ -12,7 +12,7 @@ namespace zvk::services {
 class LinkContactAdder::Host : public AddRoadHost
 {
 public:
-    Host(LogBook &book, const LinkAddHooks &hooks) : m_book(book), m_hooks(hooks) {}
+    Host(LogBook &book, const LinkContactAdder &adder) : m_book(book), m_adder(adder) {}
 
     void setContact(const TimedContact &c)
     {
@@ -43,7 +43,7 @@ public:
         e.band = m_contact.band;
         e.mode = m_contact.mode;
         e.operatorText = !m_contact.operatorCall.isEmpty() ? m_contact.operatorCall
-                         : m_hooks.operatorText           ? m_hooks.operatorText()
+                         : m_adder.m_panel                ? m_adder.m_panel->operatorText()
                                                           : QString();
         // The moment the contact names (out-of-range parts brought to the nearest); its
         // date and time cells take the texts as they came.
@@ -62,7 +62,7 @@ public:
         s.contest = m_book.contestMode();
         s.permanente = QStringLiteral("0");
         s.esmgm = 1;
-        s.hamqthData = m_hooks.hamqthTicked && m_hooks.hamqthTicked();
+        s.hamqthData = m_adder.m_status && m_adder.m_status->datosHamQth();
         return s;
     }
     OneShotFields oneShotFields() const override
@@ -86,44 +86,19 @@ public:
     void markInvalid(EntryField f) override { m_invalid = f; }
     void setProgresivo(qint64 p) override { m_book.progresivo = p; }
 
-    // The road's steps that show the contact, to the window-side hooks set.
-    void follow(AddRoad *road, QObject *context)
-    {
-        const LinkAddHooks &h = m_hooks;
-        auto run = [](const std::function<void()> &f) {
-            if (f)
-                f();
-        };
-        QObject::connect(road, &AddRoad::statisticsDue, context, [&h, run] { run(h.showStatistics); });
-        QObject::connect(road, &AddRoad::saveDue, context, [&h, run] { run(h.saveLog); });
-        QObject::connect(road, &AddRoad::firstContactAdded, context, [&h, run] { run(h.fitColumns); });
-        QObject::connect(road, &AddRoad::contestScoreDue, context, [&h, run] { run(h.storeContestScore); });
-        QObject::connect(road, &AddRoad::sortPickersDue, context, [&h](bool on) {
-            if (h.setSortPickersEnabled)
-                h.setSortPickersEnabled(on);
-        });
-        QObject::connect(road, &AddRoad::addedNoticeDue, context, [&h, run] { run(h.showAddedNotice); });
-        QObject::connect(road, &AddRoad::addedStatusDue, context, [&h](const QString &t) {
-            if (h.setAddedStatus)
-                h.setAddedStatus(t);
-        });
-        QObject::connect(road, &AddRoad::rescoreDue, context, [&h, run] { run(h.rescore); });
-    }
-
 private:
     LogBook &m_book;
-    const LinkAddHooks &m_hooks;
+    const LinkContactAdder &m_adder;
     TimedContact m_contact;
     ContactPanelTexts m_panel;
     std::optional<EntryField> m_invalid;
 };
 
 LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
-    : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book, hooks))
+    : QObject(parent), m_book(book), m_host(std::make_unique<Host>(book, *this))
 {
     m_road = new AddRoad(&book, m_host.get(), this);
     m_road->setServices(&m_services);
-    m_host->follow(m_road, this);
     connect(m_road, &AddRoad::stepFailed, this, [](int step, const QString &why) {
         qWarning("station link add: step %d failed: %s", step, qPrintable(why));
     });
@@ -141,7 +116,8 @@ void LinkContactAdder::drain()
 {
     if (m_draining)
         return; // the running drain takes it
-    if (m_road->isRunning() || (hooks.busy && hooks.busy())) {
+    const AddRoad *entryRoad = m_panel ? m_panel->addRoad() : nullptr;
+    if (m_road->isRunning() || (entryRoad && entryRoad->isRunning())) {
         QTimer::singleShot(50, this, &LinkContactAdder::drain);
         return;
     }

@@ -8,33 +8,20 @@
 // HamQTH is ticked and the band is not "11M".
 //
 // Contacts arrive on the user-interface thread; one that comes while an add runs (here or
-// in the main window) waits and is added right after it.
+// on the entry panel's road) waits and is added right after it. The steps that show the
+// contact are the road's signals (`road()`), followed by whoever shows the log.
 #include "core/add_road.h"
+#include "core/entry_panel_model.h"
+#include "core/service_status.h"
 #include "core/logbook.h"
 #include "services/station_link.h"
 
 #include <QObject>
+#include <QPointer>
 #include <deque>
-#include <functional>
 #include <memory>
 
 namespace zvk::services {
-
-// The window-side steps; each unset one is skipped.
-struct LinkAddHooks
-{
-    std::function<QString()> operatorText; // this station's operator field
-    std::function<bool()> hamqthTicked;
-    std::function<bool()> busy;            // the main window's add road is running
-    std::function<void()> showStatistics;
-    std::function<void()> saveLog;
-    std::function<void()> fitColumns;      // after the log's first contact
-    std::function<void()> storeContestScore;
-    std::function<void(bool)> setSortPickersEnabled;
-    std::function<void()> showAddedNotice;
-    std::function<void(const QString &)> setAddedStatus;
-    std::function<void()> rescore;
-};
 
 class LinkContactAdder : public QObject
 {
@@ -43,7 +30,15 @@ public:
     explicit LinkContactAdder(LogBook &book, QObject *parent = nullptr);
     ~LinkContactAdder() override;
 
-    LinkAddHooks hooks;
+    // What the adder reads of the rest of the program; a null one is not read.
+    // The entry panel: this station's operator (for a contact that names none) and its
+    // road (a contact waits while that road runs).
+    void setEntryPanel(const EntryPanel *panel) { m_panel = panel; }
+    // The services' state: the HamQTH look-up follows a contact while HamQTH is ticked.
+    void setStatus(const ServiceStatus *status) { m_status = status; }
+
+    // The road the received contacts take; its signals announce the steps that show them.
+    AddRoad *road() const { return m_road; }
 
     // Adds the contact now, or as soon as the running add has ended.
     void add(const TimedContact &contact);
@@ -61,6 +56,8 @@ private:
     AddRoad *m_road = nullptr;
     FollowOnServices m_services;
     std::deque<TimedContact> m_waiting;
+    QPointer<const EntryPanel> m_panel;
+    QPointer<const ServiceStatus> m_status;
     bool m_draining = false;
 };
 

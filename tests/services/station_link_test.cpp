@@ -248,8 +248,9 @@ struct LinkStation
         link.setOpenLogConfig([this] { return zde; });
         link.setSynchronising(true);
         book.followOns().setStationLink(&link);
-        adder.hooks.operatorText = [] { return QStringLiteral("EA4OP"); };
-        adder.hooks.saveLog = [this] { EXPECT_TRUE(book.save()); };
+        panel.setText(EntryPanel::Field::Operator, QStringLiteral("EA4OP"));
+        adder.setEntryPanel(&panel);
+        QObject::connect(adder.road(), &AddRoad::saveDue, &adder, [this] { EXPECT_TRUE(book.save()); });
         QObject::connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
         road.setServices(&book.followOns());
     }
@@ -290,6 +291,7 @@ struct LinkStation
     QString zde;
     LogBook book;
     StationLink link;
+    EntryPanel panel; // this station's entry panel: its operator
     LinkContactAdder adder{book};
     AddRoad road{&book, &typed};
 };
@@ -756,4 +758,27 @@ TEST(MasterLogBookFetch, AFailedFetchLeavesTheSlavesLogsAsTheyWere)
         EXPECT_EQ(slave.read("logs/Dia.zvd"), zvd);
         EXPECT_EQ(QDir(slave.file("logs")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
     }
+}
+
+// A contact received while the entry panel's own road adds one waits for that add (the
+// adder finds the road through the entry panel) and is added right after it.
+TEST(LinkContactAdderTest, AContactReceivedWhileTheEntryPanelAddsWaitsForIt)
+{
+    LinkStation station({QStringLiteral("EA1AAA")});
+    station.panel.setAddRoad(&station.road);
+    QSignalSpy added(&station.adder, &LinkContactAdder::added);
+    const std::optional<TimedContact> received = readLinkRecord(linkRecord(example()));
+    ASSERT_TRUE(received);
+    int waitingDuringAdd = -1;
+    QObject::connect(&station.road, &AddRoad::statisticsDue, &station.adder, [&] {
+        station.adder.add(*received);
+        waitingDuringAdd = station.adder.waiting();
+    });
+    ASSERT_EQ(station.type("DL1ABC"), AddRoad::Outcome::Added);
+    EXPECT_EQ(waitingDuringAdd, 1);
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 1; }));
+    const StringGrid &g = station.book.grid();
+    ASSERT_EQ(g.rowCount(), 5);
+    EXPECT_EQ(g.cell(logcol::Distintivo, 2), "DL1ABC");
+    EXPECT_EQ(g.cell(logcol::Distintivo, 3), example().call);
 }

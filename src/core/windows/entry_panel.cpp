@@ -194,6 +194,13 @@ public:
         status.setDatosHamQth(f->DatosdeQRZcom1->isChecked());
         connect(f->DatosdeQRZcom2, &QAction::toggled, &status, &zvk::ServiceStatus::setDatosQrz);
         connect(f->DatosdeQRZcom1, &QAction::toggled, &status, &zvk::ServiceStatus::setDatosHamQth);
+        // The services tick and untick the callbook items as their log-ins go.
+        connect(&status, &zvk::ServiceStatus::datosQrzChanged, f->DatosdeQRZcom2, &QAction::setChecked);
+        connect(&status, &zvk::ServiceStatus::datosHamQthChanged, f->DatosdeQRZcom1, &QAction::setChecked);
+        if (f->EnviareQSL1) {
+            status.setEnviaEqsl(f->EnviareQSL1->isChecked());
+            connect(f->EnviareQSL1, &QAction::toggled, &status, &zvk::ServiceStatus::setEnviaEqsl);
+        }
     }
 
     bool eventFilter(QObject *o, QEvent *e) override

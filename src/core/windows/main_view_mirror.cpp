@@ -110,6 +110,21 @@ void mirrorMainView(MainView &view, EntryPanel &entry, const MainViewControls &c
         if (c.Desactivado1)
             c.Desactivado1->setChecked(true);
     });
+    QObject::connect(&view, &MainView::linkRoleShown, context, [c](MainView::LinkRole role) {
+        const std::pair<QAction *, MainView::LinkRole> items[] = {
+            {c.Master1, MainView::LinkRole::Master}, {c.Esclavo1, MainView::LinkRole::Slave},
+            {c.Desactivado1, MainView::LinkRole::Off}};
+        for (const auto &[a, r] : items)
+            if (a) {
+                a->setCheckable(true);
+                a->setChecked(r == role);
+            }
+    });
+    if (c.Sincronizar1)
+        QObject::connect(&view, &MainView::synchronisingShown, context, [a = c.Sincronizar1](bool on) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        });
     if (c.Edit1)
         QObject::connect(&view, &MainView::callFocusRequested, context, [e = c.Edit1] { e->setFocus(); });
 }

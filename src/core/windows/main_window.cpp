@@ -1,4 +1,5 @@
 #include "core/windows/main_window.h"
+#include "core/main_view.h"
 
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
@@ -75,7 +76,6 @@ TForm1::TForm1(QWidget *parent)
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);
     Timer3 = new zvk::Timer(5000, this);
-    Timer5 = new zvk::Timer(5000, this);
     // Until the first show the start-up's own log-ins are pending: the connection monitor
     // does not make them (again) while a dialog of the start-up waits. FormShow re-arms
     // the members' log-in.
@@ -249,12 +249,20 @@ void TForm1::showEvent(QShowEvent *e)
         Qt::QueuedConnection);
 }
 
+// A status panel this window writes itself, kept in the main view too (the services read
+// there who is logged in).
+static void shownPanel(zvk::PanelStatusBar *bar, int panel, const QString &text)
+{
+    bar->setPanelText(panel, text);
+    zvk::app().mainView().setStatusText(panel, text);
+}
+
 void TForm1::FormShow()
 {
     zvk::app().entryPanel().setEsmgm(0);
-    StatusBar1->setPanelText(0, QStringLiteral("Desconectado de ZVK"));
-    StatusBar1->setPanelText(1, QStringLiteral("Desconectado de HamQTH"));
-    StatusBar1->setPanelText(2, QStringLiteral("Desconectado de QRZ"));
+    shownPanel(StatusBar1, 0, QStringLiteral("Desconectado de ZVK"));
+    shownPanel(StatusBar1, 1, QStringLiteral("Desconectado de HamQTH"));
+    shownPanel(StatusBar1, 2, QStringLiteral("Desconectado de QRZ"));
     zvk::ServiceStatus &status = zvk::app().status();
     status.setConexionQrz(1);
     status.setConexionZvk(0);
@@ -285,12 +293,12 @@ void TForm1::FormShow()
                 *b.session = session;
                 if (b.session->size() < 6) {
                     guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
-                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+                    shownPanel(StatusBar1, b.panel, QString::fromLatin1(b.disconnected));
                     b.item->setChecked(false);
                     if (app().prompter)
                         app().prompter->confirmOk(b.failure);
                 } else {
-                    StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.connected));
+                    shownPanel(StatusBar1, b.panel, QString::fromLatin1(b.connected));
                 }
             };
             if (*b.login) {

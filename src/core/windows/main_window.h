@@ -141,7 +141,7 @@ public:
     QLabel *Label40 = nullptr, *Label49 = nullptr, *Label50 = nullptr;
 
     zvk::PanelStatusBar *StatusBar1 = nullptr;
-    zvk::Timer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr, *Timer5 = nullptr;
+    zvk::Timer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr;
     zvk::TrayIcon *TrayIcon1 = nullptr, *TrayIcon2 = nullptr, *TrayIcon3 = nullptr,
                   *TrayIcon4 = nullptr;
 
@@ -194,11 +194,6 @@ public:
     QString Permanente = QStringLiteral("0"); // "1" when the kept comment goes into new contacts
     QString idhamqth, claveqrz;    // callbook sessions
     QString ficheroimporta;        // file chosen for a Cabrillo import
-    // One-shot fields a contact handed over by another program sets for the next add.
-    QString fechasocket, horasocket, freqsocket, gridsquare, comment;
-    // Set while a record received from another program is added: it carries no exchange,
-    // so whatever the exchange field holds is not its exchange.
-    bool sinIntercambio = false;
 
     // ---- Hooks of the services built on this window ------------------------------------
     // Callbook log-ins at first show: each starts a log-in and hands the session text to

@@ -4,6 +4,7 @@
 
 #include "core/entry_panel_model.h"
 #include "core/log_columns.h"
+#include "core/main_view.h"
 #include "core/windows/contest_panel.h"
 #include "core/windows/forms.h"
 #include "platform/widgets.h"
@@ -31,7 +32,7 @@ public:
         e.rstReceived = m_f->Edit2->text();
         e.rstSent = m_f->Edit3->text();
         e.frequency = m_f->Edit4->text();
-        if (!m_f->sinIntercambio) {
+        if (!app().entryPanel().withoutExchange()) {
             e.exchange = m_f->Edit5->text();
             e.exchangeEnabled = m_f->Edit5->isEnabled();
         }
@@ -63,16 +64,9 @@ public:
     }
     zvk::OneShotFields oneShotFields() const override
     {
-        return {m_f->fechasocket, m_f->horasocket, m_f->freqsocket, m_f->gridsquare, m_f->comment};
+        return app().entryPanel().oneShot();
     }
-    void setOneShotFields(const zvk::OneShotFields &o) override
-    {
-        m_f->fechasocket = o.fechasocket;
-        m_f->horasocket = o.horasocket;
-        m_f->freqsocket = o.freqsocket;
-        m_f->gridsquare = o.gridsquare;
-        m_f->comment = o.comment;
-    }
+    void setOneShotFields(const zvk::OneShotFields &o) override { app().entryPanel().setOneShot(o); }
     zvk::OwnStation ownStation() const override
     {
         zvk::OwnStation own;
@@ -113,6 +107,34 @@ private:
     TForm1 *m_f;
 };
 
+// The shown columns fitted to the log's contents; the operator's hidden ones stay hidden
+// (fitting them would show them again).
+void fitShownColumns(TForm1 *f)
+{
+    for (int c = 0; c < f->StringGrid1->colCount(); ++c)
+        if (f->StringGrid1->colWidth(c) >= 0)
+            f->AutoSizeCol(f->StringGrid1, c);
+    if (f->StringGrid1->colWidth(col::UNIX) > 0)
+        f->logBook().setColumnWidth(col::UNIX, 0);
+}
+
+// The notice line: its text, shown, and coloured and timed for an added or refused contact.
+void showNotice(TForm1 *f, const QString &text, zvk::MainView::Notice kind)
+{
+    using N = zvk::MainView::Notice;
+    f->Label39->setText(text);
+    if (kind == N::Text)
+        return;
+    if (kind == N::Added || kind == N::Refused) {
+        QPalette p = f->Label39->palette();
+        p.setColor(QPalette::WindowText, kind == N::Added ? QColor(0x80, 0xFF, 0x80) : QColor(0xFF, 0x40, 0x40));
+        f->Label39->setPalette(p);
+    }
+    f->Label39->show();
+    if (kind == N::Added || kind == N::Refused)
+        f->Timer2->start();
+}
+
 } // namespace
 
 // The add road of the entry panel, which every part of the program that adds the panel's
@@ -136,15 +158,8 @@ void TForm1::siguePasosDelAlta()
     zvk::AddRoad *road = m_addRoad;
     connect(road, &zvk::AddRoad::statisticsDue, this, &TForm1::Button1Click);
     connect(road, &zvk::AddRoad::saveDue, this, &TForm1::guardaLogEnSegundoPlano);
-    connect(road, &zvk::AddRoad::firstContactAdded, this, [this] {
-        // The shown columns are fitted to the first contact; the operator's hidden ones
-        // stay hidden (fitting them would show them again).
-        for (int c = 0; c < StringGrid1->colCount(); ++c)
-            if (StringGrid1->colWidth(c) >= 0)
-                AutoSizeCol(StringGrid1, c);
-        if (StringGrid1->colWidth(col::UNIX) > 0)
-            m_log.setColumnWidth(col::UNIX, 0);
-    });
+    // The shown columns are fitted to the first contact.
+    connect(road, &zvk::AddRoad::firstContactAdded, this, [this] { fitShownColumns(this); });
     connect(road, &zvk::AddRoad::contestScoreDue, this, [this] {
         Edit5->clear();
         zvk::setRed(Edit5, false);
@@ -158,15 +173,26 @@ void TForm1::siguePasosDelAlta()
         app().entryPanel().setCall(QString());
         Edit1->setFocus();
     });
-    connect(road, &zvk::AddRoad::addedNoticeDue, this, [this] {
-        Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        Label39->setPalette(p);
-        Label39->show();
-        Timer2->start();
-    });
+    connect(road, &zvk::AddRoad::addedNoticeDue, this,
+            [this] { showNotice(this, QString::fromUtf8("QSO Añadido"), zvk::MainView::Notice::Added); });
     connect(road, &zvk::AddRoad::addedStatusDue, this, [this](const QString &t) { StatusBar1->setPanelText(5, t); });
     connect(road, &zvk::AddRoad::digitalFieldsDone, this, [] { app().entryPanel().clearDigital(); });
     connect(road, &zvk::AddRoad::rescoreDue, RecalcularPuntos1, &QAction::trigger);
+
+    // The same steps asked for by the other roads into the log (the station link's).
+    zvk::MainView &view = app().mainView();
+    connect(&view, &zvk::MainView::noticeShown, this,
+            [this](const QString &text, zvk::MainView::Notice kind) { showNotice(this, text, kind); });
+    connect(&view, &zvk::MainView::saveRequested, this, &TForm1::guardaLogEnSegundoPlano);
+    connect(&view, &zvk::MainView::columnsFitRequested, this, [this] { fitShownColumns(this); });
+    connect(&view, &zvk::MainView::rescoreRequested, RecalcularPuntos1, &QAction::trigger);
+    connect(&view, &zvk::MainView::lookedUpLocatorShown, this,
+            [this](const QString &locator, bool showLocator, const QString &distance) {
+                if (showLocator)
+                    Label6->setText(locator);
+                if (!distance.isEmpty())
+                    Label7->setText(distance);
+            });
+    connect(&view, &zvk::MainView::trayMessageRequested, this,
+            [this](const QString &title, const QString &text) { MensajeTray(TrayIcon1, title, text); });
 }

@@ -1,11 +1,16 @@
 #include "services/windows/callbook_link.h"
 
+#include "platform/timer.h"
+
 #include "platform/front_window.h"
 
 #include "core/config_store.h"
 #include "core/geodesy.h"
 #include "core/log_columns.h"
 #include "core/main_view.h"
+#include "core/entry_panel_model.h"
+#include "core/logbook.h"
+#include "services/windows/service_settings.h"
 #include "core/service_status.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -25,7 +30,6 @@ namespace {
 
 struct Tick
 {
-    QAction *TForm1::*item;
     const char *key;
     int panel;
     const char *connected;
@@ -36,11 +40,25 @@ struct Tick
 Tick tickOf(Service s)
 {
     if (s == Service::HamQth)
-        return {&TForm1::DatosdeQRZcom1, "VerQRZ", 1, CallbookLink::kHamQthConnected,
+        return {"VerQRZ", 1, CallbookLink::kHamQthConnected,
                 CallbookLink::kHamQthDisconnected,
                 "No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."};
-    return {&TForm1::DatosdeQRZcom2, "VerQRZ2", 2, CallbookLink::kQrzConnected, CallbookLink::kQrzDisconnected,
+    return {"VerQRZ2", 2, CallbookLink::kQrzConnected, CallbookLink::kQrzDisconnected,
             "No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde..."};
+}
+
+// The options menu's data tick of a callbook, kept in the services' state.
+bool ticked(Service s)
+{
+    return s == Service::HamQth ? app().status().datosHamQth() : app().status().datosQrz();
+}
+
+void untick(Service s)
+{
+    if (s == Service::HamQth)
+        app().status().setDatosHamQth(false);
+    else
+        app().status().setDatosQrz(false);
 }
 
 } // namespace
@@ -54,7 +72,7 @@ CallbookLink *CallbookLink::of(TForm1 *main)
     return new CallbookLink(main);
 }
 
-CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
+CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_book(main->logBook()), m_monitor(new zvk::Timer(5000, this))
 {
     setObjectName(QStringLiteral("CallbookLink"));
     const Settings settings = main->config() ? Settings::load(*main->config()) : Settings::defaults();
@@ -64,15 +82,10 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
     m_callbooks->registerFollowOns();
     openUrl = [](const QUrl &u) { QDesktopServices::openUrl(u); };
 
-    connect(m_callbooks, &Callbooks::sessionChanged, this, [this](Service s, const QString &session) {
-        (s == Service::HamQth ? m_main->idhamqth : m_main->claveqrz) = session;
-    });
     connect(m_callbooks, &Callbooks::locatorFound, this, [this](const QString &locator, bool locatorLabel) {
-        if (locatorLabel)
-            m_main->Label6->setText(locator);
-        const Station &st = m_main->logBook().station;
-        if (const auto d = distanciakm(locator, st.latitudeText(), st.longitudeText()))
-            m_main->Label7->setText(*d);
+        const Station &st = m_book.station;
+        const auto d = distanciakm(locator, st.latitudeText(), st.longitudeText());
+        app().mainView().showLookedUpLocator(locator, locatorLabel, d ? *d : QString());
     });
 
     // The start-up's log-ins: the connecting box while they run.
@@ -114,13 +127,13 @@ CallbookLink::CallbookLink(TForm1 *main) : QObject(main), m_main(main)
     on(main->VerenMyeQSL1, &CallbookLink::VerenMyeQSL1Click);
     if (main->SpeedButton10)
         connect(main->SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-    connect(main->Timer5, &zvk::Timer::timeout, this, [this] {
+    connect(m_monitor, &zvk::Timer::timeout, this, [this] {
         try {
             Timer5Timer();
         } catch (...) {
         }
     });
-    main->Timer5->start();
+    m_monitor->start();
 }
 
 // The main window's log-in hooks check that the link still exists, so nothing of the main
@@ -131,7 +144,7 @@ CallbookLink::~CallbookLink() = default;
 bool CallbookLink::panelConnected(Service s) const
 {
     const Tick t = tickOf(s);
-    return m_main->StatusBar1->panelText(t.panel) == QLatin1String(t.connected);
+    return app().mainView().statusText(t.panel) == QLatin1String(t.connected);
 }
 
 void CallbookLink::beginConnecting()
@@ -151,44 +164,42 @@ void CallbookLink::endConnecting()
 
 void CallbookLink::stopMonitor()
 {
-    m_main->Timer5->stop();
+    m_monitor->stop();
 }
 
 void CallbookLink::DatosdeQRZcom1Click()
 {
-    tick(Service::HamQth, m_main->DatosdeQRZcom1->isChecked());
+    tick(Service::HamQth, ticked(Service::HamQth));
 }
 
 void CallbookLink::DatosdeQRZcom2Click()
 {
-    tick(Service::Qrz, m_main->DatosdeQRZcom2->isChecked());
+    tick(Service::Qrz, ticked(Service::Qrz));
 }
 
 void CallbookLink::tick(Service s, bool checked)
 {
     const Tick t = tickOf(s);
-    QAction *item = m_main->*t.item;
     if (!checked) {
-        m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+        services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
         app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
-        item->setChecked(false);
+        untick(s);
         return;
     }
     beginConnecting();
     QPointer<CallbookLink> self(this);
-    m_callbooks->login(s, [self, t, item](const QString &session) {
+    m_callbooks->login(s, [self, s, t](const QString &session) {
         if (!self)
             return;
-        TForm1 *m = self->m_main;
         if (!validSession(session)) {
-            m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+            services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
-            item->setChecked(false);
+            untick(s);
             if (app().prompter)
                 app().prompter->confirmOk(QString::fromUtf8(t.failure));
         } else {
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
-            m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
+            services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
         self->endConnecting();
     });
@@ -212,11 +223,9 @@ void CallbookLink::Timer5Timer()
     app().status().setConexionQrz(1); // tried once for this connection
     for (Service s : {Service::Qrz, Service::HamQth}) {
         const Tick t = tickOf(s);
-        QAction *item = m_main->*t.item;
-        if (!item->isChecked()) {
-            m_main->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+        if (!ticked(s)) {
+            services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
-            item->setChecked(false);
             continue;
         }
         monitorLogin(s);
@@ -230,34 +239,33 @@ void CallbookLink::monitorLogin(Service s)
         if (!self)
             return;
         const Tick t = tickOf(s);
-        TForm1 *m = self->m_main;
         if (!validSession(session)) {
-            m->guarda(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
+            services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
-            (m->*t.item)->setChecked(false);
+            untick(s);
             // Only HamQTH's failure is told from the monitor.
             if (s == Service::HamQth && app().prompter)
                 app().prompter->message(QString::fromUtf8(t.failure));
         } else {
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.connected));
-            m->guarda(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
+            services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("TRUE"));
         }
     });
 }
 
 void CallbookLink::DescargarInfo1Click()
 {
-    m_callbooks->downloadHamQth(m_main->StringGrid1->row());
+    m_callbooks->downloadHamQth(m_book.grid().row());
 }
 
 void CallbookLink::DescargarInfoQRZcom1Click()
 {
-    m_callbooks->downloadQrz(m_main->StringGrid1->row());
+    m_callbooks->downloadQrz(m_book.grid().row());
 }
 
 void CallbookLink::openForSelected(const QUrl &site, const QString &path, bool asQuery)
 {
-    if (const auto ref = contactAt(*m_main->StringGrid1, m_main->StringGrid1->row()))
+    if (const auto ref = contactAt(m_book.grid(), m_book.grid().row()))
         openForCall(ref->call, site, path, asQuery);
 }
 
@@ -281,8 +289,9 @@ void CallbookLink::openForCall(const QString &call, const QUrl &site, const QStr
 
 void CallbookLink::SpeedButton10Click()
 {
-    const QString call = m_main->Edit1->text().trimmed();
-    if (m_main->ComboBox1->currentText() == QLatin1String("11M"))
+    const EntryPanel &entry = app().entryPanel();
+    const QString call = entry.call().trimmed();
+    if (entry.band() == QLatin1String("11M"))
         openForCall(call, m_client->settings().myeqslWeb, QStringLiteral("/qrzinfo.php"), true);
     else
         openForCall(call, m_client->settings().qrzWeb, QStringLiteral("/db/"), false);

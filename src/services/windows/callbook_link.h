@@ -11,6 +11,10 @@
 
 class TForm1;
 class QUrl;
+namespace zvk {
+class LogBook;
+class Timer;
+}
 class QWidget;
 
 namespace zvk::callbook {
@@ -32,7 +36,6 @@ public:
 
     Client &client() { return *m_client; }
     Callbooks &callbooks() { return *m_callbooks; }
-    TForm1 *main() const { return m_main; }
 
     // Opens a web address (the system's browser; tests put their own).
     std::function<void(const QUrl &)> openUrl;
@@ -60,6 +63,8 @@ public:
     void endConnecting();
     // Stops the connection monitor (the callbook database answered).
     void stopMonitor();
+    // The connection monitor's timer (runs from the link's creation).
+    zvk::Timer *monitor() const { return m_monitor; }
 
 signals:
     // The monitor found a connection the members' service has not tried yet: whoever logs
@@ -72,7 +77,8 @@ private:
     void openForSelected(const QUrl &site, const QString &pathPrefix, bool asQuery);
     void openForCall(const QString &call, const QUrl &site, const QString &pathPrefix, bool asQuery);
 
-    TForm1 *m_main;
+    LogBook &m_book;
+    zvk::Timer *m_monitor; // the connection monitor's 5 s timer
     Client *m_client;
     Callbooks *m_callbooks;
     QPointer<QWidget> m_box;

@@ -2,6 +2,8 @@
 
 #include "core/add_road.h"
 #include "core/config_store.h"
+#include "core/entry_panel_model.h"
+#include "core/main_view.h"
 #include "core/grid_save_hold.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
@@ -11,11 +13,7 @@
 #include "services/windows/service_settings.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
 #include <QTimer>
 #include <deque>
 #include <optional>
@@ -24,50 +22,55 @@ namespace zvk::services {
 
 namespace {
 
-// A refused receipt is told where the add road tells an added contact (the label shows for
-// a few seconds), in red.
-void avisa(TForm1 *m, const QString &text)
+// A refused receipt is told where the add road tells an added contact (the notice line
+// shows for a few seconds), in red.
+void avisa(const QString &text)
 {
-    m->Label39->setText(text);
-    QPalette p = m->Label39->palette();
-    p.setColor(QPalette::WindowText, QColor(0xFF, 0x40, 0x40));
-    m->Label39->setPalette(p);
-    m->Label39->show();
-    m->Timer2->start();
+    app().mainView().showNotice(text, MainView::Notice::Refused);
 }
 
-// A received contact into the entry fields and pending values, then the add button.
-void recibe(TForm1 *m, const Contact &c)
+// A received contact into the entry panel's fields and the values handed over for the next
+// add, then the add button.
+void recibe(EntryPanel &panel, const Contact &c)
 {
-    m->comment.clear();
-    m->Edit1->setText(c.call);
+    using F = EntryPanel::Field;
+    OneShotFields once = panel.oneShot();
+    once.comment.clear();
+    panel.setOneShot(once);
+    panel.setText(F::Call, c.call);
     if (!c.band.isEmpty())
-        m->ComboBox1->setCurrentText(c.band);
-    if (!c.frequency.isEmpty()) {
-        m->Edit4->setText(c.frequency);
-        m->freqsocket = c.frequency;
-    }
+        panel.setText(F::Band, c.band);
+    if (!c.frequency.isEmpty())
+        panel.setText(F::Frequency, c.frequency);
     if (!c.mode.isEmpty())
-        m->ComboBox2->setCurrentText(c.mode);
-    if (!c.date.isEmpty())
-        m->fechasocket = c.date;
-    if (!c.time.isEmpty())
-        m->horasocket = c.time;
+        panel.setText(F::Mode, c.mode);
     if (!c.rstSent.isEmpty())
-        m->Edit3->setText(c.rstSent);
+        panel.setText(F::RstSent, c.rstSent);
     if (!c.rstReceived.isEmpty())
-        m->Edit2->setText(c.rstReceived);
+        panel.setText(F::RstReceived, c.rstReceived);
+    // What the fields' handlers left of the values handed over, and the record's own.
+    once = panel.oneShot();
+    if (!c.frequency.isEmpty())
+        once.freqsocket = c.frequency;
+    if (!c.date.isEmpty())
+        once.fechasocket = c.date;
+    if (!c.time.isEmpty())
+        once.horasocket = c.time;
     if (!c.locator.isEmpty())
-        m->gridsquare = c.locator;
-    m->comment = c.comment;
+        once.gridsquare = c.locator;
+    once.comment = c.comment;
+    panel.setOneShot(once);
+    AddRoad *road = panel.addRoad();
+    if (!road)
+        return;
     // The add button's road; a contact it refuses (marked in its field) is told, and one
     // it keeps for after the add that is running is not a refusal.
     // The record carries only its own fields: no exchange of what the operator typed.
-    m->sinIntercambio = true;
-    const AddRoad::Outcome o = m->addRoad()->press();
-    m->sinIntercambio = false;
+    panel.setWithoutExchange(true);
+    const AddRoad::Outcome o = road->press();
+    panel.setWithoutExchange(false);
     if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated)
-        avisa(m, QStringLiteral("QSO externo rechazado: ") + c.call);
+        avisa(QStringLiteral("QSO externo rechazado: ") + c.call);
 }
 
 // Contacts from other programs are added in slices of at most kSliceMs, the window
@@ -79,7 +82,7 @@ public:
     static constexpr int kSliceMs = 50;
     static constexpr int kQuietMs = 200;
 
-    ContactBurst(TForm1 *m, QObject *parent) : QObject(parent), m_m(m)
+    ContactBurst(EntryPanel &panel, QObject *parent) : QObject(parent), m_panel(panel)
     {
         m_quiet.setSingleShot(true);
         m_quiet.setInterval(kQuietMs);
@@ -110,7 +113,7 @@ private:
         while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
             const Contact c = std::move(m_pending.front());
             m_pending.pop_front();
-            recibe(m_m, c);
+            recibe(m_panel, c);
         }
         if (!m_pending.empty())
             m_next.start();
@@ -118,7 +121,7 @@ private:
             m_quiet.start();
     }
 
-    TForm1 *m_m;
+    EntryPanel &m_panel;
     std::deque<Contact> m_pending;
     std::optional<GridSaveHold> m_hold;
     QTimer m_next, m_quiet;
@@ -140,26 +143,27 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
 {
     m->PermitirQSOExterno1->setCheckable(true);
     m->EnviaUDP1->setCheckable(true);
-    auto *burst = new ContactBurst(m, m);
+    auto *burst = new ContactBurst(app().entryPanel(), owner);
     QObject::connect(&links.api, &ExternalApi::contactReceived, burst,
                      [burst](const Contact &c) { burst->receive(c); });
-    QObject::connect(&links.api, &ExternalApi::recordRefused, m,
-                     [m](const QString &why) { avisa(m, QStringLiteral("Registro externo rechazado: ") + why); });
-    QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [m, &links](bool checked) {
+    QObject::connect(&links.api, &ExternalApi::recordRefused, owner,
+                     [](const QString &why) { avisa(QStringLiteral("Registro externo rechazado: ") + why); });
+    QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [&links](bool checked) {
         if (checked) {
             TForm19::activaApi(); // opens through the browser's services, says so, ticks
             if (links.api.isOpen())
-                m->guarda(QStringLiteral("QSOExterno"), QStringLiteral("TRUE"));
+                guardaAjuste(QStringLiteral("QSOExterno"), QStringLiteral("TRUE"));
             return;
         }
         desactivaApi(links);
-        m->StatusBar1->setPanelText(4, links.api.statusText());
-        m->MensajeTray(m->TrayIcon1, QStringLiteral("ZVKDesktop (conexiones)"), QStringLiteral("API desactivado..."));
-        m->guarda(QStringLiteral("QSOExterno"), QStringLiteral("FALSE"));
+        MainView &view = app().mainView();
+        view.setStatusText(4, links.api.statusText());
+        view.trayMessage(QStringLiteral("ZVKDesktop (conexiones)"), QStringLiteral("API desactivado..."));
+        guardaAjuste(QStringLiteral("QSOExterno"), QStringLiteral("FALSE"));
     });
-    QObject::connect(m->EnviaUDP1, &QAction::triggered, owner, [m, &links](bool checked) {
+    QObject::connect(m->EnviaUDP1, &QAction::triggered, owner, [&links](bool checked) {
         links.forwarder.setActive(checked);
-        m->StatusBar1->setPanelText(3, links.forwarder.statusText());
+        app().mainView().setStatusText(3, links.forwarder.statusText());
     });
     links.forwarder.setDestination(QHostAddress::LocalHost, servicePort("UDPPuertoEnvio", UdpForwarder::DefaultPort));
     FollowOnServices &f = m->logBook().followOns();

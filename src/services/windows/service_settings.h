@@ -6,6 +6,7 @@
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
+#include "platform/prompter.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -29,6 +30,24 @@ inline QHostAddress serviceAddress(const char *localOnlyKey)
     return serviceSetting(localOnlyKey, "FALSE").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
                ? QHostAddress(QHostAddress::LocalHost)
                : QHostAddress(QHostAddress::Any);
+}
+
+// Writes a setting of a service's switch. A failed write is told, once until a write
+// succeeds again (the switch's handler goes on).
+inline bool guardaAjuste(const QString &key, const QString &value)
+{
+    static bool told = false;
+    if (!app().config)
+        return false;
+    if (app().config->grabakey(key, value)) {
+        told = false;
+        return true;
+    }
+    if (!told && app().prompter)
+        app().prompter->message(QStringLiteral("No se ha podido guardar la configuración (") + key
+                                + QStringLiteral("): ") + app().config->lastError());
+    told = true;
+    return false;
 }
 
 // The folder of the log books.

@@ -2,6 +2,7 @@
 
 #include "core/logbook.h"
 #include "core/main_view.h"
+#include "core/service_status.h"
 #include "core/navigation.h"
 #include "core/windows/main_window.h"
 #include "core/windows/messages.h"
@@ -32,16 +33,16 @@ QAction *subItem(QAction *parentItem, const char *name, const char *caption)
 // Status panel 3 double-clicked while it shows "ERROR eQSL": the reply without markup.
 struct StatusBarClicks : QObject
 {
-    StatusBarClicks(PanelStatusBar *bar, Hub *h) : QObject(h), m_bar(bar), m_hub(h) {}
+    explicit StatusBarClicks(Hub *h) : QObject(h), m_hub(h) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonDblClick && m_bar->panelText(3) == QLatin1String("ERROR eQSL"))
+        if (e->type() == QEvent::MouseButtonDblClick
+            && app().mainView().statusText(3) == QLatin1String("ERROR eQSL"))
             say(eqsl::withoutMarkup(m_hub->uploader.lastReply()));
         return QObject::eventFilter(o, e);
     }
 
 private:
-    PanelStatusBar *m_bar; // the main window's; it outlives the hub
     Hub *m_hub;
 };
 
@@ -71,14 +72,14 @@ void conectaPrincipal(TForm1 *m, Hub *h)
     eqsl::Uploader &up = h->uploader;
     up.host = QUrl(serviceSetting(eqsl::kHostKey, eqsl::kDefaultHost));
     // The access window's credentials and comment: set as it is created.
-    up.automaticTicked = [m] { return m->EnviareQSL1->isChecked(); };
+    up.automaticTicked = [] { return app().status().enviaEqsl(); };
     up.showAccess = [] { zvk::app().navigation().show(QStringLiteral("TForm25"), zvk::Navigation::Modality::Exec); };
     QObject::connect(&up, &eqsl::Uploader::status, h, [](const QString &t) { app().mainView().setStatusText(3, t); });
     QObject::connect(&up, &eqsl::Uploader::failed, h, [](const QString &why) {
         app().mainView().setStatusText(3, QStringLiteral("ERROR eQSL: ") + why);
     });
-    QObject::connect(&up, &eqsl::Uploader::marked, m, [m](int) {
-        m->Label39->setText(QStringLiteral("QSO/eQSL Añadido"));
+    QObject::connect(&up, &eqsl::Uploader::marked, h, [](int) {
+        app().mainView().showNotice(QStringLiteral("QSO/eQSL Añadido"), MainView::Notice::Text);
         app().mainView().refreshConfirmations();
     });
     m->logBook().followOns().setEqsl(&up);
@@ -86,21 +87,21 @@ void conectaPrincipal(TForm1 *m, Hub *h)
         if (book->followOns().eqsl() == upp)
             book->followOns().setEqsl(nullptr);
     });
-    QObject::connect(m->EnviarleeQSL1, &QAction::triggered, h, [m, h] {
-        h->uploader.send(m->StringGrid1->row(), QString());
+    QObject::connect(m->EnviarleeQSL1, &QAction::triggered, h, [h] {
+        h->uploader.send(app().logBook().grid().row(), QString());
         app().mainView().refreshConfirmations();
     });
     QObject::connect(m->EnviarleMyeQSL1, &QAction::triggered, m, [] { app().mainView().refreshConfirmations(); });
-    QObject::connect(m->EnviareQSL1, &QAction::triggered, m, [m](bool checked) {
+    QObject::connect(m->EnviareQSL1, &QAction::triggered, h, [](bool checked) {
         if (key(QStringLiteral("eQSLPass")).isEmpty() || key(QStringLiteral("eQSLUser")).isEmpty()) {
             say(QStringLiteral("No se puede conectar a eQSL, compruebe la configuración..."));
             // The external-services window, to type them in.
             zvk::app().navigation().show(QStringLiteral("TForm42"), zvk::Navigation::Modality::Exec);
             return;
         }
-        m->guarda(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        guardaAjuste(QStringLiteral("SendeQSL"), checked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     });
-    m->StatusBar1->installEventFilter(new StatusBarClicks(m->StatusBar1, h));
+    m->StatusBar1->installEventFilter(new StatusBarClicks(h));
 }
 
 // The hub of main window `m`, made on first use.

@@ -11,6 +11,7 @@
 #include "core/windows/contest_panel.h"
 #include "core/windows/forms.h"
 #include "core/main_view.h"
+#include "core/entry_panel_model.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/logbook_link.h"
 #include "core/windows/main_window.h"
@@ -89,13 +90,12 @@ private:
 } // namespace
 
 StationLinkHub::StationLinkHub(TForm1 *m)
-    : QObject(m), adder(m->logBook()), m_ownFtp(std::make_unique<MasterFtpServer>()), m_main(m)
+    : QObject(m), adder(m->logBook()), m_ownFtp(std::make_unique<MasterFtpServer>()), m_book(m->logBook())
 {
     g_hub = this;
     ftpServer = m_ownFtp.get();
     link.setTmpDir(tmpDir());
-    link.setOpenLogConfig([m]() -> QString {
-        const LogBook &b = m->logBook();
+    link.setOpenLogConfig([&b = m_book]() -> QString {
         return b.isOpen() ? b.rutazvd.left(b.rutazvd.size() - 3) + QStringLiteral("zde") : QString();
     });
 
@@ -128,40 +128,27 @@ StationLinkHub::StationLinkHub(TForm1 *m)
             book->followOns().setStationLink(nullptr);
     });
 
-    // Received contacts: the add road's steps as the main window runs them.
-    LinkAddHooks &h = adder.hooks;
-    h.operatorText = [m] { return m->ComboBox3->currentText(); };
-    h.hamqthTicked = [m] { return m->DatosdeQRZcom1 && m->DatosdeQRZcom1->isChecked(); };
-    h.busy = [m] { return m->addRoad() && m->addRoad()->isRunning(); };
-    h.showStatistics = [m] { m->Button1Click(); };
-    h.saveLog = [m] { m->guardaLogEnSegundoPlano(); };
-    h.fitColumns = [m] {
-        for (int c = 0; c < m->StringGrid1->colCount(); ++c)
-            if (m->StringGrid1->colWidth(c) >= 0)
-                m->AutoSizeCol(m->StringGrid1, c);
-        if (m->StringGrid1->colWidth(logcol::UNIX) > 0)
-            m->logBook().setColumnWidth(logcol::UNIX, 0);
-    };
-    h.storeContestScore = [] { contestpanel::guardaPuntuacion(); };
-    h.setSortPickersEnabled = [](bool on) { app().mainView().setSortPickersEnabled(on); };
-    h.showAddedNotice = [m] {
-        m->Label39->setText(QString::fromUtf8("QSO Añadido"));
-        QPalette p = m->Label39->palette();
-        p.setColor(QPalette::WindowText, QColor(0x80, 0xFF, 0x80));
-        m->Label39->setPalette(p);
-        m->Label39->show();
-        m->Timer2->start();
-    };
-    h.setAddedStatus = [](const QString &t) { app().mainView().setStatusText(5, t); };
-    h.rescore = [m] { m->RecalcularPuntos1->trigger(); };
+    // Received contacts: the road's steps that show a contact, as the main window shows
+    // those of its own road.
+    adder.setEntryPanel(&app().entryPanel());
+    adder.setStatus(&app().status());
+    MainView &view = app().mainView();
+    AddRoad *road = adder.road();
+    connect(road, &AddRoad::statisticsDue, &view, &MainView::refreshStatistics);
+    connect(road, &AddRoad::saveDue, &view, &MainView::saveLog);
+    connect(road, &AddRoad::firstContactAdded, &view, &MainView::fitColumns);
+    connect(road, &AddRoad::contestScoreDue, this, [] { contestpanel::guardaPuntuacion(); });
+    connect(road, &AddRoad::sortPickersDue, &view, &MainView::setSortPickersEnabled);
+    connect(road, &AddRoad::addedNoticeDue, &view,
+            [&view] { view.showNotice(QString::fromUtf8("QSO Añadido"), MainView::Notice::Added); });
+    connect(road, &AddRoad::addedStatusDue, &view, [&view](const QString &t) { view.setStatusText(5, t); });
+    connect(road, &AddRoad::rescoreDue, &view, &MainView::rescore);
     connect(&link, &StationLink::contactReceived, &adder, &LinkContactAdder::add);
-    connect(&adder, &LinkContactAdder::refused, m, [m](const QString &call, const QString &why) {
-        m->Label39->setText(QStringLiteral("QSO del enlace rechazado: %1 (%2)").arg(call, why));
-        m->Label39->show();
+    connect(&adder, &LinkContactAdder::refused, &view, [&view](const QString &call, const QString &why) {
+        view.showNotice(QStringLiteral("QSO del enlace rechazado: %1 (%2)").arg(call, why), MainView::Notice::Shown);
     });
-    connect(&link, &StationLink::messageRefused, m, [m](const QString &why) {
-        m->Label39->setText(QStringLiteral("Mensaje del enlace rechazado: ") + why);
-        m->Label39->show();
+    connect(&link, &StationLink::messageRefused, &view, [&view](const QString &why) {
+        view.showNotice(QStringLiteral("Mensaje del enlace rechazado: ") + why, MainView::Notice::Shown);
     });
 
     // Connection events.
@@ -229,13 +216,11 @@ void setLinkFtpServer(TForm1 *m, LinkFtpServer *server)
 // while either runs. The state line says how the master listens.
 void StationLinkHub::muestraEstado()
 {
-    TForm1 *m = m_main;
     const bool slave = link.hasMasterConnection();
     const bool master = link.isListening();
-    tick(m->Esclavo1, slave);
-    tick(m->Master1, master && !slave);
-    tick(m->Desactivado1, !slave && !master);
-    tick(m->Sincronizar1->menuAction(), slave || master);
+    MainView &view = app().mainView();
+    view.showLinkRole(slave ? MainView::LinkRole::Slave : master ? MainView::LinkRole::Master : MainView::LinkRole::Off);
+    view.showSynchronising(slave || master);
     link.setSynchronising(slave || master);
     const bool connected = link.isConnectedToMaster();
     ImportardesdeMaster1->setEnabled(connected);
@@ -268,9 +253,7 @@ void StationLinkHub::Master1Click()
 
 void StationLinkHub::Esclavo1Click()
 {
-    tick(m_main->Esclavo1, true);
-    tick(m_main->Master1, false);
-    tick(m_main->Desactivado1, false);
+    app().mainView().showLinkRole(MainView::LinkRole::Slave);
     if (dialog) {
         dialog->Edit1->setFocus();
         zvk::front::exec(dialog);
@@ -307,7 +290,7 @@ void StationLinkHub::desactiva()
 
 void StationLinkHub::ImportardesdeMaster1Click()
 {
-    const int contacts = m_main->StringGrid1->rowCount() - 2;
+    const int contacts = m_book.grid().rowCount() - 2;
     if (contacts > 0 && !askYes(QString::fromUtf8("Para continuar se cerrará el actual log...¿Deseas continuar?")))
         return;
     zvk::app().navigation().show(QStringLiteral("TForm19"), zvk::Navigation::Modality::Open);
@@ -345,7 +328,7 @@ void StationLinkHub::descargaLog(const QString &name)
             // The open log book replaced on disk is read again, so that no later save
             // writes the old contacts over the fetched ones.
             QString error;
-            backup::reopenIfReplaced(m_main->logBook(), logs, *names, &error);
+            backup::reopenIfReplaced(m_book, logs, *names, &error);
             if (!error.isEmpty())
                 say(QStringLiteral("No se ha podido volver a abrir el log: ") + error);
             emit app().program().logFilesChanged();

@@ -60,7 +60,7 @@ private:
     void paraFtp();
     void descargaLog(const QString &name);
     std::unique_ptr<LinkFtpServer> m_ownFtp; // the program's own server (ftpServer's default)
-    TForm1 *m_main;
+    LogBook &m_book; // the main window's
 };
 
 // The FTP server of the master (another part of the program provides it).

@@ -289,8 +289,10 @@ TEST_F(EntryPanelTest, ContactHandedOverDuringAnAddIsAddedAfterIt)
         w->Edit1->setText("K1AB");
         w->Edit4->setText("7042");
         w->ComboBox1->setCurrentText("40M");
-        w->freqsocket = "7042.1";
-        w->comment = "JTDX";
+        zvk::OneShotFields once;
+        once.freqsocket = "7042.1";
+        once.comment = "JTDX";
+        zvk::app().entryPanel().setOneShot(once);
         w->SpeedButton1->click();
     };
     w->logBook().followOns().setStationLink(&link);
@@ -304,7 +306,7 @@ TEST_F(EntryPanelTest, ContactHandedOverDuringAnAddIsAddedAfterIt)
     EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 2), "7042.1");
     EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 2), "JTDX");
     EXPECT_EQ(w->StringGrid1->cell(col::Comentarios, 1), "");
-    EXPECT_TRUE(w->freqsocket.isEmpty());
+    EXPECT_TRUE(zvk::app().entryPanel().oneShot().isEmpty());
     zvktest::waitFor([&] { return savedGrid()->rowCount() == 4; });
     EXPECT_EQ(savedGrid()->rowCount(), 4);
 }

@@ -130,7 +130,7 @@ TEST_F(CallbookWindowsTest, ExternalServicesLogInAndItsEvaluation)
     EXPECT_EQ(editor->Label4->text(), QStringLiteral("QRZ: EA1ZZ"));
     EXPECT_FALSE(editor->SpeedButton3->isEnabled());
     EXPECT_TRUE(editor->SpeedButton4->isEnabled());
-    EXPECT_FALSE(w->Timer5->isActive()); // the monitor stops for the rest of the run
+    EXPECT_FALSE(link->monitor()->isActive()); // the monitor stops for the rest of the run
 
     server.refuseLogins = true;
     win->Memo1->clear();
@@ -157,5 +157,5 @@ TEST_F(CallbookWindowsTest, ExternalServicesWithoutAServer)
     EXPECT_EQ(zvk::app().status().conexionQrz(), 1);
     EXPECT_EQ(zvk::app().status().conexionZvk(), 0);
     EXPECT_EQ(win->Memo1->toPlainText(), QString());
-    EXPECT_TRUE(w->Timer5->isActive());
+    EXPECT_TRUE(link->monitor()->isActive());
 }

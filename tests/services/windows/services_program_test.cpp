@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "services/http_get.h"
 #include "services/http_peer.h"
+#include "services/windows/callbook_link.h"
 #include "services/windows/eqsl_windows.h"
 #include "services/windows/external_services_window.h"
 #include "services/windows/members_windows.h"
@@ -211,7 +212,7 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     TForm21 *login = ctx.forms.Form21;
     ASSERT_NE(login, nullptr);
     // The connection monitor's own log-in is not what this test follows.
-    main->Timer5->stop();
+    callbook::CallbookLink::of(main)->monitor()->stop();
     login->Edit1->setText("EA4ABC");
 
     // Not logged in: nothing happens, not even a log-in asked for.
