@@ -1,6 +1,7 @@
 // Reading a contest definition (.cso) as the expedition window imports it: what a good
 // file gives, and where a broken one stops and what it keeps up to there.
 #include "core/contest_definition.h"
+#include "support/logbook_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -12,22 +13,10 @@ using Ea = cso::Reading::EaChoice;
 
 namespace {
 
-// A complete definition: bands 160M, 2M, 6MM, 60M; modes SSB, CW, FT8; values 1, 3, 1, 2;
-// call-area districts on, serial exchange off, Spanish districts on with multiplier 2.
+// The complete definition of the shared fixtures, as its file lines.
 QStringList goodFile()
 {
-    cso::ContestDefinition d;
-    d.nombre = QStringLiteral("CONCURSO AÑO");
-    d.bands = {"160M", "2M", "6MM", "60M"};
-    d.modes = {"SSB", "CW", "FT8"};
-    d.puntosEA = "1";
-    d.puntosDX = "3";
-    d.multiDX = "1";
-    d.multiMatricula = "2";
-    d.distritos = true;
-    d.distritosEA = true;
-    d.multiEA = "2";
-    return cso::write(d);
+    return cso::write(zvktest::contestDefinition());
 }
 
 struct Case

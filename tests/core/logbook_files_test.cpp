@@ -333,18 +333,7 @@ TEST_F(OpenLogBook, DamagedFilesAreRefusedWithAReason)
 
 TEST(ContestDefinition, WriterGivesTheGoldenFile)
 {
-    cso::ContestDefinition d;
-    d.nombre = QStringLiteral("CONCURSO AÑO");
-    d.bands = {"160M", "2M", "6MM", "60M"}; // picker order
-    d.modes = {"SSB", "CW", "FT8"};
-    d.puntosEA = "1";
-    d.puntosDX = "3";
-    d.multiDX = "1";
-    d.multiMatricula = "2";
-    d.distritos = true;
-    d.distritosEA = true;
-    d.multiEA = "2";
-    const QStringList lines = cso::write(d);
+    const QStringList lines = cso::write(zvktest::contestDefinition());
     ASSERT_EQ(lines.size(), cso::kLines);
     EXPECT_EQ(textfile::joinCrLf(lines), golden("contest.cso"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Log-book settings the tests share: the worked contest example's scoring settings
 // (points EA 1, DX 3, DX and province multipliers 1, exchange "MU").
+#include "core/contest_definition.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_config.h"
@@ -22,6 +23,25 @@ inline zvk::ExpeditionSettings contestSettings(const QString &name)
     s.multiEA = QStringLiteral("0");
     s.intercambio = QStringLiteral("MU");
     return s;
+}
+
+// A complete contest definition (the golden "contest.cso"): bands 160M, 2M, 6MM, 60M in
+// picker order; modes SSB, CW, FT8; points 1 and 3, DX multiplier 1, call-area multiplier 2;
+// call-area districts on, serial exchange off, Spanish districts on with multiplier 2.
+inline zvk::cso::ContestDefinition contestDefinition()
+{
+    zvk::cso::ContestDefinition d;
+    d.nombre = QStringLiteral("CONCURSO AÑO");
+    d.bands = {"160M", "2M", "6MM", "60M"};
+    d.modes = {"SSB", "CW", "FT8"};
+    d.puntosEA = "1";
+    d.puntosDX = "3";
+    d.multiDX = "1";
+    d.multiMatricula = "2";
+    d.distritos = true;
+    d.distritosEA = true;
+    d.multiEA = "2";
+    return d;
 }
 
 // Writes a plain log book at `zdePath` (and its grid beside it): the default bands and
