@@ -23,7 +23,8 @@ QString recorded(const char *name)
 
 const QUrl kHost(QStringLiteral("http://127.0.0.1:8080"));
 
-TEST(EqslUpload, RecordCarriesTheContactInOrder)
+// A 20M SSB contact with N0CALL on 2025/08/19 at 15:30, report sent 59.
+Contact sampleContact()
 {
     Contact k;
     k.band = "20M";
@@ -32,6 +33,12 @@ TEST(EqslUpload, RecordCarriesTheContactInOrder)
     k.date = "2025/08/19";
     k.time = "15:30";
     k.rstSent = "59";
+    return k;
+}
+
+TEST(EqslUpload, RecordCarriesTheContactInOrder)
+{
+    const Contact k = sampleContact();
     EXPECT_EQ(uploadRecord({"EA4ABC", "pw"}, k, "TNX"),
               "upload <adIF_ver:5>2.1.9 <EQSL_USER:6>EA4ABC <EQSL_PSWD:2>pw <PROGRAMID:11>ZVK Desktop"
               " <BAND:3>20M <CALL:6>N0CALL <MODE:3>SSB <QSO_DATE:8>20250819 <TIME_ON:4>1530 <RST_SENT:2>59"
@@ -41,13 +48,7 @@ TEST(EqslUpload, RecordCarriesTheContactInOrder)
 TEST(EqslUpload, RecordIsOneQueryValueEncodedWhole)
 {
     // A password with "&", "=", "+", "#" and a blank cannot break out of the record.
-    Contact k;
-    k.band = "20M";
-    k.call = "N0CALL";
-    k.mode = "SSB";
-    k.date = "2025/08/19";
-    k.time = "15:30";
-    k.rstSent = "59";
+    const Contact k = sampleContact();
     const QString record = uploadRecord({"EA4ABC", "a&b=c+d #e"}, k, "TNX 73");
     const QUrl url = uploadUrl(kHost, record);
     EXPECT_EQ(url.path(), "/qslcard/importADIF.cfm");
