@@ -55,26 +55,23 @@ void mirrorMainView(MainView &view, EntryPanel &entry, const MainViewControls &c
             if (a)
                 a->setEnabled(true);
     });
-    if (c.ComboBox1) {
-        QObject::connect(&view, &MainView::bandsChanged, context, [c, told](const QStringList &items, const QString &sel) {
-            fill(c.ComboBox1, items, sel);
-            told(F::Band, c.ComboBox1);
+    // The band and mode lists: filled when the log's lists change, set when one is chosen.
+    using ListChanged = void (MainView::*)(const QStringList &, const QString &);
+    using Chosen = void (MainView::*)(const QString &);
+    auto followList = [&view, context, told](QComboBox *box, F field, ListChanged changed, Chosen chosen) {
+        if (!box)
+            return;
+        QObject::connect(&view, changed, context, [box, field, told](const QStringList &items, const QString &sel) {
+            fill(box, items, sel);
+            told(field, box);
         });
-        QObject::connect(&view, &MainView::bandChosen, context, [c, told](const QString &band) {
-            setComboText(c.ComboBox1, band, ComboSignals::Blocked);
-            told(F::Band, c.ComboBox1);
+        QObject::connect(&view, chosen, context, [box, field, told](const QString &text) {
+            setComboText(box, text, ComboSignals::Blocked);
+            told(field, box);
         });
-    }
-    if (c.ComboBox2) {
-        QObject::connect(&view, &MainView::modesChanged, context, [c, told](const QStringList &items, const QString &sel) {
-            fill(c.ComboBox2, items, sel);
-            told(F::Mode, c.ComboBox2);
-        });
-        QObject::connect(&view, &MainView::modeChosen, context, [c, told](const QString &mode) {
-            setComboText(c.ComboBox2, mode, ComboSignals::Blocked);
-            told(F::Mode, c.ComboBox2);
-        });
-    }
+    };
+    followList(c.ComboBox1, F::Band, &MainView::bandsChanged, &MainView::bandChosen);
+    followList(c.ComboBox2, F::Mode, &MainView::modesChanged, &MainView::modeChosen);
     if (c.ComboBox3)
         QObject::connect(&view, &MainView::operatorChosen, context, [c, told](const QString &op) {
             setComboText(c.ComboBox3, op, ComboSignals::Blocked);
