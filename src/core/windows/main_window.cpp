@@ -380,9 +380,8 @@ bool TForm1::guarda(const QString &key, const QString &value)
     if (m_config->grabakey(key, value))
         return true;
     // Reported once per operation; the operation goes on with the other settings.
-    if (m_writeFailures++ == 0 && app().prompter)
-        app().prompter->message(QStringLiteral("No se ha podido guardar la configuración (") + key
-                                + QStringLiteral("): ") + m_config->lastError());
+    if (m_writeFailures++ == 0)
+        zvk::saySettingNotSaved(key, m_config->lastError());
     return false;
 }
 

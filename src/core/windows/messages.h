@@ -19,6 +19,12 @@ inline void sayLogNotSaved(const QString &path, const QString &error)
         + QString::fromUtf8(". El fichero anterior se conserva.\n") + error);
 }
 
+// A setting that could not be written to the configuration file.
+inline void saySettingNotSaved(const QString &key, const QString &error)
+{
+    say(QStringLiteral("No se ha podido guardar la configuración (") + key + QStringLiteral("): ") + error);
+}
+
 inline bool askYes(const QString &text)
 {
     Prompter *p = app().prompter;

@@ -4,6 +4,7 @@
 // service keeps to this machine; and the logs folder they bring log books into.
 #include "core/config_store.h"
 #include "core/windows/forms.h"
+#include "core/windows/messages.h"
 #include "platform/data_folder.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
@@ -43,9 +44,8 @@ inline bool guardaAjuste(const QString &key, const QString &value)
         told = false;
         return true;
     }
-    if (!told && app().prompter)
-        app().prompter->message(QStringLiteral("No se ha podido guardar la configuración (") + key
-                                + QStringLiteral("): ") + app().config->lastError());
+    if (!told)
+        saySettingNotSaved(key, app().config->lastError());
     told = true;
     return false;
 }
