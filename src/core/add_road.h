@@ -40,7 +40,6 @@
 #include <QObject>
 #include <QString>
 #include <deque>
-#include <functional>
 
 namespace zvk {
 
