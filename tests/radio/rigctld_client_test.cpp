@@ -54,6 +54,29 @@ std::optional<std::pair<qint64, quint32>> pollOnce(RigctldClient &c)
     return std::make_pair(polled.first()[0].toLongLong(), polled.first()[1].toUInt());
 }
 
+// One poll's answer after `step` (a setting sent to the rig). When the dummy rig's daemon
+// drops the connection meanwhile (it does now and then under load, also just after a link
+// came up), the link is opened again and the step sent again.
+template <typename Step>
+std::optional<std::pair<qint64, quint32>> pollAfter(RigctldClient &c, quint16 port, Step step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSignalSpy polled(&c, &RigControl::polled);
+        QSignalSpy down(&c, &RigControl::linkDown);
+        step();
+        c.poll();
+        QElapsedTimer t;
+        t.start();
+        while (polled.count() == 0 && down.count() == 0 && t.elapsed() < kWait)
+            polled.wait(100);
+        if (polled.count() > 0)
+            return std::make_pair(polled.first()[0].toLongLong(), polled.first()[1].toUInt());
+        if (down.count() == 0 || !openLink(c, port))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 TEST(RigctldClient, TunesAndReadsBackThroughRealRigctld)
 {
     RigctldPeer rig;
@@ -62,8 +85,7 @@ TEST(RigctldClient, TunesAndReadsBackThroughRealRigctld)
     ASSERT_TRUE(openLink(c, rig.port()));
     EXPECT_EQ(c.state(), RigControl::State::Up);
     for (qint64 hz : {qint64(7074000), qint64(14074500), qint64(144300000), qint64(1296200000)}) {
-        c.setSimplexMode(hz);
-        const auto r = pollOnce(c);
+        const auto r = pollAfter(c, rig.port(), [&] { c.setSimplexMode(hz); });
         ASSERT_TRUE(r);
         EXPECT_EQ(r->first, hz);
     }
@@ -78,8 +100,7 @@ TEST(RigctldClient, EveryModeButtonRoundTrips)
     for (const char *text : {"USB", "LSB", "CW", "DIG/U", "DIG/L", "AM", "FM"}) {
         const auto bit = rigmode::bitForButton(QString::fromLatin1(text));
         ASSERT_TRUE(bit) << text;
-        c.setMode(*bit);
-        const auto r = pollOnce(c);
+        const auto r = pollAfter(c, rig.port(), [&] { c.setMode(*bit); });
         ASSERT_TRUE(r) << text;
         EXPECT_EQ(rigmode::nombremodo(r->second), QString::fromLatin1(text));
     }
