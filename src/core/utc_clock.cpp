@@ -1,5 +1,6 @@
 #include "core/utc_clock.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -58,6 +59,68 @@ std::optional<qint64> contactUnixTime(const QString &date, const QString &time, 
     const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const qint64 days = era * 146097 + doe - 719468;
     return days * 86400 + std::min(*h, 23) * 3600 + std::min(*mi, 59) * 60;
+}
+
+namespace {
+
+bool digitsOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return !text.isEmpty();
+}
+
+// The parts of `text` when it is `parts` runs of `width` digits, either side by side or
+// with one separator character between them (the same one throughout).
+std::optional<QStringList> digitParts(QStringView text, const std::initializer_list<int> &widths)
+{
+    int plain = 0;
+    for (const int w : widths)
+        plain += w;
+    const int separated = plain + int(widths.size()) - 1;
+    if (text.size() != plain && text.size() != separated)
+        return std::nullopt;
+    const bool withSeparators = text.size() == separated;
+    QStringList out;
+    qsizetype at = 0;
+    QChar separator;
+    for (const int w : widths) {
+        if (at > 0 && withSeparators) {
+            const QChar s = text[at];
+            if (s.isDigit() || (!separator.isNull() && s != separator))
+                return std::nullopt;
+            separator = s;
+            ++at;
+        }
+        const QStringView part = text.sliced(at, w);
+        if (!digitsOnly(part))
+            return std::nullopt;
+        out << part.toString();
+        at += w;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> receivedDate(const QString &text)
+{
+    const std::optional<QStringList> p = digitParts(QStringView(text).trimmed(), {4, 2, 2});
+    if (!p)
+        return std::nullopt;
+    return p->join(QLatin1Char('/'));
+}
+
+std::optional<QString> receivedTime(const QString &text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    std::optional<QStringList> p = digitParts(t, {2, 2});
+    if (!p)
+        p = digitParts(t, {2, 2, 2});
+    if (!p)
+        return std::nullopt;
+    return p->at(0) + QLatin1Char(':') + p->at(1);
 }
 
 QString damehorautc(const QDateTime &utc)

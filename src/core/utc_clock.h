@@ -23,6 +23,16 @@ std::optional<QDateTime> utcMoment(const QString &date, const QString &time);
 // hour above 23 becomes 23 and a minute above 59 becomes 59; parts that still make no date
 // (a month or day of 0, 31 April) give `nowUtc` itself. The date and time texts are not
 // changed by this. nullopt only when a part is not digits.
+// A date another program or station sent, as the log's date field "yyyy/mm/dd": ADIF's
+// "yyyymmdd" or a date field's own "yyyy-mm-dd" (any one character between the parts).
+// Parts out of range (2300/13/40) are kept as they came, for the operator to correct;
+// contactUnixTime brings them in for the contact's moment. nullopt when a part is not
+// digits or the text has another shape.
+std::optional<QString> receivedDate(const QString &text);
+// A time sent likewise, as the log's "hh:nn": "hhmm", "hhmmss", "hh:nn" or "hh:nn:ss"
+// (seconds dropped); out-of-range parts (25:61) kept; nullopt as for the date.
+std::optional<QString> receivedTime(const QString &text);
+
 std::optional<qint64> contactUnixTime(const QString &date, const QString &time,
                                       const QDateTime &nowUtc = QDateTime::currentDateTimeUtc());
 

@@ -320,20 +320,19 @@ std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *e
     c.frequency = up("FREQ").remove(QLatin1Char(',')).left(9);
     if (!isFrequencyText(c.frequency))
         return fail(QStringLiteral("Frecuencia no válida: %1").arg(c.frequency));
+    // The date and time fields' texts ("yyyy/mm/dd", "hh:nn"), or ADIF's "yyyymmdd" and
+    // "hhmm[ss]" as other programs write them; both kept in the log's form.
     const QString date = up("QSO_DATE"), time = up("TIME_ON");
-    const std::optional<qint64> seconds = contactUnixTime(date, time);
+    const std::optional<QString> dateText = receivedDate(date), timeText = receivedTime(time);
+    const std::optional<qint64> seconds =
+        dateText && timeText ? contactUnixTime(*dateText, *timeText) : std::nullopt;
     if (!seconds)
         return fail(QStringLiteral("Fecha u hora no válida: %1 %2").arg(date, time));
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc());
-    c.moment = moment;
-    if (utcMoment(date, time)) {
-        c.date = moment.toString(QStringLiteral("yyyy/MM/dd"));
-        c.time = moment.toString(QStringLiteral("HH:mm"));
-    } else {
-        // Kept as it came, for the operator to correct.
-        c.date = date.left(10);
-        c.time = time.left(5);
-    }
+    c.moment = QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc());
+    // Out of range (month 13, 25:61) they are kept as they came, for the operator to
+    // correct; the moment is the nearest one.
+    c.date = *dateText;
+    c.time = *timeText;
     return c;
 }
 

@@ -64,7 +64,8 @@ private:
 
 // A contact received over the link is a TimedContact (core/contact.h; its row unused),
 // in the log's forms: call, band, mode and reports
-// upper-cased as the record carries them, date "yyyy/mm/dd", time "hh:mm", frequency the
+// upper-cased as the record carries them, date "yyyy/mm/dd", time "hh:mm" (read from the
+// date and time fields' texts or from ADIF's "yyyymmdd" and "hhmm[ss]"), frequency the
 // sender's log column (kHz) without thousands commas. A date or time out of range (month
 // 13, 25:61) is kept as it came for the log's date and time cells, so that the operator
 // can correct it; `moment` is then the nearest one: a year above 2199 becomes this year,

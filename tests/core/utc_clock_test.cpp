@@ -54,3 +54,24 @@ TEST(ContactUnixTime, NowIsTakenAsUtcWhateverZoneItComesIn)
     EXPECT_EQ(contactUnixTime("2300/01/01", "00:00", east), utc(2026, 1, 1, 0, 0));
     EXPECT_EQ(contactUnixTime("2024/00/01", "00:00", east), now.toSecsSinceEpoch());
 }
+
+// Dates and times other programs send, in the log's forms; only shapes that are no date or
+// time are refused, parts out of range are kept.
+TEST(ReceivedDateTime, AdifAndFieldFormsInTheLogsForm)
+{
+    const std::pair<const char *, std::optional<QString>> dates[] = {
+        {"20240101", "2024/01/01"},   {"2024/01/01", "2024/01/01"}, {"2024-01-01", "2024/01/01"},
+        {"23001340", "2300/13/40"},   {" 20240101 ", "2024/01/01"}, {"2024/01-01", std::nullopt},
+        {"2024011", std::nullopt},    {"202401011", std::nullopt},  {"2024x101", std::nullopt},
+        {"2024/0a/01", std::nullopt}, {"", std::nullopt},           {"2024101/01", std::nullopt},
+    };
+    for (const auto &[in, want] : dates)
+        EXPECT_EQ(receivedDate(in), want) << in;
+    const std::pair<const char *, std::optional<QString>> times[] = {
+        {"1200", "12:00"},      {"120059", "12:00"},   {"12:00", "12:00"},   {"12:00:59", "12:00"},
+        {"2561", "25:61"},      {"125", std::nullopt}, {"12a0", std::nullopt}, {"12:0", std::nullopt},
+        {"12:00-59", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &[in, want] : times)
+        EXPECT_EQ(receivedTime(in), want) << in;
+}

@@ -146,6 +146,26 @@ TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
         EXPECT_EQ(c->moment.toString("MM/dd HH:mm"), e.moment);
         EXPECT_EQ(c->comment, "A  B");
     }
+    // ADIF's own forms, as other programs write them, in the log's form.
+    const struct
+    {
+        const char *date, *time, *wantDate, *wantTime, *moment;
+    } adifForms[] = {
+        {"20240101", "1200", "2024/01/01", "12:00", "2024/01/01 12:00"},
+        {"20240101", "120059", "2024/01/01", "12:00", "2024/01/01 12:00"},
+        {"20241340", "2561", "2024/13/40", "25:61", "2024/12/31 23:59"},
+    };
+    for (const auto &f : adifForms) {
+        SCOPED_TRACE(f.time);
+        const QByteArray r = QByteArray("<COMMAND:3>Log <CALL:5>EA1AA <QSO_DATE:8>") + f.date + "<TIME_ON:"
+                             + QByteArray::number(qstrlen(f.time)) + ">" + f.time + "<EOR>";
+        QString why;
+        const std::optional<TimedContact> c = readLinkRecord(r, &why);
+        ASSERT_TRUE(c) << why.toStdString();
+        EXPECT_EQ(c->date, f.wantDate);
+        EXPECT_EQ(c->time, f.wantTime);
+        EXPECT_EQ(c->moment.toString("yyyy/MM/dd HH:mm"), f.moment);
+    }
     EXPECT_EQ(linkMessageKind("<COMMAND:4>Nope <EOR>"), LinkMessageKind::OtherCommand);
     EXPECT_EQ(linkMessageKind("ZVDesktop"), LinkMessageKind::GridRequest);
     EXPECT_EQ(linkMessageKind("<NOMBRE:6>nombre"), LinkMessageKind::NameExchange);
