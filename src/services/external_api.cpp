@@ -1,14 +1,13 @@
 #include "services/external_api.h"
 
+#include "core/utc_clock.h"
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
 #include "services/received_fields.h"
 #include "services/udp_listener.h"
 
-#include <QDate>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTime>
 
 namespace zvk::services {
 
@@ -48,19 +47,79 @@ std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *erro
             return fail(QStringLiteral("Frecuencia no válida: %1").arg(f));
         c.frequency = freq::adifFreqToKhz(f, c.band);
     }
+    // Dates and times out of range (2300/13/40, 25:61) are kept as they came, as the import
+    // and the station link keep them; only parts that are not digits refuse the record.
     if (const QString d = up("QSO_DATE"); !d.isEmpty()) {
-        const QDate date = QDate::fromString(d, QStringLiteral("yyyyMMdd"));
-        if (!date.isValid())
+        const std::optional<QString> date = receivedDate(d);
+        if (!date)
             return fail(QStringLiteral("Fecha no válida: %1").arg(d));
-        c.date = date.toString(QStringLiteral("yyyy/MM/dd"));
+        c.date = *date;
     }
     if (const QString t = up("TIME_ON"); !t.isEmpty()) {
-        const QTime time = QTime::fromString(t.left(4), QStringLiteral("HHmm"));
-        if (t.size() < 4 || !time.isValid())
+        const std::optional<QString> time = receivedTime(t);
+        if (!time)
             return fail(QStringLiteral("Hora no válida: %1").arg(t));
-        c.time = time.toString(QStringLiteral("HH:mm"));
+        c.time = *time;
     }
     return c;
+}
+
+namespace {
+
+// A big-endian unsigned 32-bit number at `at`, moving past it.
+std::optional<quint32> takeU32(QByteArrayView d, qsizetype &at)
+{
+    if (d.size() - at < 4)
+        return std::nullopt;
+    const auto *p = reinterpret_cast<const uchar *>(d.data() + at);
+    at += 4;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// A serialised byte array (length, then the bytes; 0xffffffff is a null one).
+std::optional<QByteArray> takeBytes(QByteArrayView d, qsizetype &at)
+{
+    const std::optional<quint32> n = takeU32(d, at);
+    if (!n)
+        return std::nullopt;
+    if (*n == 0xffffffffu)
+        return QByteArray();
+    if (qint64(*n) > d.size() - at)
+        return std::nullopt;
+    const QByteArray out = d.sliced(at, qsizetype(*n)).toByteArray();
+    at += qsizetype(*n);
+    return out;
+}
+
+constexpr quint32 kWsjtxMagic = 0xadbccbda;
+constexpr quint32 kWsjtxLoggedAdif = 12;
+
+bool holdsCallField(const QByteArray &d)
+{
+    for (qsizetype at = d.indexOf('<'); at >= 0 && d.size() - at >= 6; at = d.indexOf('<', at + 1))
+        if (adif::sameName(QByteArrayView(d).sliced(at + 1, 4), "CALL") && d[at + 5] == ':')
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<QByteArray> datagramRecord(const QByteArray &datagram)
+{
+    qsizetype at = 0;
+    if (takeU32(datagram, at) == kWsjtxMagic) {
+        const std::optional<quint32> schema = takeU32(datagram, at);
+        const std::optional<quint32> type = takeU32(datagram, at);
+        if (!schema || type != kWsjtxLoggedAdif || !takeBytes(datagram, at)) // the sender's id
+            return std::nullopt;
+        const std::optional<QByteArray> adif = takeBytes(datagram, at);
+        if (!adif || !holdsCallField(*adif))
+            return std::nullopt;
+        return *adif;
+    }
+    if (!holdsCallField(datagram))
+        return std::nullopt;
+    return datagram;
 }
 
 ExternalApi::ExternalApi(QObject *parent) : QObject(parent)
@@ -223,7 +282,10 @@ void ExternalApi::readDatagrams()
     if (!listener)
         return;
     for (const QByteArray &d : listener->take()) {
-        handle(d);
+        const std::optional<QByteArray> record = datagramRecord(d);
+        if (!record)
+            continue;
+        handle(*record);
         if (m_udp != listener) // the handler closed the interface
             return;
     }

@@ -35,6 +35,13 @@ class UdpListener;
 // nullopt with `error` set when the record has no call, a broken field or a bad date/time.
 std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *error = nullptr);
 
+// The record a UDP datagram carries, or nullopt for a datagram that carries none and is
+// ignored without a word. Digital-mode programs (WSJT-X, JTDX) send their binary messages
+// (magic 0xadbccbda: heartbeats, status, decodes, "QSO logged"...) to the port they are
+// pointed at: only "Logged ADIF" (type 12) holds a record, its ADIF text. Any other
+// datagram is a record when it holds a CALL field.
+std::optional<QByteArray> datagramRecord(const QByteArray &datagram);
+
 class ExternalApi : public QObject
 {
     Q_OBJECT

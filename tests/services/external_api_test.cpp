@@ -5,6 +5,8 @@
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -72,8 +74,10 @@ TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
 {
     const char *bad[] = {
         "<band:3>20M <mode:3>FT8 <eor>",              // no call
-        "<call:5>ea4zz <qso_date:8>20251340 <eor>",   // no such date
-        "<call:5>ea4zz <time_on:4>2561 <eor>",        // no such time
+        "<call:5>ea4zz <qso_date:8>2025x340 <eor>",   // a date that is not digits
+        "<call:5>ea4zz <qso_date:7>2025134 <eor>",    // too short to be a date
+        "<call:5>ea4zz <time_on:4>25a1 <eor>",        // a time that is not digits
+        "<call:5>ea4zz <time_on:3>101 <eor>",
         "<call:5>ea4zz <freq:3>abc <eor>",            // no frequency
         "<call:x>ea4zz <eor>",                        // broken length
         "no adif at all",
@@ -84,6 +88,32 @@ TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
         QString why;
         EXPECT_FALSE(readExternalRecord(QByteArray(b), &why));
         EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+// Dates and times out of range are kept as they came, as the import and the station link
+// keep them; a time with seconds or separators is read too.
+TEST(ExternalRecord, EdgeDatesAndTimesAreKeptAsTheyCame)
+{
+    const struct
+    {
+        const char *date, *time, *wantDate, *wantTime;
+    } cases[] = {
+        {"23001340", "2561", "2300/13/40", "25:61"},
+        {"20240229", "235959", "2024/02/29", "23:59"},
+        {"20250001", "0000", "2025/00/01", "00:00"},
+        {"2025-08-19", "10:05", "2025/08/19", "10:05"},
+        {"20250819", "10:05:30", "2025/08/19", "10:05"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.date);
+        const QByteArray r = QByteArray("<call:5>ea4zz <qso_date:") + QByteArray::number(qstrlen(k.date)) + ">" + k.date
+                             + " <time_on:" + QByteArray::number(qstrlen(k.time)) + ">" + k.time + " <eor>";
+        QString why;
+        const std::optional<Contact> c = readExternalRecord(r, &why);
+        ASSERT_TRUE(c) << why.toStdString();
+        EXPECT_EQ(c->date, k.wantDate);
+        EXPECT_EQ(c->time, k.wantTime);
     }
 }
 
@@ -235,16 +265,119 @@ TEST_F(Listeners, UdpDatagramIsOneRecordWithOrWithoutEor)
 {
     QUdpSocket peer;
     peer.writeDatagram(kFt8.left(kFt8.size() - 5), QHostAddress::LocalHost, api.udpPort());
+    peer.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort()); // no call: ignored
+    peer.writeDatagram("<call:0> <mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort()); // an empty call
     peer.writeDatagram("<call:5>ea4zz <mode:4>MFSK <submode:3>FT4 <eor>", QHostAddress::LocalHost, api.udpPort());
-    peer.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, api.udpPort());
-    ASSERT_TRUE(waitUntil([&] { return received.size() + refused.size() == 3; }));
-    ASSERT_EQ(received.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
     const Contact a = received.at(0).at(0).value<Contact>();
     const Contact b = received.at(1).at(0).value<Contact>();
     EXPECT_EQ(a.call, "N0CALL");
     EXPECT_EQ(a.frequency, "14074.15");
     EXPECT_EQ(b.mode, "FT4");
-    EXPECT_EQ(refused.size(), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(), "Registro sin indicativo");
+}
+
+namespace {
+
+// WSJT-X's and JTDX's UDP messages as their NetworkMessage format writes them: a Qt data
+// stream (version 5.4, big-endian) of the magic, the schema, the type and the sender's id,
+// then the type's fields.
+class WsjtxMessage
+{
+public:
+    explicit WsjtxMessage(quint32 type) : m_out(&m_bytes, QIODevice::WriteOnly)
+    {
+        m_out.setVersion(QDataStream::Qt_5_4);
+        m_out << quint32(0xadbccbda) << quint32(2) << type;
+        text("WSJT-X");
+    }
+    WsjtxMessage &text(const QByteArray &utf8)
+    {
+        m_out << utf8;
+        return *this;
+    }
+    template <class T>
+    WsjtxMessage &put(const T &value)
+    {
+        m_out << value;
+        return *this;
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_out;
+};
+
+QList<QByteArray> wsjtxTraffic()
+{
+    const QDateTime on(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    return {
+        WsjtxMessage(0).put(quint32(3)).text("2.6.1").text("a1b2c3").bytes(), // heartbeat
+        WsjtxMessage(1) // status, with a DX call that holds the letters CALL
+            .put(quint64(14074000)).text("FT8").text("N0CALL").text("-10").text("FT8")
+            .put(true).put(false).put(true).put(quint32(1500)).put(quint32(1200))
+            .text("EA4ZZZ").text("IN80").text("FN42").put(false).text("").put(false)
+            .put(quint8(0)).put(quint32(10)).put(quint32(15)).text("Default").text("N0CALL EA4ZZZ -10")
+            .bytes(),
+        WsjtxMessage(2) // decode
+            .put(true).put(QTime(12, 0, 15)).put(qint32(-12)).put(0.3).put(quint32(1234)).text("~")
+            .text("CQ N0CALL FN42").put(false).put(false)
+            .bytes(),
+        WsjtxMessage(5) // QSO logged: the same contact as the "Logged ADIF" that follows it
+            .put(on.addSecs(60)).text("N0CALL").text("FN42").put(quint64(14074000)).text("FT8").text("-10")
+            .text("-12").text("100").text("").text("").put(on).text("EA4ZZZ").text("EA4ZZZ").text("IN80")
+            .text("").text("").text("")
+            .bytes(),
+        WsjtxMessage(3).put(true).bytes(), // clear
+        QByteArray::fromHex("adbccbda"), // cut short
+    };
+}
+
+QByteArray wsjtxLoggedAdif()
+{
+    return WsjtxMessage(12)
+        .text("\n<adif_ver:5>3.1.0\n<programid:6>WSJT-X\n<EOH>\n<call:6>N0CALL <gridsquare:4>FN42 <mode:3>FT8 "
+              "<rst_sent:3>-10 <rst_rcvd:3>-12 <qso_date:8>20240101 <time_on:6>120000 <qso_date_off:8>20240101 "
+              "<time_off:6>120100 <band:3>20m <freq:9>14.075500 <station_callsign:6>EA4ZZZ "
+              "<my_gridsquare:4>IN80 <comment:5>hello <EOR>")
+        .bytes();
+}
+
+} // namespace
+
+TEST(ExternalDatagram, OnlyLoggedAdifOfWsjtxHoldsARecord)
+{
+    for (const QByteArray &d : wsjtxTraffic())
+        EXPECT_FALSE(datagramRecord(d)) << d.toHex().toStdString();
+    const std::optional<QByteArray> record = datagramRecord(wsjtxLoggedAdif());
+    ASSERT_TRUE(record);
+    QString why;
+    const std::optional<Contact> c = readExternalRecord(*record, &why);
+    ASSERT_TRUE(c) << why.toStdString();
+    EXPECT_EQ(c->call, "N0CALL");
+    EXPECT_EQ(c->date, "2024/01/01");
+    EXPECT_EQ(c->time, "12:00");
+    EXPECT_EQ(c->locator, "FN42");
+    EXPECT_EQ(c->frequency, "14075.5");
+    EXPECT_EQ(datagramRecord("<band:3>20M <eor>"), std::nullopt);
+    EXPECT_EQ(datagramRecord("<Call:5>EA4ZZ"), QByteArray("<Call:5>EA4ZZ"));
+}
+
+// A session of WSJT-X sending to the interface: heartbeats, status, decodes and "QSO
+// logged" pass without a word; the "Logged ADIF" message is the one contact.
+TEST_F(Listeners, WsjtxTrafficOverUdpAddsTheLoggedContactOnly)
+{
+    QUdpSocket wsjtx;
+    for (int round = 0; round < 3; ++round)
+        for (const QByteArray &d : wsjtxTraffic())
+            wsjtx.writeDatagram(d, QHostAddress::LocalHost, api.udpPort());
+    wsjtx.writeDatagram(wsjtxLoggedAdif(), QHostAddress::LocalHost, api.udpPort());
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(call(0), "N0CALL");
+    EXPECT_EQ(received.at(0).at(0).value<Contact>().comment, "HELLO");
+    EXPECT_EQ(refused.size(), 0);
 }
 
 TEST_F(Listeners, ClosingStopsListening)
