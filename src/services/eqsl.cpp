@@ -111,17 +111,24 @@ QUrl downloadUrl(const QUrl &host, const QString &link)
     return services::requestUrl(host, QStringLiteral("/qslcard/") + link, {});
 }
 
-std::vector<PanelRow> readDownload(const QByteArray &raw)
+std::vector<PanelRow> readDownload(const QByteArray &raw, int *skipped)
 {
     std::vector<PanelRow> rows;
+    if (skipped)
+        *skipped = 0;
     const adif::Text text = adif::prepare(raw);
     adif::Scanner scanner(text);
     if (!scanner.hasHeader())
         return rows; // eQSL's files always carry a header; without one nothing is read
     adif::Record record;
     while (scanner.next(record)) {
-        if (!record.ok())
-            break; // a length that cannot be read ends the reading, keeping the rows so far
+        if (!record.ok()) {
+            // A length that cannot be read (not a number, or running past the record's
+            // <EOR>) spoils that record only: the reading goes on with the next one.
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
         const QHash<QString, QString> v = scanner.values(record);
         auto value = [&v](const char *name, const char *fallback) {
             const auto it = v.constFind(QString::fromLatin1(name));

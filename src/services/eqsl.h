@@ -77,9 +77,9 @@ struct PanelRow
     QStringList cells() const { return {call, dateTime, band, mode, rst, message}; }
 };
 // Reads the records after the header (through the ADIF tag scanner): values upper-cased,
-// records without CALL skipped; a record whose length cannot be read ends the reading
-// with the rows read so far.
-std::vector<PanelRow> readDownload(const QByteArray &adif);
+// records without CALL skipped; a record whose length cannot be read (not a number, or
+// running past its <EOR>) is skipped and counted in `skipped`, and the reading goes on.
+std::vector<PanelRow> readDownload(const QByteArray &adif, int *skipped = nullptr);
 // Newest first (column 1 descending); stable.
 void sortNewestFirst(std::vector<PanelRow> &rows);
 

@@ -146,9 +146,21 @@ TEST(EqslPanel, DownloadReadIntoRows)
     const auto blank = readDownload("<EOH><CALL:0><QSO_DATE:8>20250101<EOR><CALL:2>  <EOR><CALL:4>EA1A<EOR>");
     ASSERT_EQ(blank.size(), 1u);
     EXPECT_EQ(blank[0].call, "EA1A");
-    // A type indicator is read; a length that is not a number ends the reading with the
-    // rows read so far.
-    EXPECT_EQ(readDownload("<EOH><CALL:4>EA1A<EOR><CALL:4:S>EA2B<EOR><CALL:x>EA3C<EOR><CALL:4>EA4D<EOR>").size(), 2u);
+    // A type indicator is read; a length that is not a number, or runs past its record's
+    // <EOR>, skips that record and is counted, and the records after it are read.
+    int skipped = -1;
+    const auto damaged =
+        readDownload("<EOH><CALL:4>EA1A<EOR><CALL:4:S>EA2B<EOR><CALL:x>EA3C<EOR><CALL:4>EA4D<EOR>", &skipped);
+    ASSERT_EQ(damaged.size(), 3u);
+    EXPECT_EQ(damaged[2].call, "EA4D");
+    EXPECT_EQ(skipped, 1);
+    const auto inbox = readDownload(recorded("inbox_damaged.adi").toUtf8(), &skipped);
+    ASSERT_EQ(inbox.size(), 3u);
+    EXPECT_EQ(inbox[1].call, "DL1ABC");
+    EXPECT_EQ(inbox[2].call, "F5XYZ");
+    EXPECT_EQ(skipped, 1);
+    readDownload(recorded("inbox.adi").toUtf8(), &skipped);
+    EXPECT_EQ(skipped, 0);
 
     auto sorted = rows;
     sortNewestFirst(sorted);

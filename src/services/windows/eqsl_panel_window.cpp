@@ -188,12 +188,17 @@ void TForm26::mailboxPage(const QString &page, int generation)
     m_mailbox.get(eqsl::downloadUrl(host, link), 0, [this, generation](const services::HttpReply &r) {
         if (generation != m_generation || !r.ok)
             return;
-        m_records = eqsl::readDownload(r.body);
+        int skipped = 0;
+        m_records = eqsl::readDownload(r.body, &skipped);
         eqsl::sortNewestFirst(m_records);
         fillGrid();
         Label14->hide();
         Timer1->stop();
         cierraCaja();
+        if (skipped > 0)
+            say(QStringLiteral("El fichero de eQSL tiene %1 registro(s) dañado(s) que no se muestran; "
+                               "el resto se ha leído.")
+                    .arg(skipped));
     });
 }
 

@@ -213,6 +213,27 @@ TEST_F(Panel, MarksAreSavedToTheGridFileAtOnce)
     EXPECT_EQ(onDisk(2), "Y");
 }
 
+// An inbox with a damaged record in its middle: the records after it are listed and
+// can be marked, and the operator is told how many were left out.
+TEST_F(Panel, DamagedRecordOfAnInboxIsSkippedAndTold)
+{
+    peer.replyRecorded("/qslcard/downloadedfiles/a1b2c3d4.adi", "inbox_damaged.adi");
+    panel.show();
+    waitFor([&] { return panel.StringGrid1->rowCount() == 4 && !panel.Timer1->isActive(); }, 20000);
+    ASSERT_EQ(panel.StringGrid1->rowCount(), 4);
+    EXPECT_EQ(gridRow(0).value(0), "DL1ABC");
+    EXPECT_EQ(gridRow(1).value(0), "F5XYZ");
+    EXPECT_EQ(gridRow(2).value(0), "EA4ZZ");
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last(),
+              "El fichero de eQSL tiene 1 registro(s) dañado(s) que no se muestran; el resto se ha leído.");
+    selectMailbox(2); // "Confirmadas"
+    waitFor([&] { return peer.requests().size() >= 4 && !panel.Timer1->isActive(); }, 20000);
+    click(panel.Button1);
+    EXPECT_EQ(prompter.messages.last(), "Se han marcado 2 nuevos QSOs confirmados.");
+    EXPECT_EQ(ctx.logBook().grid().cell(logcol::EqslRc, 2), "Y"); // DL1ABC, after the damaged record
+}
+
 TEST_F(Panel, WrongPasswordPageClosesThePanel)
 {
     peer.replyRecorded("/qslcard/DownloadInBox.cfm", "inbox_bad_password.html");
