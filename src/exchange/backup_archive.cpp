@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -34,6 +37,45 @@ QString openError(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&e));
     zip_error_fini(&e);
     return text;
+}
+
+// Why an archive could not be opened, as the operator reads it.
+QString openErrorText(int code)
+{
+    switch (code) {
+    case ZIP_ER_NOENT: return QStringLiteral("el fichero no existe");
+    case ZIP_ER_OPEN: return QStringLiteral("no se puede abrir el fichero");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return QStringLiteral("error de lectura del fichero");
+    case ZIP_ER_NOZIP: return QStringLiteral("no es una copia de seguridad (no es un fichero ZIP)");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC: return QStringLiteral("la copia está dañada");
+    case ZIP_ER_MEMORY: return QStringLiteral("no hay memoria suficiente");
+    case ZIP_ER_MULTIDISK: return QStringLiteral("copias en varios volúmenes no admitidas");
+    default: return QStringLiteral("error al leer la copia (%1)").arg(openError(code));
+    }
+}
+
+// An entry's name for messages and listings: control characters as '?'.
+QString printable(QString name)
+{
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    return name;
+}
+
+// The name as stored in the archive, shown printable, when it holds a control byte (an
+// archive may say its names are in a code page that shows those bytes as symbols).
+std::optional<QString> nameWithControls(zip_t *za, zip_uint64_t i)
+{
+    const char *raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return QStringLiteral("#%1").arg(i);
+    for (const char *p = raw; *p; ++p)
+        if (uchar(*p) < 0x20 || uchar(*p) == 0x7F)
+            return printable(QString::fromUtf8(raw));
+    return std::nullopt;
 }
 
 struct ZipCloser
@@ -131,7 +173,13 @@ bool isLogBookFileName(const QString &name)
     if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            return false;
+        // Control and format characters (line breaks, DEL, the C1 range, direction
+        // overrides) and characters that stand for undecodable bytes.
+        const QChar::Category k = c.category();
+        if (k == QChar::Other_Control || k == QChar::Other_Format || k == QChar::Other_Surrogate
+            || k == QChar::Other_NotAssigned || c == QChar::ReplacementCharacter)
             return false;
     }
     return true;
@@ -248,26 +296,54 @@ QStringList moveLogBookFiles(const QString &stagingDir, const QStringList &names
     return moved;
 }
 
+QString Refusal::text() const
+{
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("not-a-log-book-file"), QStringLiteral("no es un fichero de libro de guardia")},
+        {QStringLiteral("control-characters"), QStringLiteral("nombre con caracteres de control")},
+        {QStringLiteral("link"), QStringLiteral("es un enlace")},
+        {QStringLiteral("folder"), QStringLiteral("es una carpeta")},
+        {QStringLiteral("encrypted"), QStringLiteral("está cifrado")},
+        {QStringLiteral("too-large"), QStringLiteral("demasiado grande para un libro de guardia")},
+        {QStringLiteral("too-compressed"),
+         QStringLiteral("comprimido mucho más que cualquier libro de guardia (posible bomba ZIP)")},
+        {QStringLiteral("duplicate"), QStringLiteral("nombre repetido en la copia; se ha recuperado el primero")},
+        {QStringLiteral("unreadable"), QStringLiteral("no se puede leer")},
+        {QStringLiteral("damaged"), QStringLiteral("está dañado")},
+        {QStringLiteral("cannot-write"), QStringLiteral("no se ha podido escribir")},
+        {QStringLiteral("pair-refused"), QStringLiteral("el otro fichero de su libro de guardia no se ha recuperado")},
+        {QStringLiteral("cannot-move"), QStringLiteral("no se ha podido colocar en la carpeta de logs")},
+    };
+    return texts.value(reason, reason);
+}
+
 RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir, const Limits &limits)
 {
     RestoreResult result;
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za) {
-        result.error = openError(code);
+    auto fail = [&result](const QString &error, const QString &text) {
+        result.error = error;
+        result.errorText = text;
         return result;
-    }
+    };
+    int code = 0;
+    const QByteArray path = QFile::encodeName(archivePath);
+    zip_t *za = zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // A name written twice makes the whole archive inconsistent to the strict check; its
+    // entries are still sound, and each is checked below (a repeated name is taken once).
+    if (!za && code == ZIP_ER_EXISTS)
+        za = zip_open(path.constData(), ZIP_RDONLY, &code);
+    if (!za)
+        return fail(openError(code), openErrorText(code));
     std::unique_ptr<zip_t, ZipCloser> guard(za);
     if (!QDir().mkpath(logsDir)) {
-        result.error = QStringLiteral("cannot create %1").arg(logsDir);
         result.folderFailed = true;
-        return result;
+        return fail(QStringLiteral("cannot create %1").arg(logsDir),
+                    QStringLiteral("no se puede crear la carpeta %1").arg(logsDir));
     }
     const zip_int64_t count = zip_get_num_entries(za, 0);
-    if (count > limits.maxEntries) {
-        result.error = QStringLiteral("too many entries (%1)").arg(count);
-        return result;
-    }
+    if (count > limits.maxEntries)
+        return fail(QStringLiteral("too many entries (%1)").arg(count),
+                    QStringLiteral("tiene demasiadas entradas (%1)").arg(count));
 
     // First pass: names, kinds and sizes, before anything is written.
     struct Entry
@@ -289,14 +365,24 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
         }
         const QString name = QString::fromUtf8(st.name);
         auto refuse = [&](const char *why) {
-            result.refused.append({name, QString::fromLatin1(why)});
+            result.refused.append({printable(name), QString::fromLatin1(why)});
             if (isLogBookFileName(name))
                 refusedBases.insert(baseOf(name));
         };
+        if (const std::optional<QString> shown = nameWithControls(za, zip_uint64_t(i))) {
+            result.refused.append({*shown, QStringLiteral("control-characters")});
+            continue;
+        }
         if (!isLogBookFileName(name)) {
             refuse("not-a-log-book-file");
             continue;
         }
+        if (seen.contains(name)) {
+            // The first entry of the name is the one restored; this one does not spoil it.
+            result.refused.append({name, QStringLiteral("duplicate")});
+            continue;
+        }
+        seen.insert(name);
         if (const EntryKind kind = entryKind(za, zip_uint64_t(i)); kind != EntryKind::File) {
             refuse(kind == EntryKind::Link ? "link" : "folder");
             continue;
@@ -305,31 +391,40 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
             refuse("encrypted");
             continue;
         }
-        if (!(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limits.maxEntryBytes
+        const qint64 limit = name.endsWith(QLatin1String(".zde")) ? limits.maxConfigBytes : limits.maxEntryBytes;
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(limit)
             || total + qint64(st.size) > limits.maxTotalBytes) {
             refuse("too-large");
             continue;
         }
-        if (seen.contains(name)) {
-            refuse("duplicate");
+        // What an entry unpacks to is held to the size it declares (see extract), so the
+        // declared size against the packed one bounds it.
+        if (qint64(st.size) > limits.ratioFloorBytes
+            && (!(st.valid & ZIP_STAT_COMP_SIZE) || st.size / std::max<zip_uint64_t>(st.comp_size, 1)
+                                                        >= zip_uint64_t(limits.maxRatio))) {
+            refuse("too-compressed");
             continue;
         }
-        seen.insert(name);
         total += qint64(st.size);
         accepted.push_back({zip_uint64_t(i), name, st.size});
     }
 
+    // Room for what will be written, so that a full disk never leaves half a log book.
+    if (const qint64 free = QStorageInfo(logsDir).bytesAvailable(); free >= 0 && total > free)
+        return fail(QStringLiteral("not enough room in %1 (%2 bytes needed)").arg(logsDir).arg(total),
+                    QStringLiteral("no hay espacio en el disco de %1 (hacen falta %2 bytes)").arg(logsDir).arg(total));
+
     // Extract into a folder inside logs (same file system, so the moves are renames).
     QTemporaryDir staging(QDir(logsDir).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!staging.isValid()) {
-        result.error = QStringLiteral("cannot create a temporary folder in %1").arg(logsDir);
         result.folderFailed = true;
-        return result;
+        return fail(QStringLiteral("cannot create a temporary folder in %1").arg(logsDir),
+                    QStringLiteral("no se puede escribir en la carpeta %1").arg(logsDir));
     }
     QStringList extracted;
     for (const Entry &e : accepted) {
         QString why;
-        if (!extract(za, e.index, e.size, limits.maxEntryBytes, staging.filePath(e.name), &why)) {
+        if (!extract(za, e.index, e.size, qint64(e.size), staging.filePath(e.name), &why)) {
             QFile::remove(staging.filePath(e.name));
             result.refused.append({e.name, why});
             refusedBases.insert(baseOf(e.name));

@@ -25,8 +25,8 @@ namespace zvk::backup {
 QString defaultArchiveName(const QDateTime &localNow);
 
 // True for a bare log-book file name: NAME.zde or NAME.zvd, no folder separators, no
-// ".." and not starting with a dot; the only names an archive or a download may write
-// into logs/.
+// "..", no control or format characters and not starting with a dot; the only names an
+// archive or a download may write into logs/.
 bool isLogBookFileName(const QString &name);
 
 struct CreateResult
@@ -40,25 +40,38 @@ struct CreateResult
 // is complete) from the *.zde and *.zvd files of `logsDir`.
 CreateResult createArchive(const QString &logsDir, const QString &archivePath);
 
+// What a restore writes at most. A backup holds log books only: a configuration file of a
+// few lines and a grid file. An entry packed far tighter than any log book packs (a ZIP
+// bomb: hundreds of megabytes of zeros in a few hundred kilobytes) is refused before
+// anything is written, as is an archive that would not fit the logs folder's disk.
 struct Limits
 {
-    qint64 maxEntryBytes = 256LL * 1024 * 1024;   // one log book file
-    qint64 maxTotalBytes = 2048LL * 1024 * 1024;  // the whole archive, unpacked
+    qint64 maxEntryBytes = 256LL * 1024 * 1024;  // one grid file (.zvd)
+    qint64 maxConfigBytes = 4LL * 1024 * 1024;   // one configuration file (.zde)
+    qint64 maxTotalBytes = 1024LL * 1024 * 1024; // the whole archive, unpacked
+    // Unpacked bytes per packed byte, for entries larger than ratioFloorBytes: real grid
+    // files pack 5 to 15 times.
+    qint64 maxRatio = 100;
+    qint64 ratioFloorBytes = 1024 * 1024;
     int maxEntries = 20000;
 };
 
 struct Refusal
 {
-    QString name;   // the entry's name as the archive gives it
-    QString reason; // one word or a few: "not-a-log-book-file", "link", "too-large", ...
+    QString name;   // the entry's name as the archive gives it, control characters as '?'
+    QString reason; // a token: "not-a-log-book-file", "link", "too-large", ...
+    // The reason as the operator reads it, in Spanish.
+    QString text() const;
 };
 
 struct RestoreResult
 {
     QString error;             // nothing restored: why (the archive could not be read...
     bool folderFailed = false; // ...or, when set, the logs folder could not be written to)
+    QString errorText;         // the same in Spanish, for the operator
     QStringList restored;      // bare names moved into logs/, in archive order
-    QList<Refusal> refused;    // entries left out
+    QList<Refusal> refused;    // entries left out (of a name repeated in the archive, the
+                               // first entry is taken and the later ones refused)
 };
 
 // Restores the archive into `logsDir`; files of logs/ not in the archive stay.

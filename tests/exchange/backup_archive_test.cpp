@@ -211,12 +211,100 @@ TEST_F(Backups, OversizedEntryIsRefusedBeforeExtraction)
     EXPECT_EQ(total.refused[0].reason, "too-large");
 }
 
+// A ZIP bomb: entries that unpack to hundreds of megabytes of zeros from a few hundred
+// kilobytes. Each is refused before anything is written, whatever room the limits leave;
+// a real grid file of that size (packed 5 to 15 times) is restored.
+TEST_F(Backups, ZipBombIsRefusedByItsPackingBeforeAnythingIsWritten)
+{
+    QStringList specs;
+    for (const char *name : {"A", "B", "C"})
+        specs << QStringLiteral("zeros:%1.zvd=60000000").arg(QLatin1String(name));
+    // A grid file of some 3 MB that packs as real ones do.
+    QByteArray grid;
+    for (int i = 0; grid.size() < 3000000; ++i)
+        grid += QByteArray::number(i * 7919 % 100003) + "\r\nEA" + QByteArray::number(i % 10) + char('A' + i % 26)
+                + char('A' + i * 7 % 26) + "\r\n";
+    dir.write("grid.txt", grid);
+    makeZip(dir.file("bomb.csz"), specs << "REAL.zde=cfg");
+    ASSERT_EQ(run(kPython, {"-c",
+                            "import sys,zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'a', zipfile.ZIP_DEFLATED) as z: z.write(sys.argv[2], 'REAL.zvd')",
+                            dir.file("bomb.csz"), dir.file("grid.txt")})
+                  .first,
+              0);
+    ASSERT_LT(QFileInfo(dir.file("bomb.csz")).size(), 3000000);
+    const auto r = backup::restoreArchive(dir.file("bomb.csz"), logs());
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.restored, QStringList({"REAL.zde", "REAL.zvd"}));
+    ASSERT_EQ(r.refused.size(), 3);
+    for (const backup::Refusal &f : r.refused) {
+        EXPECT_EQ(f.reason, "too-compressed");
+        EXPECT_EQ(f.text(), QString::fromUtf8("comprimido mucho más que cualquier libro de guardia (posible bomba ZIP)"));
+    }
+    EXPECT_EQ(logsFiles(), QStringList({"REAL.zde", "REAL.zvd"}));
+    EXPECT_EQ(dir.read("logs/REAL.zvd"), grid);
+
+    // A configuration file is a few lines: a large one is no log book's.
+    makeZip(dir.file("cfg.csz"), {"zeros:BIG.zde=5000000"});
+    const auto cfg = backup::restoreArchive(dir.file("cfg.csz"), logs());
+    ASSERT_EQ(cfg.refused.size(), 1);
+    EXPECT_EQ(cfg.refused[0].reason, "too-large");
+}
+
+// A name written twice: the archive is read, the first entry of the name restored and the
+// later one told; it does not spoil the other file of its log book.
+TEST_F(Backups, RepeatedNameTakesTheFirstEntry)
+{
+    makeZip(dir.file("twice.csz"), {"DIA.zde=primero", "DIA.zvd=grid", "DIA.zde=segundo", "OTRO.zde=otro"});
+    const auto r = backup::restoreArchive(dir.file("twice.csz"), logs());
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.restored, QStringList({"DIA.zde", "DIA.zvd", "OTRO.zde"}));
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0].name, "DIA.zde");
+    EXPECT_EQ(r.refused[0].reason, "duplicate");
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "primero");
+    EXPECT_EQ(dir.read("logs/DIA.zvd"), "grid");
+}
+
+// Names holding control or format characters, however the archive encodes them, are
+// never written: shown with '?' for each such character.
+TEST_F(Backups, NamesWithControlCharactersAreRefused)
+{
+    struct Case
+    {
+        const char *entry; // zip_maker's esc: form
+        const char *shown;
+        const char *reason;
+    } cases[] = {
+        {"esc:A\\x01B.zde=x", "A?B.zde", "control-characters"},   // stored as a raw byte
+        {"esc:A\\x7fB.zde=x", "A?B.zde", "control-characters"},   // DEL
+        {"esc:A\\tB.zvd=x", "A?B.zvd", "control-characters"},
+        {"esc:A\\x85B.zde=x", "A?B.zde", "not-a-log-book-file"},  // a C1 control, in UTF-8
+        {"esc:A\\u202eB.zde=x", "A?B.zde", "not-a-log-book-file"}, // a direction override
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString zip = dir.file("ctl.csz");
+        QFile::remove(zip);
+        makeZip(zip, {c.entry, "BUENO.zde=ok"});
+        const auto r = backup::restoreArchive(zip, logs());
+        EXPECT_EQ(r.restored, QStringList({"BUENO.zde"}));
+        ASSERT_EQ(r.refused.size(), 1);
+        EXPECT_EQ(r.refused[0].name, c.shown);
+        EXPECT_EQ(r.refused[0].reason, c.reason);
+        EXPECT_EQ(logsFiles(), QStringList({"BUENO.zde"}));
+    }
+    const backup::Refusal refusal{"x", "control-characters"};
+    EXPECT_EQ(refusal.text(), "nombre con caracteres de control");
+}
+
 TEST_F(Backups, BrokenArchiveRestoresNothing)
 {
     dir.write("broken.csz", "PK\x03\x04 this is no archive");
     dir.write("logs/DIA.zde", "old");
     const auto r = backup::restoreArchive(dir.file("broken.csz"), logs());
     EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(r.errorText.isEmpty());
     EXPECT_TRUE(r.restored.isEmpty());
     EXPECT_EQ(dir.read("logs/DIA.zde"), "old");
     EXPECT_EQ(logsFiles(), QStringList({"DIA.zde"}));
@@ -271,6 +359,8 @@ TEST(BackupNames, LogBookFileNames)
         {"DIA.zde", true},       {"DIA 2025.zvd", true}, {"DIA.ZDE", false},   {"DIA.zde.txt", false},
         {"a/DIA.zde", false},    {"a\\DIA.zde", false},  {"../DIA.zde", false}, {"..zde", false},
         {"C:DIA.zde", false},    {".zvd", false},        {"x..y.zde", false},  {"DIA\n.zde", false},
+        {"DIA\x7f.zde", false}, {"DIA\u0085.zde", false}, {"DIA\u202e.zde", false}, {"DIA\ufffd.zde", false},
+        {"Peña.zde", true},
     };
     for (const auto &[name, ok] : cases)
         EXPECT_EQ(backup::isLogBookFileName(QString::fromUtf8(name)), ok) << name;

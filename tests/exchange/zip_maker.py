@@ -9,16 +9,24 @@ ENTRY is one entry:  NAME=TEXT        a regular file holding TEXT
                     writestr:NAME=TEXT  a file written by ZipFile.writestr(NAME, TEXT)
                                      alone, with the attributes zipfile gives it (a Unix
                                      mode of 0600 and no file type)
+                    esc:NAME=TEXT    a regular file whose NAME is written with Python
+                                     escapes (\x01, \u202e) read
+A NAME given twice is written twice (zipfile warns and does so).
 """
 import stat
 import sys
+import warnings
 import zipfile
+
+warnings.simplefilter("ignore")  # a repeated name is written on purpose
 
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for entry in sys.argv[2:]:
-        kinds = ("link:", "zeros:", "folder:", "writestr:")
+        kinds = ("link:", "zeros:", "folder:", "writestr:", "esc:")
         kind, _, rest = entry.partition(":") if entry.startswith(kinds) else ("", "", entry)
         name, _, value = rest.partition("=")
+        if kind == "esc":
+            name = name.encode("ascii").decode("unicode_escape")
         if kind == "writestr":
             z.writestr(name, value)
             continue

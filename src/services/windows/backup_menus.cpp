@@ -82,7 +82,7 @@ void recuperaCopiaDisco()
         return;
     }
     if (!r.error.isEmpty()) {
-        p->message(QStringLiteral("No se ha podido leer la Copia de Seguridad: ") + r.error);
+        p->message(QStringLiteral("No se ha podido leer la Copia de Seguridad: ") + r.errorText);
         return;
     }
     arrived(r.restored);
@@ -93,7 +93,7 @@ void recuperaCopiaDisco()
     }
     QStringList refused;
     for (const auto &f : r.refused)
-        refused << f.name + QStringLiteral(" (") + f.reason + QLatin1Char(')');
+        refused << f.name + QStringLiteral(" (") + f.text() + QLatin1Char(')');
     p->message(QStringLiteral("Recuperados %1 ficheros; no se han recuperado: %2")
                    .arg(r.restored.size())
                    .arg(refused.join(QStringLiteral(", "))));
