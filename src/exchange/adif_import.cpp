@@ -1,5 +1,6 @@
 #include "exchange/adif_import.h"
 
+#include "exchange/field_text.h"
 #include "exchange/frequency.h"
 #include "exchange/import_merge.h"
 
@@ -11,7 +12,9 @@ namespace zvk::adifimport {
 
 namespace {
 
-enum Refuse { LtGt, LtGtColon };
+// A value is read by its length, so "<" and ">" are plain characters in it (a comment
+// "<QRP>" comes back as it went out); ":" is refused where the column never holds one.
+enum Refuse { Nothing, Colon };
 
 struct FieldRule
 {
@@ -24,18 +27,18 @@ struct FieldRule
 
 // In the order the fields are checked: the first one in error names the record's error.
 constexpr std::array<FieldRule, 21> kRules{{
-    {"CALL", 1, true, "", LtGtColon},         {"MODE", 5, true, "", LtGt},
-    {"QSO_DATE", 2, true, "", LtGt},          {"RST_RCVD", 7, false, "", LtGtColon},
-    {"RST_SENT", 6, false, "", LtGtColon},    {"TIME_ON", 3, false, "000000", LtGtColon},
-    {"BAND", 4, true, "", LtGtColon},         {"OPERATOR", 8, false, "", LtGtColon},
-    {"QSL_SENT", 9, false, "N", LtGtColon},   {"QSL_RCVD", 10, false, "N", LtGtColon},
-    {"QSL_SENT_VIA", 11, false, "", LtGtColon}, {"EQSL_QSL_RCVD", 12, false, "N", LtGtColon},
-    {"EQSL_QSL_SENT", 13, false, "N", LtGtColon}, {"NAME", 14, false, "", LtGtColon},
-    {"ADDRESS", 15, false, "", LtGt},         {"COUNTRY", 16, false, "", LtGt},
-    {"GRIDSQUARE", 17, false, "", LtGtColon}, {"EMAIL", 18, false, "", LtGtColon},
-    {"COMMENT", 20, false, "", LtGt},         {"FREQ", 21, false, "", LtGtColon},
+    {"CALL", 1, true, "", Colon},         {"MODE", 5, true, "", Nothing},
+    {"QSO_DATE", 2, true, "", Nothing},          {"RST_RCVD", 7, false, "", Colon},
+    {"RST_SENT", 6, false, "", Colon},    {"TIME_ON", 3, false, "000000", Colon},
+    {"BAND", 4, true, "", Colon},         {"OPERATOR", 8, false, "", Colon},
+    {"QSL_SENT", 9, false, "N", Colon},   {"QSL_RCVD", 10, false, "N", Colon},
+    {"QSL_SENT_VIA", 11, false, "", Colon}, {"EQSL_QSL_RCVD", 12, false, "N", Colon},
+    {"EQSL_QSL_SENT", 13, false, "N", Colon}, {"NAME", 14, false, "", Colon},
+    {"ADDRESS", 15, false, "", Nothing},         {"COUNTRY", 16, false, "", Nothing},
+    {"GRIDSQUARE", 17, false, "", Colon}, {"EMAIL", 18, false, "", Colon},
+    {"COMMENT", 20, false, "", Nothing},         {"FREQ", 21, false, "", Colon},
     // The route this program writes on export comes back into "QSL Info".
-    {"QSL_VIA", 19, false, "", LtGt},
+    {"QSL_VIA", 19, false, "", Nothing},
 }};
 constexpr int kCall = 0, kMode = 1, kDate = 2, kTime = 5, kBand = 6, kVia = 10, kAddress = 14, kFreq = 19;
 
@@ -92,7 +95,8 @@ QString previewText(const adif::Scanner &sc, QByteArrayView raw)
         for (qsizetype i = 0; i < n; ++i) {
             const char c = raw[i];
             const bool escape = c == 'n' && i > 0 && raw[i - 1] == '\\';
-            buf[i] = char16_t((c >= 'a' && c <= 'z' && !escape) ? c - 32 : c);
+            const bool control = uchar(c) < 0x20 || c == 0x7F;
+            buf[i] = control ? u' ' : char16_t((c >= 'a' && c <= 'z' && !escape) ? c - 32 : c);
         }
         return StringGrid::intern(reinterpret_cast<const QChar *>(buf), n);
     }
@@ -106,15 +110,13 @@ QString previewText(const adif::Scanner &sc, QByteArrayView raw)
         s.replace(u'\r', QStringLiteral("\\n"));
         s.replace(u'\n', QStringLiteral("\\n"));
     }
-    return s;
+    // Any other control character is a blank, as in every other way into the log.
+    return fieldtext::hasControls(s) ? fieldtext::blankedControls(std::move(s)) : s;
 }
 
 bool refused(const QString &v, Refuse r)
 {
-    for (QChar c : v)
-        if (c == u'<' || c == u'>' || (r == LtGtColon && c == u':'))
-            return true;
-    return false;
+    return r == Colon && v.contains(u':');
 }
 
 int digits(const char *p, int n)
@@ -246,6 +248,15 @@ void readPart(adif::Scanner &sc, Part &out)
                 continue;
             }
             QString v = previewText(sc, found[k]->value);
+            // A call holds call-sign characters only (a control character is none); its
+            // blanks are dropped.
+            if (int(k) == kCall) {
+                v.remove(u' ');
+                if (!fieldtext::isCallSignText(v) || fieldtext::hasControls(sc.text(found[k]->value))) {
+                    bad = int(k);
+                    continue;
+                }
+            }
             // The export joins the three address lines with blanks: an address of one line
             // comes back without the blanks it went out with.
             if (int(k) == kAddress)
@@ -333,7 +344,6 @@ ReadResult read(const QByteArray &fileBytes)
     res.preview.cols = kPreviewCols;
     res.preview.rows = int(rows.size());
     res.preview.widths.assign(kPreviewCols, 64);
-    Q_UNUSED(kCall);
     Q_UNUSED(kMode);
     return res;
 }

@@ -3,9 +3,12 @@
 // per accepted record, the last row empty. Only 21 fields are read; CALL, MODE, QSO_DATE
 // and BAND are required. Values arrive in capitals, dates as "yyyy/mm/dd", times as
 // "hh:nn", QSL routes as their names, FREQ in kHz. A record with a missing required field,
-// a field holding a character its column refuses, a date or time that is not digits, or a
-// field whose length cannot be used is not taken and is reported with its number and
-// field. Dates and times out of range (2300/13/40 25:61) are kept as they stand.
+// a call with other than call-sign characters (its blanks dropped), a ":" in a column that
+// never holds one, a date or time that is not digits, or a field whose length cannot be
+// used is not taken and is reported with its number and field. "<" and ">" are plain
+// characters of a value. Line breaks become the two characters "\n", other control
+// characters blanks (exchange/field_text.h). Dates and times out of range (2300/13/40
+// 25:61) are kept as they stand.
 #include "exchange/adif_scanner.h"
 #include "platform/string_grid.h"
 

@@ -223,11 +223,75 @@ qsizetype Scanner::valueEnd(qsizetype start, qint64 len, qsizetype limit)
     return m_charVotes > m_byteVotes ? charEnd : byteEnd;
 }
 
+namespace {
+
+// The name of the tag that begins at `at` ("<" NAME, then ":" or ">"; the name letters,
+// digits or "_"), or an empty view when no tag begins there.
+QByteArrayView tagAt(QByteArrayView b, qsizetype at)
+{
+    if (at >= b.size() || b[at] != '<')
+        return {};
+    qsizetype i = at + 1;
+    while (i < b.size()) {
+        const uchar c = upper(uchar(b[i]));
+        if (c == ':' || c == '>')
+            return b.sliced(at + 1, i - at - 1);
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return {};
+        ++i;
+    }
+    return {};
+}
+
+bool sameNames(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (upper(uchar(a[i])) != upper(uchar(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+qsizetype Scanner::countedPast(qsizetype start, qint64 len, qsizetype eor, const Record &r, QByteArrayView name)
+{
+    // A UTF-8 value of `len` characters takes at most 4 bytes each.
+    const qint64 reach = m_enc == Encoding::Utf8 ? len * 4 : len;
+    const int byteVotes = m_byteVotes, charVotes = m_charVotes;
+    for (qsizetype later = findEor(eor + 5); later >= 0 && later - start <= reach + 64; later = findEor(later + 5)) {
+        const qsizetype end = valueEnd(start, len, later);
+        m_byteVotes = byteVotes; // the reading is voted for when the value is read
+        m_charVotes = charVotes;
+        if (end <= eor)
+            continue;
+        qsizetype i = end;
+        while (i < later && isBlank(at(m_b, i)))
+            ++i;
+        if (tagAt(m_b, i).isEmpty())
+            continue;
+        // A damaged length that happens to end before a tag would take the next record in:
+        // what follows the value repeats none of this record's fields.
+        bool repeats = false;
+        for (qsizetype p = i; p < later && !repeats; p = m_b.indexOf('<', p + 1)) {
+            if (p < 0)
+                break;
+            const QByteArrayView next = tagAt(m_b, p);
+            repeats = !next.isEmpty() && sameNames(next, name);
+            for (const Field &f : r.fields)
+                repeats = repeats || (!next.isEmpty() && sameNames(next, f.name));
+        }
+        return repeats ? -1 : later;
+    }
+    return -1;
+}
+
 bool Scanner::next(Record &r)
 {
     r.fields.clear();
     r.brokenTag.clear();
-    const qsizetype eor = m_pos < m_b.size() ? findEor(m_pos) : -1;
+    qsizetype eor = m_pos < m_b.size() ? findEor(m_pos) : -1;
     if (eor < 0) {
         m_pos = m_b.size();
         return false;
@@ -288,7 +352,16 @@ bool Scanner::next(Record &r)
             return true;
         }
         const qsizetype start = j + 1;
-        const qsizetype end = valueEnd(start, len, eor);
+        qsizetype end = valueEnd(start, len, eor);
+        if (end < 0) {
+            // ADIF data is counted, not delimited: an <EOR> inside a value (a comment that
+            // holds one) is data when the counted value ends right before a tag.
+            if (const qsizetype later = countedPast(start, len, eor, r, name); later >= 0) {
+                eor = later;
+                m_pos = eor + 5;
+                end = valueEnd(start, len, eor);
+            }
+        }
         if (end < 0) {
             r.brokenTag = name.toByteArray().toUpper();
             return true;

@@ -15,7 +15,8 @@
 // longer one only adds the blanks before the tag); where neither does, the reading that
 // won more often so far in the text. A length that is not a number, is negative, runs past
 // its record's <EOR> or past the text rejects that record (the scanner moves on to the
-// next record), never the whole text.
+// next record), never the whole text. An <EOR> inside a value is data when the counted
+// value ends right before a tag (a comment that holds "<EOR>" reads back whole).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -100,6 +101,10 @@ public:
 
 private:
     qsizetype valueEnd(qsizetype start, qint64 len, qsizetype limit);
+    // The <EOR> that ends the record when a value counted from `start` runs past `eor`
+    // and ends right before a tag, and what follows it up to that <EOR> repeats none of
+    // the record's fields (`r` so far, and `name`); or -1.
+    qsizetype countedPast(qsizetype start, qint64 len, qsizetype eor, const Record &r, QByteArrayView name);
 
     QByteArrayView m_b;
     Encoding m_enc;

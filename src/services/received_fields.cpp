@@ -80,26 +80,6 @@ std::optional<QByteArray> unwrappedRecord(const QByteArray &record, QString *err
     return run;
 }
 
-bool isCallSignText(QStringView call)
-{
-    if (call.isEmpty())
-        return false;
-    for (QChar c : call) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '/' || u == '-'))
-            return false;
-    }
-    return true;
-}
-
-QString blankedControls(QString text)
-{
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 QString receivedField(const QHash<QString, QString> &fields, const char *tag)
 {
     return blankedControls(fields.value(QLatin1String(tag))).trimmed().toUpper();

@@ -8,10 +8,11 @@
 //   end exactly there (some senders count the blank after the <EOR>, others characters
 //   where the text holds bytes): it must be a number that runs at most one character
 //   past that <EOR>.
-// - A call holds call-sign characters only (letters A-Z, digits, '/' and '-' once its
-//   blanks are gone); anything else refuses the record.
-// - Control characters (NUL, CR, LF and the other C0 characters, and DEL) in any other
-//   field become blanks, so no line break or NUL ever reaches a log cell.
+// - The rules of every way into the log (exchange/field_text.h): a call holds call-sign
+//   characters only (once its blanks are gone), anything else refuses the record; control
+//   characters in any other field become blanks.
+#include "exchange/field_text.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -24,10 +25,8 @@ namespace zvk::services {
 // a number.
 std::optional<QByteArray> unwrappedRecord(const QByteArray &record, QString *error = nullptr);
 
-bool isCallSignText(QStringView call);
-
-// Every control character of `text` as a blank.
-QString blankedControls(QString text);
+using fieldtext::blankedControls;
+using fieldtext::isCallSignText;
 
 // A received field as the log keeps it: controls blanked, trimmed, in capitals.
 QString receivedField(const QHash<QString, QString> &fields, const char *tag);

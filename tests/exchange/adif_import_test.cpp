@@ -65,7 +65,10 @@ TEST(AdifImport, RefusedRecordsNameTheirField)
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115", "BAND"},                  // BAND absent
         {QByteArray(kGood) + "<NAME:5>JO:SE", "NAME"},                             // ':' refused in NAME
         {"<CALL:5>K1:AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},    // ':' in CALL
-        {QByteArray(kGood) + "<RST_SENT:3>5<9", "RST_SENT"},                       // '<' in a value
+        {"<CALL:5>K1<AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},    // no call-sign character
+        {QByteArrayLiteral("<CALL:5>K1\0AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M"), "CALL"}, // NUL
+        {"<CALL:6>K1\r\nAB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},  // a line break
+        {"<CALL:5>K1\x7f" "AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},  // DEL
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>2025-1-4 <BAND:3>20M", "QSO_DATE"}, // not digits
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:6>240115 <BAND:3>20M", "QSO_DATE"},   // too short
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:4>12h5 <BAND:3>20M", "TIME_ON"},
@@ -105,6 +108,10 @@ TEST(AdifImport, ValueRules)
         {"<COMMENT:73>linea1\\n" + QByteArray(60, 'x') + "\\nfin", 20,
          "LINEA1\\n" + QString(60, u'X') + "\\nFIN"}, // a long value, read the other way
         {"<ADDRESS:9>Calle 1  ", 15, "CALLE 1"}, // the blanks an export joins the lines with
+        {"<RST_SENT:3>5<9", 6, "5<9"},                 // '<' and '>' are plain characters
+        {"<COMMENT:11><QRP> <EOR>", 20, "<QRP> <EOR>"},
+        {QByteArrayLiteral("<COMMENT:7>a\0b\tc\x01" "d"), 20, "A B C D"}, // control characters are blanks
+        {"<NAME:4>Jo\x1bs", 14, "JO S"},
         {"<NAME:7>stra\xC3\x9F" "e", 14, QString::fromUtf8("STRAßE")}, // capitals keep the length
         // FREQ: MHz, unless only the kHz reading agrees with BAND.
         {"<FREQ:6>14.074", 21, "14074"},
@@ -119,6 +126,13 @@ TEST(AdifImport, ValueRules)
         ASSERT_EQ(r.accepted(), 1) << c.extra.constData();
         EXPECT_EQ(cell(r, 1, c.col), c.want) << c.extra.constData();
     }
+}
+
+TEST(AdifImport, BlanksOfACallAreDropped)
+{
+    const auto r = adifimport::read(QByteArray("<CALL:7> k1 ab <MODE:2>CW <QSO_DATE:8>20240115 <BAND:3>40M <EOR>"));
+    ASSERT_EQ(r.accepted(), 1);
+    EXPECT_EQ(cell(r, 1, 1), "K1AB");
 }
 
 TEST(AdifImport, DatesAndTimesOutOfRangeAreKeptAsTheyStand)

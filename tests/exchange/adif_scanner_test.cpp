@@ -98,6 +98,21 @@ TEST(AdifScanner, BrokenLengthRejectsOnlyItsRecord)
     }
 }
 
+// ADIF data is counted: an <EOR> inside a value is data when the counted value ends right
+// before a tag; one that ends anywhere else is a broken length.
+TEST(AdifScanner, EorInsideACountedValueIsData)
+{
+    EXPECT_EQ(scan("<CALL:3>K1A <COMMENT:12>see <EOR> x  <eor>\n<CALL:3>K2B<EOR>").records,
+              (QStringList{"CALL=K1A|COMMENT=see <EOR> x ", "CALL=K2B"}));
+    EXPECT_EQ(scan("<CALL:3>K1A <COMMENT:5><EOR><EOR><CALL:3>K2B<EOR>").records,
+              (QStringList{"CALL=K1A|COMMENT=<EOR>", "CALL=K2B"}));
+    EXPECT_EQ(scan("<CALL:3>K1A <COMMENT:7>\xc3\xb1<EOR>x<EOR><CALL:3>K2B<EOR>").records, // UTF-8, counted in characters
+              (QStringList{QString::fromUtf8("CALL=K1A|COMMENT=\xc3\xb1<EOR>x"), "CALL=K2B"}));
+    // A length that lands inside the next record's text is no reading of it.
+    EXPECT_EQ(scan("<CALL:3>K1A <COMMENT:9>ab <EOR>\n<CALL:3>K2B<EOR>\n<CALL:3>K3C<EOR>").records,
+              (QStringList{"!COMMENT", "CALL=K2B", "CALL=K3C"}));
+}
+
 TEST(AdifScanner, Utf8LengthsInBytesOrCharacters)
 {
     // "José Muñoz": 10 characters, 12 bytes in UTF-8.

@@ -158,6 +158,12 @@ TEST(LogExport, AdifRoundTripKeepsEveryContactAndColumn)
     log.setCell(col::Frecuencia, 7, "7042.5");
     log.setCell(col::Banda, 7, "40M");
     log.setCell(col::Comentarios, 8, "LINE 1\\nLINE 2");
+    // Fields holding what ADIF's tags are made of read back whole.
+    log.setCell(col::Comentarios, 9, "<QRP> 5W > 1W");
+    log.setCell(col::Comentarios, 10, "SEE <EOR> HERE");
+    log.setCell(col::Comentarios, 11, "<EOR>");
+    log.setCell(col::Nombre, 12, "<JOSE>");
+    log.setCell(col::Pais, 13, "SPAIN <EU");
     const QStringList lines = logexport::adifLines(log, whole(log), {"", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
     const QByteArray file = cp1252::encode(lines.join("\r\n"));
 

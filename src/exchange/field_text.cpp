@@ -1,0 +1,40 @@
+#include "exchange/field_text.h"
+
+namespace zvk::fieldtext {
+
+namespace {
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+} // namespace
+
+bool isCallSignText(QStringView call)
+{
+    if (call.isEmpty())
+        return false;
+    for (QChar c : call) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '/' || u == '-'))
+            return false;
+    }
+    return true;
+}
+
+QString blankedControls(QString text)
+{
+    for (QChar &c : text)
+        if (isControl(c))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+bool hasControls(QStringView text)
+{
+    for (const QChar c : text)
+        if (isControl(c))
+            return true;
+    return false;
+}
+
+} // namespace zvk::fieldtext
