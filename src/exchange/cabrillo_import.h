@@ -4,11 +4,17 @@
 // "Operador", "Frecuencia"), one row per sound line, the last row empty. Header lines are
 // not read.
 //
-// A line is split on runs of blanks: frequency, mode, date, time, own call, the sent
-// exchange, the worked call, the received exchange (as many words as the sent one) and an
-// optional transmitter number. A line with too few words is cut at the fixed positions
-// of the classic layout instead. A line whose date or time is no date or time, or that
-// lacks a call, is reported and skipped.
+// A line is split on runs of blanks: frequency, mode, date, time, own call, then the sent
+// exchange, the worked call, the received exchange and, in a log of two transmitters, the
+// transmitter number. The exchanges of one line may have different numbers of words (a
+// county and a serial sent, only "DX" received; an empty received exchange), so the
+// worked call is found by its shape among the words after the own call, at the place the
+// log's other lines put it (its sent exchange has as many words on every line), or that
+// the CONTEST header's known layout gives. The exchanges are taken as they stand in the
+// line, blanks included, up to the next field. A line with no word after the own call
+// is cut at the fixed positions of the classic layout instead. A line whose date or time
+// is no date or time, or whose call has other than call-sign characters, is reported and
+// skipped.
 #include "platform/string_grid.h"
 
 #include <QString>

@@ -1,7 +1,14 @@
-// Reading the QSO lines of Cabrillo logs: words split on blanks, fixed positions as a
-// fallback, the band and mode tables, and malformed lines reported and skipped.
+// Reading the QSO lines of Cabrillo logs: words split on blanks, the worked call found by
+// its shape and place whatever the exchanges hold, fixed positions as a fallback, the band
+// and mode tables, and malformed lines reported and skipped. Logs as N1MM Logger+,
+// Win-Test, WriteLog, DXKeeper, tlf and CT write them are fixtures (tests/exchange/cabrillo).
 #include "exchange/cabrillo_import.h"
 
+#include "core/log_columns.h"
+#include "core/reference_tables.h"
+#include "exchange/import_merge.h"
+
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -17,7 +24,82 @@ QStringList row(const cabrilloimport::ReadResult &r, int i)
     return out;
 }
 
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(ZVK_TESTS_DIR "/exchange/cabrillo/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
 } // namespace
+
+// Every line of each writer's log gives its worked call, whatever its exchanges hold: a
+// county sent and only "DX" received, a precedence left out, an empty received exchange,
+// transmitter numbers, portable calls, calls that begin with a digit.
+TEST(CabrilloImport, LogsOfOtherWritersGiveEveryWorkedCall)
+{
+    const struct
+    {
+        const char *file;
+        const char *own;
+        QStringList calls;
+    } logs[] = {
+        {"n1mm_cqp.log", "AF6HO", {"W4G", "WS4Y", "IK4GR", "K6XX", "DL1ABC", "W4G", "WS4Y"}},
+        {"wintest_cqww_m2.log", "EF8U", {"W1AW", "4X1AB", "VP2EXX", "E51ABC", "K1ABC/4"}},
+        {"writelog_ss.log", "K5ZD", {"W1AW", "WS4Y", "N6TR", "VE3XX", "KL7ABC"}},
+        {"dxkeeper_wpx.log", "AA6YQ", {"EA1ABC", "JA1XYZ", "DL1XYZ", "UA9ABC", "9A1A"}},
+        {"tlf_cqww.log", "DL1TLF", {"UA3AAA", "3DA0XX", "EA8/DL1ABC", "OH0Z", "PY2XX"}},
+        {"ct_cqww_v2.log", "EA4ZZ", {"K1AR", "W1AW", "2E0ABC", "VK2/DL1XYZ/MM"}},
+    };
+    for (const auto &log : logs) {
+        SCOPED_TRACE(log.file);
+        const auto r = cabrilloimport::read(fixture(QString::fromLatin1(log.file)));
+        EXPECT_TRUE(r.rejected.empty());
+        ASSERT_EQ(r.accepted(), log.calls.size());
+        for (int i = 0; i < log.calls.size(); ++i) {
+            EXPECT_EQ(row(r, i + 1).value(1), log.calls[i]) << "line " << i + 1;
+            EXPECT_EQ(row(r, i + 1).value(8), log.own);
+        }
+    }
+}
+
+// The exchanges are taken as they stand in the line, blanks included, up to the next field;
+// a transmitter number is no part of them.
+TEST(CabrilloImport, ExchangesKeepTheirBlanks)
+{
+    auto exchanges = [](const char *file, int line) {
+        const auto r = cabrilloimport::read(fixture(QString::fromLatin1(file)));
+        return row(r, line).mid(6, 2);
+    };
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 1), (QStringList{"1     SCLA   ", "12    SC"}));
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 3), (QStringList{"0 SCLA ", "DX"}));
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 5), (QStringList{"4     SCLA   ", "DX"}));
+    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 1), (QStringList{"59  33     ", "59  05     "}));
+    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 5), (QStringList{"59  33     ", "59         "}));
+    EXPECT_EQ(exchanges("writelog_ss.log", 2), (QStringList{"2 A 61 MA   ", "12 88 NFL"}));
+    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 3), (QStringList{"599 3 ", ""}));
+    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 5), (QStringList{"599 5 ", "599"}));
+}
+
+// The California QSO Party log merged with duplicates left out: the contacts of W4G and
+// WS4Y on another band are no duplicates of anything, and every one is imported.
+TEST(CabrilloImport, CountyLinesMergeWhole)
+{
+    StringGrid preview;
+    preview.replaceAll(cabrilloimport::read(fixture("n1mm_cqp.log")).preview);
+    StringGrid log;
+    log.setColCount(logcol::kCount);
+    log.setRowCount(2);
+    ReferenceTables t;
+    t.setPrefixLines({"United States:5:8:NA:38.0:97.0:5.0:291:K,W,N,AA,AB,AC,AD,AE,AF,AG,AI,AJ,AK;"});
+    const auto m = importmerge::merge(log, preview, importmerge::cabrilloLayout(), true, t);
+    EXPECT_EQ(m.imported, 7);
+    EXPECT_EQ(m.duplicates, 0);
+    QStringList calls;
+    for (int r = 1; r <= 7; ++r)
+        calls << log.cell(logcol::Distintivo, r);
+    EXPECT_EQ(calls, (QStringList{"W4G", "WS4Y", "IK4GR", "K6XX", "DL1ABC", "W4G", "WS4Y"}));
+}
 
 TEST(CabrilloImport, QsoLines)
 {
@@ -27,23 +109,28 @@ TEST(CabrilloImport, QsoLines)
         QStringList want; // IMPORTAR, call, date, time, band, mode, sent, received, own call, kHz
     };
     const Case cases[] = {
-        // Classic layout.
+        // Classic layout: the exchanges as they stand, blanks included.
         {"QSO: 14000 PH 2024-03-09 0905 EA1ABC        59  001    DL1XYZ        59  002",
-         {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "SSB", "59 001", "59 002", "EA1ABC", ""}},
+         {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "SSB", "59  001    ", "59  002", "EA1ABC", ""}},
         // A real frequency, lower case, a transmitter number at the end, tabs.
         {"qso:  7025\tcw 2024-03-09 2359 ea1abc 599 14 dl1xyz 599 28 1",
-         {"SI", "DL1XYZ", "2024/03/09", "23:59", "40M", "CW", "599 14", "599 28", "EA1ABC", "7025"}},
+         {"SI", "DL1XYZ", "2024/03/09", "23:59", "40M", "CW", "599 14 ", "599 28 ", "EA1ABC", "7025"}},
         // Long calls and exchanges that would run into each other in fixed columns.
         {"QSO: 21000 RY 2024-03-10 0000 EA1ABC/P 599 MADRIDPROVINCE VK2/DL1XYZ/MM 599 SOMEWHERE",
-         {"SI", "VK2/DL1XYZ/MM", "2024/03/10", "00:00", "15M", "RTTY", "599 MADRIDPROVINCE", "599 SOMEWHERE",
+         {"SI", "VK2/DL1XYZ/MM", "2024/03/10", "00:00", "15M", "RTTY", "599 MADRIDPROVINCE ", "599 SOMEWHERE",
           "EA1ABC/P", ""}},
+        // Exchanges of different lengths: a county sent, "DX" received; nothing received.
+        {"QSO: 28400 PH 2023-10-07 1706 AF6HO 0 SCLA IK4GR DX",
+         {"SI", "IK4GR", "2023/10/07", "17:06", "10M", "SSB", "0 SCLA ", "DX", "AF6HO", "28400"}},
+        {"QSO: 14085 RY 2023-02-11 0020 AA6YQ 599 3 DL1XYZ",
+         {"SI", "DL1XYZ", "2023/02/11", "00:20", "20M", "RTTY", "599 3 ", "", "AA6YQ", "14085"}},
         // VHF band designators and a frequency outside every band.
-        {"QSO:    50 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "6M", "SSB", "59", "59", "EA1ABC", ""}},
-        {"QSO:   144 FM 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "2M", "FM", "59", "59", "EA1ABC", ""}},
-        {"QSO:  1.2G PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "23CM", "SSB", "59", "59", "EA1ABC", ""}},
-        {"QSO: 14250 PS 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "PSK", "59", "59", "EA1ABC", "14250"}},
-        {"QSO:  3795 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59", "59", "EA1ABC", "3795"}},
-        {"QSO:  9999 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "9999", "SSB", "59", "59", "EA1ABC", ""}},
+        {"QSO:    50 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "6M", "SSB", "59 ", "59", "EA1ABC", ""}},
+        {"QSO:   144 FM 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "2M", "FM", "59 ", "59", "EA1ABC", ""}},
+        {"QSO:  1.2G PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "23CM", "SSB", "59 ", "59", "EA1ABC", ""}},
+        {"QSO: 14250 PS 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "PSK", "59 ", "59", "EA1ABC", "14250"}},
+        {"QSO:  3795 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59 ", "59", "EA1ABC", "3795"}},
+        {"QSO:  9999 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "9999", "SSB", "59 ", "59", "EA1ABC", ""}},
     };
     for (const Case &c : cases) {
         const auto r = cabrilloimport::read(QByteArray("START-OF-LOG: 3.0\nCALLSIGN: EA1ABC\n") + c.line + "\nEND-OF-LOG:\n");

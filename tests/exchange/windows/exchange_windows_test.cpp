@@ -257,26 +257,31 @@ TEST_F(ExchangeWindows, UnreadableFileIsToldAndNothingOpens)
 TEST_F(ExchangeWindows, CabrilloImport)
 {
     createLog(false);
+    // A county sent and only "DX" received: the worked call is still the call.
     temp.write("in.log", "START-OF-LOG: 3.0\nQSO: 14000 PH 2024-03-09 0905 EA1ABC 59 001 DL1XYZ 59 002\n"
-                         "QSO: 14000 PH 2024-03-09 2561 EA1ABC 59 001 DL2XYZ 59 002\nEND-OF-LOG:\n");
+                         "QSO: 14000 PH 2024-03-09 2561 EA1ABC 59 001 DL2XYZ 59 002\n"
+                         "QSO: 28400 PH 2023-10-07 1706 AF6HO 0 SCLA IK4GR DX\nEND-OF-LOG:\n");
     prompter.files.push_back(temp.file("in.log"));
     w->ImportarCabrillo2->trigger();
     TForm10 *pv = ctx.forms.Form10;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
     EXPECT_EQ(prompter.messages.filter("Hay un error").size(), 1);
-    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 1 QSOs.");
+    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 2 QSOs.");
     EXPECT_EQ(pv->StringGrid1->cell(4, 1), "20M");
     EXPECT_EQ(pv->StringGrid1->cell(5, 1), "SSB");
     QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
     // The progress window tells how many contacts go in while they are merged.
     EXPECT_TRUE(ctx.forms.Form40->isVisible());
     EXPECT_TRUE(ctx.forms.Form40->Label2->isVisible());
-    EXPECT_EQ(ctx.forms.Form40->Label2->text(), "Se van a incluir 1 contactos...");
+    EXPECT_EQ(ctx.forms.Form40->Label2->text(), "Se van a incluir 2 contactos...");
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form40->isVisible(); }));
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "DL1XYZ");
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 1), "00001");
-    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001");
+    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001 "); // as it stands, up to the call
     EXPECT_EQ(w->StringGrid1->cell(col::Operador, 1), "EA1ABC");
+    EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 2), "IK4GR");
+    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 2), "0 SCLA ");
+    EXPECT_EQ(w->StringGrid1->cell(col::RstR, 2), "DX");
 }
 
 TEST_F(ExchangeWindows, ExportWindowGeneratesAndSaves)
