@@ -34,7 +34,8 @@ void avisa(const QString &text)
 void recibe(EntryPanel &panel, const Contact &c)
 {
     using F = EntryPanel::Field;
-    OneShotFields once = panel.oneShot();
+    const OneShotFields before = panel.oneShot();
+    OneShotFields once = before;
     once.comment.clear();
     panel.setOneShot(once);
     panel.setText(F::Call, c.call);
@@ -61,16 +62,22 @@ void recibe(EntryPanel &panel, const Contact &c)
     once.comment = c.comment;
     panel.setOneShot(once);
     AddRoad *road = panel.addRoad();
-    if (!road)
+    if (!road) {
+        panel.setOneShot(before);
         return;
+    }
     // The add button's road; a contact it refuses (marked in its field) is told, and one
     // it keeps for after the add that is running is not a refusal.
     // The record carries only its own fields: no exchange of what the operator typed.
     panel.setWithoutExchange(true);
     const AddRoad::Outcome o = road->press();
     panel.setWithoutExchange(false);
-    if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated)
+    if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated) {
+        // A refused record leaves none of its hidden values (date, time, frequency, locator,
+        // comment) for the next contact, typed or received.
+        panel.setOneShot(before);
         avisa(QStringLiteral("QSO externo rechazado: ") + c.call);
+    }
 }
 
 // Contacts from other programs are added in slices of at most kSliceMs, the window

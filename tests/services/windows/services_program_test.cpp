@@ -30,6 +30,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
+#include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -161,10 +163,36 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
     prompter.files = {temp.file("mala.csz")};
     prompter.yesNoAnswers = {true};
     action("RecuperarCopiadeSeguridad1")->trigger();
-    EXPECT_EQ(prompter.messages.last(),
-              "Recuperados 0 ficheros; no se han recuperado: ../fuera.zde (not-a-log-book-file), enlace.zvd (link)");
+    EXPECT_EQ(prompter.messages.last(), "Recuperados 0 ficheros; no se han recuperado: ../fuera.zde (no es un fichero "
+                                        "de libro de guardia), enlace.zvd (es un enlace)");
     EXPECT_FALSE(QFile::exists(temp.file("fuera.zde")));
     EXPECT_TRUE(QDir(temp.file("logs")).entryList(QDir::Files).isEmpty());
+
+    // A ZIP bomb (20 MB of zeros packed into some 20 kB), a name written twice and a name
+    // holding a control character: the bomb writes nothing, the first of the twice-written
+    // name is restored, the control character is never written into a file name.
+    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("bomba.csz"),
+                                     "zeros:BOMBA.zvd=20000000", "DIA.zde=primero", "DIA.zde=segundo",
+                                     "esc:MAL\\x01.zde=x"});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    prompter.files = {temp.file("bomba.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(),
+              "Recuperados 1 ficheros; no se han recuperado: BOMBA.zvd (comprimido mucho más que cualquier libro de "
+              "guardia (posible bomba ZIP)), DIA.zde (nombre repetido en la copia; se ha recuperado el primero), "
+              "MAL?.zde (nombre con caracteres de control)");
+    EXPECT_EQ(QDir(temp.file("logs")).entryList(QDir::Files), QStringList({"DIA.zde"}));
+    EXPECT_EQ(temp.read("logs/DIA.zde"), "primero");
+
+    // What is no archive at all is told in words too.
+    temp.write("nada.csz", "esto no es un zip");
+    prompter.files = {temp.file("nada.csz")};
+    prompter.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    EXPECT_EQ(prompter.messages.last(),
+              "No se ha podido leer la Copia de Seguridad: no es una copia de seguridad (no es un fichero ZIP)");
 }
 
 TEST_F(Program, ArchiveFromPythonIsRestoredAndAnUnwritableFolderIsNamed)
@@ -456,26 +484,101 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnce)
 
 // What the open log refuses from another program is told in the main window's notice, in
 // red, and adds nothing: a malformed record (no call) and one the add road refuses (a report
-// of one character, its field marked).
+// of one character, its field marked). The refused record leaves none of its date, time,
+// comment or locator for the contact the operator types next.
 TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
 {
-    const quint16 udpPort = startListening().udp;
+    const auto ports = startListening();
     ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
     const int rows = main->StringGrid1->rowCount();
     ASSERT_TRUE(main->Label39->isHidden());
 
-    QUdpSocket program;
-    program.writeDatagram("<band:3>20m <mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, ports.tcp);
+    ASSERT_TRUE(tcp.waitForConnected(10000));
+    tcp.write("<band:3>20m <mode:3>FT8 <eor>");
     zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
     ASSERT_FALSE(main->Label39->isHidden());
     EXPECT_EQ(main->Label39->text(), "Registro externo rechazado: Registro sin indicativo");
 
     main->Label39->hide();
-    program.writeDatagram("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:1>5 <eor>", QHostAddress::LocalHost, udpPort);
+    QUdpSocket program;
+    program.writeDatagram("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:1>5 <qso_date:8>20240101 <time_on:4>0101 "
+                          "<comment:7>pending <gridsquare:4>aa00 <eor>",
+                          QHostAddress::LocalHost, ports.udp);
     zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
     ASSERT_FALSE(main->Label39->isHidden());
     EXPECT_EQ(main->Label39->text(), "QSO externo rechazado: DL1AB");
     EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+
+    // The operator's own contact, typed.
+    main->Edit1->clear();
+    zvktest::typeInto(main->Edit1, "EA4TYP");
+    main->Edit2->setText("59");
+    main->Edit3->setText("59");
+    zvktest::clickThroughWindowSystem(main->SpeedButton1);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+    const int r = rows - 1;
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, r), "EA4TYP");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Fecha, r), "2024/03/05");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::UTC, r), "14:07");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Comentarios, r), "");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Locator, r), "");
+    main->PermitirQSOExterno1->trigger();
+}
+
+// WSJT-X pointed at the interface: its heartbeats, status, decodes and "QSO logged"
+// messages say nothing at all; its "Logged ADIF" message is the contact, and the notice
+// says it was added.
+TEST_F(Program, WsjtxTrafficAddsItsLoggedContactWithoutNotices)
+{
+    const quint16 udpPort = startListening().udp;
+    ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
+    const int rows = main->StringGrid1->rowCount();
+    auto message = [](quint32 type, const std::function<void(QDataStream &)> &fields) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_4);
+        out << quint32(0xadbccbda) << quint32(2) << type << QByteArray("WSJT-X");
+        fields(out);
+        return bytes;
+    };
+    QUdpSocket wsjtx;
+    const QByteArray heartbeat =
+        message(0, [](QDataStream &o) { o << quint32(3) << QByteArray("2.6.1") << QByteArray("a1b2c3"); });
+    const QByteArray decode = message(2, [](QDataStream &o) {
+        o << true << QTime(10, 15, 0) << qint32(-12) << 0.2 << quint32(1500) << QByteArray("~")
+          << QByteArray("CQ N0CALL FN42") << false << false;
+    });
+    const QByteArray logged = message(5, [](QDataStream &o) {
+        const QDateTime on(QDate(2025, 8, 19), QTime(10, 15), Qt::UTC);
+        o << on.addSecs(60) << QByteArray("N0CALL") << QByteArray("FN42") << quint64(14074000) << QByteArray("FT8")
+          << QByteArray("-05") << QByteArray("-09") << QByteArray("100") << QByteArray() << QByteArray() << on
+          << QByteArray("EA4ZZZ") << QByteArray("EA4ZZZ") << QByteArray("IN80") << QByteArray() << QByteArray()
+          << QByteArray();
+    });
+    for (const QByteArray &d : {heartbeat, decode, heartbeat, logged})
+        wsjtx.writeDatagram(d, QHostAddress::LocalHost, udpPort);
+    wsjtx.writeDatagram(message(12, [](QDataStream &o) {
+                            o << QByteArray("\n<adif_ver:5>3.1.0\n<programid:6>WSJT-X\n<EOH>\n<call:6>N0CALL "
+                                            "<gridsquare:4>FN42 <mode:3>FT8 <rst_sent:3>-05 <rst_rcvd:3>-09 "
+                                            "<qso_date:8>20250819 <time_on:6>101500 <band:3>20m "
+                                            "<freq:9>14.074000 <EOR>");
+                        }),
+                        QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + 1; }, 30000);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows - 1), "N0CALL");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Fecha, rows - 1), "2025/08/19");
+    EXPECT_EQ(main->Label39->text(), QString::fromUtf8("QSO Añadido"));
+    // A heartbeat afterwards leaves the confirmation as it is.
+    wsjtx.writeDatagram(heartbeat, QHostAddress::LocalHost, udpPort);
+    wsjtx.writeDatagram("<call:0> <eor>", QHostAddress::LocalHost, udpPort); // a refusal to wait for
+    zvktest::waitFor([&] { return main->Label39->text() != QString::fromUtf8("QSO Añadido"); }, 30000);
+    EXPECT_EQ(main->Label39->text(), "Registro externo rechazado: Registro sin indicativo");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows + 1);
     main->PermitirQSOExterno1->trigger();
 }
 
