@@ -307,6 +307,10 @@ ReadResult read(const QByteArray &fileBytes)
         // A real frequency (kHz) is kept; a band's name for a frequency is not one.
         if (!classicBands().contains(p.freq) && !freq::bandOfKhzText(p.freq).isEmpty())
             row[9] = freq::shiftDecimal(p.freq, 0).value_or(QString());
+        // No control character reaches a cell, as in every other way into the log.
+        for (QString &cell : row)
+            if (fieldtext::hasControls(cell))
+                cell = fieldtext::blankedControls(std::move(cell));
         rows.push_back(std::move(row));
     }
     rows.emplace_back(kPreviewCols);

@@ -194,3 +194,17 @@ TEST(CabrilloImport, Tables)
     for (const auto &[f, b] : bands)
         EXPECT_EQ(cabrilloimport::bandOf(f), b) << f;
 }
+
+// The rules of every way into the log: a call of other than call-sign characters refuses
+// its line, control characters elsewhere are blanks.
+TEST(CabrilloImport, CallSignAndControlCharacterRules)
+{
+    const QByteArray file = "QSO: 14000 CW 2024-03-09 0905 EA1ABC 599 0\x01" "1 DL1XYZ 599 002\r\n"
+                            "QSO: 14000 CW 2024-03-09 0906 EA1ABC 599 001 DL1\x7fXYZ 599 002\r\n";
+    const auto r = cabrilloimport::read(file);
+    ASSERT_EQ(r.accepted(), 1);
+    EXPECT_EQ(row(r, 1).value(1), "DL1XYZ");
+    EXPECT_EQ(row(r, 1).value(6), "599 0 1 ");
+    ASSERT_EQ(r.rejected.size(), 1u);
+    EXPECT_EQ(r.rejected[0].line, 2);
+}

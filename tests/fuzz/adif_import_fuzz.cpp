@@ -1,7 +1,8 @@
 // The ADIF import reader over any bytes: the preview is a well-formed grid (titles, one row
 // per accepted record, one empty row), every record found is either accepted or rejected,
-// and no cell holds a line break.
+// no cell holds a control character, and every accepted call is of call-sign characters.
 #include "exchange/adif_import.h"
+#include "exchange/field_text.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace zvk;
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        .arg(r.accepted()).arg(r.rejected.size()).arg(r.records));
     for (const auto &row : g.cells)
         for (const QString &cell : row)
-            FUZZ_CHECK(!cell.contains(u'\r') && !cell.contains(u'\n'));
+            FUZZ_CHECK_MSG(!fieldtext::hasControls(cell), cell);
+    for (size_t i = 1; i + 1 < g.cells.size(); ++i)
+        FUZZ_CHECK_MSG(fieldtext::isCallSignText(g.cells[i][1]), g.cells[i][1]);
     for (const QString &cell : g.cells.back())
         FUZZ_CHECK(cell.isEmpty());
     return 0;

@@ -1,7 +1,9 @@
 // The Cabrillo reader over any bytes: the preview is a well-formed grid with one row per
 // accepted "QSO:" line and an empty last row; every "QSO:" line is accepted or rejected
-// with its line number, and an accepted row always has a call.
+// with its line number, an accepted row always has a call of call-sign characters, and no
+// cell holds a control character.
 #include "exchange/cabrillo_import.h"
+#include "exchange/field_text.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace zvk;
@@ -22,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &rej : r.rejected)
         FUZZ_CHECK(rej.line >= 1 && rej.line <= lines);
     for (int row = 1; row < g.rows - 1; ++row) {
-        FUZZ_CHECK(!g.cells[size_t(row)][1].trimmed().isEmpty());
+        FUZZ_CHECK_MSG(fieldtext::isCallSignText(g.cells[size_t(row)][1]), g.cells[size_t(row)][1]);
         for (const QString &cell : g.cells[size_t(row)])
-            FUZZ_CHECK(!cell.contains(u'\r') && !cell.contains(u'\n'));
+            FUZZ_CHECK_MSG(!fieldtext::hasControls(cell), cell);
     }
     for (const QString &cell : g.cells.back())
         FUZZ_CHECK(cell.isEmpty());

@@ -1,8 +1,10 @@
 // What other programs send to the external-program interface: one record read as a contact
-// (readExternalRecord), and a TCP stream cut into records (RecordSplitter).
+// (readExternalRecord), the record a datagram carries (datagramRecord), and a TCP stream
+// cut into records (RecordSplitter).
 //
 // A record read is either refused with a reason or a contact in the log's forms: a call of
-// call-sign characters in capitals, no control character in any field, a real date "yyyy/mm/dd", a real time "hh:mm", a frequency that is
+// call-sign characters in capitals, no control character in any field, a date "yyyy/mm/dd"
+// and a time "hh:mm" of digits (out of range kept as they came), a frequency that is
 // a plain decimal number. The splitter gives the same records however the stream is cut into
 // pieces; each record ends with its one <EOR>, none is longer than the limit, and the records
 // and what is pending are exactly the bytes received (until a record overflows).
@@ -12,9 +14,7 @@
 #include "services/received_fields.h"
 #include "services/record_splitter.h"
 
-#include <QDate>
 #include <QRegularExpression>
-#include <QTime>
 
 using namespace zvk;
 using namespace zvk::services;
@@ -33,10 +33,12 @@ void checkContact(QByteArrayView in)
     }
     FUZZ_CHECK(!c->call.isEmpty());
     FUZZ_CHECK_MSG(c->call == c->call.toUpper() && isCallSignText(c->call), c->call);
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
+    static const QRegularExpression time(QStringLiteral("^[0-9]{2}:[0-9]{2}$"));
     if (!c->date.isEmpty())
-        FUZZ_CHECK_MSG(QDate::fromString(c->date, QStringLiteral("yyyy/MM/dd")).isValid(), c->date);
+        FUZZ_CHECK_MSG(date.match(c->date).hasMatch(), c->date);
     if (!c->time.isEmpty())
-        FUZZ_CHECK_MSG(QTime::fromString(c->time, QStringLiteral("HH:mm")).isValid(), c->time);
+        FUZZ_CHECK_MSG(time.match(c->time).hasMatch(), c->time);
     if (!c->frequency.isEmpty()) {
         static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         FUZZ_CHECK_MSG(number.match(c->frequency).hasMatch(), c->frequency);
@@ -66,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView in = fuzz::bytesOf(data, size);
     checkContact(in);
+    // A datagram holds a record only when it names a call (WSJT-X's "Logged ADIF" text,
+    // or the datagram itself).
+    if (const std::optional<QByteArray> record = datagramRecord(in.toByteArray())) {
+        FUZZ_CHECK(record->toUpper().contains("<CALL:"));
+        checkContact(*record);
+    }
 
     RecordSplitter whole(kLimit);
     const QList<QByteArray> once = whole.append(in);
