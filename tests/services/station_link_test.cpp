@@ -641,6 +641,14 @@ TEST(StationLinkWire, ASlaveLinksBothWaysWithAStationSpeakingTheWire)
     EXPECT_EQ(g.cell(logcol::Distintivo, 3), "DL1ABC");
     EXPECT_EQ(slave.savedCall(3), "DL1ABC");
 
+    // A record with ADIF's own date and time forms, as other programs write them.
+    master.send(wireRecord("EA6ADI", "20240101", "1200"));
+    ASSERT_TRUE(waitUntil([&] { return added.size() == 4; }));
+    EXPECT_EQ(g.cell(logcol::Distintivo, 4), "EA6ADI");
+    EXPECT_EQ(g.cell(logcol::Fecha, 4), "2024/01/01");
+    EXPECT_EQ(g.cell(logcol::UTC, 4), "12:00");
+    EXPECT_EQ(g.cell(logcol::UNIX, 4).toLongLong(), QDateTime(QDate(2024, 1, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch());
+
     // The slave's own contact: the Part of the wire the master reads, nothing more.
     ASSERT_EQ(slave.type("F4XYZ"), AddRoad::Outcome::Added);
     const QByteArray expected = "<COMMAND:3>Log <parameters:146><BAND:3>20M <CALL:5>F4XYZ <FREQ:5>14200 <MODE:3>SSB "

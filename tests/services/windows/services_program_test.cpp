@@ -528,6 +528,27 @@ TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
     main->PermitirQSOExterno1->trigger();
 }
 
+// Another program's contact with a date and time out of range is logged with them as they
+// came, for the operator to correct, as the import and the station link keep them.
+TEST_F(Program, EdgeDatesFromAnotherProgramAreKept)
+{
+    const quint16 udpPort = startListening().udp;
+    ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
+    const int rows = main->StringGrid1->rowCount();
+    QUdpSocket program;
+    program.writeDatagram("<call:5>ea4zz <band:3>20m <mode:3>FT8 <qso_date:8>23001340 <time_on:4>2561 "
+                          "<rst_sent:3>-05 <rst_rcvd:3>-09 <eor>",
+                          QHostAddress::LocalHost, udpPort);
+    zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + 1; }, 30000);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, rows - 1), "EA4ZZ");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Fecha, rows - 1), "2300/13/40");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::UTC, rows - 1), "25:61");
+    EXPECT_FALSE(main->Label39->text().startsWith("Registro externo rechazado"));
+    main->PermitirQSOExterno1->trigger();
+}
+
 // WSJT-X pointed at the interface: its heartbeats, status, decodes and "QSO logged"
 // messages say nothing at all; its "Logged ADIF" message is the contact, and the notice
 // says it was added.
