@@ -44,9 +44,9 @@ QByteArray contactRecord(int i)
 QByteArray malformedRecord(int i)
 {
     static const QByteArray kinds[] = {
-        "<band:3>20m <mode:3>FT8 <eor>",                    // no call
-        "<call:5>ea4zz <qso_date:8>20251340 <eor>",         // no such date
-        "<call:5>ea4zz <time_on:4>2561 <eor>",              // no such time
+        "<call:0> <band:3>20m <mode:3>FT8 <eor>",           // an empty call
+        "<call:5>ea4zz <qso_date:8>2025x340 <eor>",         // a date that is not digits
+        "<call:5>ea4zz <time_on:4>25a1 <eor>",              // a time that is not digits
         "<call:x>ea4zz <eor>",                              // broken length
         "<call:5>ea4zz <freq:3>abc <eor>",                  // no frequency
     };
@@ -109,13 +109,13 @@ TEST_F(Receiving, ARecordBecomesAContactInTheLogsForms)
     EXPECT_EQ(cell(logcol::Comentarios, lastRow()), QString::fromUtf8("PEÑA"));
 }
 
-// Refusals: the reader's (no call) and the add road's (a report shorter than two
+// Refusals: the reader's (an empty call) and the add road's (a report shorter than two
 // characters) are both counted as refused, not added; a refused record leaves nothing of
 // its own (date, time, locator, comment) for the next contact, which takes the moment of
 // its receipt.
 TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
 {
-    sendUdp("<mode:3>FT8 <eor>");
+    sendUdp("<call:0> <mode:3>FT8 <eor>");
     ASSERT_TRUE(waitUntil([&] { return total() == 1; }));
     EXPECT_EQ(receiver.refused(), 1);
     EXPECT_TRUE(receiver.lastRefusal().contains("indicativo")) << receiver.lastRefusal().toStdString();
@@ -315,7 +315,8 @@ TEST(ReceiveTool, AddsWhatItReceivesSavesAndPrintsTheCounts)
     QUdpSocket udp;
     udp.writeDatagram("<call:6>n0call <freq:9>14.074150 <band:3>20m <mode:3>FT8 <rst_sent:2>59 <rst_rcvd:2>57",
                       QHostAddress::LocalHost, udpPort);
-    udp.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);          // no call
+    udp.writeDatagram("<mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort);          // no call: ignored
+    udp.writeDatagram("<call:0> <mode:3>FT8 <eor>", QHostAddress::LocalHost, udpPort); // an empty call
     udp.writeDatagram("<call:5>dl1ab <rst_rcvd:1>5 <eor>", QHostAddress::LocalHost, udpPort); // add road refuses
     QTcpSocket tcp;
     tcp.connectToHost(QHostAddress::LocalHost, tcpPort);
