@@ -303,7 +303,16 @@ ReadResult read(const QByteArray &fileBytes)
                                                   std::max(1, int(std::thread::hardware_concurrency()) / 2)));
     std::vector<qsizetype> bounds = {first};
     for (int i = 1; i < threads; ++i) {
-        const qsizetype end = adif::recordEnd(text.bytes, std::max(bounds.back(), first + (size - first) * i / threads));
+        qsizetype end = adif::recordEnd(text.bytes, std::max(bounds.back(), first + (size - first) * i / threads));
+        // An <EOR> inside a counted value is data: a part ends at one that a line break
+        // follows (no value this program writes holds a line break), when one is near.
+        for (int tries = 0; end >= 0 && end < size && text.bytes[end] != '\r' && text.bytes[end] != '\n' && tries < 64;
+             ++tries) {
+            const qsizetype next = adif::recordEnd(text.bytes, end);
+            if (next < 0)
+                break;
+            end = next;
+        }
         if (end < 0)
             break;
         bounds.push_back(end);

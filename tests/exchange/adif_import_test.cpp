@@ -208,7 +208,9 @@ TEST(AdifImport, LargeFileReadInPartsKeepsOrderAndNumbers)
             bad.push_back(i); // no BAND
         else
             file += "<BAND:3>40M ";
-        file += "<COMMENT:40>padding padding padding padding padding. <EOR>\n";
+        // Some comments hold an <EOR> of their own, wherever a part may end.
+        const QByteArray comment = i % 3 ? "padding <EOR> padding padding padding." : "padding <EOR> padding padding <eor>";
+        file += "<COMMENT:" + QByteArray::number(comment.size()) + ">" + comment + " <EOR>\n";
     }
     const auto r = adifimport::read(file);
     EXPECT_EQ(r.records, n);
