@@ -27,12 +27,33 @@ int main(int argc, char **argv)
     const QString root = qEnvironmentVariableIsSet("ZVK_HOME") ? qEnvironmentVariable("ZVK_HOME")
                                                                : zvk::DataFolder::defaultRoot();
     zvk::DataFolder folder(root);
+    zvk::WidgetPrompter prompter;
+    zvk::startWidgetMap(&a);
+
+    // One program per data folder: a second one would write over the log books and the
+    // settings the first holds. It says so and ends before it writes anything (the folder's
+    // preparing included: it sweeps the temporaries of writes under way).
+    QDir().mkpath(folder.root());
+    zvk::FolderLock lock(folder.root());
+    switch (lock.acquire()) {
+    case zvk::FolderLock::Result::Taken:
+        break;
+    case zvk::FolderLock::Result::InUse: {
+        const QString why = zvk::FolderLock::inUseMessage(folder.root(), lock.ownerPid());
+        std::fprintf(stderr, "zvk-desktop: %s\n", qPrintable(why));
+        prompter.notice(QStringLiteral("ZVK Desktop"), zvk::Prompter::Icon::Error, why);
+        return 2;
+    }
+    case zvk::FolderLock::Result::NoLock:
+        std::fprintf(stderr, "zvk-desktop: no se puede crear %s; se sigue sin bloqueo\n", qPrintable(lock.path()));
+        break;
+    }
+
     QString error;
     if (!folder.prepare(zvk::DataFolder::shippedDefaults(), &error))
         std::fprintf(stderr, "zvk-desktop: %s\n", qPrintable(error));
     QDir::setCurrent(folder.root());
 
-    zvk::WidgetPrompter prompter;
     zvk::LogBook book; // the open log book, handed to every window
     zvk::AppContext ctx;
     ctx.folder = &folder;
@@ -44,7 +65,6 @@ int main(int argc, char **argv)
     if (!mainWindow)
         return 1;
     prompter.setParent(mainWindow);
-    zvk::startWidgetMap(&a);
     const int rc = a.exec();
     delete mainWindow;
     zvk::setApp(nullptr);

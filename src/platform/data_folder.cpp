@@ -71,4 +71,33 @@ bool DataFolder::prepare(const QString &defaults, QString *error) const
     return true;
 }
 
+FolderLock::FolderLock(const QString &root)
+    : m_path(QDir(root).filePath(QString::fromLatin1(kFileName))), m_lock(m_path)
+{
+    // Only a lock whose process is gone is stale: a program that runs for weeks keeps it.
+    m_lock.setStaleLockTime(0);
+}
+
+FolderLock::Result FolderLock::acquire()
+{
+    if (m_lock.tryLock(0))
+        return Result::Taken;
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return Result::NoLock;
+    QString host, app;
+    qint64 pid = 0;
+    m_lock.getLockInfo(&pid, &host, &app);
+    m_owner = pid;
+    return Result::InUse;
+}
+
+QString FolderLock::inUseMessage(const QString &root, qint64 pid)
+{
+    return QStringLiteral("La carpeta de datos %1 ya la está usando otro ZVK Desktop (proceso %2).\n"
+                          "Este programa se cierra sin tocar los libros de guardia: ciérralo allí, "
+                          "o usa otra carpeta de datos.")
+        .arg(QDir::toNativeSeparators(root))
+        .arg(pid);
+}
+
 } // namespace zvk
