@@ -23,6 +23,12 @@ bool ScriptedPrompter::askYesNo(const QString &text)
     return a;
 }
 
+bool ScriptedPrompter::askYesNoDefaultNo(const QString &text)
+{
+    defaultNo.append(text);
+    return askYesNo(text);
+}
+
 bool ScriptedPrompter::confirmOk(const QString &text)
 {
     messages.append(text);

@@ -26,6 +26,9 @@ public:
     }
     // A question with Yes and No; true on Yes.
     virtual bool askYesNo(const QString &text) = 0;
+    // The same where a Yes loses something: No is the default answer (Enter, Escape and
+    // closing the box keep what is there).
+    virtual bool askYesNoDefaultNo(const QString &text) { return askYesNo(text); }
     // A confirmation with only an OK button; true when it was answered OK (false when closed).
     virtual bool confirmOk(const QString &text) = 0;
     // A one-line input box; nullopt when cancelled.
@@ -46,6 +49,7 @@ public:
     void message(const QString &text) override;
     void notice(const QString &caption, Icon icon, const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askYesNoDefaultNo(const QString &text) override;
     bool confirmOk(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt,
                                      const QString &initial) override;
@@ -54,6 +58,7 @@ public:
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         const QString &dir) override;
 
+    QStringList defaultNo; // the questions asked with No as their default, in order
     QStringList captions;  // the caption of every notice, in order
     QStringList messages;  // every text shown or asked, in order
     std::deque<bool> yesNoAnswers;

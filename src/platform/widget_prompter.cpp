@@ -63,6 +63,15 @@ bool WidgetPrompter::askYesNo(const QString &text)
     return front::exec(b.get()) == QMessageBox::Yes;
 }
 
+bool WidgetPrompter::askYesNoDefaultNo(const QString &text)
+{
+    std::unique_ptr<QMessageBox> b(box(owner(m_parent), QMessageBox::Warning, text));
+    b->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    b->setDefaultButton(QMessageBox::No);
+    b->setEscapeButton(QMessageBox::No);
+    return front::exec(b.get()) == QMessageBox::Yes;
+}
+
 bool WidgetPrompter::confirmOk(const QString &text)
 {
     std::unique_ptr<QMessageBox> b(box(owner(m_parent), QMessageBox::Question, text));

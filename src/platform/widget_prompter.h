@@ -16,6 +16,7 @@ public:
     void message(const QString &text) override;
     void notice(const QString &caption, Icon icon, const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askYesNoDefaultNo(const QString &text) override;
     bool confirmOk(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt,
                                      const QString &initial) override;

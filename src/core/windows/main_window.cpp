@@ -357,10 +357,15 @@ bool TForm1::FormCloseQuery()
     maximizado = isMaximized() ? 1 : 0;
     guarda(QStringLiteral("windows"), maximizado ? QStringLiteral("1") : QStringLiteral("0"));
 
+    bool saved = true;
     if (StringGrid1->rowCount() > 2 && !rutazvd.isEmpty())
-        SaveStringGrid(StringGrid1, rutazvd);
+        saved = SaveStringGrid(StringGrid1, rutazvd);
 
-    const bool yes = app().prompter ? app().prompter->askYesNo(QStringLiteral("De verdad quieres salir?")) : true;
+    // With the log not saved (its error told just before), leaving loses contacts: the
+    // question says so and its default answer keeps the program open.
+    const bool yes = !app().prompter ? true
+        : saved ? app().prompter->askYesNo(QString::fromUtf8(kExitQuestion))
+                : app().prompter->askYesNoDefaultNo(QString::fromUtf8(kUnsavedExitQuestion));
     if (!yes)
         return false;
 

@@ -24,7 +24,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 
 using zvktest::WindowTest;
 
@@ -233,6 +235,50 @@ TEST_F(MainWindowTest, AnsweringNoKeepsTheProgramWithKeysAndLogWritten)
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
     EXPECT_EQ(stopped, (QStringList{"rig", "link"}));
+}
+
+// A log that cannot be saved at the close (a full disk: a file size limit stands in for
+// it): the save's error is told, and the question says the contacts will be lost, with No
+// as its default; answered No, the program stays with its contacts, and once the disk has
+// room the close saves them and asks the plain question.
+TEST_F(MainWindowTest, ACloseWithTheLogNotSavedAsksWithNoAsTheDefault)
+{
+    TForm1 w;
+    w.show();
+    QApplication::processEvents();
+    const QString zvd = temp.file("logs/lleno.zvd");
+    w.rutazvd = zvd;
+    zvktest::rewriteLog(w.logBook(), [](zvk::StringGrid &g) {
+        g.setRowCount(5000);
+        for (int r = 1; r < 4999; ++r)
+            g.setCell(1, r, QStringLiteral("EA4A%1").arg(r));
+        g.setCell(0, 4999, ">>");
+    });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16384;
+    setrlimit(RLIMIT_FSIZE, &small);
+    prompter.yesNoAnswers = {false};
+    const bool closed = w.close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_GE(prompter.messages.size(), 2);
+    EXPECT_TRUE(prompter.messages[prompter.messages.size() - 2].startsWith(
+        QString::fromUtf8("No se ha podido guardar el log en ") + zvd));
+    EXPECT_EQ(prompter.messages.back(), QString::fromUtf8(TForm1::kUnsavedExitQuestion));
+    EXPECT_EQ(prompter.defaultNo, QStringList{QString::fromUtf8(TForm1::kUnsavedExitQuestion)});
+    EXPECT_EQ(w.StringGrid1->cell(1, 4998), QStringLiteral("EA4A4998"));
+
+    prompter.yesNoAnswers = {true};
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+    EXPECT_EQ(prompter.defaultNo.size(), 1);
+    zvk::StringGrid back;
+    ASSERT_TRUE(zvk::gridfile::load(back, zvd).ok());
+    EXPECT_EQ(back.cell(1, 4998), QStringLiteral("EA4A4998"));
 }
 
 TEST_F(MainWindowTest, ConfigWriteFailureAtCloseIsReportedAndTheCloseGoesOn)

@@ -83,6 +83,30 @@ TEST_F(Prompter, StandardButtonsAreInSpanish)
     }
 }
 
+// A question whose Yes loses something answers No to Enter and to Escape; the plain
+// question answers Yes to Enter.
+TEST_F(Prompter, AQuestionThatLosesSomethingDefaultsToNo)
+{
+    QWidget main;
+    main.show();
+    zvk::WidgetPrompter p(&main);
+    struct Case
+    {
+        bool defaultNo;
+        Qt::Key key;
+        bool expected;
+    };
+    const Case cases[] = {{true, Qt::Key_Return, false}, {true, Qt::Key_Escape, false}, {false, Qt::Key_Return, true}};
+    for (const Case &c : cases) {
+        whenBoxShows([&](QMessageBox *box) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            QTest::keyClick(box, c.key);
+        });
+        const QString q = QStringLiteral("¿Salir sin guardar?");
+        EXPECT_EQ(c.defaultNo ? p.askYesNoDefaultNo(q) : p.askYesNo(q), c.expected) << c.defaultNo << " " << c.key;
+    }
+}
+
 // A question asked from a stay-on-top modal window opens over that window, not behind it
 // over the main window; one asked from a plain active window opens over that window.
 TEST_F(Prompter, QuestionsOpenOverTheWindowInUse)
