@@ -194,12 +194,21 @@ bool writeAtomic(const QString &path, const QByteArray &data, QString *error, bo
             *error = why;
         return false;
     };
-    const QFileInfo info(path);
+    // A link is written through: the file it names (at the end of a chain of links, even
+    // one not there yet) is replaced, and the link stays a link.
+    QString real = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo link(real);
+        if (!link.isSymLink())
+            break;
+        real = link.symLinkTarget();
+    }
+    const QFileInfo info(real);
     if (info.fileName().isEmpty())
         return fail(QStringLiteral("no hay nombre de fichero"));
     // A write killed between creating its temporary and the rename leaves the temporary:
     // those of this file go now, before a new one is made.
-    sweepTemporaries(path);
+    sweepTemporaries(info.absoluteFilePath());
 
     // The temporary sits beside the file (a rename does not cross file systems) and is
     // named after it, so a later write recognises it.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -87,6 +88,34 @@ TEST(TextFile, AtomicWriteKeepsPermissions)
     EXPECT_EQ(QFile::permissions(secret) & 0x7077, (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
 }
 
+// A file reached through a link (a log kept on another disk, linked into logs/) is written
+// where the link points: the link stays a link, also through a chain of links and when
+// the file it names is not there yet; the temporaries sit beside the real file.
+TEST(TextFile, AWriteThroughALinkReplacesTheFileItNames)
+{
+    zvktest::TempFolder t;
+    QDir(t.path()).mkpath("store");
+    t.write("store/log.zvd", "old\r\n");
+    ASSERT_TRUE(QFile::link(t.file("store/log.zvd"), t.file("log.zvd")));
+    ASSERT_TRUE(QFile::link(t.file("log.zvd"), t.file("chain.zvd")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("store/new.zvd"), t.file("relative.zvd"))); // names no file yet
+    struct Case
+    {
+        const char *link;
+        const char *real;
+    };
+    for (const Case c : {Case{"log.zvd", "store/log.zvd"}, Case{"chain.zvd", "store/log.zvd"},
+                         Case{"relative.zvd", "store/new.zvd"}}) {
+        const QByteArray data = QByteArray("new through ") + c.link + "\r\n";
+        ASSERT_TRUE(textfile::writeAtomic(t.file(QString::fromLatin1(c.link)), data)) << c.link;
+        EXPECT_TRUE(QFileInfo(t.file(QString::fromLatin1(c.link))).isSymLink()) << c.link;
+        EXPECT_EQ(t.read(QString::fromLatin1(c.real)), data) << c.link;
+    }
+    EXPECT_EQ(QDir(t.file("store")).entryList(QDir::Files), (QStringList{"log.zvd", "new.zvd"}));
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::System),
+              (QStringList{"chain.zvd", "log.zvd", "relative.zvd"}));
+}
+
 class IniFileTest : public ::testing::Test
 {
 protected:
@@ -120,4 +149,41 @@ TEST_F(IniFileTest, ValuesAreTrimmedUnquotedCutAndKeptOnOneLine)
     ASSERT_TRUE(ini.write("section 1", "Empty", QString()));
     ASSERT_TRUE(ini.find("section 1", "Empty").has_value());
     EXPECT_EQ(ini.read("section 1", "Empty"), QString());
+}
+
+// Reading many keys of a large file reads it once; a write keeps what was read (and what
+// it wrote), and a file changed by another program is read again.
+TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeysAndAgainWhenItChanges)
+{
+    QByteArray big = "[section 1]\r\nCallsign=EA4ABC\r\n";
+    for (int i = 0; i < 100'000; ++i)
+        big += "Relleno" + QByteArray::number(i) + "=" + QByteArray(60, 'x') + "\r\n";
+    big += "[Other]\r\nLast=1\r\n";
+    t.write("config.ini", big);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(ini.read("section 1", QStringLiteral("Relleno%1").arg(i * 400)).size(), 60);
+    EXPECT_EQ(ini.read("SECTION 1", "callsign"), QStringLiteral("EA4ABC"));
+    EXPECT_FALSE(ini.find("section 1", "Absent").has_value());
+    EXPECT_EQ(ini.read("other", "last"), QStringLiteral("1"));
+    EXPECT_EQ(ini.reads(), 1);
+
+    ASSERT_TRUE(ini.write("section 1", "Callsign", "EA4XYZ"));
+    ASSERT_TRUE(ini.write("Other", "New", "\"dos\""));
+    EXPECT_EQ(ini.read("section 1", "Callsign"), QStringLiteral("EA4XYZ"));
+    EXPECT_EQ(ini.read("other", "new"), QStringLiteral("dos"));
+    EXPECT_EQ(ini.reads(), 1);
+    // What a fresh reader finds is what the kept copy says.
+    IniFile fresh(path);
+    EXPECT_EQ(fresh.read("section 1", "Callsign"), QStringLiteral("EA4XYZ"));
+    EXPECT_EQ(fresh.read("other", "new"), QStringLiteral("dos"));
+
+    t.write("config.ini", "[section 1]\r\nCallsign=EA1OTRO\r\n"); // another program's write
+    EXPECT_EQ(ini.read("section 1", "Callsign"), QStringLiteral("EA1OTRO"));
+    EXPECT_FALSE(ini.find("section 1", "Relleno5").has_value());
+    EXPECT_EQ(ini.reads(), 2);
+    QFile::remove(path);
+    EXPECT_FALSE(ini.find("section 1", "Callsign").has_value());
+    ASSERT_TRUE(ini.write("section 1", "Solo", "1"));
+    EXPECT_EQ(t.read("config.ini"), QByteArray("[section 1]\r\nSolo=1\r\n"));
+    EXPECT_FALSE(ini.find("section 1", "Callsign").has_value());
 }
