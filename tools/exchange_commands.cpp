@@ -108,7 +108,8 @@ int importFile(const QStringList &a, const char *usage, int previewCols, const z
 int importAdif(const QStringList &a)
 {
     return importFile(a, "usage: zvk-tool import-adif LOG.zde FILE.adi", zvk::adifimport::kPreviewCols,
-                      zvk::importmerge::adifLayout(), zvk::adifimport::read);
+                      zvk::importmerge::adifLayout(),
+                      [](const QByteArray &bytes) { return zvk::adifimport::read(bytes, -1); }); // every refusal told
 }
 
 int importCabrillo(const QStringList &a)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace zvk::adifimport {
@@ -203,12 +204,28 @@ namespace {
 struct Part
 {
     std::vector<std::vector<QString>> rows;
-    std::vector<Rejection> rejected;
+    std::vector<Rejection> rejected; // the first `keep` of the part
+    int rejectedCount = 0;
     int records = 0;
+    size_t keep = 0;
+
+    void refuse(int record, const QString &tag)
+    {
+        ++rejectedCount;
+        if (rejected.size() < keep)
+            rejected.push_back({record, tag});
+    }
 };
 
 void readPart(adif::Scanner &sc, Part &out)
 {
+    // The rules' tags, shared by every refusal that names them.
+    static const auto ruleTags = [] {
+        std::array<QString, kRules.size()> t;
+        for (size_t k = 0; k < kRules.size(); ++k)
+            t[k] = QString::fromLatin1(kRules[k].tag);
+        return t;
+    }();
     const QString take = QString::fromLatin1(importmerge::kTake);
     std::array<QString, kRules.size()> absent;
     for (size_t k = 0; k < kRules.size(); ++k)
@@ -219,7 +236,7 @@ void readPart(adif::Scanner &sc, Part &out)
     while (sc.next(rec)) {
         ++out.records;
         if (!rec.ok()) {
-            out.rejected.push_back({rec.number, QString::fromLatin1(rec.brokenTag)});
+            out.refuse(rec.number, out.rejected.size() < out.keep ? QString::fromLatin1(rec.brokenTag) : QString());
             continue;
         }
         found.fill(nullptr);
@@ -271,7 +288,7 @@ void readPart(adif::Scanner &sc, Part &out)
         if (bad < 0 && !found[kTime])
             row[3] = midnight;
         if (bad >= 0) {
-            out.rejected.push_back({rec.number, QString::fromLatin1(kRules[size_t(bad)].tag)});
+            out.refuse(rec.number, ruleTags[size_t(bad)]);
             continue;
         }
         row[size_t(kRules[kVia].column)] = route(row[size_t(kRules[kVia].column)]);
@@ -288,8 +305,9 @@ constexpr qsizetype kPartBytes = 4 * 1024 * 1024;
 
 } // namespace
 
-ReadResult read(const QByteArray &fileBytes)
+ReadResult read(const QByteArray &fileBytes, int keepRejections)
 {
+    const size_t keep = keepRejections < 0 ? std::numeric_limits<size_t>::max() : size_t(keepRejections);
     ReadResult res;
     const adif::Text text = adif::prepare(fileBytes);
     const adif::Scanner head(text);
@@ -319,6 +337,8 @@ ReadResult read(const QByteArray &fileBytes)
     }
     bounds.push_back(size);
     std::vector<Part> parts(bounds.size() - 1);
+    for (Part &p : parts)
+        p.keep = keep;
     auto readOne = [&](size_t i) {
         adif::Scanner sc = i == 0 && parts.size() == 1 ? head : adif::Scanner(text, bounds[i], bounds[i + 1]);
         readPart(sc, parts[i]);
@@ -344,9 +364,12 @@ ReadResult read(const QByteArray &fileBytes)
         for (auto &r : p.rows)
             rows.push_back(std::move(r));
         for (Rejection &r : p.rejected) {
+            if (res.rejected.size() >= keep)
+                break;
             r.record += res.records;
             res.rejected.push_back(std::move(r));
         }
+        res.rejectedCount += p.rejectedCount;
         res.records += p.records;
     }
     rows.emplace_back(kPreviewCols);

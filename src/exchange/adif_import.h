@@ -31,17 +31,23 @@ struct Rejection
     QString message() const { return rejectionMessage(record, tag); }
 };
 
+// How many refusals a read keeps by default: a damaged file of millions of empty records
+// is told by its first refusals and their count, not held whole in memory.
+inline constexpr int kKeptRejections = 100;
+
 struct ReadResult
 {
     GridData preview;                 // titles, accepted records, one empty row
-    std::vector<Rejection> rejected;  // in file order
+    std::vector<Rejection> rejected;  // the first ones kept, in file order
+    int rejectedCount = 0;            // every record refused
     int records = 0;                  // records found (accepted + rejected)
     bool hasHeader = false;
     adif::Encoding encoding = adif::Encoding::Windows1252;
     int accepted() const { return preview.rows - 2; }
 };
 
-// Reads the bytes of an ADIF file.
-ReadResult read(const QByteArray &fileBytes);
+// Reads the bytes of an ADIF file, keeping the first `keepRejections` refusals (all of
+// them when negative).
+ReadResult read(const QByteArray &fileBytes, int keepRejections = kKeptRejections);
 
 } // namespace zvk::adifimport

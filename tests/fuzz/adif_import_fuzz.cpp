@@ -5,6 +5,8 @@
 #include "exchange/field_text.h"
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
+
 using namespace zvk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -16,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(g.cells.size() == size_t(g.rows));
     for (const auto &row : g.cells)
         FUZZ_CHECK(row.size() == size_t(g.cols));
-    FUZZ_CHECK_MSG(r.accepted() + int(r.rejected.size()) == r.records,
+    FUZZ_CHECK_MSG(r.accepted() + r.rejectedCount == r.records,
                    QStringLiteral("%1 accepted, %2 rejected, %3 found")
-                       .arg(r.accepted()).arg(r.rejected.size()).arg(r.records));
+                       .arg(r.accepted()).arg(r.rejectedCount).arg(r.records));
+    FUZZ_CHECK(r.rejected.size() == size_t(std::min(r.rejectedCount, adifimport::kKeptRejections)));
     for (const auto &row : g.cells)
         for (const QString &cell : row)
             FUZZ_CHECK_MSG(!fieldtext::hasControls(cell), cell);

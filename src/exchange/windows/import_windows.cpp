@@ -175,8 +175,9 @@ void PreviewWindow::readNow(const QString &path)
         return;
     }
     QStringList refused;
-    GridData rows = readFile(*bytes, refused);
-    const int found = rows.rows - 2 + int(refused.size());
+    int refusedCount = 0;
+    GridData rows = readFile(*bytes, refused, refusedCount);
+    const int found = rows.rows - 2 + refusedCount;
     m_progress->Label2->setText(QStringLiteral("Se han encontrado %1 contactos...").arg(found));
     m_progress->setMaximum(found);
     m_progress->setPosition(found);
@@ -189,10 +190,16 @@ void PreviewWindow::readNow(const QString &path)
     for (int c = 0; c < StringGrid1->colCount(); ++c)
         zvk::AutoSizeCol(*StringGrid1, StringGrid1View->font(), c);
     m_progress->hide();
-    for (int i = 0; i < refused.size() && i < kRefusalMessages; ++i)
-        tell(refused[i]);
-    if (refused.size() > kRefusalMessages)
-        tell(QStringLiteral("Otros %1 contactos con errores no se procesan.").arg(refused.size() - kRefusalMessages));
+    // Each refused record is told, the first ones one box each; every box lets the operator
+    // stop there (a damaged file refuses record after record): nothing is then imported.
+    for (int i = 0; i < refused.size() && i < kRefusalMessages; ++i) {
+        if (app().prompter && !app().prompter->askYesNo(refused[i] + QString::fromUtf8(kGoOnQuestion))) {
+            limpiaimporta();
+            return;
+        }
+    }
+    if (refusedCount > kRefusalMessages)
+        tell(QStringLiteral("Otros %1 contactos con errores no se procesan.").arg(refusedCount - kRefusalMessages));
     zvk::front::show(this);
     FormShow();
 }
@@ -315,11 +322,12 @@ TForm6::TForm6(TForm38 *progress, QWidget *parent)
     zvk::app().forms.Form6 = this;
 }
 
-zvk::GridData TForm6::readFile(const QByteArray &bytes, QStringList &refused)
+zvk::GridData TForm6::readFile(const QByteArray &bytes, QStringList &refused, int &refusedCount)
 {
     auto r = zvk::adifimport::read(bytes);
     for (const auto &x : r.rejected)
         refused << x.message();
+    refusedCount = r.rejectedCount;
     return std::move(r.preview);
 }
 
@@ -333,11 +341,12 @@ TForm10::TForm10(TForm40 *progress, QWidget *parent)
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
-zvk::GridData TForm10::readFile(const QByteArray &bytes, QStringList &refused)
+zvk::GridData TForm10::readFile(const QByteArray &bytes, QStringList &refused, int &refusedCount)
 {
     auto r = zvk::cabrilloimport::read(bytes);
     for (const auto &x : r.rejected)
         refused << x.message();
+    refusedCount = int(refused.size());
     return std::move(r.preview);
 }
 

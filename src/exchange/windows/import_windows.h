@@ -87,8 +87,9 @@ public:
     const zvk::importmerge::MergeResult &lastMerge() const { return m_merge; }
 
 protected:
-    // Reads the file's bytes into preview rows; the messages of refused records in order.
-    virtual GridData readFile(const QByteArray &bytes, QStringList &refused) = 0;
+    // Reads the file's bytes into preview rows; the messages of the first refused records
+    // in order, and how many were refused in all.
+    virtual GridData readFile(const QByteArray &bytes, QStringList &refused, int &refusedCount) = 0;
     // Run at every closing of the preview.
     virtual void onClose() {}
     // The progress window's line while `ticked` contacts are merged.
@@ -107,8 +108,10 @@ private:
     zvk::importmerge::MergeResult m_merge;
 };
 
-// Refused records are told one message each; past this many, the rest in one message.
+// Refused records are told one box each; past this many, the rest in one message. Each
+// box asks this after the record's message: No stops the import, nothing is imported.
 inline constexpr int kRefusalMessages = 10;
+inline constexpr const char *kGoOnQuestion = "\n\n¿Seguir con la importación? (No: no se importa nada)";
 
 } // namespace zvk::exchangeui
 
@@ -133,7 +136,7 @@ public:
     explicit TForm6(TForm38 *progress, QWidget *parent = nullptr);
 
 protected:
-    zvk::GridData readFile(const QByteArray &bytes, QStringList &refused) override;
+    zvk::GridData readFile(const QByteArray &bytes, QStringList &refused, int &refusedCount) override;
 };
 
 class TForm10 : public zvk::FormWindow<zvk::exchangeui::PreviewWindow, &zvk::Forms::Form10>
@@ -143,7 +146,7 @@ public:
     explicit TForm10(TForm40 *progress, QWidget *parent = nullptr);
 
 protected:
-    zvk::GridData readFile(const QByteArray &bytes, QStringList &refused) override;
+    zvk::GridData readFile(const QByteArray &bytes, QStringList &refused, int &refusedCount) override;
     void onClose() override;
     QString mergingText(int ticked) const override;
 };

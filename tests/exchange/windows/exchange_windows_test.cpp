@@ -15,10 +15,12 @@
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "core/windows/window_factories.h"
+#include "exchange/adif_import.h"
 #include "exchange/windows/exchange_windows.h"
 #include "exchange/windows/export_window.h"
 #include "exchange/windows/import_windows.h"
 #include "exchange/windows/statistics_windows.h"
+#include "support/posted_events.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -37,6 +39,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeZone>
+#include <deque>
 #include <map>
 
 using zvktest::WindowTest;
@@ -140,7 +143,8 @@ TEST_F(ExchangeWindows, AdifImportThroughThePreview)
     EXPECT_FALSE(pg->isVisible());
     EXPECT_EQ(pv->fichero(), temp.file("in.adi"));
     EXPECT_EQ(prompter.messages.filter("Hay un error").value(0),
-              "Hay un error en el QSO 3 campo QSO_DATE, este contacto no se procesa.");
+              "Hay un error en el QSO 3 campo QSO_DATE, este contacto no se procesa."
+                  + QString::fromUtf8(zvk::exchangeui::kGoOnQuestion));
     EXPECT_EQ(pv->Label2->text(), "Se han encontrado 4 QSOs.");
     EXPECT_EQ(pg->Label2->text(), "Se han encontrado 5 contactos...");
     EXPECT_EQ(pv->StringGrid1->rowCount(), 6);
@@ -242,6 +246,61 @@ TEST_F(ExchangeWindows, DuplicatesImportedWithTheBoxClearedAndCancelMergesNothin
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible(); }));
     EXPECT_EQ(w->StringGrid1->rowCount(), 4);
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 2), "00002");
+}
+
+// A damaged file that refuses record after record (200,000 empty records): the first
+// refusals one box each, every box able to stop the import, then one message for the rest;
+// stopped, nothing is shown or imported. The reader keeps only the first refusals.
+TEST_F(ExchangeWindows, ADamagedAdifFileIsToldInFewBoxesAndCanBeStopped)
+{
+    createLog(false);
+    QByteArray damaged = "<EOH>\n";
+    constexpr int kRecords = 200'000;
+    damaged.reserve(kRecords * 5 + 16);
+    for (int i = 0; i < kRecords; ++i)
+        damaged += "<eor>";
+    temp.write("damaged.adi", damaged);
+    const auto read = zvk::adifimport::read(damaged);
+    EXPECT_EQ(read.rejectedCount, kRecords);
+    EXPECT_EQ(int(read.rejected.size()), zvk::adifimport::kKeptRejections);
+    EXPECT_EQ(read.rejected.back().record, zvk::adifimport::kKeptRejections);
+
+    TForm6 *pv = ctx.forms.Form6;
+    TForm38 *pg = ctx.forms.Form38;
+    struct Case
+    {
+        const char *what;
+        std::deque<bool> answers; // to the boxes, in order
+        int boxes;                // boxes asked
+        bool previewShown;
+    };
+    const Case cases[] = {
+        {"stopped at the third box", {true, true, false}, 3, false},
+        {"read to the end", {}, zvk::exchangeui::kRefusalMessages, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.messages.clear();
+        prompter.yesNoAnswers = c.answers;
+        prompter.files.push_back(temp.file("damaged.adi"));
+        w->ImportarADIF2->trigger();
+        ASSERT_TRUE(waitFor([&] { return prompter.messages.filter("Hay un error").size() == c.boxes && !pg->isVisible(); }));
+        zvktest::postedDelivered(pv);
+        const QStringList boxes = prompter.messages.filter("Hay un error");
+        EXPECT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(boxes.value(0), "Hay un error en el QSO 1 campo CALL, este contacto no se procesa."
+                                      + QString::fromUtf8(zvk::exchangeui::kGoOnQuestion));
+        EXPECT_EQ(pv->isVisible(), c.previewShown);
+        EXPECT_EQ(pv->StringGrid1->rowCount(), 2);
+        if (c.previewShown) {
+            EXPECT_EQ(prompter.messages.last(), QStringLiteral("Otros %1 contactos con errores no se procesan.")
+                                                    .arg(kRecords - zvk::exchangeui::kRefusalMessages));
+            QTest::mouseClick(pv->SpeedButton1, Qt::LeftButton); // "&Cancelar"
+        } else {
+            EXPECT_FALSE(prompter.messages.last().startsWith("Otros"));
+        }
+        EXPECT_EQ(w->StringGrid1->rowCount(), 2); // nothing imported
+    }
 }
 
 TEST_F(ExchangeWindows, UnreadableFileIsToldAndNothingOpens)
