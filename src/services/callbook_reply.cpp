@@ -1,8 +1,11 @@
 #include "services/callbook_reply.h"
 
 #include "core/log_columns.h"
+#include "platform/codepage.h"
 #include "platform/string_grid.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace zvk::callbook {
@@ -14,12 +17,97 @@ QString rootName(Service s)
     return s == Service::HamQth ? QStringLiteral("HamQTH") : QStringLiteral("QRZDatabase");
 }
 
+// The encoding the document's declaration names, lower-cased; empty when none is named.
+QByteArray declaredEncoding(const QByteArray &body)
+{
+    if (!body.startsWith("<?xml"))
+        return {};
+    const qsizetype end = body.indexOf("?>");
+    static const QRegularExpression re(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    const auto m = re.match(QString::fromLatin1(body.left(end < 0 ? 0 : end)));
+    return m.hasMatch() ? m.captured(1).toLatin1().toLower() : QByteArray();
+}
+
+// Bytes no XML text may hold: the control characters but tab, line feed and carriage return.
+bool forbiddenControl(uint c)
+{
+    return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D;
+}
+
+// A reply made readable: in a UTF-8 document (the declared or the default encoding) a
+// byte that is no part of a UTF-8 character is taken as the code page's character (a
+// Latin-1 "ü" stays "ü"); in any document the control characters no XML text may hold,
+// raw or written as character references, are dropped. The rest is left as it came.
+QByteArray repairedXml(const QByteArray &body)
+{
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
+        return body; // UTF-16: read as it came
+    const QByteArray encoding = declaredEncoding(body);
+    const bool utf8 = encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8";
+    QByteArray out;
+    out.reserve(body.size());
+    if (utf8) {
+        QString text;
+        text.reserve(body.size());
+        qsizetype i = 0;
+        while (i < body.size()) {
+            const uchar b = uchar(body[i]);
+            if (b < 0x80) {
+                if (!forbiddenControl(b))
+                    text += QChar(b);
+                ++i;
+                continue;
+            }
+            const int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+            QString one;
+            if (len > 0 && i + len <= body.size()) {
+                QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                one = dec.decode(QByteArrayView(body).sliced(i, len));
+                if (dec.hasError())
+                    one.clear();
+            }
+            if (one.isEmpty()) {
+                text += cp1252::decode(QByteArrayView(body).sliced(i, 1));
+                ++i;
+            } else {
+                text += one;
+                i += len;
+            }
+        }
+        out = text.toUtf8();
+    } else {
+        for (const char c : body)
+            if (!forbiddenControl(uchar(c)))
+                out += c;
+    }
+    // Character references to control characters (&#1; &#x1B;) are no more readable.
+    static const QRegularExpression ref(QStringLiteral("&#(x[0-9A-Fa-f]{1,6}|[0-9]{1,7});"));
+    if (!out.contains("&#"))
+        return out;
+    QString s = QString::fromLatin1(out); // byte for byte: only ASCII is looked at
+    qsizetype from = 0;
+    QString kept;
+    kept.reserve(s.size());
+    for (auto it = ref.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        const QString n = m.captured(1);
+        bool ok = false;
+        const uint c = n.startsWith(u'x') ? n.mid(1).toUInt(&ok, 16) : n.toUInt(&ok, 10);
+        kept += QStringView(s).mid(from, m.capturedStart() - from);
+        if (!(ok && forbiddenControl(c)))
+            kept += m.captured(0);
+        from = m.capturedEnd();
+    }
+    kept += QStringView(s).mid(from);
+    return kept.toLatin1();
+}
+
 // Every element with text of its own, by local name, first occurrence kept. Also says
 // whether a given element (the record's) was present.
 bool readElements(const QByteArray &body, const QString &root, QHash<QString, QString> &fields,
                   QStringList &seen)
 {
-    QXmlStreamReader xml(body);
+    QXmlStreamReader xml(repairedXml(body));
     bool first = true;
     QStringList path;
     QString text;

@@ -79,6 +79,48 @@ TEST(CallbookReply, EntitiesAttributesAndNamespacesAreRead)
     EXPECT_EQ(search.value(QStringLiteral("adr_street1")), QStringLiteral("17. listopadu 1065 & Co"));
 }
 
+// One bad byte does not lose a reply: a byte that is no part of a UTF-8 character reads as
+// the code page's character, control characters no XML text may hold are dropped (raw or
+// as references), and every other field is read as it came.
+TEST(CallbookReply, ABadByteOrAControlCharacterLosesNothingElse)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        const char *nick;
+        const char *city;
+    };
+    const QByteArray utf8Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray latin1Head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    auto doc = [](const QByteArray &head, const QByteArray &nick, const QByteArray &city) {
+        return head + "<HamQTH><search><nick>" + nick + "</nick><adr_city>" + city
+            + "</adr_city><grid>JO62QM</grid></search></HamQTH>";
+    };
+    const Case cases[] = {
+        {"Latin-1 byte in UTF-8", doc(utf8Head, "J\xfcrgen", "Berlin"), "Jürgen", "Berlin"},
+        {"Latin-1 byte, no declaration", doc("", "J\xfcrgen", "M\xfcnchen"), "Jürgen", "München"},
+        {"cut UTF-8 character", doc(utf8Head, "J\xc3rgen", "Berlin"), "JÃrgen", "Berlin"},
+        {"sound UTF-8", doc(utf8Head, "J\xc3\xbcrgen", "K\xc3\xb6ln"), "Jürgen", "Köln"},
+        {"control byte", doc(utf8Head, "Ana\x01", QByteArray("Ber\x1blin\x00", 8)), "Ana", "Berlin"},
+        {"control reference", doc(utf8Head, "Ana&#1;", "Ber&#x1B;lin&#233;"), "Ana", "Berliné"},
+        {"Latin-1 document", doc(latin1Head, "J\xfcrgen\x02", "Berlin"), "Jürgen", "Berlin"},
+    };
+    for (const Case &c : cases) {
+        const Reply r = parseReply(Service::HamQth, c.body);
+        ASSERT_EQ(r.kind, Reply::Data) << c.what;
+        EXPECT_EQ(r.value(QStringLiteral("nick")), QString::fromUtf8(c.nick)) << c.what;
+        EXPECT_EQ(r.value(QStringLiteral("adr_city")), QString::fromUtf8(c.city)) << c.what;
+        EXPECT_EQ(r.value(QStringLiteral("grid")), QStringLiteral("JO62QM")) << c.what;
+    }
+    // A page that is not the service's XML stays a failure, repaired or not.
+    EXPECT_EQ(parseReply(Service::HamQth, "<html>\xfc\x01</html>").kind, Reply::Failed);
+    const QByteArray qrz = "<QRZDatabase><Callsign><call>DL1ABC</call><fname>G\xfcnter\x07</fname>"
+                           "</Callsign></QRZDatabase>";
+    const zvk::CallbookValues v = valuesFor(Service::Qrz, Road::QrzOnly, parseReply(Service::Qrz, qrz));
+    EXPECT_EQ(valueOf(v, col::Nombre), QString::fromUtf8("GÜNTER"));
+}
+
 TEST(CallbookReply, ValuesNeverCarryControlCharactersAndAreCut)
 {
     EXPECT_EQ(sanitise(QStringLiteral("Juan\r\nPerez\tGil\x01")), QStringLiteral("Juan Perez Gil"));
