@@ -42,11 +42,19 @@ public:
     bool hamqthSessionValid = true, qrzSessionValid = true;
     // Log-ins the services refuse.
     bool refuseLogins = false;
+    // Log-ins answered only when stub.releaseHeld() is called.
+    bool holdLogins = false;
     int hamqthLogins = 0, qrzLogins = 0, hamqthLookups = 0, qrzLookups = 0;
     HttpStub stub;
 
 private:
     std::optional<HttpAnswer> xml(const QString &file) { return HttpAnswer{200, recordedReply(file)}; }
+    std::optional<HttpAnswer> login(const QString &file)
+    {
+        HttpAnswer a{200, recordedReply(file)};
+        a.held = holdLogins;
+        return a;
+    }
 
     std::optional<HttpAnswer> answer(const HttpRequest &r)
     {
@@ -58,7 +66,7 @@ private:
                 const bool ok = !refuseLogins && arg("u") == QLatin1String(kUser) && arg("p") == QLatin1String(kPassword);
                 if (ok)
                     hamqthSessionValid = true;
-                return xml(ok ? QStringLiteral("hamqth_login_ok.xml") : QStringLiteral("hamqth_login_failed.xml"));
+                return login(ok ? QStringLiteral("hamqth_login_ok.xml") : QStringLiteral("hamqth_login_failed.xml"));
             }
             ++hamqthLookups;
             const QString call = arg("callsign").toUpper();
@@ -77,7 +85,7 @@ private:
                     && arg("password") == QLatin1String(kPassword);
                 if (ok)
                     qrzSessionValid = true;
-                return xml(ok ? QStringLiteral("qrz_login_ok.xml") : QStringLiteral("qrz_login_failed.xml"));
+                return login(ok ? QStringLiteral("qrz_login_ok.xml") : QStringLiteral("qrz_login_failed.xml"));
             }
             ++qrzLookups;
             const QString call = arg("callsign").toUpper();

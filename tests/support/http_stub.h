@@ -4,6 +4,7 @@
 // handler may answer nothing (the connection stays open, to test time-outs).
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include <QUrlQuery>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zvktest {
 
@@ -34,6 +37,7 @@ struct HttpAnswer
     QByteArray headers;         // further header lines, each ending in "\r\n" ("Location: ...\r\n")
     bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
     int delayMs = 0;            // the answer is written only after this long
+    bool held = false;          // the answer waits until releaseHeld()
 };
 
 class HttpStub : public QObject
@@ -57,6 +61,17 @@ public:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     quint16 port() const { return m_server.serverPort(); }
     QList<HttpRequest> requests;
+
+    // Writes the answers kept back (HttpAnswer::held); how many.
+    int releaseHeld()
+    {
+        const auto held = std::exchange(m_held, {});
+        for (const auto &[socket, out] : held)
+            if (socket)
+                answer(socket, out);
+        return int(held.size());
+    }
+    int heldCount() const { return int(m_held.size()); }
 
 private:
     void onRead(QTcpSocket *s)
@@ -84,6 +99,10 @@ private:
         if (a->announceLength)
             out += "Content-Length: " + QByteArray::number(a->body.size()) + "\r\n";
         out += a->headers + "Connection: close\r\n\r\n" + a->body;
+        if (a->held) {
+            m_held.push_back({QPointer<QTcpSocket>(s), out});
+            return;
+        }
         if (a->delayMs <= 0) {
             answer(s, out);
             return;
@@ -99,6 +118,7 @@ private:
     Handler m_handler;
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };
 
 } // namespace zvktest

@@ -290,6 +290,9 @@ void TForm1::FormShow()
         if (b.item->isChecked()) {
             // The answer comes later; the window goes on meanwhile.
             auto answered = [this, b](const QString &session) {
+                // An answer for a tick the operator took back meanwhile changes nothing.
+                if (!b.item->isChecked())
+                    return;
                 *b.session = session;
                 if (b.session->size() < 6) {
                     guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));

@@ -191,6 +191,11 @@ void CallbookLink::tick(Service s, bool checked)
     m_callbooks->login(s, [self, s, t](const QString &session) {
         if (!self)
             return;
+        // The operator took the tick back before the answer came: it changes nothing.
+        if (!ticked(s)) {
+            self->endConnecting();
+            return;
+        }
         if (!validSession(session)) {
             services::guardaAjuste(QString::fromLatin1(t.key), QStringLiteral("FALSE"));
             app().mainView().setStatusText(t.panel, QString::fromLatin1(t.disconnected));
@@ -236,7 +241,7 @@ void CallbookLink::monitorLogin(Service s)
 {
     QPointer<CallbookLink> self(this);
     m_callbooks->login(s, [self, s](const QString &session) {
-        if (!self)
+        if (!self || !ticked(s)) // an answer for a tick taken back changes nothing
             return;
         const Tick t = tickOf(s);
         if (!validSession(session)) {

@@ -118,6 +118,52 @@ TEST_F(CallbookLinkTest, TheTicksLogInAndOut)
     EXPECT_EQ(config("VerQRZ"), QStringLiteral("FALSE"));
 }
 
+// A tick taken back before its log-in answers: the answer, good or bad, changes nothing
+// (the panel stays disconnected, the setting "FALSE", no message), for the operator's tick
+// and for the start-up's log-in alike.
+TEST_F(CallbookLinkTest, ALogInAnsweredAfterItsTickWasTakenBackChangesNothing)
+{
+    struct Case
+    {
+        const char *what;
+        bool atStartUp;
+        bool hamqth;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"HamQTH ticked", false, true, false},   {"QRZ ticked", false, false, false},
+        {"HamQTH refused", false, true, true},   {"HamQTH at start-up", true, true, false},
+        {"QRZ at start-up", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.holdLogins = true;
+        server.refuseLogins = c.refused;
+        const int panelNo = c.hamqth ? 1 : 2;
+        start(c.atStartUp && c.hamqth, c.atStartUp && !c.hamqth);
+        QAction *tickItem = c.hamqth ? w->DatosdeQRZcom1 : w->DatosdeQRZcom2;
+        if (!c.atStartUp)
+            tickItem->trigger(); // ticked by the operator
+        waitFor([&] { return server.stub.heldCount() >= 1; }, 15000);
+        ASSERT_GE(server.stub.heldCount(), 1);
+        ASSERT_TRUE(tickItem->isChecked());
+        const int messages = int(prompter.messages.size());
+        tickItem->trigger(); // and taken back before the answer
+        ASSERT_FALSE(tickItem->isChecked());
+        server.holdLogins = false;
+        server.stub.releaseHeld();
+        waitFor([&] { return underWay(link->client()) == 0; }, 15000);
+        zvktest::postedDelivered(link);
+        EXPECT_FALSE(tickItem->isChecked());
+        EXPECT_EQ(panel(panelNo), c.hamqth ? QStringLiteral("Desconectado de HamQTH") : QStringLiteral("Desconectado de QRZ"));
+        EXPECT_EQ(config(c.hamqth ? "VerQRZ" : "VerQRZ2"), QStringLiteral("FALSE"));
+        EXPECT_EQ(int(prompter.messages.size()), messages);
+        EXPECT_FALSE(box->isVisible());
+        w.reset();
+        server.stub.releaseHeld();
+    }
+}
+
 TEST_F(CallbookLinkTest, TheMonitorLogsInAgainWhenTheConnectionReturns)
 {
     start(true, true);
