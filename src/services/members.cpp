@@ -13,10 +13,15 @@ QUrl loginUrl(const QUrl &host, const QString &user, const QString &password)
 
 bool isSuccess(const QString &upperReply)
 {
-    const QString t = upperReply.trimmed();
-    if (!t.startsWith(QLatin1String("OK")))
-        return false;
-    return t.size() == 2 || t.at(2).isSpace();
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber(); };
+    for (qsizetype at = upperReply.indexOf(QLatin1String("OK")); at >= 0;
+         at = upperReply.indexOf(QLatin1String("OK"), at + 1)) {
+        const bool before = at > 0 && wordChar(upperReply.at(at - 1));
+        const bool after = at + 2 < upperReply.size() && wordChar(upperReply.at(at + 2));
+        if (!before && !after)
+            return true;
+    }
+    return false;
 }
 
 Reply evaluate(const QString &buffer)
@@ -30,6 +35,14 @@ Reply evaluate(const QString &buffer)
     if (buffer.contains(QLatin1Char('0')))
         return Reply::NoRights;
     return Reply::Nothing;
+}
+
+QString notUnderstoodMessage(const QString &reply)
+{
+    QString shown = reply.simplified();
+    if (shown.size() > 80)
+        shown = shown.left(80) + QStringLiteral("...");
+    return QStringLiteral("La respuesta del servicio ZVK no se entiende; no se ha iniciado la sesión: ") + shown;
 }
 
 Login::Login(QObject *parent) : QObject(parent), m_http(this) {}

@@ -1,8 +1,8 @@
 #pragma once
 // The members' service log-in: the request, the evaluation of its reply, and the client
-// that sends it. The reply counts as a log-in only when its first word is the service's
-// success token "OK" (after upper-casing): "NOT OK", "BOOK" or an HTML error page that
-// happens to contain "OK" do not log in.
+// that sends it. The reply counts as a log-in when it holds the service's success token
+// "OK" as a word of its own (after upper-casing): "OK", "Bienvenido, OK", "OK 1" log in;
+// "BOOK", "TOKEN" or a page whose text only hides the letters inside a word do not.
 #include "services/http_get.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ inline constexpr const char *kImposible = "Imposible";
 // host + "/desktop_entra.php?u=" + user + "&p=" + password, both encoded.
 QUrl loginUrl(const QUrl &host, const QString &user, const QString &password);
 
-// True when the upper-cased reply's first word is exactly "OK".
+// True when the upper-cased reply holds "OK" with no letter or digit on either side.
 bool isSuccess(const QString &upperReply);
 
 enum class Reply {
@@ -33,6 +33,10 @@ enum class Reply {
 };
 // The evaluation's order: success token, "Imposible", "ERROR", the digit "0".
 Reply evaluate(const QString &buffer);
+
+// What the operator is told of a reply the evaluation does not understand (Nothing): the
+// start of the reply, on one line.
+QString notUnderstoodMessage(const QString &reply);
 
 // Sends the log-in request; `done` receives the upper-cased reply, or "Imposible" when the
 // request failed.

@@ -158,6 +158,12 @@ void TForm21::entrada()
             reject();
         break;
     case members::Reply::Nothing:
+        // A reply to the operator's own "&Conectar" that says nothing known is told, so a
+        // log-in never ends without a word (the buffer's own texts are no replies).
+        if (isVisible() && !text.isEmpty() && text != QLatin1String("CONECTADO")) {
+            say(members::notUnderstoodMessage(text));
+            m_memo.clear();
+        }
         break;
     }
 }

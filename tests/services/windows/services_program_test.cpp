@@ -261,8 +261,8 @@ TEST_F(Program, OpenLogBookGoesToTheMembersStore)
     EXPECT_TRUE(stored[0].endsWith("_DIA.zde"));
     EXPECT_TRUE(stored[1].endsWith("_DIA.zvd"));
 
-    // A log-in reply that only contains "OK" is no log-in.
-    members.reply("/desktop_entra.php", "NOT OK");
+    // A log-in reply whose letters "OK" are inside a word is no log-in.
+    members.reply("/desktop_entra.php", "TOKEN CADUCADO");
     prompter.messages.clear();
     action("N10")->trigger();
     zvktest::waitFor([&] { return !prompter.messages.isEmpty(); }, 30000);

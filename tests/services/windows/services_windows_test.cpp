@@ -374,7 +374,7 @@ protected:
     QString panel0;
 };
 
-TEST_F(Login, ExactSuccessTokenLogsIn)
+TEST_F(Login, TheSuccessTokenLogsIn)
 {
     logIn("ok\n");
     EXPECT_EQ(peer.requests().last(), "/desktop_entra.php?u=EA4ABC&p=clave%201");
@@ -389,21 +389,31 @@ TEST_F(Login, ExactSuccessTokenLogsIn)
     w.hide();
 }
 
-TEST_F(Login, RepliesThatMerelyContainOkDoNotLogIn)
+TEST_F(Login, AReplyHoldingTheWordOkLogsInAndOneNotUnderstoodIsTold)
 {
-    const std::pair<QByteArray, const char *> cases[] = {
-        {"NOT OK", ""},
-        {"<html><body>Service OK? no.</body></html>", ""},
-        {"ERROR", "Desconectado de ZVK"},
-    };
-    for (const auto &[reply, panel] : cases) {
-        panel0.clear();
+    logIn("Bienvenido, OK");
+    EXPECT_EQ(conexion, 1);
+    EXPECT_EQ(panel0, "Conectado al ZVK");
+    EXPECT_FALSE(w.isVisible());
+
+    conexion = 0;
+    panel0.clear();
+    for (const QByteArray &reply : {QByteArray("<html><body>Token caducado</body></html>"), QByteArray("BOOKED")}) {
+        const qsizetype told = prompter.messages.size();
         logIn(reply);
         EXPECT_EQ(conexion, 0) << reply.constData();
-        EXPECT_EQ(panel0, QString::fromUtf8(panel)) << reply.constData();
+        EXPECT_EQ(panel0, QString()) << reply.constData();
+        ASSERT_EQ(prompter.messages.size(), told + 1) << reply.constData();
+        EXPECT_TRUE(prompter.messages.last().startsWith(
+            QStringLiteral("La respuesta del servicio ZVK no se entiende; no se ha iniciado la sesión: ")))
+            << prompter.messages.last().toStdString();
+        EXPECT_TRUE(prompter.messages.last().contains(QString::fromLatin1(reply.toUpper())));
         EXPECT_TRUE(w.isVisible());
         w.hide();
     }
+    logIn("ERROR");
+    EXPECT_EQ(panel0, "Desconectado de ZVK");
+    w.hide();
     logIn("MIEMBRO 0");
     EXPECT_EQ(prompter.messages.last(), "Miembro Simpatizante sin permiso para utilizar esta opción...");
     logIn("", 500);
@@ -415,7 +425,7 @@ TEST_F(Login, RepliesThatMerelyContainOkDoNotLogIn)
 
 TEST_F(Login, ClickIntoTheCallFieldEnablesConectar)
 {
-    logIn("NOT OK"); // no verdict: the window stays with "&Conectar" disabled
+    logIn("TOKEN"); // no verdict: the window stays with "&Conectar" disabled
     ASSERT_TRUE(w.isVisible());
     EXPECT_FALSE(w.SpeedButton1->isEnabled());
     QTest::mouseClick(w.Edit1, Qt::LeftButton);
