@@ -2,13 +2,16 @@
 #include "core/grid_save_hold.h"
 
 #include "platform/codepage.h"
+#include "platform/numbers.h"
 #include "platform/parallel.h"
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -340,8 +343,35 @@ QByteArray serialize(const StringGrid &grid)
 
 namespace {
 
+// A log's contact rows (1 .. R-2) each hold a whole contact number in column 0, the first
+// R cell lines. Checked before anything is built: a file that only looks like a grid (ten
+// million blank lines) is refused at its first row, not after gigabytes were filled.
 template <class Unit>
-GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
+std::optional<QString> contactNumbersProblem(const Unit *text, qsizetype textSize, qsizetype from, qint64 R)
+{
+    qsizetype p = from;
+    QString cell;
+    for (qint64 r = 0; r <= R - 2; ++r) {
+        qsizetype end = p;
+        while (end < textSize && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        if (r >= 1) {
+            cell.resize(end - p);
+            for (qsizetype i = p; i < end; ++i)
+                cell[i - p] = QChar(char16_t(text[i]));
+            if (!toWholeNumber(cell))
+                return QStringLiteral("el número del contacto de la fila %1 no es un número entero").arg(r);
+        }
+        // The line's end: CR LF, LF or a lone CR.
+        p = end;
+        if (p < textSize)
+            p += (text[p] == '\r' && p + 1 < textSize && text[p + 1] == '\n') ? 2 : 1;
+    }
+    return std::nullopt;
+}
+
+template <class Unit>
+GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out, bool contactNumbers)
 {
     if (textSize >= qsizetype(std::numeric_limits<quint32>::max()))
         return failed(QStringLiteral("el fichero es demasiado grande"));
@@ -423,6 +453,9 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out)
     // each line end that the text goes on from.
     const qint64 cellCount = C * R;
     const qsizetype cellsFrom = cur.position();
+    if (contactNumbers && C >= 1)
+        if (auto why = contactNumbersProblem(text, textSize, cellsFrom, R))
+            return failed(*why);
     const int scanParts = partCount(textSize - cellsFrom, 1 << 20, threads);
     const std::vector<qsizetype> ends = countEnds(cellsFrom, scanParts);
     {
@@ -514,18 +547,18 @@ bool hasByteOrderMark(QByteArrayView bytes)
 
 } // namespace
 
-GridLoadResult parse(QByteArrayView bytes, GridData &out)
+GridLoadResult parse(QByteArrayView bytes, GridData &out, Shape shape)
 {
     // A file in the code page (all the program writes) is read as bytes, never decoded as
     // a whole; one with a byte-order mark is decoded first.
     if (hasByteOrderMark(bytes))
-        return parseText(cp1252::decodeAuto(bytes), out);
-    return parseUnits(reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), out);
+        return parseText(cp1252::decodeAuto(bytes), out, shape);
+    return parseUnits(reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), out, shape == Shape::Log);
 }
 
-GridLoadResult parseText(const QString &text, GridData &out)
+GridLoadResult parseText(const QString &text, GridData &out, Shape shape)
 {
-    return parseUnits(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out);
+    return parseUnits(reinterpret_cast<const char16_t *>(text.constData()), text.size(), out, shape == Shape::Log);
 }
 
 bool save(const StringGrid &grid, const QString &path, QString *error)

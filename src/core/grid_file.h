@@ -50,8 +50,11 @@ inline constexpr const char *kErrorsMessage = "Este log contiene errores...";
 std::optional<QString> countsProblem(qint64 C, qint64 R, qint64 lineCount);
 
 QByteArray serialize(const StringGrid &grid);
-GridLoadResult parse(QByteArrayView bytes, GridData &out);
-GridLoadResult parseText(const QString &text, GridData &out);
+// What a file must be besides a grid: any grid, or a log's (a whole contact number in
+// column 0 of every contact row, checked before the grid is built).
+enum class Shape { AnyGrid, Log };
+GridLoadResult parse(QByteArrayView bytes, GridData &out, Shape shape = Shape::AnyGrid);
+GridLoadResult parseText(const QString &text, GridData &out, Shape shape = Shape::AnyGrid);
 
 // Writes the grid through a temporary file and a rename: a failure leaves the previous
 // file as it was. Returns false with the reason in `error`.

@@ -146,7 +146,7 @@ LoadResult loadFromBytes(const QString &zdePath, QByteArrayView zdeBytes, QByteA
         res.error = *fault;
         return res;
     }
-    const GridLoadResult g = gridfile::parse(zvdBytes, log.grid);
+    const GridLoadResult g = gridfile::parse(zvdBytes, log.grid, gridfile::Shape::Log);
     if (!g.ok()) {
         res.error = QStringLiteral("el archivo de contactos está dañado (%1)").arg(g.error);
         return res;

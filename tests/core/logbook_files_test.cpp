@@ -308,6 +308,10 @@ TEST_F(OpenLogBook, DamagedFilesAreRefusedWithAReason)
     const QByteArray badGrid = "30\r\n3\r\nveintinueve\r\n";
     const QByteArray tinyGrid = "1\r\n1\r\n0\r\n10\r\nx\r\n";
     const QByteArray badNumber = goodGrid({"1", "x"});
+    // The shape of a grid but not of a log: 2 columns of 100,000 rows, every line blank.
+    QByteArray blankRows = "2\r\n100000\r\n1\r\n64\r\n64\r\n";
+    for (int i = 0; i < 200'000; ++i)
+        blankRows += "\r\n";
     struct Case
     {
         const char *name;
@@ -321,6 +325,7 @@ TEST_F(OpenLogBook, DamagedFilesAreRefusedWithAReason)
         {"grid not a number", golden("contest.zde"), &badGrid, "dañado"},
         {"grid without rows", golden("contest.zde"), &tinyGrid, "filas"},
         {"contact number", golden("contest.zde"), &badNumber, "fila 2"},
+        {"blank rows", golden("contest.zde"), &blankRows, "el número del contacto de la fila 1 no es un número entero"},
     };
     for (const Case &c : cases) {
         writeLog(c.name, c.zde, c.zvd);
