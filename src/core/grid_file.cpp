@@ -611,38 +611,26 @@ struct HeldSave
 };
 int g_holds = 0;
 std::vector<HeldSave> g_held;
+qint64 g_heldSince = 0; // when the first save now kept was asked for
 int g_savesRun = 0;
-} // namespace
+std::function<qint64()> g_clock;
 
-GridSaveHold::GridSaveHold()
+qint64 holdClock()
 {
-    ++g_holds;
+    if (g_clock)
+        return g_clock();
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return steady.elapsed();
 }
 
-GridSaveHold::~GridSaveHold()
+// Hands one save to the user-interface thread's event queue; a second request for the same
+// grid and path before the first ran is folded into it.
+void queueSave(const StringGrid *grid, const QString &path, Tguardando::ErrorHandler onError)
 {
-    if (--g_holds > 0)
-        return;
-    for (HeldSave &h : std::exchange(g_held, {}))
-        if (h.grid)
-            Tguardando::start(h.grid, h.path, std::move(h.onError));
-}
-
-int gridSavesRun()
-{
-    return g_savesRun;
-}
-
-void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler onError)
-{
-    if (g_holds > 0) {
-        for (const HeldSave &h : g_held)
-            if (h.grid == grid && h.path == path)
-                return;
-        g_held.push_back({grid, path, std::move(onError)});
-        return;
-    }
-    // Pending saves, by grid and path: a second request before the first ran is folded in.
     static QSet<QPair<const void *, QString>> pending;
     const auto key = qMakePair(static_cast<const void *>(grid), path);
     if (pending.contains(key))
@@ -662,6 +650,54 @@ void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler
                 onError(path, err);
         },
         Qt::QueuedConnection);
+}
+
+void releaseHeld()
+{
+    for (HeldSave &h : std::exchange(g_held, {}))
+        if (h.grid)
+            queueSave(h.grid, h.path, std::move(h.onError));
+}
+} // namespace
+
+GridSaveHold::GridSaveHold()
+{
+    ++g_holds;
+}
+
+GridSaveHold::~GridSaveHold()
+{
+    if (--g_holds > 0)
+        return;
+    releaseHeld();
+}
+
+void GridSaveHold::setClock(std::function<qint64()> clock)
+{
+    g_clock = std::move(clock);
+}
+
+int gridSavesRun()
+{
+    return g_savesRun;
+}
+
+void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler onError)
+{
+    if (g_holds == 0) {
+        queueSave(grid, path, std::move(onError));
+        return;
+    }
+    const qint64 now = holdClock();
+    if (g_held.empty())
+        g_heldSince = now;
+    const bool kept = std::any_of(g_held.begin(), g_held.end(),
+                                  [&](const HeldSave &h) { return h.grid == grid && h.path == path; });
+    if (!kept)
+        g_held.push_back({grid, path, std::move(onError)});
+    // A burst that goes on is saved every few seconds, not only when it ends.
+    if (now - g_heldSince >= GridSaveHold::kMaxHoldMs)
+        releaseHeld();
 }
 
 } // namespace zvk

@@ -473,3 +473,47 @@ TEST(GridFile, HeldSavesRunOnceWhenTheLastHoldEnds)
     EXPECT_TRUE(t.read("h.zvd").contains("CALL4\r\n"));
     EXPECT_EQ(gridSavesRun(), before + 1);
 }
+
+// A long burst is not held to its end: once the first kept save has waited the hold's
+// bound, the next save asked for runs (with the grid as it stands), and the hold keeps
+// folding the saves after it, up to the next bound and the hold's end.
+TEST(GridFile, AHoldSavesALongBurstEveryFewSeconds)
+{
+    zvktest::TempFolder t;
+    StringGrid g;
+    emptyLog(g);
+    const QString path = t.file("long.zvd");
+    qint64 now = 1'000'000;
+    GridSaveHold::setClock([&] { return now; });
+    const int before = gridSavesRun();
+    auto add = [&](int i) {
+        g.setCell(1, 1, QStringLiteral("CALL%1").arg(i));
+        Tguardando::start(&g, path, {});
+        QCoreApplication::processEvents();
+    };
+    {
+        GridSaveHold burst;
+        add(0);
+        now += GridSaveHold::kMaxHoldMs - 1;
+        add(1); // just inside the bound: still kept
+        EXPECT_FALSE(QFile::exists(path));
+        now += 1;
+        add(2); // the bound reached: the burst so far is on disk
+        EXPECT_TRUE(t.read("long.zvd").contains("CALL2\r\n"));
+        EXPECT_EQ(gridSavesRun(), before + 1);
+        for (int i = 3; i < 10; ++i) {
+            now += 100;
+            add(i); // folded again from here on
+        }
+        EXPECT_EQ(gridSavesRun(), before + 1);
+        now += GridSaveHold::kMaxHoldMs;
+        add(10);
+        EXPECT_TRUE(t.read("long.zvd").contains("CALL10\r\n"));
+        EXPECT_EQ(gridSavesRun(), before + 2);
+        add(11);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.read("long.zvd").contains("CALL11\r\n")); // and the rest when it ends
+    EXPECT_EQ(gridSavesRun(), before + 3);
+    GridSaveHold::setClock({});
+}

@@ -452,33 +452,57 @@ TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
 }
 
 // A burst of contacts from other programs is logged whole and the log file is written once
-// for the burst, not once per contact.
-TEST_F(Program, BurstOfExternalContactsIsSavedOnce)
+// for a short burst, not once per contact; a burst that lasts past the hold's bound is
+// saved while it runs. The hold's clock is the test's: frozen, every burst is short; moved
+// on at every save asked for, the bound is passed within a few contacts.
+TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
 {
     const quint16 udpPort = startListening().udp;
     ASSERT_NE(main, nullptr);
     main->CheckBox1->setChecked(false);
-    const int rows = main->StringGrid1->rowCount();
-    const int savesBefore = zvk::gridSavesRun();
+    struct Case
+    {
+        const char *what;
+        qint64 step; // how far the clock moves at each look
+    };
+    const Case cases[] = {{"short burst", 0}, {"long burst", zvk::GridSaveHold::kMaxHoldMs / 2}};
+    int burstNo = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 now = 0;
+        zvk::GridSaveHold::setClock([&now, step = c.step] { return now += step; });
+        const int rows = main->StringGrid1->rowCount();
+        const int savesBefore = zvk::gridSavesRun();
 
-    constexpr int kBurst = 300;
-    QUdpSocket program;
-    for (int i = 0; i < kBurst; ++i) {
-        const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(i).toLatin1();
-        program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
-                                  + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>",
-                              QHostAddress::LocalHost, udpPort);
+        constexpr int kBurst = 300;
+        QUdpSocket program;
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(burstNo * kBurst + i).toLatin1();
+            program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
+                                      + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>",
+                                  QHostAddress::LocalHost, udpPort);
+        }
+        ++burstNo;
+        // The burst has ended once every contact is in and the hold let its last save go.
+        zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + kBurst; }, 60000);
+        ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
+        zvk::StringGrid onDisk;
+        zvktest::waitFor([&] {
+            return zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok() && onDisk.rowCount() == rows + kBurst;
+        }, 30000);
+        EXPECT_EQ(onDisk.rowCount(), rows + kBurst);
+        if (c.step == 0)
+            EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
+        else
+            EXPECT_GE(zvk::gridSavesRun(), savesBefore + 2);
     }
-    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore; }, 60000);
-    ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
-    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
-    zvk::StringGrid onDisk;
-    ASSERT_TRUE(zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok());
-    EXPECT_EQ(onDisk.rowCount(), rows + kBurst);
+    zvk::GridSaveHold::setClock({});
     // Another contact later is saved on its own.
+    const int savesBefore = zvk::gridSavesRun();
+    QUdpSocket program;
     program.writeDatagram("<call:6>dl1abc <band:3>40m <mode:3>SSB <eor>", QHostAddress::LocalHost, udpPort);
-    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore + 1; }, 30000);
-    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 2);
+    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore; }, 30000);
+    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
     main->PermitirQSOExterno1->trigger();
 }
 
