@@ -2,6 +2,7 @@
 #include "core/grid_save_hold.h"
 #include "core/log_columns.h"
 #include "platform/codepage.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -412,15 +413,12 @@ TEST(GridFile, FailedSaveKeepsThePreviousFile)
     // and holds for every user).
     oneContact(g);
     g.setRowCount(5000);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
     QString err;
-    const bool saved = gridfile::save(g, path, &err);
-    setrlimit(RLIMIT_FSIZE, &old);
+    bool saved = true;
+    {
+        zvktest::FileSizeLimit full(4096);
+        saved = gridfile::save(g, path, &err);
+    }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(t.read("log.zvd"), good);

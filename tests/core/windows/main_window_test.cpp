@@ -6,6 +6,7 @@
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "support/file_size_limit.h"
 #include "support/qt_print.h"
 #include "support/logbook_setup.h"
 #include "support/text_whole.h"
@@ -24,9 +25,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 
 using zvktest::WindowTest;
 
@@ -254,15 +253,12 @@ TEST_F(MainWindowTest, ACloseWithTheLogNotSavedAsksWithNoAsTheDefault)
             g.setCell(1, r, QStringLiteral("EA4A%1").arg(r));
         g.setCell(0, 4999, ">>");
     });
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 16384;
-    setrlimit(RLIMIT_FSIZE, &small);
     prompter.yesNoAnswers = {false};
-    const bool closed = w.close();
-    setrlimit(RLIMIT_FSIZE, &old);
+    bool closed = true;
+    {
+        zvktest::FileSizeLimit full(16384);
+        closed = w.close();
+    }
     EXPECT_FALSE(closed);
     EXPECT_TRUE(w.isVisible());
     ASSERT_GE(prompter.messages.size(), 2);
