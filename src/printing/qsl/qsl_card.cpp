@@ -176,6 +176,10 @@ QImage renderCard(const CardLayout &l, const QImage *picture, QSize size)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
+    if (l.cardMm.width() > 0 && l.cardMm.height() > 0) {
+        img.setDotsPerMeterX(int(std::lround(size.width() * 1000.0 / l.cardMm.width())));
+        img.setDotsPerMeterY(int(std::lround(size.height() * 1000.0 / l.cardMm.height())));
+    }
     if (l.cardPx.isEmpty())
         return img;
     QPainter p(&img);
@@ -209,7 +213,11 @@ bool isBlankCard(const CardLayout &l, const QImage *picture)
 
 QByteArray mailPicture(const CardLayout &l, const QImage *picture)
 {
-    return toJpeg(renderCard(l, picture, kMailPictureSize), kMailJpegQuality);
+    QImage card = renderCard(l, picture, kMailPictureSize);
+    const int dotsPerMetre = int(std::lround(kMailDpi / 0.0254));
+    card.setDotsPerMeterX(dotsPerMetre);
+    card.setDotsPerMeterY(dotsPerMetre);
+    return toJpeg(card, kMailJpegQuality);
 }
 
 bool printCard(QPrinter &printer, const CardLayout &l, const QImage *picture)

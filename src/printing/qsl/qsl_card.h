@@ -33,6 +33,7 @@ int mmToScreenPixels(int mm, int dpi);
 // The pixel size of a bitmap of w x h millimetres at dpi dots per inch (halves to even).
 QSize sizeAtDpi(int dpi, double widthMm, double heightMm);
 // The mailed picture: 140 x 90 mm at 300 dpi.
+inline constexpr int kMailDpi = 300;
 inline constexpr QSize kMailPictureSize{1654, 1063};
 inline constexpr int kMailJpegQuality = 85;
 inline constexpr int kSavedJpegQuality = 90;
@@ -84,7 +85,8 @@ QImage checkerImage();
 // Draws the card at card-pixel coordinates; `picture` (may be null) is stretched over the
 // card area.
 void paintCard(QPainter &p, const CardLayout &layout, const QImage *picture);
-// The card drawn into a picture of `size` pixels (the card area scaled to it).
+// The card drawn into a picture of `size` pixels (the card area scaled to it). The
+// picture's density is that of the paper card: `size` over the card's millimetres.
 QImage renderCard(const CardLayout &layout, const QImage *picture, QSize size);
 // A picture as JPEG bytes at a quality; empty on failure.
 QByteArray toJpeg(const QImage &image, int quality);
@@ -94,7 +96,8 @@ inline constexpr const char *kBlankCard =
     "No se envía la QSL: no se ha podido cargar su imagen y no muestra ningún dato del contacto. "
     "Cargue una QSL o active los campos en Configuración PrintQSL...";
 bool isBlankCard(const CardLayout &layout, const QImage *picture);
-// The mailed card: the card scaled to 1654 x 1063 pixels, JPEG at quality 85.
+// The mailed card: the card scaled to 1654 x 1063 pixels, JPEG at quality 85, its header
+// saying 300 dots per inch.
 QByteArray mailPicture(const CardLayout &layout, const QImage *picture);
 
 // Prints the card alone onto the printer's page: its texts (and the picture when given)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace zvk::qsl;
 
@@ -184,6 +185,37 @@ TEST(CardPictures, MailPictureIsTheWholeCardScaledTo1654By1063)
     EXPECT_GT(img.pixelColor(1648, 1057).blue(), 200);
     // Quality 85 and 90 give different files.
     EXPECT_NE(toJpeg(img, kMailJpegQuality).size(), toJpeg(img, kSavedJpegQuality).size());
+}
+
+// The density a JPEG's JFIF header states: (units, x, y); units 1 is dots per inch.
+std::tuple<int, int, int> jfifDensity(const QByteArray &jpeg)
+{
+    // SOI, then the APP0 segment: FF E0, length, "JFIF\0", version (2), units, X, Y.
+    if (jpeg.size() < 18 || !jpeg.startsWith("\xFF\xD8\xFF\xE0") || jpeg.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return {-1, -1, -1};
+    const auto u16 = [&](int at) { return (uchar(jpeg[at]) << 8) | uchar(jpeg[at + 1]); };
+    return {uchar(jpeg[13]), u16(14), u16(16)};
+}
+
+TEST(CardPictures, JpegHeaderStatesThePictureDensity)
+{
+    QslSettings s;
+    s.fixed[Para] = FieldPlace{"20", "30", true};
+    // The mailed card is 140 x 90 mm at 300 dpi whatever the card size or the screen.
+    for (int cardSize : {0, 1})
+        for (int dpi : {96, 144}) {
+            s.cardSize = cardSize;
+            const QByteArray jpeg = mailPicture(buildLayout(s, contact(), "EA1OWN", dpi), nullptr);
+            EXPECT_EQ(jfifDensity(jpeg), std::make_tuple(1, 300, 300)) << cardSize << " " << dpi;
+            QBuffer buf(const_cast<QByteArray *>(&jpeg));
+            const QImage back = QImageReader(&buf, "jpeg").read();
+            EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), 300);
+        }
+    // A picture of the card at another size states the density that prints it at the
+    // card's millimetres: 1400 pixels over 140 mm are 100 dots per centimetre (units 2).
+    s.cardSize = 0;
+    const QImage card = renderCard(buildLayout(s, contact(), "EA1OWN", 96), nullptr, QSize(1400, 900));
+    EXPECT_EQ(jfifDensity(toJpeg(card, kSavedJpegQuality)), std::make_tuple(2, 100, 100));
 }
 
 QString run(const QString &program, const QStringList &args)
