@@ -168,16 +168,51 @@ QPageLayout layoutFor(QSize paper)
 }
 } // namespace
 
+std::vector<int> pagesToPrint(const PageChoice &choice, int pageCount)
+{
+    std::vector<int> out;
+    switch (choice.range) {
+    case PageChoice::All:
+        for (int i = 0; i < pageCount; ++i)
+            out.push_back(i);
+        break;
+    case PageChoice::Pages:
+        for (int i = 0; i < pageCount; ++i)
+            if (choice.pages.contains(i + 1))
+                out.push_back(i);
+        break;
+    case PageChoice::Current:
+        if (choice.current >= 1 && choice.current <= pageCount)
+            out.push_back(choice.current - 1);
+        break;
+    }
+    return out;
+}
+
 bool PageDocument::paint(QPagedPaintDevice &device) const
 {
     if (m_pages.empty())
         return true;
-    device.setPageLayout(layoutFor(page(0).paper));
+    std::vector<int> all(m_pages.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
+    return paint(device, all);
+}
+
+bool PageDocument::paint(QPagedPaintDevice &device, const std::vector<int> &pages) const
+{
+    for (int i : pages)
+        if (i < 0 || i >= pageCount())
+            return false;
+    if (pages.empty())
+        return false;
+    device.setPageLayout(layoutFor(page(pages.front()).paper));
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0) {
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const int i = pages[n];
+        if (n > 0) {
             device.setPageLayout(layoutFor(page(i).paper));
             device.newPage();
         }

@@ -8,6 +8,7 @@
 // document's sizes are paper sizes whatever device draws it.
 #include <QColor>
 #include <QImage>
+#include <QPageRanges>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -29,6 +30,19 @@ inline constexpr int kUnitsPerInch = 254;
 QPaintDevice *layoutDevice();
 // A new rich-text document laid out in tenths of a millimetre.
 std::unique_ptr<QTextDocument> newTextDocument();
+
+// The pages a print dialog asked for: all of them, the pages of a range ("2-3,5"), or
+// the page shown.
+struct PageChoice
+{
+    enum Range { All, Pages, Current };
+    Range range = All;
+    QPageRanges pages; // Pages: 1-based
+    int current = 0;   // Current: 1-based
+};
+// The 0-based indexes of the pages to print, in page order, each once; pages beyond the
+// document are left out, so a choice may give none.
+std::vector<int> pagesToPrint(const PageChoice &choice, int pageCount);
 
 struct PageItem
 {
@@ -86,6 +100,9 @@ public:
     // Sends every page to a paged device (printer or PDF writer), each page at its own
     // paper size, full page without margins. False when the device cannot be painted on.
     bool paint(QPagedPaintDevice &device) const;
+    // The same with only the pages `pages` (0-based indexes, in the order given); false
+    // also when none is given.
+    bool paint(QPagedPaintDevice &device, const std::vector<int> &pages) const;
     // Writes the pages as a PDF file.
     bool writePdf(const QString &path, const QString &title, QString *error = nullptr) const;
 

@@ -7,9 +7,11 @@
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
 
+#include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zvk;
 using namespace zvk::printing;
@@ -119,6 +121,68 @@ TEST(LogPrintout, PagesHoldEveryLineOnceInsideTheMargins)
     EXPECT_EQ(words.front().text, QStringLiteral("Libro"));
     EXPECT_NEAR(words.front().xMin, zvktest::unitsToPoints(100), 1.0);
     EXPECT_EQ(words.front().page, 0);
+}
+
+TEST(PrintedPages, TheDialogsChoiceDecidesThePages)
+{
+    const auto range = [](std::initializer_list<std::pair<int, int>> spans) {
+        PageChoice c;
+        c.range = PageChoice::Pages;
+        for (const auto &[from, to] : spans)
+            c.pages.addRange(from, to);
+        return c;
+    };
+    PageChoice current;
+    current.range = PageChoice::Current;
+    current.current = 3;
+    PageChoice beyond = current;
+    beyond.current = 9;
+    const struct
+    {
+        const char *what;
+        PageChoice choice;
+        std::vector<int> pages;
+    } cases[] = {
+        {"all", PageChoice(), {0, 1, 2, 3, 4}},
+        {"2-3", range({{2, 3}}), {1, 2}},
+        {"1,4-5", range({{4, 5}, {1, 1}}), {0, 3, 4}},
+        {"4-9 of 5", range({{4, 9}}), {3, 4}},
+        {"7-8 of 5", range({{7, 8}}), {}},
+        {"current", current, {2}},
+        {"current beyond", beyond, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pagesToPrint(c.choice, 5), c.pages) << c.what;
+}
+
+TEST(PrintedPages, OnlyTheChosenPagesReachThePdf)
+{
+    zvktest::TempFolder t;
+    std::vector<TestContact> contacts;
+    for (int i = 0; i < 150; ++i)
+        contacts.push_back({.call = QStringLiteral("EA%1XX").arg(i, 3, 10, QChar(u'0'))});
+    const auto log = zvktest::testLog(contacts);
+    const PageDocument pages = layoutPrintout(printoutDocument(logPrintoutLines(*log, "EA4ZVK", "Diario", "hoy")));
+    ASSERT_GE(pages.pageCount(), 3);
+    const auto callsOf = [&](const std::vector<int> &chosen) {
+        QPdfWriter pdf(t.file("parte.pdf"));
+        pdf.setResolution(kUnitsPerInch);
+        EXPECT_TRUE(pages.paint(pdf, chosen));
+        return t.file("parte.pdf");
+    };
+    // The whole printout's calls page by page, to compare with.
+    ASSERT_TRUE(pages.writePdf(t.file("todo.pdf"), "Logbook"));
+    std::map<int, QStringList> byPage;
+    for (const auto &w : zvktest::pdfWords(t.file("todo.pdf")))
+        byPage[w.page] << w.text;
+    std::map<int, QStringList> printed;
+    for (const auto &w : zvktest::pdfWords(callsOf({1, 2})))
+        printed[w.page] << w.text;
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], byPage[1]);
+    EXPECT_EQ(printed[1], byPage[2]);
+    QPdfWriter none(t.file("nada.pdf"));
+    EXPECT_FALSE(pages.paint(none, {}));
 }
 
 TEST(ListaRtf, UnrtfReadsTheSameLines)

@@ -88,20 +88,38 @@ bool PagePreview::print(const QString &title, const std::function<bool(QPrinter 
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(paper.width() / 10.0, paper.height() / 10.0),
                                                 QPageSize::Millimeter),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    printer.setFromTo(1, m_doc.pageCount());
     bool accepted = false;
     if (setup) {
         accepted = setup(printer);
     } else {
         QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, m_doc.pageCount());
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
         accepted = zvk::front::exec(&dialog) == QDialog::Accepted;
     }
     if (!accepted)
         return false;
+    PageChoice choice;
+    switch (printer.printRange()) {
+    case QPrinter::PageRange:
+        choice.range = PageChoice::Pages;
+        choice.pages = printer.pageRanges();
+        break;
+    case QPrinter::CurrentPage:
+        choice.range = PageChoice::Current;
+        choice.current = m_page;
+        break;
+    case QPrinter::AllPages:
+    case QPrinter::Selection: // a preview has nothing selected: the whole document
+        break;
+    }
+    const std::vector<int> pages = pagesToPrint(choice, m_doc.pageCount());
+    if (pages.empty())
+        return false;
     printer.setDocName(title);
     printer.setFullPage(true);
     m_busy = true;
-    const bool ok = m_doc.paint(printer);
+    const bool ok = m_doc.paint(printer, pages);
     m_busy = false;
     return ok;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The print preview: one page of a page document at a time, zoomed to the widget's width,
-// the paper outlined in navy with a 4-pixel shadow; and the printing of a whole document.
+// the paper outlined in navy with a 4-pixel shadow; and the printing of its pages.
 #include "printing/page_document.h"
 
 #include <QWidget>
@@ -28,7 +28,8 @@ public:
     bool busy() const { return m_busy; }
 
     // Runs the printer set-up (`setup`, a print dialog unless given) and, when accepted,
-    // prints every page under the job title. False when cancelled or busy.
+    // prints the pages it chose (all, a range, or the page shown) under the job title.
+    // False when cancelled, busy, or when the choice holds none of the document's pages.
     bool print(const QString &title, const std::function<bool(QPrinter &)> &setup = {});
 
     QSize sizeHint() const override { return QSize(420, 560); }

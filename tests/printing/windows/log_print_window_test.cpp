@@ -78,3 +78,52 @@ TEST_F(LogPrintWindow, UnwritableListaRtfIsReportedAndTheWindowStaysHidden)
     ASSERT_FALSE(prompter.messages.isEmpty());
     EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("lista.rtf")));
 }
+
+TEST_F(LogPrintWindow, PrintDialogsPageRangeAndCurrentPageAreHonoured)
+{
+    std::vector<zvktest::TestContact> contacts;
+    for (int i = 0; i < 120; ++i)
+        contacts.push_back({.call = QStringLiteral("EA%1AB").arg(i)});
+    const auto log = zvktest::testLog(contacts);
+    TForm18 window;
+    const QString pdf = temp.file("log.pdf");
+    // What the dialog answers: pages 2 to 3, then the page shown.
+    QPrinter::PrintRange range = QPrinter::PageRange;
+    window.printerSetup = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        p.setPrintRange(range);
+        if (range == QPrinter::PageRange)
+            p.setFromTo(2, 3);
+        return true;
+    };
+    const auto pagesAndFirstCall = [&] {
+        int pages = 0;
+        QString first;
+        for (const auto &w : zvktest::pdfWords(pdf)) {
+            pages = std::max(pages, w.page + 1);
+            if (first.isEmpty() && w.text.endsWith(QStringLiteral("AB")))
+                first = w.text;
+        }
+        return std::pair{pages, first};
+    };
+    std::pair<int, QString> ranged, current;
+    zvktest::whenShown(&window, [&] {
+        ASSERT_EQ(window.PrintPreview->pageCount(), 3);
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        ranged = pagesAndFirstCall();
+        range = QPrinter::CurrentPage;
+        QTest::mouseClick(window.PageNavigator, Qt::LeftButton, {}, window.PageNavigator->tabRect(2).center());
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        current = pagesAndFirstCall();
+        window.accept();
+    });
+    EXPECT_TRUE(window.ImprimirLog(*log, "EA4ZVK", "Diario"));
+    // Page 1 holds the heading and the first contacts: the range starts further on.
+    EXPECT_EQ(ranged.first, 2);
+    EXPECT_NE(ranged.second, QStringLiteral("EA0AB"));
+    EXPECT_FALSE(ranged.second.isEmpty());
+    EXPECT_EQ(current.first, 1);
+    EXPECT_NE(current.second, ranged.second); // the third page, not the second
+    EXPECT_FALSE(current.second.isEmpty());
+}
