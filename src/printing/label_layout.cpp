@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -240,6 +241,10 @@ public:
         for (qsizetype i = 0; i < replacements; i += 2)
             replaceAll(*doc, made[i], made[i + 1]);
         doc->documentLayout()->setPaintDevice(printing::layoutDevice());
+        // A word longer than the line (a long route) breaks where the line ends.
+        QTextOption wrap = doc->defaultTextOption();
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(wrap);
         doc->setTextWidth(width);
         std::shared_ptr<const QTextDocument> done = std::move(doc);
         if (m_recent.size() >= kRecent)
@@ -333,7 +338,10 @@ LabelDocument layoutLabels(const LabelJob &job, const std::vector<Group> &groups
         const auto sharedFill = std::make_shared<const LabelFill>(std::move(fill));
 
         for (const LabelTemplate::Element &e : tpl->elements) {
-            const QRect rect(label.left() + e.x + 24, label.top() + e.y, model.ancho, model.alto);
+            // The element starts 24 units right of its offset and its text wraps at the
+            // label's right edge, so nothing runs into the next label or off the paper.
+            const QRect rect(label.left() + e.x + 24, label.top() + e.y, std::max(1, model.ancho - e.x - 24),
+                             model.alto);
             if (e.logo) {
                 const auto &pic = logoPicture();
                 if (!pic)

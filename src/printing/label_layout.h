@@ -6,8 +6,9 @@
 // element its file name (relative to the folder "etiquetas"), its X and its Y offset from
 // the label's top-left corner (tenths of a millimetre). An element whose name ends in
 // ".bmp" (lower case) is the logo slot; any other is a rich-text file with placeholders.
-// Every element is drawn 24 units right of its offset, in a rectangle the size of the
-// label, and never outside its label.
+// Every element is drawn 24 units right of its offset, as tall as the label, its text
+// wrapped at the label's right edge (a word longer than the line breaks inside it), and
+// never outside its label.
 //
 // Labels go left to right, top to bottom: after a label L grows by the label width (and
 // the column gutter); when the next label would leave the paper's width, L returns to

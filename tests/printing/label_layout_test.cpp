@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -478,6 +479,52 @@ TEST(LabelDocumentLayout, LongCallAndManagerStayWholeInsideTheirOwnBoxOnEveryMod
             for (size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(boxes[i].intersects(boxes[j]))
                     << words[i].text.toStdString() << " over " << words[j].text.toStdString();
+    }
+}
+
+TEST(LabelDocumentLayout, LongTextWrapsInsideItsLabelInEveryColumn)
+{
+    ProgramFolder f;
+    // A message of many words and a route without a blank, longer than any label line.
+    QStringList words;
+    for (int i = 1; i <= 10; ++i)
+        words << QStringLiteral("palabra%1").arg(i);
+    const QString route = QStringLiteral("EA4") + QString(40, u'Q');
+    for (int model : {1, 6}) {
+        SCOPED_TRACE(model);
+        const SheetModel &m = sheetModel(model);
+        const int columns = (paperFor(m).width() - m.margenx + m.gutterX) / (m.ancho + m.gutterX);
+        const auto qp = queueOfCalls(columns, route);
+        LabelJob job;
+        job.model = model;
+        job.mensaje = words.join(u' ');
+        job.programFolder = f.path();
+        const LabelDocument doc = layoutLabels(job, groupQueue(*qp, m.qsos), *qp);
+        ASSERT_EQ(doc.labels, columns); // the first row, the last label in the last column
+        ASSERT_TRUE(doc.pages.writePdf(f.file("l.pdf"), "Etiquetas"));
+        const auto found = zvktest::pdfWords(f.file("l.pdf"));
+        const std::vector<LabelSlot> places = labelSlots(m, 1, columns);
+        const QSizeF paper(zvktest::unitsToPoints(paperFor(m).width()), zvktest::unitsToPoints(paperFor(m).height()));
+        for (int c = 0; c < columns; ++c) {
+            const QRectF label(zvktest::unitsToPoints(places[size_t(c)].topLeft.x()),
+                               zvktest::unitsToPoints(places[size_t(c)].topLeft.y()), zvktest::unitsToPoints(m.ancho),
+                               zvktest::unitsToPoints(m.alto));
+            QStringList seen; // the label's words in reading order
+            for (const auto &w : found) {
+                const QRectF box(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax));
+                if (!label.intersects(box.adjusted(0.5, 0.5, -0.5, -0.5)))
+                    continue;
+                EXPECT_TRUE(label.contains(box)) << "column " << c + 1 << ": " << w.text.toStdString();
+                EXPECT_LE(w.xMax, paper.width()) << w.text.toStdString();
+                seen << w.text;
+            }
+            // Every word of the message and the whole route are on the label, wrapped.
+            for (const QString &word : words)
+                EXPECT_TRUE(seen.contains(word)) << "column " << c + 1 << " lacks " << word.toStdString();
+            // The route's pieces, in the order they were read, make the whole route.
+            static const QRegularExpression piece(QStringLiteral("^(EA4)?Q+$"));
+            EXPECT_EQ(seen.filter(piece).join(QString()), route) << "column " << c + 1 << ": " << seen.join(u' ').toStdString();
+        }
     }
 }
 
