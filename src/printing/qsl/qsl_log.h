@@ -4,6 +4,8 @@
 #include "printing/qsl/qsl_mail.h"
 #include "platform/string_grid.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,5 +34,47 @@ void markMailed(StringGrid &grid, int row);
 
 // The contact row (1 .. rows-2) whose number reads as `number`, or nullopt.
 std::optional<int> findContactRow(const StringGrid &grid, qint64 number);
+
+// A card mailed for one contact: the grid file of the log book it was sent from, and the
+// contact's number and call when it went out.
+struct MailedCard
+{
+    QString logPath;
+    QString number;
+    QString call;
+    bool operator==(const MailedCard &) const = default;
+};
+
+// Marks each mailed card's contact in the log book it was sent from. A mail answered
+// after another log book was opened does not touch that one: the card waits until its
+// own log book is open again and is marked then. A contact is found by its number and
+// its call together, so a sort, or a renumbering that gave the number to another
+// station, never marks the wrong contact.
+class MailedCardMarks : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MailedCardMarks(LogBook &book, QObject *parent = nullptr);
+
+    enum class Result {
+        Marked,   // marked in the open log book
+        Waiting,  // its log book is not open: marked when it opens
+        NotFound, // its log book is open but the contact is not in it
+    };
+    Result mark(const MailedCard &card);
+    const QList<MailedCard> &waiting() const { return m_waiting; }
+
+signals:
+    // The log book of waiting cards opened: those whose contacts were marked, and those
+    // whose contacts are no longer in it.
+    void waitingApplied(const QList<zvk::qsl::MailedCard> &marked, const QList<zvk::qsl::MailedCard> &notFound);
+
+private:
+    void logOpened();
+    bool isOpenLog(const QString &logPath) const;
+    bool markOpen(const MailedCard &card);
+    LogBook &m_book;
+    QList<MailedCard> m_waiting;
+};
 
 } // namespace zvk::qsl

@@ -1,6 +1,11 @@
 // Mailing a card: address checks, the HTML and header encoding, the checks before a send
 // and real sends to an SMTP server on 127.0.0.1 (implicit TLS, STARTTLS, refusals).
 #include "printing/qsl/qsl_mail.h"
+#include "core/log_columns.h"
+#include "core/logbook.h"
+#include "printing/qsl/qsl_log.h"
+#include "support/logbook_fixtures.h"
+#include "support/temp_folder.h"
 
 #include "smtp_peer.h"
 #include "support/offscreen_gui_main.h"
@@ -311,3 +316,51 @@ TEST(SmtpSend, DroppedAndSilentServersFail)
 } // namespace
 
 ZVK_OFFSCREEN_GUI_TEST_MAIN()
+
+namespace {
+
+TEST(MailedCards, MarkTheContactInItsOwnLogBookOnly)
+{
+    using zvk::qsl::MailedCard;
+    using zvk::qsl::MailedCardMarks;
+    zvktest::TempFolder t;
+    // Two log books whose first contacts share the number 00001.
+    ASSERT_TRUE(zvktest::writeLogBook(t.file("A.zde"), {"EA4XYZ", "F5AAA"}));
+    ASSERT_TRUE(zvktest::writeLogBook(t.file("B.zde"), {"DL1ABC", "G4BBB"}));
+    zvk::LogBook book;
+    MailedCardMarks marks(book);
+    QList<MailedCard> applied, missing;
+    QObject::connect(&marks, &MailedCardMarks::waitingApplied, [&](const QList<MailedCard> &m, const QList<MailedCard> &n) {
+        applied += m;
+        missing += n;
+    });
+    const auto sent = [&](int row) { return book.grid().cell(zvk::logcol::QslEnv, row); };
+    const MailedCard toA{t.file("A.zvd"), "00001", "EA4XYZ"};
+    const MailedCard renumbered{t.file("A.zvd"), "00002", "EA4XYZ"}; // 00002 is F5AAA
+    const MailedCard gone{t.file("A.zvd"), "00009", "ON4CCC"};
+
+    ASSERT_TRUE(book.open(t.file("A.zde")).log);
+    EXPECT_EQ(marks.mark(toA), MailedCardMarks::Result::Marked);
+    EXPECT_EQ(sent(1), "Y");
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslVia, 1), "Email");
+    EXPECT_EQ(marks.mark(renumbered), MailedCardMarks::Result::NotFound);
+    EXPECT_TRUE(sent(2).isEmpty());
+
+    // Another log book is open when the reply comes: it is left alone.
+    ASSERT_TRUE(book.open(t.file("B.zde")).log);
+    EXPECT_EQ(marks.mark(toA), MailedCardMarks::Result::Waiting);
+    EXPECT_EQ(marks.mark(gone), MailedCardMarks::Result::Waiting);
+    EXPECT_TRUE(sent(1).isEmpty());
+    EXPECT_EQ(marks.waiting().size(), 2);
+    // Opening B again marks nothing; opening A marks its contact and names the one gone.
+    ASSERT_TRUE(book.open(t.file("B.zde")).log);
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(sent(1).isEmpty());
+    ASSERT_TRUE(book.open(t.file("A.zde")).log);
+    EXPECT_EQ(sent(1), "Y");
+    EXPECT_EQ(applied, QList<MailedCard>{toA});
+    EXPECT_EQ(missing, QList<MailedCard>{gone});
+    EXPECT_TRUE(marks.waiting().isEmpty());
+}
+
+} // namespace

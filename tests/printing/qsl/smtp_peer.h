@@ -17,8 +17,10 @@ namespace zvktest {
 class SmtpPeer
 {
 public:
-    // mode: "implicit", "starttls" or "plain".
-    explicit SmtpPeer(const QString &mode)
+    // mode: "implicit", "starttls" or "plain". A holding server keeps its reply to each
+    // mail until release().
+    enum Reply { AtOnce, Held };
+    explicit SmtpPeer(const QString &mode, Reply reply = AtOnce)
     {
         QDir().mkpath(outDir());
         QProcess ossl;
@@ -26,7 +28,16 @@ public:
                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
                     "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key(), "-out", cert()});
         ossl.waitForFinished(60000);
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/smtp_peer.py"), {mode, cert(), key(), outDir()});
+        QStringList args{mode, cert(), key(), outDir()};
+        if (reply == Held)
+            args << QStringLiteral("hold");
+        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/smtp_peer.py"), args);
+    }
+    // A held reply goes out now.
+    bool release() const
+    {
+        QFile f(outDir() + QStringLiteral("/release"));
+        return f.open(QIODevice::WriteOnly);
     }
     int port() const { return m_peer.port(); }
     QString cert() const { return m_dir.file(QStringLiteral("cert.pem")); }

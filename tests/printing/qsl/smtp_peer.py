@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """A throwaway SMTP server on 127.0.0.1 for the QSL mail tests.
 
-usage: smtp_peer.py MODE CERT KEY OUTDIR
+usage: smtp_peer.py MODE CERT KEY OUTDIR [hold]
   MODE implicit  TLS from the first byte, AUTH required
        starttls  plain until STARTTLS (required), AUTH required
        plain     no TLS offered at all, AUTH required
 The one account is user@example.org / s3cret. Prints "PORT n" when listening. Each
 received mail goes to OUTDIR/mail-N.eml with OUTDIR/mail-N.json (envelope); every
-AUTH attempt is appended to OUTDIR/auth.log. Stops when standard input closes.
+AUTH attempt is appended to OUTDIR/auth.log. With "hold" the server keeps its reply to
+each mail (a slow server) until the file OUTDIR/release exists. Stops when standard input
+closes.
 """
+import asyncio
 import json
 import os
 import socket
@@ -19,6 +22,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 mode, cert, key, outdir = sys.argv[1:5]
+hold = sys.argv[5:6] == ["hold"]
 
 
 def encrypted(server, session):
@@ -40,6 +44,8 @@ class Handler:
         with open(base + ".json", "w") as f:
             json.dump({"from": envelope.mail_from, "rcpt": envelope.rcpt_tos,
                        "tls": encrypted(server, session)}, f)
+        while hold and not os.path.exists(os.path.join(outdir, "release")):
+            await asyncio.sleep(0.02)
         return "250 OK"
 
 

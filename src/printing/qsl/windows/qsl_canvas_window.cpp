@@ -91,27 +91,42 @@ void TForm45::showEvent(QShowEvent *e)
     aplica(true);
 }
 
-void TForm45::aplica(bool recargaImagen)
+std::vector<QString> TForm45::filaActual() const
+{
+    return filaSeleccionada ? filaSeleccionada() : std::vector<QString>();
+}
+
+CardLayout TForm45::tarjetaDe(const zvk::Contact &c) const
 {
     const QslSettings s = ajustes ? ajustes() : QslSettings();
-    const zvk::Contact c = zvk::Contact::fromCells(filaSeleccionada ? filaSeleccionada() : std::vector<QString>());
     const int dpi = screen() ? int(std::lround(screen()->logicalDotsPerInch())) : 96;
-    CardLayout l = buildLayout(s, c, llamadaPropia ? llamadaPropia() : QString(), dpi);
+    return buildLayout(s, c, llamadaPropia ? llamadaPropia() : QString(), dpi);
+}
 
-    if (recargaImagen || s.picture != m_picturePath) {
+void TForm45::aplica(bool recargaImagen)
+{
+    const CardLayout l = tarjetaDe(zvk::Contact::fromCells(filaActual()));
+
+    if (recargaImagen || l.picture != m_picturePath) {
         QImage img;
-        if (!s.picture.isEmpty() && QImageReader(s.picture).read(&img)) {
+        if (!l.picture.isEmpty() && QImageReader(l.picture).read(&img)) {
             m_picture = img;
         } else if (isVisible()) {
             say(QString::fromUtf8(kNoImage)); // the previous picture stays
         }
-        m_picturePath = s.picture;
+        m_picturePath = l.picture;
     }
     Card->layout = l;
     Card->picture = m_pictureHidden || m_picture.isNull() ? nullptr : &m_picture;
 
     setFixedSize(canvasWindowSize(l.cardPx));
     Card->update();
+}
+
+void TForm45::sigueSeleccion()
+{
+    if (isVisible())
+        aplica();
 }
 
 void TForm45::ocultaImagen()
@@ -132,11 +147,13 @@ void TForm45::muestraImagen()
 
 bool TForm45::imprime(QPrinter &printer)
 {
+    aplica(); // the card of the contact selected now
     return printCard(printer, Card->layout, nullptr);
 }
 
 void TForm45::SpeedButton1Click()
 {
+    aplica(); // the card of the contact selected now
     const QImage img = renderCard(Card->layout, m_picture.isNull() ? nullptr : &m_picture, Card->layout.cardPx);
     const QByteArray jpeg = toJpeg(img, kSavedJpegQuality);
     zvk::Prompter *p = zvk::app().prompter;
@@ -161,15 +178,19 @@ void TForm45::SpeedButton2Click()
 {
     if (m_sending)
         return;
-    const std::vector<QString> row = filaSeleccionada ? filaSeleccionada() : std::vector<QString>();
+    const std::vector<QString> row = filaActual();
     if (row.empty())
         return; // no contact selected
+    // The card that goes out is this contact's, and the canvas shows it.
+    const zvk::Contact c = zvk::Contact::fromCells(row);
+    const CardLayout card = tarjetaDe(c);
+    if (isVisible())
+        aplica();
     const QImage *picture = m_picture.isNull() ? nullptr : &m_picture;
-    if (isBlankCard(Card->layout, picture)) {
+    if (isBlankCard(card, picture)) {
         say(QString::fromUtf8(kBlankCard));
         return;
     }
-    const zvk::Contact c = zvk::Contact::fromCells(row);
     const auto key = [this](const QString &k) { return leekey ? leekey(k) : QString(); };
     const MailSettings settings = mailSettings(key);
     MailPlan plan = planMail(settings, c, QString::fromLatin1(kSitioFabricante));
@@ -182,28 +203,29 @@ void TForm45::SpeedButton2Click()
     const auto target = targetFor(settings);
     if (!target)
         return; // the port does not read as a number: the send ends here
-    plan.envelope->jpeg = mailPicture(Card->layout, picture);
+    plan.envelope->jpeg = mailPicture(card, picture);
 
     m_sending = true;
     SpeedButton2->setEnabled(false);
     SpeedButton2->setCursor(Qt::BusyCursor);
     const Envelope envelope = *plan.envelope;
     const SmtpTarget t = *target;
-    const QString numero = c.number, call = c.call;
+    // The contact is named by its log book, number and call: the reply marks it there.
+    const MailedCard mailed{libroAbierto ? libroAbierto() : QString(), c.number, c.call};
     QPointer<TForm45> self(this);
-    m_worker.reset(QThread::create([self, envelope, t, numero, call] {
+    m_worker.reset(QThread::create([self, envelope, t, mailed] {
         const SendResult r = sendMail(t, envelope);
         QMetaObject::invokeMethod(
-            qApp, [self, r, numero, call] {
+            qApp, [self, r, mailed] {
                 if (self)
-                    self->terminaEnvio(r, numero, call);
+                    self->terminaEnvio(r, mailed);
             },
             Qt::QueuedConnection);
     }));
     m_worker->start();
 }
 
-void TForm45::terminaEnvio(const SendResult &r, const QString &numero, const QString &call)
+void TForm45::terminaEnvio(const SendResult &r, const MailedCard &card)
 {
     if (m_worker) {
         m_worker->wait();
@@ -213,8 +235,8 @@ void TForm45::terminaEnvio(const SendResult &r, const QString &numero, const QSt
     SpeedButton2->setEnabled(true);
     SpeedButton2->unsetCursor();
     if (r.ok) {
-        emit correoEnviado(numero);
-        say(QStringLiteral("Correo enviado correctamente a ") + call + QStringLiteral("..."));
+        emit correoEnviado(card);
+        say(QStringLiteral("Correo enviado correctamente a ") + card.call + QStringLiteral("..."));
     } else {
         say(QStringLiteral("Error enviando correo: ") + r.error);
     }

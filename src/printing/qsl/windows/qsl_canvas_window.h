@@ -4,6 +4,7 @@
 // por Email" below it.
 #include "core/windows/form_window.h"
 #include "printing/qsl/qsl_card.h"
+#include "printing/qsl/qsl_log.h"
 #include "printing/qsl/qsl_mail.h"
 
 #include <QImage>
@@ -54,10 +55,14 @@ public:
     std::function<std::vector<QString>()> filaSeleccionada;     // the selected contact's cells
     std::function<QString()> llamadaPropia;                     // the own call
     std::function<QString(const QString &)> leekey;             // configuration keys
+    std::function<QString()> libroAbierto;                      // the open log book's grid file
 
-    // Applies every setting (on every show and on each change in the designer).
+    // Applies every setting (on every show and on each change in the designer) to the
+    // card of the selected contact.
     // `recargaImagen`: load the card picture again even when its name did not change.
     void aplica(bool recargaImagen = false);
+    // Another contact was selected, or the selected one changed: the shown card follows.
+    void sigueSeleccion();
     const zvk::qsl::CardLayout &layout() const { return Card->layout; }
     bool tieneImagen() const { return !m_picture.isNull(); }
 
@@ -76,8 +81,8 @@ public:
     static constexpr const char *kNoImage = "No ha sido posible cargar la QSL, cargue antes una nueva...";
 
 signals:
-    // The card of contact number `numero` went out by mail (before the message saying so).
-    void correoEnviado(const QString &numero);
+    // The card of a contact went out by mail (before the message saying so).
+    void correoEnviado(const zvk::qsl::MailedCard &card);
     // A mail attempt ended (after its messages).
     void envioTerminado(bool ok);
 
@@ -85,7 +90,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void terminaEnvio(const zvk::qsl::SendResult &r, const QString &numero, const QString &call);
+    void terminaEnvio(const zvk::qsl::SendResult &r, const zvk::qsl::MailedCard &card);
+    // The card of a contact with the designer's settings, at the screen's density.
+    zvk::qsl::CardLayout tarjetaDe(const zvk::Contact &c) const;
+    std::vector<QString> filaActual() const;
     QImage m_picture;
     QString m_picturePath;
     bool m_pictureHidden = false;

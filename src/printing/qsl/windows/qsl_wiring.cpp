@@ -10,7 +10,6 @@
 #include "core/windows/main_window.h"
 #include "core/windows/messages.h"
 #include "core/windows/window_factories.h"
-#include "platform/numbers.h"
 #include "printing/qsl/qsl_log.h"
 #include "printing/qsl/windows/mail_settings_window.h"
 #include "printing/qsl/windows/qsl_canvas_window.h"
@@ -19,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace zvk::qsl {
@@ -44,19 +44,68 @@ void linkCanvasToDesigner(TForm44 *designer, TForm45 *canvas)
     canvas->ajustes = [d = QPointer<TForm44>(designer)] { return d ? d->ajustes() : QslSettings(); };
 }
 
-// A card went out by mail: its contact is marked, found again by its number (the grid
-// may have been sorted meanwhile), and the log is saved.
-void markMailedAndSave(const QString &numero)
+void saveOpenLog()
 {
     LogBook &book = app().logBook();
-    const auto n = toWholeNumber(numero);
-    if (!n)
-        return;
-    if (const auto row = findContactRow(book.grid(), *n)) {
-        markMailed(book, *row);
-        if (book.isOpen())
-            Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
-    }
+    if (book.isOpen())
+        Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
+}
+
+QString logName(const QString &logPath)
+{
+    return QFileInfo(logPath).completeBaseName();
+}
+
+QString notFound(const MailedCard &card)
+{
+    return QStringLiteral("No se ha encontrado el contacto %1 (%2) en el libro de guardia %3: "
+                          "la QSL enviada por Email no se ha marcado.")
+        .arg(card.number, card.call, logName(card.logPath));
+}
+
+// A card went out by mail: its contact is marked in the log book it was sent from (found
+// by number and call: the grid may have been sorted meanwhile), and that log is saved; a
+// log book closed meanwhile is marked when it opens again.
+void followMailedCards(TForm45 *canvas)
+{
+    auto *marks = new MailedCardMarks(app().logBook(), canvas);
+    QObject::connect(canvas, &TForm45::correoEnviado, marks, [marks](const MailedCard &card) {
+        switch (marks->mark(card)) {
+        case MailedCardMarks::Result::Marked:
+            saveOpenLog();
+            break;
+        case MailedCardMarks::Result::Waiting:
+            say(QStringLiteral("El libro de guardia %1 se cerró antes de la respuesta del servidor: el contacto %2 (%3) "
+                               "se marcará como QSL enviada por Email al abrirlo de nuevo.")
+                    .arg(logName(card.logPath), card.number, card.call));
+            break;
+        case MailedCardMarks::Result::NotFound:
+            say(notFound(card));
+            break;
+        }
+    });
+    QObject::connect(marks, &MailedCardMarks::waitingApplied, marks,
+                     [](const QList<MailedCard> &marked, const QList<MailedCard> &missing) {
+                         if (!marked.isEmpty())
+                             saveOpenLog();
+                         for (const MailedCard &card : missing)
+                             say(notFound(card));
+                     });
+}
+
+// The canvas shows the card of the selected contact: it follows the selection and every
+// change of the log.
+void followSelection(TForm45 *canvas)
+{
+    LogBook &book = app().logBook();
+    const auto follow = [canvas] { canvas->sigueSeleccion(); };
+    QObject::connect(book.displayModel(), &StringGrid::rowSelected, canvas, follow);
+    LogEvents *events = &book.events();
+    QObject::connect(events, &LogEvents::contactChanged, canvas, follow);
+    QObject::connect(events, &LogEvents::contactAdded, canvas, follow);
+    QObject::connect(events, &LogEvents::contactsRemoved, canvas, follow);
+    QObject::connect(events, &LogEvents::logOpened, canvas, follow);
+    QObject::connect(events, &LogEvents::logReplaced, canvas, follow);
 }
 
 } // namespace
@@ -90,7 +139,9 @@ void creaForm45(Forms &f)
         return ownCall(app().entryPanel().operatorText(), key(QStringLiteral("Callsign")));
     };
     c->leekey = key;
-    QObject::connect(c, &TForm45::correoEnviado, c, markMailedAndSave);
+    c->libroAbierto = [] { return app().logBook().rutazvd; };
+    followMailedCards(c);
+    followSelection(c);
 }
 
 void creaForm52(Forms &f)

@@ -1,6 +1,8 @@
 // The QSL card designer, canvas and mail settings, driven through the shown windows.
+#include "support/logbook_fixtures.h"
 #include "support/logbook_setup.h"
 #include "core/config_store.h"
+#include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/windows/main_window.h"
 #include "app/startup_sequence.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -516,6 +519,89 @@ TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)
     EXPECT_TRUE(peer.received(1));
     // The log is saved.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(temp.file("log.zvd")); }, 30000));
+}
+
+TEST_F(MailWindows, CanvasFollowsTheSelectionAndTheMailCarriesTheNamedContactsCard)
+{
+    zvktest::SmtpPeer peer("starttls");
+    ASSERT_GT(peer.port(), 0);
+    setKey("SMTP", "127.0.0.1");
+    setKey("PuertoSMTP", QString::number(peer.port()));
+    setKey("CorreoSMTP", "user@example.org");
+    setKey("PasswordSMTP", "s3cret");
+    setKey("SMTPCertificadoCA", peer.cert());
+    // The second contact has an address of its own.
+    ASSERT_TRUE(zvktest::setField(main->logBook(), zvk::logcol::Email, 2, "dl1abc@example.org"));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_EQ(canvas->layout().element("Label2")->text, "EA4XYZ");
+    const CardLayout first = canvas->layout();
+
+    // The operator clicks the second contact in the log's grid: the canvas shows its card.
+    zvk::StringGridView *view = main->StringGrid1View;
+    const QRect cell = view->visualRect(view->model()->index(2, zvk::logcol::Distintivo));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(main->logBook().grid().row(), 2);
+    EXPECT_EQ(canvas->layout().element("Label2")->text, "DL1ABC");
+    // An edit of the shown contact shows too.
+    ASSERT_TRUE(zvktest::setField(main->logBook(), zvk::logcol::Distintivo, 2, "DL1ABD"));
+    EXPECT_EQ(canvas->layout().element("Label2")->text, "DL1ABD");
+
+    // The mail goes to that contact with that contact's card, and marks that contact.
+    ASSERT_TRUE(send());
+    const QJsonObject mail = peer.parse(1, temp.file("card.jpg"));
+    EXPECT_TRUE(mail["to"].toString().contains("dl1abc@example.org")) << mail["to"].toString().toStdString();
+    EXPECT_TRUE(mail["subject"].toString().endsWith("DL1ABD"));
+    const QByteArray mailed = temp.read("card.jpg");
+    EXPECT_EQ(mailed, mailPicture(canvas->layout(), nullptr));
+    EXPECT_NE(mailed, mailPicture(first, nullptr));
+    EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::QslEnv, 2), "Y");
+    EXPECT_TRUE(main->StringGrid1->cell(zvk::logcol::QslEnv, 1).isEmpty());
+}
+
+TEST_F(MailWindows, SlowReplyMarksTheContactInItsOwnLogBookNotInTheOneOpenedMeanwhile)
+{
+    zvktest::SmtpPeer peer("starttls", zvktest::SmtpPeer::Held);
+    ASSERT_GT(peer.port(), 0);
+    setKey("SMTP", "127.0.0.1");
+    setKey("PuertoSMTP", QString::number(peer.port()));
+    setKey("CorreoSMTP", "user@example.org");
+    setKey("PasswordSMTP", "s3cret");
+    setKey("SMTPCertificadoCA", peer.cert());
+    // Two log books whose first contacts share the number 00001.
+    ASSERT_TRUE(zvktest::writeLogBook(temp.file("A.zde"), {"EA4XYZ", "F5AAA"}));
+    ASSERT_TRUE(zvktest::writeLogBook(temp.file("B.zde"), {"DL1ABC", "G4BBB"}));
+    zvk::LogBook &book = main->logBook();
+    ASSERT_TRUE(book.open(temp.file("A.zde")).log);
+    ASSERT_TRUE(zvktest::setField(book, zvk::logcol::Operador, 1, "Pepe"));
+    ASSERT_TRUE(zvktest::setField(book, zvk::logcol::Email, 1, "dx@example.org"));
+    book.selectRow(1);
+    const QByteArray bOnDisk = temp.read("B.zvd");
+
+    QSignalSpy done(canvas, &TForm45::envioTerminado);
+    click(canvas->SpeedButton2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.received(1); }, 60000));
+    // While the server holds its reply, the operator opens the other log book.
+    ASSERT_TRUE(book.open(temp.file("B.zde")).log);
+    ASSERT_TRUE(peer.release());
+    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(done.first().first().toBool());
+    EXPECT_TRUE(book.grid().cell(zvk::logcol::QslEnv, 1).isEmpty()) << "B's contact 00001 was marked";
+    EXPECT_EQ(temp.read("B.zvd"), bOnDisk);
+    ASSERT_GE(prompter.messages.size(), 2);
+    EXPECT_TRUE(prompter.messages[prompter.messages.size() - 2].contains("al abrirlo de nuevo"))
+        << prompter.messages.join('\n').toStdString();
+
+    // A opens again: its contact is marked and A is saved.
+    ASSERT_TRUE(book.open(temp.file("A.zde")).log);
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslEnv, 1), "Y");
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslVia, 1), "Email");
+    const auto markedOnDisk = [&] {
+        zvk::StringGrid g;
+        return zvk::gridfile::load(g, temp.file("A.zvd")).ok() && g.cell(zvk::logcol::QslVia, 1) == "Email";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(markedOnDisk, 30000));
+    EXPECT_EQ(temp.read("B.zvd"), bOnDisk);
 }
 
 } // namespace
