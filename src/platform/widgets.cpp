@@ -1,8 +1,11 @@
 #include "platform/widgets.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include <QComboBox>
 
@@ -111,6 +114,68 @@ QRect keepOnScreens(const QRect &client)
     for (const QScreen *s : QGuiApplication::screens())
         available << s->availableGeometry();
     return keepOnScreens(client, available);
+}
+
+QRect availableAreaFor(const QRect &client)
+{
+    const QScreen *best = QGuiApplication::primaryScreen();
+    qint64 most = 0;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(client);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = s;
+        }
+    }
+    return best ? best->availableGeometry() : QRect();
+}
+
+QMargins frameAround(const QWidget *window)
+{
+    const auto shownFrame = [](const QWidget *w) -> std::optional<QMargins> {
+        const QRect client = w->geometry(), frame = w->frameGeometry();
+        if (!w->isVisible() || frame == client)
+            return std::nullopt;
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    if (const auto own = shownFrame(window))
+        return *own;
+    // Not shown yet: the frame the window manager gives the program's other windows.
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isWindow() && !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip)
+            if (const auto other = shownFrame(w))
+                return *other;
+    return QMargins(2, 32, 2, 2);
+}
+
+QSize fitWithinArea(const QSize &client, const QRect &available, const QMargins &frame)
+{
+    if (available.isEmpty())
+        return client;
+    return QSize(std::max(1, std::min(client.width(), available.width() - frame.left() - frame.right())),
+                 std::max(1, std::min(client.height(), available.height() - frame.top() - frame.bottom())));
+}
+
+bool isOnScreen(const QWidget *window)
+{
+    return window->isVisible() && window->windowHandle() && window->windowHandle()->isVisible();
+}
+
+void placeClient(QWidget *window, const QPoint &topLeft)
+{
+    // The screens less the frame's borders; keepOnScreens leaves the title bar's room.
+    const QMargins frame = frameAround(window);
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas << s->availableGeometry().adjusted(frame.left(), 0, -frame.right(), -frame.bottom());
+    const QRect kept = keepOnScreens(QRect(topLeft, window->size()), areas, frame.top());
+    // A window already where it belongs is not asked to move again (the window manager
+    // would be sent a request for nothing).
+    if (kept != window->geometry() || !window->testAttribute(Qt::WA_Moved))
+        window->setGeometry(kept);
 }
 
 } // namespace zvk

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QStatusBar>
 #include <QString>
@@ -35,6 +36,24 @@ T *named(const char *name, Args &&...args)
 QRect keepOnScreens(const QRect &client, const QList<QRect> &available, int frameTop = 32);
 // The same over the screens of the running desktop.
 QRect keepOnScreens(const QRect &client);
+// The available area of the desktop's screen that a client rectangle overlaps most (the
+// primary screen's when it overlaps none); null with no screens.
+QRect availableAreaFor(const QRect &client);
+// The frame a window's client area needs around it on the screen: the window manager's
+// title bar and borders once the window was shown, else those of another shown window of
+// the program, else room for them (32 pixels above, 2 on the other edges).
+QMargins frameAround(const QWidget *window);
+// A window's client size brought within an available area that also holds its frame.
+// Sizes that fit come back as given.
+QSize fitWithinArea(const QSize &client, const QRect &available, const QMargins &frame = QMargins(2, 32, 2, 2));
+// The window is shown on the screen (its native window is up; a window only being shown
+// is not yet): the window manager has placed it.
+bool isOnScreen(const QWidget *window);
+// Places a window's client area at `topLeft`, moved where need be so that the window and
+// its frame stay on the desktop's screens, and keeps its size. The position is that of
+// the client area, as QWidget::geometry() reads it, so a place read with geometry() and
+// given back here never moves the window.
+void placeClient(QWidget *window, const QPoint &topLeft);
 
 // A label that shows texts as plain text (texts come from files, peers and operators).
 QLabel *plainLabel(const QString &text, const char *name = nullptr);

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace zvk::qsl;
 using zvk::say;
@@ -39,6 +40,12 @@ void CardView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     if (picture && !picture->isNull() && layout.cardPx.isValid())
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A screen smaller than the card shows it whole, smaller.
+    if (!layout.cardPx.isEmpty()) {
+        const double k = std::min({1.0, double(width()) / layout.cardPx.width(), double(height()) / layout.cardPx.height()});
+        if (k < 1.0)
+            p.scale(k, k);
+    }
     paintCard(p, layout, picture);
 }
 
@@ -119,8 +126,21 @@ void TForm45::aplica(bool recargaImagen)
     Card->layout = l;
     Card->picture = m_pictureHidden || m_picture.isNull() ? nullptr : &m_picture;
 
-    setFixedSize(canvasWindowSize(l.cardPx));
+    // The card's size where the screen holds it, kept on the screen.
+    const QPoint at = m_place.value_or(geometry().topLeft());
+    const QSize wanted = canvasWindowSize(l.cardPx);
+    setFixedSize(zvk::fitWithinArea(wanted, zvk::availableAreaFor(QRect(at, wanted)), zvk::frameAround(this)));
+    if (m_place || testAttribute(Qt::WA_Moved) || zvk::isOnScreen(this))
+        zvk::placeClient(this, at);
+    m_place.reset();
     Card->update();
+}
+
+void TForm45::colocaEn(const QPoint &topLeft)
+{
+    m_place = topLeft;
+    if (isVisible())
+        aplica();
 }
 
 void TForm45::sigueSeleccion()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -63,6 +64,9 @@ public:
     void aplica(bool recargaImagen = false);
     // Another contact was selected, or the selected one changed: the shown card follows.
     void sigueSeleccion();
+    // The place of the client area's top-left corner (as kept in the settings), taken
+    // once the canvas has its size for the card.
+    void colocaEn(const QPoint &topLeft);
     const zvk::qsl::CardLayout &layout() const { return Card->layout; }
     bool tieneImagen() const { return !m_picture.isNull(); }
 
@@ -97,6 +101,7 @@ private:
     QImage m_picture;
     QString m_picturePath;
     bool m_pictureHidden = false;
+    std::optional<QPoint> m_place;
     bool m_sending = false;
     std::unique_ptr<QThread> m_worker;
 };

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace zvk::qsl;
@@ -57,17 +59,6 @@ bool isWidth(int n) { return in(n, {30, 32}); }
 bool isOffset(int n) { return in(n, {44, 45}); }
 bool isText(int n) { return in(n, {35, 40, 41, 46, 47}); }
 
-// Keeps a window's place only when it lands on a screen.
-void placeOnScreen(QWidget *w, const std::optional<QPoint> &pos)
-{
-    if (!pos)
-        return;
-    for (const QScreen *s : QGuiApplication::screens())
-        if (s->availableGeometry().contains(*pos)) {
-            w->move(*pos);
-            return;
-        }
-}
 
 } // namespace
 
@@ -184,14 +175,28 @@ TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowSt
     for (QPushButton *b : {Button4, Button5, Button6, Button1, Button2, Button3})
         buttons->addWidget(b);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(zvk::plainLabel(QStringLiteral(
+    // The settings scroll where the screen is lower than the window; the buttons stay
+    // below them, always in reach.
+    auto *fields = new QWidget;
+    fields->setObjectName(QStringLiteral("Campos"));
+    auto *inner = new QVBoxLayout(fields);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(zvk::plainLabel(QStringLiteral(
         "Los ajustes se realizan en pixels... Haga los ajustes necesarios y realice alguna impresión de prueba...")));
-    outer->addWidget(zvk::plainLabel(QStringLiteral("Escanee una QSL y cárguela para realizar ajustes")));
-    outer->addWidget(zvk::plainLabel(QStringLiteral(
+    inner->addWidget(zvk::plainLabel(QStringLiteral("Escanee una QSL y cárguela para realizar ajustes")));
+    inner->addWidget(zvk::plainLabel(QStringLiteral(
         "En las casillas puedes utilizar las flechas del teclado \npara sumar o restar más rápido.")));
-    outer->addLayout(grid);
-    outer->addLayout(other);
+    inner->addLayout(grid);
+    inner->addLayout(other);
+    Campos = new QScrollArea;
+    Campos->setObjectName(QStringLiteral("ScrollCampos"));
+    Campos->setFrameShape(QFrame::NoFrame);
+    Campos->setWidgetResizable(true);
+    Campos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Campos->setWidget(fields);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(Campos, 1);
     outer->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &TForm44::Button1Click);
@@ -201,7 +206,27 @@ TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowSt
     connect(Button5, &QPushButton::clicked, this, &TForm44::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm44::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm44::Button7Click);
-    setFixedSize(sizeHint());
+    // The whole designer without scrolling: the fields, the buttons and the margins.
+    const QMargins m = outer->contentsMargins();
+    const QSize buttonsSize = buttons->sizeHint();
+    m_fullSize = QSize(std::max(fields->sizeHint().width(), buttonsSize.width()) + m.left() + m.right(),
+                       fields->sizeHint().height() + outer->spacing() + buttonsSize.height() + m.top() + m.bottom());
+    setFixedSize(m_fullSize);
+}
+
+void TForm44::ajustaAPantalla(const std::optional<QPoint> &en)
+{
+    // As large as the whole designer where the screen holds it; lower (the fields
+    // scroll, with room for their scroll bar) where it does not.
+    const QPoint at = en.value_or(geometry().topLeft());
+    const QRect area = zvk::availableAreaFor(QRect(at, m_fullSize));
+    const QMargins frame = zvk::frameAround(this);
+    QSize size = zvk::fitWithinArea(m_fullSize, area, frame);
+    if (size.height() < m_fullSize.height())
+        size = zvk::fitWithinArea(size + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0), area, frame);
+    setFixedSize(size);
+    if (en || testAttribute(Qt::WA_Moved) || zvk::isOnScreen(this))
+        zvk::placeClient(this, at);
 }
 
 TForm44::~TForm44()
@@ -260,9 +285,9 @@ QslSettings TForm44::ajustes() const
     s.paraSize = edit(26)->text();
     s.colorIndex = ComboBox3->currentIndex();
     s.eqsl = checkBox(18)->isChecked();
-    s.designerPos = pos();
+    s.designerPos = geometry().topLeft();
     if (lienzo)
-        s.canvasPos = lienzo->pos();
+        s.canvasPos = lienzo->geometry().topLeft();
     return s;
 }
 
@@ -299,9 +324,12 @@ void TForm44::ponAjustes(const QslSettings &s, bool conEstadoVentanas)
     edit(26)->setText(s.paraSize);
     ComboBox3->setCurrentIndex(s.colorIndex);
     if (conEstadoVentanas) {
-        placeOnScreen(this, s.designerPos);
-        if (lienzo)
-            placeOnScreen(lienzo, s.canvasPos);
+        // The places are those of the client areas, given back the same way so the
+        // windows never walk; each is kept on the screens at its size.
+        if (s.designerPos)
+            ajustaAPantalla(s.designerPos);
+        if (lienzo && s.canvasPos)
+            lienzo->colocaEn(*s.canvasPos);
         checkBox(18)->setChecked(s.eqsl);
     }
     m_loading = false;
@@ -318,6 +346,7 @@ void TForm44::FormShow()
         if (!r.problem(path).isEmpty())
             say(r.problem(path));
     }
+    ajustaAPantalla();
     muestraLienzo();
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
+class QScrollArea;
 class TForm45;
 class TForm52;
 
@@ -41,6 +43,7 @@ public:
     QPushButton *Button5 = nullptr; // "Vista Previa"
     QPushButton *Button6 = nullptr; // "Imprimir"
     QPushButton *Button7 = nullptr; // "?"
+    QScrollArea *Campos = nullptr;  // every setting; scrolls on a screen lower than the designer
 
     TForm45 *lienzo = nullptr; // the canvas
     TForm52 *info = nullptr;
@@ -80,8 +83,12 @@ private:
     void muestraLienzo();
     void aplicaModoEqsl();
     void alSalir(QLineEdit *e);
+    // The designer's size within the screen it stands on (or will stand on, at `en`,
+    // where it is then placed).
+    void ajustaAPantalla(const std::optional<QPoint> &en = std::nullopt);
     std::map<int, QLineEdit *> m_edits;
     std::map<int, QCheckBox *> m_checks;
     QString m_picture;
     bool m_loading = false;
+    QSize m_fullSize; // the whole designer, nothing scrolled
 };

@@ -21,6 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QImageReader>
 #include <QJsonObject>
 #include <QLabel>
@@ -142,9 +145,101 @@ TEST_F(QslWindows, DesignerShowsTheCanvasAndEveryEditMovesTheCard)
     EXPECT_FALSE(p.designer.ComboBox2->isEnabled());
     EXPECT_FALSE(p.designer.edit(44)->isEnabled());
     EXPECT_FALSE(p.designer.Button6->isEnabled());
-    EXPECT_EQ(p.canvas.width(), 1024);
+    EXPECT_EQ(p.canvas.layout().cardPx.width(), 1024);
     click(p.designer.checkBox(18));
     EXPECT_TRUE(p.designer.Button6->isEnabled());
+}
+
+// Where a window's frame and client area stand on the screen, once the window system
+// placed it.
+bool inside(const QRect &area, QWidget *w)
+{
+    return area.contains(w->frameGeometry());
+}
+
+TEST_F(QslWindows, PlacesStayPutAcrossReopeningAndBothWindowsFitTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The program's main window is up whenever the designer opens.
+    QWidget main;
+    main.setWindowTitle("ZVK Desktop");
+    main.setGeometry(screen.left() + 100, screen.top() + 300, 300, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QPoint designerAt, canvasAt;
+    {
+        // The first time the window system places them; the operator moves both.
+        Pair p;
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.canvas));
+        // The operator moves them once the window manager has framed them.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return p.designer.frameGeometry() != p.designer.geometry() && p.canvas.frameGeometry() != p.canvas.geometry();
+        }, 10000));
+        // (The designer may be as tall as a small screen: it goes to the top.)
+        const QPoint d = screen.topLeft() + QPoint(37, 0), c = screen.topLeft() + QPoint(201, 83);
+        p.designer.move(d);
+        p.canvas.move(c);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.designer.pos() == d && p.canvas.pos() == c; }, 10000))
+            << p.designer.pos().x() << "," << p.designer.pos().y();
+        designerAt = p.designer.geometry().topLeft();
+        canvasAt = p.canvas.geometry().topLeft();
+        ASSERT_TRUE(inside(screen, &p.designer) && inside(screen, &p.canvas));
+        p.designer.close();
+    }
+    const auto lines = zvk::textfile::readLines(prt());
+    ASSERT_TRUE(lines && lines->size() == kCloseLines);
+    EXPECT_EQ(QPoint(lines->at(70).toInt(), lines->at(71).toInt()), designerAt);
+    EXPECT_EQ(QPoint(lines->at(72).toInt(), lines->at(73).toInt()), canvasAt);
+
+    // Every later opening, in a new session or the same one, finds them where they were.
+    Pair again;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Pair fresh;
+        Pair &p = round == 0 ? fresh : again;
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.canvas));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.designer.geometry().topLeft() == designerAt; }, 10000))
+            << p.designer.geometry().x() << "," << p.designer.geometry().y() << " instead of " << designerAt.x() << ","
+            << designerAt.y();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.canvas.geometry().topLeft() == canvasAt; }, 10000))
+            << p.canvas.geometry().x() << "," << p.canvas.geometry().y();
+
+        // Both fit the screen, and every button of the designer is on it; the fields
+        // scroll where the screen is lower than the designer.
+        EXPECT_TRUE(inside(screen, &p.designer));
+        EXPECT_TRUE(inside(screen, &p.canvas));
+        for (QPushButton *b : {p.designer.Button1, p.designer.Button2, p.designer.Button3, p.designer.Button4,
+                               p.designer.Button5, p.designer.Button6}) {
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+        }
+        p.designer.Campos->ensureWidgetVisible(p.designer.Button7);
+        const QRect view(p.designer.Campos->viewport()->mapToGlobal(QPoint(0, 0)), p.designer.Campos->viewport()->size());
+        EXPECT_TRUE(view.contains(QRect(p.designer.Button7->mapToGlobal(QPoint(0, 0)), p.designer.Button7->size())));
+        p.designer.close();
+    }
+
+    // Places off every screen (a file from a larger desktop) bring both windows onto it.
+    QslSettings far;
+    far.designerPos = QPoint(5000, 4000);
+    far.canvasPos = QPoint(-900, -700);
+    ASSERT_TRUE(writeFile(prt(), far, Writer::CierreDisenador, true));
+    Pair p;
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.canvas));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inside(screen, &p.designer) && inside(screen, &p.canvas); }, 10000))
+        << p.designer.frameGeometry().x() << "," << p.designer.frameGeometry().y() << " "
+        << p.canvas.frameGeometry().x() << "," << p.canvas.frameGeometry().y();
+
+    // The eQSL card (1024 pixels wide) is shown whole on a narrower screen, on it.
+    click(p.designer.checkBox(18));
+    EXPECT_EQ(p.canvas.layout().cardPx.width(), 1024);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inside(screen, &p.canvas); }, 10000))
+        << p.canvas.frameGeometry().width() << " wide at " << p.canvas.frameGeometry().x();
+    click(p.designer.checkBox(18));
+    p.designer.close();
 }
 
 TEST_F(QslWindows, CustomFieldTextsResolveOnLeaving)
