@@ -17,6 +17,17 @@ using namespace zvk;
 using namespace zvk::printing;
 using zvktest::TestContact;
 
+namespace {
+// A log of 150 contacts EA000XX to EA149XX: a printout of several pages.
+auto logOf150()
+{
+    std::vector<TestContact> contacts;
+    for (int i = 0; i < 150; ++i)
+        contacts.push_back({.call = QStringLiteral("EA%1XX").arg(i, 3, 10, QChar(u'0'))});
+    return zvktest::testLog(contacts);
+}
+} // namespace
+
 TEST(Rellena, FillsToWidthPlusOneAndNeverCuts)
 {
     struct Case
@@ -93,10 +104,7 @@ TEST(LogPrintout, DocumentCarriesTheFormats)
 TEST(LogPrintout, PagesHoldEveryLineOnceInsideTheMargins)
 {
     zvktest::TempFolder t;
-    std::vector<TestContact> contacts;
-    for (int i = 0; i < 150; ++i)
-        contacts.push_back({.call = QStringLiteral("EA%1XX").arg(i, 3, 10, QChar(u'0'))});
-    const auto log = zvktest::testLog(contacts);
+    const auto log = logOf150();
     std::shared_ptr<QTextDocument> doc = printoutDocument(logPrintoutLines(*log, "EA4ZVK", "Diario", "hoy"));
     const PageDocument pages = layoutPrintout(doc);
     ASSERT_GE(pages.pageCount(), 2);
@@ -158,10 +166,7 @@ TEST(PrintedPages, TheDialogsChoiceDecidesThePages)
 TEST(PrintedPages, OnlyTheChosenPagesReachThePdf)
 {
     zvktest::TempFolder t;
-    std::vector<TestContact> contacts;
-    for (int i = 0; i < 150; ++i)
-        contacts.push_back({.call = QStringLiteral("EA%1XX").arg(i, 3, 10, QChar(u'0'))});
-    const auto log = zvktest::testLog(contacts);
+    const auto log = logOf150();
     const PageDocument pages = layoutPrintout(printoutDocument(logPrintoutLines(*log, "EA4ZVK", "Diario", "hoy")));
     ASSERT_GE(pages.pageCount(), 3);
     const auto callsOf = [&](const std::vector<int> &chosen) {

@@ -19,15 +19,21 @@ using namespace zvk;
 namespace {
 class LogPrintWindow : public zvktest::WindowTest
 {
+protected:
+    // A log of 120 contacts EA0AB, EA1AB...: a printout of three pages.
+    static auto threePageLog()
+    {
+        std::vector<zvktest::TestContact> contacts;
+        for (int i = 0; i < 120; ++i)
+            contacts.push_back({.call = QStringLiteral("EA%1AB").arg(i)});
+        return zvktest::testLog(contacts);
+    }
 };
 } // namespace
 
 TEST_F(LogPrintWindow, LogPrintoutShowsPagesAndPrints)
 {
-    std::vector<zvktest::TestContact> contacts;
-    for (int i = 0; i < 120; ++i)
-        contacts.push_back({.call = QStringLiteral("EA%1AB").arg(i)});
-    const auto log = zvktest::testLog(contacts);
+    const auto log = threePageLog();
     TForm18 window;
     const QString pdf = temp.file("log.pdf");
     window.printerSetup = [&](QPrinter &p) {
@@ -81,10 +87,7 @@ TEST_F(LogPrintWindow, UnwritableListaRtfIsReportedAndTheWindowStaysHidden)
 
 TEST_F(LogPrintWindow, PrintDialogsPageRangeAndCurrentPageAreHonoured)
 {
-    std::vector<zvktest::TestContact> contacts;
-    for (int i = 0; i < 120; ++i)
-        contacts.push_back({.call = QStringLiteral("EA%1AB").arg(i)});
-    const auto log = zvktest::testLog(contacts);
+    const auto log = threePageLog();
     TForm18 window;
     const QString pdf = temp.file("log.pdf");
     // What the dialog answers: pages 2 to 3, then the page shown.

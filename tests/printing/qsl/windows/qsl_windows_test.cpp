@@ -466,6 +466,15 @@ protected:
         QslWindows::TearDown();
     }
     void setKey(const char *k, const QString &v) { ctx.config->grabakey(QString::fromLatin1(k), v); }
+    // The mail settings of the test server's one account.
+    void useAccountOn(const zvktest::SmtpPeer &peer, const QString &password = QStringLiteral("s3cret"))
+    {
+        setKey("SMTP", "127.0.0.1");
+        setKey("PuertoSMTP", QString::number(peer.port()));
+        setKey("CorreoSMTP", "user@example.org");
+        setKey("PasswordSMTP", password);
+        setKey("SMTPCertificadoCA", peer.cert());
+    }
     QString key(const char *k) { return ctx.config->leekey(QString::fromLatin1(k)); }
     bool send()
     {
@@ -550,11 +559,7 @@ TEST_F(MailWindows, CardWithoutPictureOrShownFieldIsNotMailed)
 {
     zvktest::SmtpPeer peer("starttls");
     ASSERT_GT(peer.port(), 0);
-    setKey("SMTP", "127.0.0.1");
-    setKey("PuertoSMTP", QString::number(peer.port()));
-    setKey("CorreoSMTP", "user@example.org");
-    setKey("PasswordSMTP", "s3cret");
-    setKey("SMTPCertificadoCA", peer.cert());
+    useAccountOn(peer);
     // The picture cannot be loaded and no field is shown (a shown note without text
     // draws nothing either).
     temp.write("roto.jpg", "not a picture");
@@ -584,11 +589,7 @@ TEST_F(MailWindows, SentCardMarksTheContactAndARefusedLogInMarksNothing)
 {
     zvktest::SmtpPeer peer("starttls");
     ASSERT_GT(peer.port(), 0);
-    setKey("SMTP", "127.0.0.1");
-    setKey("PuertoSMTP", QString::number(peer.port()));
-    setKey("CorreoSMTP", "user@example.org");
-    setKey("PasswordSMTP", "nope");
-    setKey("SMTPCertificadoCA", peer.cert());
+    useAccountOn(peer, "nope");
 
     EXPECT_FALSE(send());
     EXPECT_TRUE(prompter.messages.last().startsWith(QStringLiteral("Error enviando correo: "))) << prompter.messages.last().toStdString();
@@ -620,11 +621,7 @@ TEST_F(MailWindows, CanvasFollowsTheSelectionAndTheMailCarriesTheNamedContactsCa
 {
     zvktest::SmtpPeer peer("starttls");
     ASSERT_GT(peer.port(), 0);
-    setKey("SMTP", "127.0.0.1");
-    setKey("PuertoSMTP", QString::number(peer.port()));
-    setKey("CorreoSMTP", "user@example.org");
-    setKey("PasswordSMTP", "s3cret");
-    setKey("SMTPCertificadoCA", peer.cert());
+    useAccountOn(peer);
     // The second contact has an address of its own.
     ASSERT_TRUE(zvktest::setField(main->logBook(), zvk::logcol::Email, 2, "dl1abc@example.org"));
     main->show();
@@ -658,11 +655,7 @@ TEST_F(MailWindows, SlowReplyMarksTheContactInItsOwnLogBookNotInTheOneOpenedMean
 {
     zvktest::SmtpPeer peer("starttls", zvktest::SmtpPeer::Held);
     ASSERT_GT(peer.port(), 0);
-    setKey("SMTP", "127.0.0.1");
-    setKey("PuertoSMTP", QString::number(peer.port()));
-    setKey("CorreoSMTP", "user@example.org");
-    setKey("PasswordSMTP", "s3cret");
-    setKey("SMTPCertificadoCA", peer.cert());
+    useAccountOn(peer);
     // Two log books whose first contacts share the number 00001.
     ASSERT_TRUE(zvktest::writeLogBook(temp.file("A.zde"), {"EA4XYZ", "F5AAA"}));
     ASSERT_TRUE(zvktest::writeLogBook(temp.file("B.zde"), {"DL1ABC", "G4BBB"}));
