@@ -150,17 +150,20 @@ MfskProfile mfskProfile(double speed)
 }
 
 namespace {
+// On the air a symbol goes out on the tone whose Gray code it is: the transmitter sends
+// tone t with gray(t) == symbol, so neighbouring tones differ in one bit of the symbol,
+// and the receiver reads tone t as the symbol gray(t).
 int gray(int v)
 {
     return v ^ (v >> 1);
 }
 
-int fromGray(int g)
+int toneOf(int symbol)
 {
-    int v = 0;
-    for (; g; g >>= 1)
-        v ^= g;
-    return v;
+    int t = 0;
+    for (; symbol; symbol >>= 1)
+        t ^= symbol;
+    return t;
 }
 } // namespace
 
@@ -202,7 +205,7 @@ void MfskModulator::pushBit(int bit)
         int v = 0;
         for (int b = 0; b < bits; ++b)
             v = (v << 1) | (syms[b] > 0.5f ? 1 : 0);
-        const int tone = gray(v);
+        const int tone = toneOf(v);
         m_tones.push_back(m_lsb ? m_profile.tones - 1 - tone : tone);
         m_group = m_groupBits = 0;
     }
@@ -389,7 +392,7 @@ void MfskDemodulator::symbol(const float *energy, const CharFn &onChar)
     float total = 0;
     for (int t = 0; t < tones; ++t) {
         const int tone = m_lsb ? tones - 1 - t : t;
-        e[size_t(fromGray(tone))] = energy[t];
+        e[size_t(gray(tone))] = energy[t];
         total += energy[t];
     }
     if (m_mute > 0)

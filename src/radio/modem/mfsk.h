@@ -5,8 +5,9 @@
 // Text goes out in the MFSK varicode (each character's code starts with 1 and ends with 00;
 // a character ends where the next one's first 1 follows "00"), through the K = 7 rate-1/2
 // convolutional code (NASA polynomials, here 0x6D and 0x4F on the register as shifted), a
-// cascade of `depth` diagonal bits x bits interleavers and Gray coding onto the tones
-// (incremental frequency keying: tone k is k bauds above the lowest). On the lower
+// cascade of `depth` diagonal bits x bits interleavers onto the tones (incremental
+// frequency keying: tone k is k bauds above the lowest), each symbol on the tone whose
+// Gray code (k ^ (k >> 1)) it is, as every other MFSK station does. On the lower
 // sideband the tones are mirrored. Received with one DFT per symbol, soft bits and a
 // Viterbi decoder.
 #include "radio/modem/dsp_blocks.h"
