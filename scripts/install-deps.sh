@@ -16,7 +16,8 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox
  qt6-translations-l10n qt6-svg-dev openbox x11-utils xdotool
  clang llvm socat
- libhamlib-utils ccache"
+ libhamlib-utils ccache
+ pulseaudio pulseaudio-utils"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
