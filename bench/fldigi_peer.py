@@ -201,13 +201,24 @@ class Fldigi:
         self._click(x + 190, y + {"generate": 131, "playback": 150}[item])
 
     def _choose_file(self, path):
-        self._wait(lambda: any(w[1] == "Audio file" for w in self._windows()), 20, "the file chooser")
-        _, _, x, y, w, h = next(w for w in self._windows() if w[1] == "Audio file")
-        self._x("mousemove", str(x + w // 2), str(y + h // 2))   # keys go where the pointer is
-        time.sleep(0.3)
-        self._x("type", "--delay", "10", path)
-        self._x("key", "Return")
-        self._wait(lambda: not any(w[1] == "Audio file" for w in self._windows()), 20, "the file chooser to close")
+        chooser = lambda: [w for w in self._windows() if w[1] == "Audio file"]
+        self._wait(lambda: bool(chooser()), 20, "the file chooser")
+        for _ in range(3):
+            _, _, x, y, w, h = chooser()[0]
+            self._x("mousemove", str(x + w // 2), str(y + h // 2))   # keys go where the pointer is
+            time.sleep(0.3)
+            self._x("key", "ctrl+l")   # the chooser's location field, selected
+            time.sleep(0.5)
+            self._x("key", "ctrl+a")
+            self._x("type", "--delay", "30", path)
+            time.sleep(0.3)
+            self._x("key", "Return")
+            end = time.time() + 10
+            while time.time() < end and chooser():
+                time.sleep(0.2)
+            if not chooser():
+                return
+        raise RuntimeError("the file chooser did not take " + path)
 
     def set_mode(self, modem, hz):
         self.rpc.modem.set_by_name(modem)
@@ -237,9 +248,9 @@ class Fldigi:
         self._wait(lambda: any(w[1] == "" and w[5] < 150 for w in self._windows()), 20, "the loop question")
         _, _, x, y, w, h = next(w for w in self._windows() if w[1] == "" and w[5] < 150)
         self._click(x + w - 30, y + h - 23)
-        # fldigi decodes the digital silence after the end of a file as garbage a few
-        # seconds on: the text is read as the file (whose end flushes every decoder) ends.
-        time.sleep(wav_seconds(wav) + 1)
+        # fldigi decodes the digital silence after the end of a file as garbage soon after:
+        # the text is read as the file (whose end flushes every decoder) ends.
+        time.sleep(wav_seconds(wav) + 0.2)
         return self.rpc.text.get_rx(0, self.rpc.text.get_rx_length()).data.decode("utf-8", "replace")
 
 

@@ -69,7 +69,7 @@ int editDistance(const QString &a, const QString &b)
 TEST(FldigiRecordings, EveryModeDecodesWithAtMostAStrayCharacter)
 {
     const auto cases = recordings();
-    ASSERT_GE(cases.size(), 13u) << "fldigi/cases.tsv is missing recordings";
+    ASSERT_GE(cases.size(), 19u) << "fldigi/cases.tsv is missing recordings";
     for (const Recording &r : cases) {
         QString error;
         const auto audio = offline::readWav(kFolder + r.file, &error);
