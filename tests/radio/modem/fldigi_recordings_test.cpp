@@ -2,6 +2,7 @@
 // 16-bit mono) in every mode both programs have, decoded by our receiver. fldigi/cases.tsv
 // names each file with its mode, speed, audio frequency and the text fldigi sent;
 // bench/fldigi_peer.py makes them again (and checks the other direction).
+#include "character_errors.h"
 #include "radio/modem/modem_offline.h"
 #include "support/qt_print.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace zvk::modem;
+using zvktest::editDistance;
 
 namespace {
 
@@ -45,23 +47,6 @@ QString printable(const QString &received)
     for (QChar c : received)
         text += c.unicode() < 0x20 ? QChar(' ') : c;
     return text.simplified();
-}
-
-int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> row(size_t(b.size()) + 1);
-    for (size_t j = 0; j < row.size(); ++j)
-        row[j] = int(j);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int above = row[size_t(j)];
-            row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row.back();
 }
 
 } // namespace

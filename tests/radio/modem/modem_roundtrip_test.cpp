@@ -1,5 +1,6 @@
 // Transmit -> samples -> receive through the modem's signal processing, for every mode and
 // speed it supports, clean and through noise, with the carrier off the marker.
+#include "character_errors.h"
 #include "radio/modem/modem_offline.h"
 #include "support/qt_print.h"
 
@@ -8,6 +9,7 @@
 #include <random>
 
 using namespace zvk::modem;
+using zvktest::editDistance;
 
 namespace {
 
@@ -60,22 +62,6 @@ double powerOf(const QVector<float> &x)
             ++count;
         }
     return count ? sum / double(count) : 0;
-}
-
-// Character errors: edit distance between what was sent and what came back.
-int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> prev(size_t(b.size()) + 1), cur(size_t(b.size()) + 1);
-    for (size_t j = 0; j <= size_t(b.size()); ++j)
-        prev[j] = int(j);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        cur[0] = int(i);
-        for (qsizetype j = 1; j <= b.size(); ++j)
-            cur[size_t(j)] = std::min({prev[size_t(j)] + 1, cur[size_t(j) - 1] + 1,
-                                       prev[size_t(j) - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[size_t(b.size())];
 }
 
 class RoundTrip : public ::testing::TestWithParam<ModeSpeed>
