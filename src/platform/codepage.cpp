@@ -105,4 +105,20 @@ QString decodeAuto(QByteArrayView bytes)
     return decode(bytes);
 }
 
+bool holds(QChar c)
+{
+    return c == QLatin1Char('?') || encodeChar(c.unicode()) != '?';
+}
+
+QString upper(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        const QChar u = c.toUpper();
+        if (u != c && (holds(u) || !holds(c)))
+            c = u;
+    }
+    return out;
+}
+
 } // namespace zvk::cp1252

@@ -23,5 +23,11 @@ QString decode(QByteArrayView bytes);
 void decodeTo(char16_t *dst, QByteArrayView bytes);
 // Decoding with byte-order mark detection, for whole files and received texts.
 QString decodeAuto(QByteArrayView bytes);
+// True when the code page holds the character.
+bool holds(QChar c);
+// The text in capitals as the code page has them, character by character (the length
+// stays): a character the code page holds whose capital it does not hold (ƒ, µ) stays as it
+// is, so a text read from the code page and upper-cased is written back the same.
+QString upper(QStringView text);
 
 } // namespace zvk::cp1252

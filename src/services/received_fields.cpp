@@ -1,5 +1,7 @@
 #include "services/received_fields.h"
 
+#include "platform/codepage.h"
+
 #include "exchange/adif_scanner.h"
 
 namespace zvk::services {
@@ -82,7 +84,7 @@ std::optional<QByteArray> unwrappedRecord(const QByteArray &record, QString *err
 
 QString receivedField(const QHash<QString, QString> &fields, const char *tag)
 {
-    return blankedControls(fields.value(QLatin1String(tag))).trimmed().toUpper();
+    return cp1252::upper(blankedControls(fields.value(QLatin1String(tag))).trimmed());
 }
 
 std::optional<QString> receivedCall(const QHash<QString, QString> &fields, QString *error)

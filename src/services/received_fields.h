@@ -28,7 +28,8 @@ std::optional<QByteArray> unwrappedRecord(const QByteArray &record, QString *err
 using fieldtext::blankedControls;
 using fieldtext::isCallSignText;
 
-// A received field as the log keeps it: controls blanked, trimmed, in capitals.
+// A received field as the log keeps it: controls blanked, trimmed, in capitals (those of the
+// code page: a field read off the wire is written back to it the same).
 QString receivedField(const QHash<QString, QString> &fields, const char *tag);
 
 // The record's CALL without blanks, in capitals; nullopt with `error` when it is missing

@@ -104,6 +104,41 @@ TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
     EXPECT_EQ(d->comment, QString::fromUtf8("PEÑA"));
 }
 
+// A contact read from one station and sent on to the next reads back the same: its fields
+// are in the capitals the wire's code page has (a letter whose capital it lacks stays).
+TEST(LinkMessages, ARelayedRecordReadsBackTheSame)
+{
+    struct Case
+    {
+        QByteArray wire; // the mode as a station sent it (Windows-1252)
+        const char *read; // ... as read (UTF-8)
+    };
+    const Case cases[] = {
+        {"f\x83t8", "F\u0192T8"}, // ƒ: its capital is not in the code page
+        {"\xb5wave", "\u00b5WAVE"}, // µ likewise
+        {"\x9a\xff\xe9", "\u0160\u0178\u00c9"},
+        {"\xdf", "\u00df"},
+    };
+    for (const Case &k : cases) {
+        QByteArray sent = kExample;
+        sent.replace("<MODE:3>FT8", "<MODE:" + QByteArray::number(k.wire.size()) + ">" + k.wire);
+        sent.replace("<parameters:141>", "<parameters:" + QByteArray::number(141 - 3 + k.wire.size()) + ">");
+        // Its date out of range, as the edge dates of the link come.
+        sent.replace("2025/08/19", "2025/16/19");
+        const std::optional<TimedContact> c = readLinkRecord(sent);
+        ASSERT_TRUE(c) << k.wire.toHex().constData();
+        EXPECT_EQ(c->mode, QString::fromUtf8(k.read));
+        EXPECT_EQ(c->date, "2025/16/19");
+        TimedContact relayed = example();
+        relayed.mode = c->mode;
+        relayed.date = c->date;
+        const std::optional<TimedContact> back = readLinkRecord(linkRecord(relayed));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->mode, c->mode);
+        EXPECT_EQ(back->date, c->date);
+    }
+}
+
 TEST(LinkMessages, MalformedRecordsAreRefusedWithAReason)
 {
     const QByteArray bad[] = {
