@@ -8,6 +8,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace zvk::services {
 
@@ -211,6 +212,17 @@ void ExternalApi::acceptConnections()
 void ExternalApi::adopt(QTcpSocket *s)
 {
     m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
+    auto *stall = new QTimer(s);
+    stall->setObjectName(QStringLiteral("stall"));
+    stall->setSingleShot(true);
+    connect(stall, &QTimer::timeout, this, [this, s] {
+        auto it = m_buffers.find(s);
+        if (it == m_buffers.end() || it->pending().trimmed().isEmpty())
+            return;
+        emit recordRefused(QStringLiteral("Registro incompleto: conexión cerrada tras %1 s sin datos")
+                               .arg(m_stalledRecordMs / 1000.0));
+        dropConnection(s);
+    });
     connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
     connect(s, &QTcpSocket::disconnected, this, [this, s] { finishConnection(s); });
     // A connection that waited may already hold its record, or have been closed by its
@@ -263,7 +275,23 @@ void ExternalApi::readConnection(QTcpSocket *socket)
     if (overflowed) {
         emit recordRefused(QStringLiteral("Registro de más de 64 KiB: conexión cerrada"));
         dropConnection(socket);
+        return;
     }
+    watchStall(socket);
+}
+
+// The clock of a connection in the middle of a record restarts with every receipt; one
+// between records (or idle) has none.
+void ExternalApi::watchStall(QTcpSocket *socket)
+{
+    auto it = m_buffers.find(socket);
+    auto *stall = socket->findChild<QTimer *>(QStringLiteral("stall"), Qt::FindDirectChildrenOnly);
+    if (it == m_buffers.end() || !stall)
+        return;
+    if (it->pending().trimmed().isEmpty())
+        stall->stop();
+    else
+        stall->start(m_stalledRecordMs);
 }
 
 void ExternalApi::dropConnection(QTcpSocket *socket)

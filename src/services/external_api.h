@@ -54,6 +54,9 @@ public:
     // wait, connected, in the listen queue (up to ListenBacklog of them) until one ends.
     static constexpr int MaxConnections = 32;
     static constexpr int ListenBacklog = 1024;
+    // A connection that stops in the middle of a record for this long is closed (what it
+    // sent of the record is refused), so half records cannot hold the places.
+    static constexpr int DefaultStalledRecordMs = 10000;
     // The UDP listener's receive buffer: a burst of datagrams waits in it while the add
     // road works through the ones before (the system may grant less).
     static constexpr int UdpReceiveBufferBytes = 8 * 1024 * 1024;
@@ -71,6 +74,8 @@ public:
     // The receive buffer the system granted the UDP listener (0 when closed).
     int udpReceiveBuffer() const;
     QString error() const { return m_error; }
+    void setStalledRecordTimeout(int ms) { m_stalledRecordMs = ms; }
+    int connectionCount() const { return int(m_buffers.size()); }
     // Status panel 4's text: "API Desactivado", or "API Escuchando" and where.
     QString statusText() const;
 
@@ -90,8 +95,11 @@ private:
 
     QTcpServer *m_tcp = nullptr;
     UdpListener *m_udp = nullptr;
+    void watchStall(QTcpSocket *socket);
+
     QHash<QTcpSocket *, RecordSplitter> m_buffers;
     QString m_error;
+    int m_stalledRecordMs = DefaultStalledRecordMs;
 };
 
 // The forwarding of added contacts: one datagram per contact, FREQ in MHz, 7-bit text.

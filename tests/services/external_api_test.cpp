@@ -464,6 +464,41 @@ TEST_F(Listeners, ConnectionsBeyondTheLimitWaitAndAreReadWhenOneEnds)
     EXPECT_EQ(refused.size(), 0);
 }
 
+// Connections that stop in the middle of a record are closed after the time-out (their
+// half record refused), so an honest sender waiting behind them gets in; a connection idle
+// between records keeps its place.
+TEST_F(Listeners, HalfRecordsAreDroppedAfterTheTimeOutAndNoOneWaitsForThem)
+{
+    api.setStalledRecordTimeout(300);
+    std::vector<std::unique_ptr<QTcpSocket>> halves;
+    QTcpSocket idle; // a program that keeps its connection open between records
+    idle.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(idle.waitForConnected(10000));
+    idle.write(kFt8);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    for (int i = 1; i < ExternalApi::MaxConnections; ++i) {
+        halves.push_back(std::make_unique<QTcpSocket>());
+        halves.back()->connectToHost(QHostAddress::LocalHost, api.tcpPort());
+        ASSERT_TRUE(halves.back()->waitForConnected(10000));
+        halves.back()->write("<call:5>ea4zz <band:3>20m <mo");
+    }
+    QTcpSocket honest;
+    honest.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(honest.waitForConnected(10000));
+    honest.write("<call:6>ea4hon <eor>");
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(call(1), "EA4HON");
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == ExternalApi::MaxConnections - 1; }));
+    EXPECT_TRUE(refused.at(0).at(0).toString().startsWith("Registro incompleto")) << refused.at(0).at(0).toString().toStdString();
+    for (const auto &h : halves)
+        EXPECT_TRUE(waitUntil([&] { return h->state() == QAbstractSocket::UnconnectedState; }));
+    // The idle one is still read.
+    EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
+    idle.write("<call:6>ea4idl <eor>");
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(call(2), "EA4IDL");
+}
+
 TEST(ExternalApiStatus, SaysWhetherOtherMachinesCanReachIt)
 {
     ExternalApi api;
