@@ -57,6 +57,14 @@ QStringList ClusterLineSplitter::feed(QByteArrayView bytes)
             continue;
         }
         const char c = ch;
+        if (m_cutting && c != '\n' && c != '\r')
+            continue;
+        if (m_cutting) {
+            // The end of the overlong line given out already.
+            m_cutting = false;
+            m_lastWasCr = c == '\r';
+            continue;
+        }
         if (c == '\n') {
             if (!m_lastWasCr)
                 lines << cp1252::decode(m_pending);
@@ -75,6 +83,7 @@ QStringList ClusterLineSplitter::feed(QByteArrayView bytes)
         if (m_pending.size() >= kMaxLine) {
             lines << cp1252::decode(m_pending);
             m_pending.clear();
+            m_cutting = true;
         }
     }
     if (!m_pending.isEmpty()) {
@@ -98,6 +107,7 @@ void ClusterLineSplitter::clear()
 {
     m_pending.clear();
     m_lastWasCr = false;
+    m_cutting = false;
     m_telnet = Telnet::Text;
 }
 

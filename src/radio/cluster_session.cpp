@@ -3,7 +3,9 @@
 #include "platform/codepage.h"
 #include "platform/numbers.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace zvk {
 
@@ -57,11 +59,14 @@ void ClusterSession::open(const QString &host, quint16 port, const QString &call
     m_callSent = false;
     m_passwordSent = false;
     m_wasConnected = false;
+    m_readScheduled = false;
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_wasConnected = true;
         emit connected();
     });
+    // A flood waits in the system's buffers rather than in the program's memory.
+    m_socket->setReadBufferSize(kReadBuffer);
     connect(m_socket, &QTcpSocket::readyRead, this, &ClusterSession::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &ClusterSession::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ClusterSession::onError);
@@ -84,11 +89,27 @@ void ClusterSession::close()
 void ClusterSession::onReadyRead()
 {
     QTcpSocket *s = m_socket;
-    const QByteArray bytes = s->readAll();
-    for (const QString &line : m_splitter.feed(bytes)) {
-        takeLine(line);
-        if (m_socket != s)
+    if (!s || m_readScheduled)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (s->bytesAvailable() > 0) {
+        for (const QString &line : m_splitter.feed(s->read(kReadPiece))) {
+            takeLine(line);
+            if (m_socket != s)
+                return;
+        }
+        if (slice.elapsed() >= kReadSliceMs && s->bytesAvailable() > 0) {
+            // The rest in the next slice, once the window has answered.
+            m_readScheduled = true;
+            QTimer::singleShot(0, s, [this, s] {
+                if (m_socket != s)
+                    return;
+                m_readScheduled = false;
+                onReadyRead();
+            });
             return;
+        }
     }
 }
 

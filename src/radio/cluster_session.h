@@ -4,7 +4,9 @@
 // The node's stream is cut into lines (cluster_lines.h). The log-in is answered only when
 // the node asks: the call after "login:" or "Please enter your call:", the password after
 // "password:" (once, and only after the call was sent). What is sent is never echoed to
-// the received lines, so the password is not shown.
+// the received lines, so the password is not shown. A flood is read in slices of at most
+// kReadSliceMs, the window answering between them; what is not read yet waits in the
+// socket (at most kReadBuffer of it in the program).
 #include "radio/cluster_lines.h"
 #include "radio/spot_parser.h"
 
@@ -20,6 +22,9 @@ class ClusterSession : public QObject
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 8000;
+    static constexpr qint64 kReadPiece = 16 * 1024;
+    static constexpr qint64 kReadBuffer = 256 * 1024;
+    static constexpr int kReadSliceMs = 50;
 
     explicit ClusterSession(QObject *parent = nullptr);
     ~ClusterSession() override;
@@ -63,6 +68,7 @@ private:
     bool m_callSent = false;
     bool m_passwordSent = false;
     bool m_wasConnected = false;
+    bool m_readScheduled = false;
 };
 
 } // namespace zvk

@@ -78,10 +78,18 @@ TEST(ClusterLineSplitter, FlushGivesTheCutLineAndLongLinesAreBounded)
     EXPECT_TRUE(s.feed("DX de EA1ABC:  14025.0  K1A").isEmpty());
     EXPECT_EQ(s.flush(), QStringLiteral("DX de EA1ABC:  14025.0  K1A"));
     EXPECT_EQ(s.flush(), QString());
+    // An overlong line is given out once, cut; the rest of it up to its end is dropped,
+    // however many receipts it takes, and the next line is read whole.
     const QByteArray flood(ClusterLineSplitter::kMaxLine * 2 + 10, 'x');
-    const QStringList lines = s.feed(flood);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].size(), ClusterLineSplitter::kMaxLine);
+    QStringList lines = s.feed(flood);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QString(ClusterLineSplitter::kMaxLine, u'x'));
+    EXPECT_TRUE(s.feed(flood).isEmpty());
+    lines = s.feed("yyy\r\nDX de EA1ABC:  14025.0  K1ABC\r\n");
+    EXPECT_EQ(lines, QStringList{QStringLiteral("DX de EA1ABC:  14025.0  K1ABC")});
+    // A line of exactly the limit ends as any line does.
+    lines = s.feed(QByteArray(ClusterLineSplitter::kMaxLine, 'z') + "\nnext\n");
+    EXPECT_EQ(lines, (QStringList{QString(ClusterLineSplitter::kMaxLine, u'z'), QStringLiteral("next")}));
 }
 
 TEST(SpotParser, SpotsOfEveryBandAndShape)

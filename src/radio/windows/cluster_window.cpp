@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +38,8 @@ constexpr int kWidths[TForm33::kCols] = {107, 61, 105, 202, 51, 80, 34, 35};
 constexpr const char *kHeaders[TForm33::kCols] = {"DX Spot", "UTC", "Frec.", "Comentario",
                                                   "DXCC", "Quien", "Ent.", "Ban."};
 constexpr int kMemoLines = 500;
+// Up to this many spots in one batch are listed one by one; more fill the grid again.
+constexpr size_t kSpotsOneByOne = 20;
 
 // Columns 6 and 7: pure red when "NO", bright green otherwise.
 class MarkDelegate : public QStyledItemDelegate
@@ -161,6 +164,10 @@ TForm33::TForm33(QWidget *parent)
     connect(ComboBox2, &QComboBox::activated, this, &TForm33::ComboBox3Change);
     connect(ComboBox3, &QComboBox::activated, this, &TForm33::ComboBox3Change);
 
+    m_showNew = new QTimer(this);
+    m_showNew->setSingleShot(true);
+    m_showNew->setInterval(0);
+    connect(m_showNew, &QTimer::timeout, this, &TForm33::muestraRecibido);
     connect(&m_session, &zvk::ClusterSession::connecting, this, &TForm33::telnetConnecting);
     connect(&m_session, &zvk::ClusterSession::closed, this, &TForm33::telnetDisconnect);
     connect(&m_session, &zvk::ClusterSession::failed, this, &TForm33::telnetFailed);
@@ -266,6 +273,7 @@ void TForm33::telnetConnecting()
 
 void TForm33::telnetDisconnect()
 {
+    muestraRecibido(); // what came before the end is shown before it
     SpeedButton1->setText(QStringLiteral("&Conectar"));
     TrayIcon1->hide();
     if (m_closingByUser) {
@@ -295,10 +303,53 @@ void TForm33::telnetFailed(const QString &)
     setBarra(QStringLiteral("error"));
 }
 
+// What the node sends is shown in batches: lines and spots wait (the newest of them only,
+// as many as the memo and the list keep) until the session's slice of reading ends, then
+// go into the memo and the grid at once.
 void TForm33::telnetLine(const QString &line)
 {
-    if (!line.isEmpty())
-        Memo1->appendPlainText(line);
+    if (line.isEmpty())
+        return;
+    m_newLines.push_back(line);
+    if (int(m_newLines.size()) > kMemoLines)
+        m_newLines.pop_front();
+    m_showNew->start();
+}
+
+void TForm33::telnetSpot(const zvk::Spot &spot)
+{
+    m_newSpots.push_back(spot);
+    if (int(m_newSpots.size()) > zvk::SpotList::kMaxSpots)
+        m_newSpots.pop_front();
+    m_showNew->start();
+}
+
+void TForm33::muestraRecibido()
+{
+    if (!m_newLines.empty()) {
+        QStringList lines(m_newLines.begin(), m_newLines.end());
+        m_newLines.clear();
+        Memo1->appendPlainText(lines.join(u'\n'));
+    }
+    if (m_newSpots.empty())
+        return;
+    std::deque<zvk::Spot> spots;
+    spots.swap(m_newSpots);
+    if (spots.size() <= kSpotsOneByOne) {
+        for (const zvk::Spot &spot : spots)
+            anadeSpot(spot);
+        return;
+    }
+    // Many at once: into the list, then the grid filled again once; the balloon tells the
+    // newest that the band filter lets through.
+    m_worked.setGridIfOther(&zvk::app().logBook().grid());
+    for (const zvk::Spot &spot : spots)
+        m_spots.add(spot);
+    muestraSpots();
+    if (!m_rows.empty() && m_rows.back() == int(m_spots.spots().size()) - 1) {
+        const int row = int(m_rows.size()) - 1;
+        cargoentis(row, m_spots.spots().back());
+    }
 }
 
 void TForm33::escribeFila(int row, const zvk::ListedSpot &s)
@@ -325,7 +376,7 @@ void TForm33::cargoentis(int row, const zvk::ListedSpot &s)
     TrayIcon1->showBalloon();
 }
 
-void TForm33::telnetSpot(const zvk::Spot &spot)
+void TForm33::anadeSpot(const zvk::Spot &spot)
 {
     m_worked.setGridIfOther(&zvk::app().logBook().grid());
     if (int(m_spots.spots().size()) >= zvk::SpotList::kMaxSpots) {

@@ -9,6 +9,7 @@
 #include "radio/worked_index.h"
 
 #include <QDialog>
+#include <deque>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +18,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 
 namespace zvk {
 class StringGrid;
@@ -80,6 +82,8 @@ private:
     void telnetFailed(const QString &reason);
     void telnetLine(const QString &line);
     void telnetSpot(const zvk::Spot &spot);
+    void muestraRecibido();
+    void anadeSpot(const zvk::Spot &spot);
     void escribeFila(int row, const zvk::ListedSpot &s);
     void cargoentis(int row, const zvk::ListedSpot &s);
     void pausaScroll();
@@ -90,6 +94,9 @@ private:
     zvk::WorkedIndex m_worked;
     zvk::SpotList m_spots;
     std::vector<int> m_rows; // grid row -> position in the spot list
+    std::deque<QString> m_newLines;   // received, not shown yet
+    std::deque<zvk::Spot> m_newSpots; // ... likewise
+    QTimer *m_showNew = nullptr;
     bool m_closingByUser = false;
     QString m_barState = QStringLiteral("paused");
 };
