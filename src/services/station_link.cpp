@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -14,8 +15,13 @@ namespace zvk::services {
 
 namespace {
 
-// A slave that stops reading is dropped before its unsent texts grow without end.
-constexpr qint64 kMaxUnsentBytes = 4 * kMaxLinkLogTextBytes;
+// What is handed to a socket at a time: the rest of a queue waits until the peer takes it.
+constexpr qint64 kWritePiece = 64 * 1024;
+// What is taken off a socket at a time, and how long the reading goes on before the window
+// answers; a socket holds at most kReadBuffer unread (the peer waits for the rest).
+constexpr qint64 kLinkReadPiece = 64 * 1024;
+constexpr int kLinkReadSliceMs = 50;
+constexpr qint64 kReadBuffer = 1024 * 1024;
 
 } // namespace
 
@@ -82,45 +88,115 @@ QString StationLink::statusText() const
     return parts.isEmpty() ? QStringLiteral("Sincronización desactivada") : parts.join(QStringLiteral("; "));
 }
 
+int StationLink::slaveCount() const
+{
+    int n = 0;
+    for (const QPointer<QTcpSocket> &s : m_slaves)
+        if (auto it = m_connections.constFind(s.data()); s && it != m_connections.cend() && it->identified)
+            ++n;
+    return n;
+}
+
+int StationLink::pendingCount() const
+{
+    int n = 0;
+    for (const QPointer<QTcpSocket> &s : m_slaves)
+        if (auto it = m_connections.constFind(s.data()); s && it != m_connections.cend() && !it->identified)
+            ++n;
+    return n;
+}
+
 void StationLink::acceptSlaves()
 {
     while (QTcpSocket *s = m_server->nextPendingConnection()) {
-        if (m_slaves.size() >= kMaxLinkSlaves) {
+        if (pendingCount() >= kMaxLinkPending && !makeRoomInPool()) {
             s->abort();
             s->deleteLater();
-            emit messageRefused(QStringLiteral("Demasiados esclavos conectados: conexión rechazada"));
             continue;
         }
         // A master receives records, "ZVDesktop" and the name request: all small.
         addConnection(s, LinkMessageReader(kMaxLinkMessageBytes, kMaxLinkMessageBytes), true);
         m_slaves.append(s);
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            if (!m_connections.contains(s))
-                return;
-            drop(s);
-            emit slaveLeft();
+        Connection &c = m_connections[s];
+        c.since.start();
+        c.identify = new QTimer(s);
+        c.identify->setSingleShot(true);
+        connect(c.identify, &QTimer::timeout, this, [this, s] {
+            if (auto it = m_connections.constFind(s); it != m_connections.cend() && !it->identified)
+                drop(s); // never said what it is: not a slave, and nothing to tell
         });
+        c.identify->start(m_limits.identifyMs);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] { closedByPeer(s); });
         connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
             if (e == QAbstractSocket::RemoteHostClosedError || !m_connections.contains(s))
                 return; // told as a disconnection
-            const QString why = s->errorString();
-            drop(s);
-            emit slaveFailed(why);
+            dropPeer(s, s->errorString());
         });
         // The newcomer gets the open log's configuration text.
-        sendOpenLogFile(s, "zde");
-        emit slaveJoined(s->peerAddress().toString());
+        sendOpenLogFile(s, 'e');
     }
+}
+
+// The pool is full: the oldest connection still to say what it is goes, once it has had
+// its grace time; false when every one is younger than that.
+bool StationLink::makeRoomInPool()
+{
+    QTcpSocket *oldest = nullptr;
+    qint64 age = -1;
+    for (const QPointer<QTcpSocket> &s : std::as_const(m_slaves)) {
+        auto it = m_connections.constFind(s.data());
+        if (!s || it == m_connections.cend())
+            continue;
+        const Connection &c = *it;
+        if (!c.identified && c.since.elapsed() >= m_limits.graceMs && c.since.elapsed() > age) {
+            age = c.since.elapsed();
+            oldest = s.data();
+        }
+    }
+    if (!oldest)
+        return false;
+    drop(oldest);
+    return true;
+}
+
+// The connection said it is a slave: it takes a slave's place, or is closed when none is
+// left. False when it was closed.
+bool StationLink::identify(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return false;
+    if (it->identified || !it->fromSlave)
+        return true;
+    if (slaveCount() >= kMaxLinkSlaves) {
+        drop(socket);
+        emit messageRefused(QStringLiteral("Demasiados esclavos conectados: conexión rechazada"));
+        return false;
+    }
+    it->identified = true;
+    it->identify->stop();
+    emit slaveJoined(socket->peerAddress().toString());
+    return true;
 }
 
 void StationLink::addConnection(QTcpSocket *socket, LinkMessageReader reader, bool fromSlave)
 {
-    auto *quiet = new QTimer(socket);
-    quiet->setSingleShot(true);
-    quiet->setInterval(kLinkReceiptGapMs);
-    connect(quiet, &QTimer::timeout, this, [this, socket] { flushQuiet(socket); });
-    m_connections.insert(socket, Connection{std::move(reader), fromSlave, quiet});
+    Connection c(std::move(reader));
+    c.fromSlave = fromSlave;
+    c.quiet = new QTimer(socket);
+    c.quiet->setSingleShot(true);
+    c.quiet->setInterval(kLinkReceiptGapMs);
+    connect(c.quiet, &QTimer::timeout, this, [this, socket] { flushQuiet(socket); });
+    c.stall = new QTimer(socket);
+    c.stall->setSingleShot(true);
+    connect(c.stall, &QTimer::timeout, this, [this, socket] {
+        if (m_connections.contains(socket))
+            dropPeer(socket, QStringLiteral("El esclavo no recibe datos"));
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
+    socket->setReadBufferSize(kReadBuffer);
+    m_connections.insert(socket, std::move(c));
 }
 
 void StationLink::flushQuiet(QTcpSocket *socket)
@@ -150,12 +226,8 @@ void StationLink::connectToMaster(const QString &host, quint16 port)
     });
     connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
     connect(s, &QTcpSocket::disconnected, this, [this, s] {
-        if (s != m_client)
-            return;
-        const bool was = m_clientUp;
-        disconnectFromMaster();
-        if (was)
-            emit disconnectedFromMaster();
+        if (s == m_client)
+            closedByPeer(s);
     });
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s != m_client || (m_clientUp && e == QAbstractSocket::RemoteHostClosedError))
@@ -217,29 +289,160 @@ void StationLink::sendContact(const TimedContact &contact)
 
 void StationLink::send(QTcpSocket *socket, const QByteArray &message)
 {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (socket->bytesToWrite() > kMaxUnsentBytes) {
+    if (it->recordBytes + message.size() > m_limits.peerRecordBytes) {
         // A peer that reads nothing is let go rather than buffered without end.
-        const bool slave = m_connections.value(socket).fromSlave;
-        drop(socket);
-        if (slave)
-            emit slaveFailed(QStringLiteral("El esclavo no recibe datos"));
+        dropPeer(socket, QStringLiteral("El esclavo no recibe datos"));
         return;
     }
-    socket->write(message);
+    it->recordBytes += message.size();
+    it->out.push_back(Outgoing{message, false, 0});
+    pump(socket);
 }
 
-void StationLink::sendOpenLogFile(QTcpSocket *socket, const char *suffix)
+// The open log's text of that kind ('e' configuration, 'v' grid), read again only when
+// its file changed; empty when no log is open or the file cannot be read.
+QByteArray StationLink::textOf(char kind)
 {
     const QString zde = m_openZde ? m_openZde() : QString();
     if (zde.isEmpty())
+        return {};
+    TextCopy &t = m_texts[kind == 'e' ? 0 : 1];
+    const QString path = kind == 'e' ? zde : logbook::gridPathOf(zde);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxLinkLogTextBytes)
+        return {};
+    if (t.path != path || t.modified != info.lastModified() || t.size != info.size()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        t.bytes = f.readAll();
+        t.path = path;
+        t.modified = info.lastModified();
+        t.size = info.size();
+    }
+    return t.bytes;
+}
+
+void StationLink::sendOpenLogFile(QTcpSocket *socket, char kind)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
         return;
-    const QString path = QLatin1StringView(suffix) == QLatin1StringView("zde") ? zde : logbook::gridPathOf(zde);
-    QFile f(path);
-    if (f.size() > kMaxLinkLogTextBytes || !f.open(QIODevice::ReadOnly))
+    // One copy of a text on its way to a peer at a time: a repeated request is the same one.
+    for (const Outgoing &o : it->out)
+        if (o.kind == kind)
+            return;
+    if (it->wanted.contains(kind))
         return;
-    send(socket, f.readAll());
+    if (!queueText(socket, kind))
+        it->wanted.append(kind); // served when the texts waiting for others leave room
+}
+
+// Queues the text when the texts waiting for every peer leave room for it.
+bool StationLink::queueText(QTcpSocket *socket, char kind)
+{
+    const QByteArray text = textOf(kind);
+    if (text.isEmpty())
+        return true; // nothing to send
+    if (textBytesQueued(&text) > m_limits.totalTextBytes)
+        return false;
+    m_connections[socket].out.push_back(Outgoing{text, true, kind});
+    pump(socket);
+    return true;
+}
+
+// The texts waiting in every queue, each shared copy counted once (and `adding` with them
+// when it is not among them yet).
+qint64 StationLink::textBytesQueued(const QByteArray *adding) const
+{
+    QSet<const char *> seen;
+    qint64 total = 0;
+    auto count = [&](const QByteArray &b) {
+        if (!b.isEmpty() && !seen.contains(b.constData())) {
+            seen.insert(b.constData());
+            total += b.size();
+        }
+    };
+    for (const Connection &c : m_connections)
+        for (const Outgoing &o : c.out)
+            if (o.text)
+                count(o.bytes);
+    if (adding)
+        count(*adding);
+    return total;
+}
+
+qint64 StationLink::queuedBytes() const
+{
+    qint64 total = textBytesQueued();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        total += it->recordBytes + it.key()->bytesToWrite();
+    return total;
+}
+
+// Hands the socket the next pieces of the queue while it holds less than a piece; a queue
+// that does not move for stallMs drops its peer.
+void StationLink::pump(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    bool textLeft = false;
+    while (!it->out.empty() && socket->bytesToWrite() < kWritePiece
+           && socket->state() == QAbstractSocket::ConnectedState) {
+        Outgoing &o = it->out.front();
+        const qint64 n = std::min<qint64>(kWritePiece, o.bytes.size() - it->sentOfFirst);
+        socket->write(o.bytes.constData() + it->sentOfFirst, n);
+        it->sentOfFirst += n;
+        if (it->sentOfFirst < o.bytes.size())
+            continue;
+        if (o.text)
+            textLeft = true;
+        else
+            it->recordBytes -= o.bytes.size();
+        it->out.pop_front();
+        it->sentOfFirst = 0;
+    }
+    if (!it->out.empty() || socket->bytesToWrite() > 0)
+        it->stall->start(m_limits.stallMs);
+    else
+        it->stall->stop();
+    if (textLeft)
+        QMetaObject::invokeMethod(this, &StationLink::serveWaitingTexts, Qt::QueuedConnection);
+}
+
+// Texts that waited for room, in the order of the connections that asked.
+void StationLink::serveWaitingTexts()
+{
+    const QList<QPointer<QTcpSocket>> peers = m_slaves;
+    for (const QPointer<QTcpSocket> &s : peers) {
+        if (!s || !m_connections.contains(s.data()))
+            continue;
+        while (!m_connections[s.data()].wanted.isEmpty()) {
+            const char kind = m_connections[s.data()].wanted.front();
+            if (!queueText(s.data(), kind))
+                return;
+            m_connections[s.data()].wanted.remove(0, 1);
+        }
+    }
+}
+
+// A peer let go for what it did (or failed to do); a slave's going is announced.
+void StationLink::dropPeer(QTcpSocket *socket, const QString &why)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    const bool slave = it->fromSlave && it->identified;
+    const bool client = socket == m_client;
+    drop(socket);
+    if (slave)
+        emit slaveFailed(why);
+    else if (client)
+        emit disconnectedFromMaster();
 }
 
 void StationLink::drop(QTcpSocket *socket)
@@ -248,52 +451,114 @@ void StationLink::drop(QTcpSocket *socket)
         disconnectFromMaster();
         return;
     }
+    const bool heldTexts = m_connections.contains(socket) && !m_connections[socket].out.empty();
     m_connections.remove(socket);
+    if (heldTexts)
+        QMetaObject::invokeMethod(this, &StationLink::serveWaitingTexts, Qt::QueuedConnection);
     m_slaves.removeAll(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
 }
 
+// Takes what the connection delivered a piece at a time and handles the messages it
+// completes, for at most kLinkReadSliceMs: a long stream of records is read in slices with
+// the window answering between them, the rest of it waiting in the socket.
 void StationLink::read(QTcpSocket *socket)
 {
     auto it = m_connections.find(socket);
-    if (it == m_connections.end())
+    if (it == m_connections.end() || it->readScheduled)
         return;
     const bool fromSlave = it->fromSlave;
-    if (!it->reader.append(socket->readAll())) {
-        drop(socket);
-        emit messageRefused(QStringLiteral("Mensaje de más de %1 KiB: conexión cerrada")
-                                .arg((fromSlave ? kMaxLinkMessageBytes : kMaxLinkLogTextBytes) / 1024));
-        if (!fromSlave)
-            emit disconnectedFromMaster();
-        return;
-    }
+    QElapsedTimer slice;
+    slice.start();
     for (;;) {
-        it = m_connections.find(socket); // a handler may have closed the connection
+        for (;;) {
+            it = m_connections.find(socket); // a handler may have closed the connection
+            if (it == m_connections.end())
+                return;
+            QByteArray message;
+            if (!it->reader.next(&message))
+                break;
+            handle(socket, fromSlave, message);
+            if (slice.elapsed() >= kLinkReadSliceMs)
+                break;
+        }
+        it = m_connections.find(socket);
         if (it == m_connections.end())
             return;
-        QByteArray message;
-        if (!it->reader.next(&message))
+        if (it->reader.overflowed())
             break;
-        handle(socket, fromSlave, message);
+        if (slice.elapsed() >= kLinkReadSliceMs) {
+            // The rest in the next slice, once the window has answered.
+            it->readScheduled = true;
+            it->quiet->stop();
+            QTimer::singleShot(0, socket, [this, socket] {
+                if (auto c = m_connections.find(socket); c != m_connections.end()) {
+                    c->readScheduled = false;
+                    read(socket);
+                }
+            });
+            return;
+        }
+        if (socket->bytesAvailable() <= 0)
+            break;
+        if (!it->reader.append(socket->read(kLinkReadPiece))) {
+            drop(socket);
+            emit messageRefused(QStringLiteral("Mensaje de más de %1 KiB: conexión cerrada")
+                                    .arg((fromSlave ? kMaxLinkMessageBytes : kMaxLinkLogTextBytes) / 1024));
+            if (!fromSlave)
+                emit disconnectedFromMaster();
+            return;
+        }
     }
-    if (it->reader.waitsForQuiet())
-        it->quiet->start();
-    else
-        it->quiet->stop();
     if (it->reader.overflowed()) {
         drop(socket);
         emit messageRefused(QStringLiteral("Mensaje demasiado largo: conexión cerrada"));
         if (!fromSlave)
             emit disconnectedFromMaster();
+        return;
     }
+    if (it->closing) {
+        // Everything it sent before closing is read: a text is whole at the close.
+        QByteArray message;
+        if (it->reader.flush(&message))
+            handle(socket, fromSlave, message);
+        if (!m_connections.contains(socket))
+            return;
+        const bool slave = fromSlave && m_connections.constFind(socket)->identified;
+        const bool wasUp = socket == m_client && m_clientUp;
+        drop(socket);
+        if (slave)
+            emit slaveLeft();
+        else if (wasUp)
+            emit disconnectedFromMaster();
+        return;
+    }
+    if (it->reader.waitsForQuiet())
+        it->quiet->start();
+    else
+        it->quiet->stop();
+}
+
+// The peer closed: what it sent before is read first (in slices), then it goes.
+void StationLink::closedByPeer(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->closing)
+        return;
+    it->closing = true;
+    it->quiet->stop();
+    if (!it->readScheduled)
+        read(socket);
 }
 
 void StationLink::handle(QTcpSocket *socket, bool fromSlave, const QByteArray &message)
 {
     switch (linkMessageKind(message)) {
     case LinkMessageKind::LogRecord: {
+        if (fromSlave && !identify(socket))
+            return;
         QString why;
         if (const std::optional<TimedContact> c = readLinkRecord(message, &why))
             emit contactReceived(*c);
@@ -307,7 +572,9 @@ void StationLink::handle(QTcpSocket *socket, bool fromSlave, const QByteArray &m
         if (fromSlave) {
             // The request: answered to the slave that asked, while a log is open.
             const QString zde = m_openZde ? m_openZde() : QString();
-            if (message.trimmed().compare(logBookNameRequest(), Qt::CaseInsensitive) == 0 && !zde.isEmpty())
+            if (message.trimmed().compare(logBookNameRequest(), Qt::CaseInsensitive) != 0 || !identify(socket))
+                return;
+            if (!zde.isEmpty())
                 send(socket, logBookNameAnswer(QFileInfo(zde).completeBaseName()));
             return;
         }
@@ -323,7 +590,8 @@ void StationLink::handle(QTcpSocket *socket, bool fromSlave, const QByteArray &m
         return;
     case LinkMessageKind::GridRequest:
         if (fromSlave) {
-            sendOpenLogFile(socket, "zvd");
+            if (identify(socket))
+                sendOpenLogFile(socket, 'v');
             return;
         }
         handlePlainAtSlave(message);

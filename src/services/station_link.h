@@ -13,14 +13,31 @@
 // The messages and how a connection's bytes are cut into them are in station_link_wire.h.
 // Sockets live on the thread that owns the StationLink (the user-interface thread), so every
 // receipt is handled there.
+//
+// Places and memory at a master. A connection becomes a slave when it says what it is: its
+// grid request ("ZVDesktop"), a Log record or the name request. Until then it waits in a
+// pool of its own (kMaxLinkPending places) and must say it within LinkLimits::identifyMs;
+// when the pool is full a newcomer takes the place of the oldest connection that has had
+// LinkLimits::graceMs, so idle connections never keep a real slave out. Only slaves count
+// towards kMaxLinkSlaves, and only slaves are announced (joined, left, failed).
+// What goes out to a peer waits in a queue of its own and is handed to the socket a piece
+// at a time as the peer takes it; the log-book texts are read once per change of their
+// file and shared by every queue. A peer holds at most one copy of each text (a repeated
+// request while the text is still on its way is ignored) and at most
+// LinkLimits::peerRecordBytes of records; the texts on their way to all peers together
+// take at most LinkLimits::totalTextBytes (a request beyond that waits for room). A peer
+// whose queue is over its bound, or that takes nothing for LinkLimits::stallMs, is dropped.
 #include "services/station_link_wire.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
 
 class QTcpServer;
@@ -31,8 +48,19 @@ namespace zvk::services {
 
 inline constexpr quint16 kStationLinkPort = 52008;
 
-// A master keeps at most this many slaves; a further connection is closed at once.
+// A master keeps at most this many slaves; a further one is closed at once.
 inline constexpr int kMaxLinkSlaves = 32;
+// ... and at most this many connections that have not yet said what they are.
+inline constexpr int kMaxLinkPending = 32;
+
+struct LinkLimits
+{
+    int identifyMs = 15000;     // a connection that has not said what it is by then is closed
+    int graceMs = 1000;         // ... and keeps its place in the pool at least this long
+    int stallMs = 30000;        // a peer that takes nothing of its queue for this long is dropped
+    qint64 peerRecordBytes = 1024 * 1024;          // records waiting for one peer
+    qint64 totalTextBytes = 4 * kMaxLinkLogTextBytes; // log-book texts waiting, all peers
+};
 
 // Settings of the link (config.ini): the port, and "TRUE" to keep the master to this
 // machine (127.0.0.1) instead of every interface.
@@ -52,7 +80,13 @@ public:
     void stopListening();
     bool isListening() const;
     quint16 serverPort() const;
-    int slaveCount() const { return int(m_slaves.size()); }
+    // Slaves (connections that said what they are), and connections still to say it.
+    int slaveCount() const;
+    int pendingCount() const;
+    void setLimits(const LinkLimits &limits) { m_limits = limits; }
+    LinkLimits limits() const { return m_limits; }
+    // Bytes waiting to go out, all peers together (each shared text counted once).
+    qint64 queuedBytes() const;
     // What the link is doing, for the operator: role, address bound, port.
     QString statusText() const;
     QString error() const { return m_error; }
@@ -95,23 +129,60 @@ signals:
     void messageRefused(const QString &why);
 
 private:
+    // One message waiting to go out; a text is shared with other queues.
+    struct Outgoing
+    {
+        QByteArray bytes;
+        bool text = false;
+        char kind = 0; // 'e' configuration text, 'v' grid text, 0 a record
+    };
     struct Connection
     {
+        explicit Connection(LinkMessageReader r = LinkMessageReader()) : reader(std::move(r)) {}
         LinkMessageReader reader;
         bool fromSlave = false; // a connection the master accepted
+        bool identified = false; // ... that said it is a slave
         QTimer *quiet = nullptr; // ends a plain text (owned by the socket)
+        QTimer *stall = nullptr; // a peer that takes nothing (owned by the socket)
+        QTimer *identify = nullptr; // the pool's deadline (owned by the socket)
+        QElapsedTimer since;     // accepted
+        std::deque<Outgoing> out;
+        qsizetype sentOfFirst = 0;
+        qint64 recordBytes = 0;
+        QByteArray wanted;       // texts asked for that wait for room ('e', 'v')
+        bool readScheduled = false; // the rest of a long receipt is read in the next slice
+        bool closing = false;       // the peer closed; what it sent is still being read
     };
     void addConnection(QTcpSocket *socket, LinkMessageReader reader, bool fromSlave);
     void flushQuiet(QTcpSocket *socket);
     void acceptSlaves();
+    bool makeRoomInPool();
+    bool identify(QTcpSocket *socket);
     void read(QTcpSocket *socket);
+    void closedByPeer(QTcpSocket *socket);
     void handle(QTcpSocket *socket, bool fromSlave, const QByteArray &message);
     void handlePlainAtSlave(const QByteArray &message);
     void send(QTcpSocket *socket, const QByteArray &message);
-    void sendOpenLogFile(QTcpSocket *socket, const char *suffix);
+    void sendOpenLogFile(QTcpSocket *socket, char kind);
+    bool queueText(QTcpSocket *socket, char kind);
+    void pump(QTcpSocket *socket);
+    void serveWaitingTexts();
+    qint64 textBytesQueued(const QByteArray *adding = nullptr) const;
+    void dropPeer(QTcpSocket *socket, const QString &why);
     void drop(QTcpSocket *socket);
     bool storeCopy(const QString &name, const QByteArray &bytes, QString *path);
 
+    // The open log's texts as last read, and when their files were so.
+    struct TextCopy
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray bytes;
+    };
+    QByteArray textOf(char kind);
+    TextCopy m_texts[2];
+    LinkLimits m_limits;
     QTcpServer *m_server = nullptr;
     QHostAddress m_address;
     QHash<QTcpSocket *, Connection> m_connections; // slaves' connections and the client

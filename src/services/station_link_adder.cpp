@@ -3,7 +3,7 @@
 #include "core/contact_panel.h"
 
 #include <QDateTime>
-#include <QTimer>
+#include <QElapsedTimer>
 
 namespace zvk::services {
 
@@ -102,6 +102,9 @@ LinkContactAdder::LinkContactAdder(LogBook &book, QObject *parent)
     connect(m_road, &AddRoad::stepFailed, this, [](int step, const QString &why) {
         qWarning("station link add: step %d failed: %s", step, qPrintable(why));
     });
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &LinkContactAdder::drain);
 }
 
 LinkContactAdder::~LinkContactAdder() = default;
@@ -109,50 +112,66 @@ LinkContactAdder::~LinkContactAdder() = default;
 void LinkContactAdder::add(const TimedContact &contact)
 {
     m_waiting.push_back(contact);
-    drain();
+    // A burst is saved once: the saves its contacts ask for are held until it has gone in.
+    if (!m_hold)
+        m_hold.emplace();
+    if (!m_draining && !m_next.isActive())
+        m_next.start();
 }
 
+// Adds waiting contacts for at most kSliceMs, the window answering between slices.
 void LinkContactAdder::drain()
 {
     if (m_draining)
         return; // the running drain takes it
     const AddRoad *entryRoad = m_panel ? m_panel->addRoad() : nullptr;
     if (m_road->isRunning() || (entryRoad && entryRoad->isRunning())) {
-        QTimer::singleShot(50, this, &LinkContactAdder::drain);
+        m_next.start(kWaitForRoadMs);
         return;
     }
     m_draining = true;
-    while (!m_waiting.empty()) {
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_waiting.empty() && slice.elapsed() < kSliceMs) {
         const TimedContact c = m_waiting.front();
         m_waiting.pop_front();
-        if (!m_book.isOpen()) {
-            emit refused(c.call, QStringLiteral("no hay ningún log abierto"));
-            continue;
-        }
-        // Only the HamQTH look-up follows a received contact.
-        m_services = FollowOnServices{};
-        m_services.setCallbook(Callbook::HamQth, m_book.followOns().callbook(Callbook::HamQth));
-        m_host->setContact(c);
-        const AddRoad::Outcome o = m_road->press();
-        if (o == AddRoad::Outcome::Added) {
-            emit added(m_book.grid().rowCount() - 2);
-            continue;
-        }
-        QString why = QStringLiteral("registro no válido");
-        if (const std::optional<EntryField> f = m_host->invalid()) {
-            switch (*f) {
-            case EntryField::Call: why = QStringLiteral("sin indicativo"); break;
-            case EntryField::RstReceived: why = QStringLiteral("RST recibido no válido"); break;
-            case EntryField::RstSent: why = QStringLiteral("RST enviado no válido"); break;
-            case EntryField::Time: why = QStringLiteral("hora no válida"); break;
-            case EntryField::Date: why = QStringLiteral("fecha no válida"); break;
-            case EntryField::Exchange: why = QStringLiteral("intercambio no válido"); break;
-            case EntryField::Band: why = QStringLiteral("banda no válida"); break;
-            }
-        }
-        emit refused(c.call, why);
+        addOne(c);
     }
     m_draining = false;
+    if (!m_waiting.empty())
+        m_next.start(0);
+    else
+        m_hold.reset(); // the saves asked for during the burst run now, as one
+}
+
+void LinkContactAdder::addOne(const TimedContact &c)
+{
+    if (!m_book.isOpen()) {
+        emit refused(c.call, QStringLiteral("no hay ningún log abierto"));
+        return;
+    }
+    // Only the HamQTH look-up follows a received contact.
+    m_services = FollowOnServices{};
+    m_services.setCallbook(Callbook::HamQth, m_book.followOns().callbook(Callbook::HamQth));
+    m_host->setContact(c);
+    const AddRoad::Outcome o = m_road->press();
+    if (o == AddRoad::Outcome::Added) {
+        emit added(m_book.grid().rowCount() - 2);
+        return;
+    }
+    QString why = QStringLiteral("registro no válido");
+    if (const std::optional<EntryField> f = m_host->invalid()) {
+        switch (*f) {
+        case EntryField::Call: why = QStringLiteral("sin indicativo"); break;
+        case EntryField::RstReceived: why = QStringLiteral("RST recibido no válido"); break;
+        case EntryField::RstSent: why = QStringLiteral("RST enviado no válido"); break;
+        case EntryField::Time: why = QStringLiteral("hora no válida"); break;
+        case EntryField::Date: why = QStringLiteral("fecha no válida"); break;
+        case EntryField::Exchange: why = QStringLiteral("intercambio no válido"); break;
+        case EntryField::Band: why = QStringLiteral("banda no válida"); break;
+        }
+    }
+    emit refused(c.call, why);
 }
 
 } // namespace zvk::services

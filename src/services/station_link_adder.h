@@ -7,19 +7,26 @@
 // forwarded by UDP, uploaded to eQSL or reported: only the HamQTH look-up follows it, when
 // HamQTH is ticked and the band is not "11M".
 //
-// Contacts arrive on the user-interface thread; one that comes while an add runs (here or
-// on the entry panel's road) waits and is added right after it. The steps that show the
-// contact are the road's signals (`road()`), followed by whoever shows the log.
+// Contacts arrive on the user-interface thread and wait in a queue; they are added from the
+// event loop in slices of at most kSliceMs, the window answering between slices, and never
+// while an add runs (here or on the entry panel's road). The saves a burst asks for are
+// held (core/grid_save_hold.h) until its last contact is in, so a burst writes the log
+// once. The steps that show the contact are the road's signals (`road()`), followed by
+// whoever shows the log.
 #include "core/add_road.h"
 #include "core/entry_panel_model.h"
 #include "core/service_status.h"
 #include "core/logbook.h"
 #include "services/station_link.h"
 
+#include "core/grid_save_hold.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace zvk::services {
 
@@ -40,7 +47,10 @@ public:
     // The road the received contacts take; its signals announce the steps that show them.
     AddRoad *road() const { return m_road; }
 
-    // Adds the contact now, or as soon as the running add has ended.
+    static constexpr int kSliceMs = 50;
+    static constexpr int kWaitForRoadMs = 50;
+
+    // Queues the contact; it is added once the event loop runs and no add is running.
     void add(const TimedContact &contact);
     int waiting() const { return int(m_waiting.size()); }
 
@@ -51,6 +61,7 @@ signals:
 private:
     class Host;
     void drain();
+    void addOne(const TimedContact &contact);
     LogBook &m_book;
     std::unique_ptr<Host> m_host;
     AddRoad *m_road = nullptr;
@@ -59,6 +70,8 @@ private:
     QPointer<const EntryPanel> m_panel;
     QPointer<const ServiceStatus> m_status;
     bool m_draining = false;
+    QTimer m_next;
+    std::optional<GridSaveHold> m_hold;
 };
 
 } // namespace zvk::services

@@ -525,21 +525,149 @@ TEST_F(TwoStations, TheNameIsAnsweredOnlyToTheSlaveThatAsked)
 
 TEST_F(TwoStations, AMasterKeepsAtMostItsNumberOfSlaves)
 {
+    // Connections become slaves by asking for the grid, as a station does.
     std::vector<std::unique_ptr<QTcpSocket>> extra;
     for (int i = 1; i < kMaxLinkSlaves; ++i) {
         extra.push_back(std::make_unique<QTcpSocket>());
         extra.back()->connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+        extra.back()->write("ZVDesktop");
     }
     ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves; }));
     QSignalSpy refused(&master.link, &StationLink::messageRefused);
     QTcpSocket oneTooMany;
     oneTooMany.connectToHost(QHostAddress::LocalHost, master.link.serverPort());
+    oneTooMany.write("ZVDesktop");
     ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(master.link.slaveCount(), kMaxLinkSlaves);
     // One leaving makes room again.
     extra.pop_back();
     ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == kMaxLinkSlaves - 1; }));
+}
+
+namespace {
+
+// Peers crowding a master (link_flood_peer.py); they go when the object does.
+class FloodPeers
+{
+public:
+    FloodPeers(quint16 port, int count, const QStringList &mode)
+    {
+        zvktest::dieWithTest(m_process);
+        m_process.start(zvktest::kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/link_flood_peer.py"),
+                                                      QString::number(port), QString::number(count)}
+                                              + mode);
+    }
+    ~FloodPeers()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // True once every connection is made and everything is sent.
+    bool done()
+    {
+        m_out += m_process.readAllStandardOutput();
+        return m_out.contains("DONE");
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+} // namespace
+
+// Connections that never say what they are wait in a pool of their own: they neither take
+// a slave's place nor are announced, a newcomer pushes the oldest of them out when the
+// pool is full, and each is closed once its deadline passes.
+TEST(StationLinkMaster, IdleConnectionsNeverKeepARealSlaveOut)
+{
+    LinkStation master{{"EA1AAA"}};
+    LinkLimits limits;
+    limits.graceMs = 0;
+    master.link.setLimits(limits);
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy joined(&master.link, &StationLink::slaveJoined);
+    QSignalSpy left(&master.link, &StationLink::slaveLeft);
+    QSignalSpy failed(&master.link, &StationLink::slaveFailed);
+
+    std::optional<FloodPeers> idle;
+    idle.emplace(master.link.serverPort(), kMaxLinkPending + 8, QStringList{"idle"});
+    ASSERT_TRUE(waitUntil([&] { return idle->done() && master.link.pendingCount() == kMaxLinkPending; }));
+    EXPECT_EQ(master.link.slaveCount(), 0);
+
+    LinkStation slave{{}};
+    QSignalSpy grid(&slave.link, &StationLink::gridStored);
+    slave.link.connectToMaster("127.0.0.1", master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return grid.size() == 1 && master.link.slaveCount() == 1; }));
+    EXPECT_EQ(joined.size(), 1);
+    QSignalSpy atMaster(&master.adder, &LinkContactAdder::added);
+    ASSERT_EQ(slave.type("EA3CCC"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atMaster.size() == 1; }));
+
+    // Connections that come and go, and idle ones past their deadline, are never told.
+    {
+        FloodPeers cycles(master.link.serverPort(), 300, {"cycle"});
+        ASSERT_TRUE(waitUntil([&] { return cycles.done(); }));
+    }
+    limits.identifyMs = 200;
+    master.link.setLimits(limits);
+    FloodPeers late(master.link.serverPort(), 5, {"idle"});
+    ASSERT_TRUE(waitUntil([&] { return late.done(); }));
+    idle.reset();
+    ASSERT_TRUE(waitUntil([&] { return master.link.pendingCount() == 0; }));
+    EXPECT_EQ(joined.size(), 1);
+    EXPECT_EQ(left.size(), 0);
+    EXPECT_EQ(failed.size(), 0);
+    EXPECT_EQ(master.link.slaveCount(), 1);
+    EXPECT_TRUE(slave.link.isConnectedToMaster());
+}
+
+// Peers that ask for the grid again and again and read nothing: each holds at most one copy
+// of the text, the copies waiting for all of them stay within the bound (the others wait
+// for room), and each is dropped once it has taken nothing for the stall time. A station
+// that reads gets its grid afterwards.
+TEST(StationLinkMaster, PeersThatReadNothingAreBoundedAndDropped)
+{
+    LinkStation master{{"EA1AAA"}};
+    // A grid file as big as a long activity's.
+    const QByteArray big(6 * 1024 * 1024, 'x');
+    {
+        QFile zvd(logbook::gridPathOf(master.zde));
+        ASSERT_TRUE(zvd.open(QIODevice::WriteOnly));
+        ASSERT_EQ(zvd.write(big), big.size());
+    }
+    LinkLimits limits;
+    limits.stallMs = 1500;
+    limits.totalTextBytes = 2 * big.size() + 64 * 1024;
+    master.link.setLimits(limits);
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy failed(&master.link, &StationLink::slaveFailed);
+
+    constexpr int kPeers = 8;
+    qint64 most = 0;
+    {
+        FloodPeers askers(master.link.serverPort(), kPeers, {"ask", "600"});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                most = std::max(most, master.link.queuedBytes());
+                return askers.done() && failed.size() == kPeers;
+            },
+            60000));
+    }
+    // Room for the texts, and for what each socket holds.
+    EXPECT_LE(most, limits.totalTextBytes + kPeers * 256 * 1024);
+    EXPECT_GT(most, big.size() / 2);
+    EXPECT_EQ(master.link.slaveCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return master.link.queuedBytes() == 0; }));
+
+    LinkStation slave{{}};
+    QSignalSpy grid(&slave.link, &StationLink::gridStored);
+    slave.link.connectToMaster("127.0.0.1", master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return grid.size() == 1; }, 60000));
+    EXPECT_EQ(slave.folder.read("tmp/socket.zvd"), big);
 }
 
 TEST_F(TwoStations, StoppingTheMasterDisconnectsTheSlave)

@@ -190,12 +190,13 @@ TEST_F(LinkProgram, MasterSharesItsLogWithASlave)
     QFile zde(temp.file("logs/DIA.zde"));
     ASSERT_TRUE(zde.open(QIODevice::ReadOnly));
     EXPECT_EQ(slave.got.at(0), zde.readAll());
-    waitFor([&] { return told("Un cliente se ha conectado al Master..."); });
-    EXPECT_TRUE(told("Un cliente se ha conectado al Master..."));
 
     // The slave's contact lands in the log and is saved; the entry fields stay as typed.
+    // Its first message makes it a slave, and that is told.
     zvktest::typeInto(main->Edit1, "EA4");
     slave.send(record("DL1ABC"));
+    waitFor([&] { return told("Un cliente se ha conectado al Master..."); });
+    EXPECT_TRUE(told("Un cliente se ha conectado al Master..."));
     waitFor([&] { return main->StringGrid1->rowCount() == 4; }, 30000);
     ASSERT_EQ(main->StringGrid1->rowCount(), 4);
     EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, 2), "DL1ABC");
