@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -45,6 +46,50 @@ QLabel *plainLabel(const QString &text, const char *name)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {fontMetrics().averageCharWidth() * 12 + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {0, fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QString ElidedLabel::shownText() const
+{
+    QString t = text();
+    for (QChar &c : t)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    return fontMetrics().elidedText(t, Qt::ElideRight, std::max(0, contentsRect().width()));
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
+ElidedLabel *elidedLabel(const QString &text, const char *name)
+{
+    auto *l = new ElidedLabel(text);
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     return l;

@@ -58,6 +58,24 @@ void placeClient(QWidget *window, const QPoint &topLeft);
 // A label that shows texts as plain text (texts come from files, peers and operators).
 QLabel *plainLabel(const QString &text, const char *name = nullptr);
 
+// A one-line plain label whose text never changes the layout around it: it asks for no
+// width of its own, takes what the layout gives it and shows what does not fit cut with
+// "…" (line breaks as blanks). text() is the whole text.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // What is shown at the label's width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
+ElidedLabel *elidedLabel(const QString &text, const char *name = nullptr);
+
 // A status bar of text panels addressed by index, each as wide as its text when there
 // is room.
 class PanelStatusBar : public QStatusBar

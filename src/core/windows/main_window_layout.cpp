@@ -338,7 +338,12 @@ QWidget *TForm1::buildBottomBand()
     CheckBox2 = zvk::named<QCheckBox>("CheckBox2");
     SpeedButton1 = toolButton("SpeedButton1", u8("&Añadir QSO"), u8("Añadir. Usa ENTER para automatizar las entradas"));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    Label39 = zvk::plainLabel(u8("QSO añadido"), "Label39");
+    // The notice shows any text (a received call, a peer's reason) without moving the
+    // fields around it, coming or going: what does not fit is cut.
+    Label39 = zvk::elidedLabel(u8("QSO añadido"), "Label39");
+    QSizePolicy noticePlace = Label39->sizePolicy();
+    noticePlace.setRetainSizeWhenHidden(true); // shown or hidden, it keeps its place
+    Label39->setSizePolicy(noticePlace);
     Label39->hide();
 
     g->addWidget(caption("Distintivo"), 0, 0);

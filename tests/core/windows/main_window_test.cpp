@@ -2,10 +2,12 @@
 #include "core/service_status.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
+#include "core/main_view.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
+#include "platform/widgets.h"
 #include "support/file_size_limit.h"
 #include "support/qt_print.h"
 #include "support/logbook_setup.h"
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <stdexcept>
 
@@ -127,6 +130,42 @@ TEST_F(MainWindowTest, StatusPanelsAndTheLogLinesShowWhole)
         EXPECT_GE(l->height(), l->sizeHint().height()) << l->text().toStdString();
     }
     EXPECT_EQ(zvktest::cutLabels({w.Label40, w.Label49, w.Label50, w.Label67}), QStringList());
+}
+
+// A notice of any length (a received call of 300 characters, a peer's reason over several
+// lines) leaves every field, the statistics and the window where they were; it shows cut.
+TEST_F(MainWindowTest, NoticesNeverChangeTheLayout)
+{
+    TForm1 w;
+    prompter.yesNoAnswers = {true};
+    w.resize(1177, 685);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    const QList<QWidget *> watched = {w.Edit1, w.Edit4, w.ComboBox1, static_cast<QWidget *>(w.SpeedButton1), w.Label37,
+                                      w.Label59, w.Panel5};
+    auto places = [&] {
+        QList<QRect> r;
+        for (QWidget *x : watched)
+            r << QRect(x->mapTo(&w, QPoint(0, 0)), x->size());
+        return r;
+    };
+    const QList<QRect> before = places();
+    const QSize size = w.size();
+    const QString longCall = QStringLiteral("EA1") + QString(300, u'W');
+    for (const QString &text : {QStringLiteral("QSO del enlace rechazado: %1 (sin indicativo)").arg(longCall),
+                                QStringLiteral("Mensaje del enlace rechazado:\n") + QString(200, u'x') + u'\n' + longCall}) {
+        zvk::app().mainView().showNotice(text, zvk::MainView::Notice::Refused);
+        QApplication::processEvents();
+        EXPECT_EQ(w.Label39->text(), text);
+        EXPECT_TRUE(w.Label39->isVisible());
+        EXPECT_EQ(places(), before);
+        EXPECT_EQ(w.size(), size);
+        EXPECT_LE(w.Label39->width(), w.width() / 2);
+        const auto *shown = qobject_cast<zvk::ElidedLabel *>(w.Label39);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026))) << shown->shownText().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)
