@@ -2,15 +2,18 @@
 # Fuzzes the readers of outside input with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang): scripts/fuzz.sh SECONDS [TARGET...]
 #
-# Every target of tests/fuzz (all of them when none is named) is fuzzed for SECONDS,
-# starting from its seed corpus tests/fuzz/corpus/TARGET; several run at once. One line
-# per target: "TARGET: N executions, M findings". Exits non-zero when any run found a
-# fault; the inputs are kept in BUILD/fuzz-runs/TARGET/ (crash-*, timeout-*, oom-*) with
-# the run's log, to be mended and then added to the target's corpus under a telling name.
+# Every target of tests/fuzz (all of them when none is named) first replays its seed
+# corpus tests/fuzz/corpus/TARGET, then is fuzzed from it with a fixed seed for its depth
+# (tests/fuzz/depth.txt), SECONDS at most (scripts/fuzz-one.sh); several run at once. One
+# line per target: "TARGET: N executions (depth D), M findings". Exits non-zero when any
+# run found a fault; the inputs are kept in BUILD/fuzz-runs/TARGET/ (crash-*, timeout-*,
+# oom-*) with the run's log, to be mended and then added to the target's corpus under a
+# telling name.
 #
 # Environment: ZVK_FUZZ_BUILD   build folder (default build-fuzz; configured when missing)
 #              ZVK_FUZZ_JOBS    targets fuzzed at once (default: half the cores, at least 1)
 #              ZVK_FUZZ_FLAGS   further libFuzzer flags
+#              ZVK_FUZZ_RUNS    depth of a target tests/fuzz/depth.txt does not name
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
