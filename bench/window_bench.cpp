@@ -8,6 +8,7 @@
 #include "app/startup_sequence.h"
 #include "bench_logs.h"
 #include "bench_util.h"
+#include "window_util.h"
 #include "core/contest_scoring.h"
 #include "core/grid_file.h"
 #include "core/grid_save_hold.h"
@@ -38,54 +39,17 @@
 #include <QToolButton>
 #include <QUdpSocket>
 #include <chrono>
+#include <optional>
 
 using namespace zvk;
+using zvkbench::openThroughBrowser;
+using zvkbench::untilIdle;
+using zvkbench::writeLogBook;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Runs the event loop until nothing is left for it: posted events delivered, queued
-// calls run, the windows painted.
-void untilIdle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
-QString writeLogBook(const QString &logs, const QString &name, const ExpeditionSettings &settings,
-                     const StringGrid &grid)
-{
-    LogBookConfig cfg;
-    cfg.create(settings, defaultBands(), defaultModes(), 0);
-    cfg.setPath(logs + u'/' + name + QStringLiteral(".zde"));
-    cfg.save();
-    gridfile::save(grid, cfg.rutazvd());
-    return cfg.rutazvd();
-}
-
-// Opens an entry of the browser as the operator does: the browser shown, the entry
-// picked, "&Abrir Log" clicked.
-void openThroughBrowser(const QString &entry)
-{
-    TForm19 *b = app().forms.Form19;
-    b->show();
-    b->FormShow();
-    const auto items = b->ListBox1->findItems(entry, Qt::MatchExactly);
-    if (items.size() != 1) {
-        std::fprintf(stderr, "window_bench: %s is not in the browser\n", qPrintable(entry));
-        std::exit(1);
-    }
-    b->ListBox1->setCurrentItem(items.first());
-    QTest::mouseClick(b->SpeedButton1, Qt::LeftButton);
-}
+using zvkbench::Clock;
+using zvkbench::msSince;
 
 // Profiling one step: with ZVK_BENCH_PERF_FIFO and ZVK_BENCH_PERF_ACK naming the control
 // and acknowledgement fifos of `perf record --control=fifo:CTL,ACK -D -1`, and
@@ -332,19 +296,14 @@ int main(int argc, char **argv)
                 QThread::msleep(1); // the listener drains the socket
         }
     }
-    double longestGap = 0;
-    auto tick = Clock::now();
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, msSince(tick));
-        tick = Clock::now();
-    });
-    beat.start(5);
+    std::optional<zvkbench::FreezeWatch> freeze;
+    freeze.emplace();
     t0 = Clock::now();
     while ((book.grid().rowCount() < rowsBeforeBurst + kBurst || gridSavesRun() == savesBefore) && msSince(t0) < 300'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double burstMs = msSince(t0);
-    beat.stop();
+    const double longestGap = freeze->longestMs();
+    freeze.reset();
     const int burstAdded = book.grid().rowCount() - rowsBeforeBurst;
     // Saves that were still to come.
     const auto settle = Clock::now();

@@ -5,6 +5,8 @@
     link_flood_peer.py PORT COUNT ask REPEATS  COUNT connections that each send "ZVDesktop"
                                                REPEATS times and read nothing
     link_flood_peer.py PORT COUNT cycle        COUNT connections opened and closed at once
+    link_flood_peer.py PORT COUNT hello        COUNT connections that each send "ZVDesktop"
+                                               and close at once
 
 Prints "DONE n" (the connections made) once all is sent; the connections stay open, never
 read, until standard input closes. The peers' receive buffers are kept small, so what the
@@ -31,7 +33,9 @@ def main():
         except OSError:
             continue
         made += 1
-        if mode == "cycle":
+        if mode in ("cycle", "hello"):
+            if mode == "hello":
+                s.sendall(b"ZVDesktop")
             s.close()
             continue
         held.append(s)

@@ -11,6 +11,7 @@
 #include "services/station_link.h"
 #include "services/station_link_ftp.h"
 #include "services/windows/station_link_window.h"
+#include "services/windows/station_link_wiring.h"
 #include "support/logbook_fixtures.h"
 #include "support/program_fixture.h"
 #include "support/python_peer.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <utility>
 
 using namespace zvk;
 using namespace zvk::services;
@@ -226,6 +230,74 @@ TEST_F(LinkProgram, MasterSharesItsLogWithASlave)
     EXPECT_FALSE(synchronising());
     waitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 30000);
     EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+}
+
+namespace {
+
+// A prompter whose message box stays open while `whileOpen` runs (the program goes on
+// underneath, as under a modal box), counting the boxes open at once.
+class HoldingPrompter : public ScriptedPrompter
+{
+public:
+    void message(const QString &text) override
+    {
+        ScriptedPrompter::message(text);
+        ++open;
+        most = std::max(most, open);
+        if (whileOpen)
+            std::exchange(whileOpen, {})();
+        --open;
+    }
+    std::function<void()> whileOpen;
+    int open = 0;
+    int most = 0;
+};
+
+} // namespace
+
+// Slaves that come and go while a connection box is open never stack boxes: what came
+// meanwhile is one box after it, with the latest notice.
+TEST_F(LinkProgram, ConnectionNoticesShowOneBoxAtATime)
+{
+    const quint16 port = freePort();
+    key("EnlacePuerto", QString::number(port));
+    key("EnlaceFTPPuerto", QString::number(freePort()));
+    key("EnlaceFTPPuertoDatos", QString::number(freePort()));
+    HoldingPrompter holding;
+    ctx.prompter = &holding;
+    start({"EA1AAA"});
+    choose(main->Master1);
+    ASSERT_TRUE(synchronising());
+
+    constexpr int kCycles = 200;
+    bool cyclesDone = false;
+    holding.whileOpen = [&] {
+        QProcess peers;
+        zvktest::dieWithTest(peers);
+        peers.start(zvktest::kPython, {QStringLiteral(ZVK_TESTS_DIR "/services/link_flood_peer.py"), QString::number(port),
+                                       QString::number(kCycles), "hello"});
+        QByteArray out;
+        waitFor(
+            [&] {
+                out += peers.readAllStandardOutput();
+                return out.contains("DONE");
+            },
+            60000);
+        peers.closeWriteChannel();
+        peers.waitForFinished(10000);
+        // Every one of them joined and left meanwhile.
+        waitFor([&] { return StationLinkHub::of(main)->link.slaveCount() == 1; }, 30000);
+        cyclesDone = out.contains("DONE");
+    };
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, port);
+    first.write("ZVDesktop");
+    auto notices = [&] { return holding.messages.filter(QStringLiteral("cliente se ha")); };
+    waitFor([&] { return cyclesDone && holding.open == 0 && notices().size() >= 2; }, 60000);
+    ASSERT_TRUE(cyclesDone);
+    EXPECT_EQ(holding.most, 1);
+    EXPECT_EQ(notices(), (QStringList{"Un cliente se ha conectado al Master...", "Un cliente se ha desconectado del Master..."}));
+    ctx.prompter = &prompter;
 }
 
 TEST_F(LinkProgram, SlaveConnectsThroughTheAddressDialogAndImportsTheMastersLog)
