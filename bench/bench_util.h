@@ -21,16 +21,21 @@ double bestMs(int runs, Fn &&fn)
     return best;
 }
 
-// Peak resident memory of this process in MB (VmHWM).
-inline double peakRssMb()
+// A memory figure of this process in MB from /proc/self/status ("VmHWM:", "VmRSS:").
+inline double statusMb(const std::string &key)
 {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
+
+// Peak resident memory of this process in MB (VmHWM).
+inline double peakRssMb() { return statusMb("VmHWM:"); }
+// Resident memory of this process now, in MB (VmRSS).
+inline double rssMb() { return statusMb("VmRSS:"); }
 
 inline void report(const char *name, double value, const char *unit)
 {

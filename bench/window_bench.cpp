@@ -98,26 +98,17 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
-        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+    zvkbench::offscreenWithSourceData();
     QApplication qapp(argc, argv);
     constexpr int kContacts = 100'000;
     constexpr int kContest = 20'000;
 
-    QTemporaryDir dir;
-    DataFolder folder(dir.path());
-    folder.prepare(QString());
-    QDir(dir.path()).mkpath(QStringLiteral("logs"));
-    const QString logs = dir.filePath(QStringLiteral("logs"));
-    ScriptedPrompter prompter;
-    LogBook book;
-    AppContext ctx;
-    ctx.folder = &folder;
-    ctx.prompter = &prompter;
-    ctx.book = &book;
-    setApp(&ctx);
+    zvkbench::BenchProgram program;
+    QTemporaryDir &dir = program.dir;
+    DataFolder &folder = program.folder;
+    const QString logs = program.logs;
+    ScriptedPrompter &prompter = program.prompter;
+    LogBook &book = program.book;
 
     // The logs on disk.
     QString bigZvd, contestZvd;
@@ -184,13 +175,9 @@ int main(int argc, char **argv)
     }
 
     // The program, started as main() starts it.
-    StartupOptions o;
-    o.sleep = [](int) {};
-    o.showModal = [](QDialog *) {};
-    TForm1 *w = runStartup(o);
+    TForm1 *w = zvkbench::startProgram();
     if (!w)
         return 1;
-    untilIdle();
 
     // The contest log: opened, then rescored from the menu.
     openThroughBrowser(QStringLiteral("CONCURSO.zde"));
@@ -340,7 +327,6 @@ int main(int argc, char **argv)
     zvkbench::report("window_udp_burst_5000_all_logged", burstMs, "ms");
     std::fprintf(stderr, "udp burst: %d of %d contacts logged\n", burstAdded, kBurst);
     delete w;
-    setApp(nullptr);
     if (!added || !sorted || !closed || rowsOpened != kContacts + 2 || burstAdded != kBurst) {
         std::fprintf(stderr, "window_bench: a step did not do its work (rows %d, added %d, sorted %d, closed %d, burst %d)\n",
                      rowsOpened, added, sorted, closed, burstAdded);

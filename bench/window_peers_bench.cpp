@@ -32,9 +32,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <fstream>
 #include <optional>
-#include <string>
 
 using namespace zvk;
 using zvk::services::StationLink;
@@ -44,16 +42,6 @@ using zvkbench::msSince;
 namespace {
 
 const QString kFloodPeer = QStringLiteral(ZVK_SOURCE_DATA_DIR "/../tests/services/link_flood_peer.py");
-
-double rssMb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // Runs the event loop until `done` or `ms` have passed; false on the time-out.
 template <typename F>
@@ -108,17 +96,12 @@ QByteArray linkRecord(int i)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
-        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+    zvkbench::offscreenWithSourceData();
     QApplication qapp(argc, argv);
 
-    QTemporaryDir dir;
-    DataFolder folder(dir.path());
-    folder.prepare(QString());
-    QDir(dir.path()).mkpath(QStringLiteral("logs"));
-    const QString logs = dir.filePath(QStringLiteral("logs"));
+    zvkbench::BenchProgram program;
+    const QString logs = program.logs;
+    LogBook &book = program.book;
     ExpeditionSettings plain;
     plain.nombre = QStringLiteral("ENLACE");
     plain.concurso = QStringLiteral("No");
@@ -136,7 +119,7 @@ int main(int argc, char **argv)
     double floodPeakGrowth = 0, mostQueuedMb = 0;
     int notices = 0, dropped = 0;
     {
-        const double before = rssMb();
+        const double before = zvkbench::rssMb();
         StationLink link;
         link.setOpenLogConfig([&] { return zde; });
         QObject::connect(&link, &StationLink::slaveJoined, [&] { ++notices; });
@@ -148,7 +131,7 @@ int main(int argc, char **argv)
         }
         double peak = before;
         auto sample = [&] {
-            peak = std::max(peak, rssMb());
+            peak = std::max(peak, zvkbench::rssMb());
             mostQueuedMb = std::max(mostQueuedMb, double(link.queuedBytes()) / (1024.0 * 1024.0));
         };
         {
@@ -182,27 +165,16 @@ int main(int argc, char **argv)
     // ---- The program -------------------------------------------------------------------
     constexpr quint16 kLinkPort = 52308;
     {
-        IniFile ini(folder.file(QStringLiteral("config.ini")), false);
+        IniFile ini(program.folder.file(QStringLiteral("config.ini")), false);
         ini.write(QStringLiteral("section 1"), QStringLiteral("EnlaceSoloLocal"), QStringLiteral("TRUE"));
         ini.write(QStringLiteral("section 1"), QStringLiteral("EnlacePuerto"), QString::number(kLinkPort));
         ini.write(QStringLiteral("section 1"), QStringLiteral("EnlaceFTPSoloLocal"), QStringLiteral("TRUE"));
         ini.write(QStringLiteral("section 1"), QStringLiteral("EnlaceFTPPuerto"), QStringLiteral("52311"));
         ini.write(QStringLiteral("section 1"), QStringLiteral("EnlaceFTPPuertoDatos"), QStringLiteral("52312"));
     }
-    ScriptedPrompter prompter;
-    LogBook book;
-    AppContext ctx;
-    ctx.folder = &folder;
-    ctx.prompter = &prompter;
-    ctx.book = &book;
-    setApp(&ctx);
-    StartupOptions o;
-    o.sleep = [](int) {};
-    o.showModal = [](QDialog *) {};
-    TForm1 *w = runStartup(o);
+    TForm1 *w = zvkbench::startProgram();
     if (!w)
         return 1;
-    zvkbench::untilIdle();
     zvkbench::openThroughBrowser(QStringLiteral("ENLACE.zde"));
     zvkbench::untilIdle();
 
@@ -294,11 +266,10 @@ int main(int argc, char **argv)
     zvkbench::report("window_cluster_52000_spots_longest_freeze", spotFreeze, "ms");
     zvkbench::report("window_cluster_52000_spots_all_read", spotMs, "ms");
     std::fprintf(stderr, "link: %d of %d records logged; cluster: %d spots listed\n", linkAdded, kRecords, spotsListed);
-    prompter.yesNoAnswers = {true};
+    program.prompter.yesNoAnswers = {true};
     w->close();
     zvkbench::untilIdle();
     delete w;
-    setApp(nullptr);
     if (linkAdded != kRecords || spotsListed != SpotList::kMaxSpots) {
         std::fprintf(stderr, "window_peers_bench: a step did not do its work\n");
         return 1;

@@ -1,11 +1,17 @@
 #pragma once
 // Helpers of the benchmarks that drive the program's windows (offscreen).
+#include "app/startup_sequence.h"
 #include "core/grid_file.h"
+#include "core/logbook.h"
 #include "core/logbook_config.h"
 #include "core/windows/forms.h"
 #include "core/windows/logbook_browser.h"
+#include "platform/data_folder.h"
+#include "platform/prompter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +32,41 @@ inline double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Offscreen, with the source tree's shipped data, unless the environment says otherwise.
+inline void offscreenWithSourceData()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
+        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+}
+
+// The bench's own program folder (its config.ini, an empty logs/), a log book and a
+// scripted prompter, installed as the program's context while it lives.
+struct BenchProgram
+{
+    BenchProgram()
+    {
+        folder.prepare(QString());
+        QDir(dir.path()).mkpath(QStringLiteral("logs"));
+        logs = dir.filePath(QStringLiteral("logs"));
+        ctx.folder = &folder;
+        ctx.prompter = &prompter;
+        ctx.book = &book;
+        zvk::setApp(&ctx);
+    }
+    ~BenchProgram() { zvk::setApp(nullptr); }
+    BenchProgram(const BenchProgram &) = delete;
+    BenchProgram &operator=(const BenchProgram &) = delete;
+
+    QTemporaryDir dir;
+    zvk::DataFolder folder{dir.path()};
+    QString logs;
+    zvk::ScriptedPrompter prompter;
+    zvk::LogBook book;
+    zvk::AppContext ctx;
+};
+
 // Runs the event loop until nothing is left for it: posted events delivered, queued
 // calls run, the windows painted.
 inline void untilIdle()
@@ -34,6 +75,18 @@ inline void untilIdle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+// The program started as main() starts it; nullptr when it does not start.
+inline TForm1 *startProgram()
+{
+    zvk::StartupOptions o;
+    o.sleep = [](int) {};
+    o.showModal = [](QDialog *) {};
+    TForm1 *w = zvk::runStartup(o);
+    if (w)
+        untilIdle();
+    return w;
 }
 
 inline QString writeLogBook(const QString &logs, const QString &name, const zvk::ExpeditionSettings &settings,
