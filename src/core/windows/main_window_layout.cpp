@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -518,10 +519,17 @@ void TForm1::buildMenus()
     DXSpiderCluster1 = menuItem(Herramientas1, "DXSpiderCluster1", "DX Spider CLúster");
     LocatorCalculator1 = menuItem(Herramientas1, "LocatorCalculator1", "Locator Calculator");
 
-    Ayuda1 = bar->addMenu(QStringLiteral("&Ayuda"));
+    // Alt+A belongs to "&Añadir QSO" alone (a second Alt+A of the menu bar would make the
+    // first press only focus the button); the menu bar is reached by F10 or the mouse.
+    Ayuda1 = bar->addMenu(QStringLiteral("Ayuda"));
     Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
     ElZVK1 = menuItem(Ayuda1, "ElZVK1", "El ZVK");
     Acercade1 = menuItem(Ayuda1, "Acercade1", "&Acerca de...");
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QAction *first = menuBar()->actions().value(0))
+            menuBar()->setActiveAction(first);
+    });
     connect(ElZVK1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerSite))); });
 
     PopupMenu2 = new QMenu(this);
