@@ -162,6 +162,35 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)
     w.close();
 }
 
+// Both callbooks ticked and both log-ins failing: the QRZ log-in starts once the HamQTH
+// failure's box is answered, so the two boxes never stand at once.
+TEST_F(MainWindowTest, StartUpLogInsRunOneAfterTheOther)
+{
+    setKey(ini(), "VerQRZ", "TRUE");
+    setKey(ini(), "VerQRZ2", "TRUE");
+    TForm1 w;
+    std::function<void(const QString &)> hamqthDone;
+    int qrzAsked = 0;
+    w.sesionhamqth = [&](std::function<void(const QString &)> done) { hamqthDone = std::move(done); };
+    w.sesionqrz = [&](std::function<void(const QString &)> done) {
+        ++qrzAsked;
+        EXPECT_EQ(prompter.messages.size(), 1) << "the HamQTH box is answered first";
+        done(QString());
+    };
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(hamqthDone);
+    EXPECT_EQ(qrzAsked, 0);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    hamqthDone(QString());
+    EXPECT_EQ(qrzAsked, 1);
+    EXPECT_EQ(prompter.messages,
+              QStringList({QString::fromUtf8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."),
+                           QString::fromUtf8("No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde...")}));
+    prompter.yesNoAnswers = {true};
+    w.close();
+}
+
 // First start: no geometry stored, so the window is left for the window system to place
 // (placing it at 0, 0 would put its title bar off the screen). Stored geometry is applied
 // and kept on a screen.
