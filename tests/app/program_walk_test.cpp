@@ -235,6 +235,18 @@ public:
         const QString rest = how.mid(colon + 1);
         if (kind == u"menu")
             return clickEntries(rest.split(u'>'));
+        if (kind == u"minimise" || kind == u"restore") { // "minimise:Form1", then "restore:Form1"
+            const Win *w = map().windowNamed(rest);
+            if (!w)
+                return QStringLiteral("window %1 not shown").arg(rest);
+            const qulonglong id = w->id;
+            if (kind == u"minimise") {
+                xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(id)});
+                return waitFor([&](const Map &) { return !viewable(id); }) ? QString() : QStringLiteral("%1 stayed shown").arg(rest);
+            }
+            activate(id);
+            return waitFor([&](const Map &) { return viewable(id); }) ? QString() : QStringLiteral("%1 not shown again").arg(rest);
+        }
         const QStringList parts = rest.split(u'>');
         const QString target = parts.first();
         const QString window = target.section(u'/', 0, 0);
@@ -517,6 +529,10 @@ const Row kRows[] = {
     {"after digital modes: General > Salir (answered No)", ZVK_AFTER_DIGITAL "menu:&General>Salir1", "ZVK Desktop", "",
      "escape"},
 #undef ZVK_AFTER_DIGITAL
+    // The main window minimised and restored: the windows beside it stay where they stand.
+    {"main window minimised", "minimise:Form1", "", "", ""},
+    {"main window restored: the cluster and the CAT panel stay put", "restore:Form1", "", "", "", "",
+     "still:Form33 ; still:Form13"},
     // Alt+A adds the contact typed (the first press; the help menu does not take it).
     {"Alt+A adds the contact", "type:Form1/Edit1=EA3XYZ ; key:Form1/alt+a", "", "", "", "", "Form1/Label37=3"},
     // The grid's menu, over a contact.
@@ -572,7 +588,8 @@ void walkInside(QSize screen)
                                    {"Latitud", "43.021"}, {"Longitud", "-5.958"}, {"Transceiver", "2"},
                                    {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
                                    {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
-                                   {"SpotLeft", "120"}, {"CatTop", "400"}, {"CatLeft", "200"}})
+                                   {"SpotLeft", "120"}, {"CatTop", "400"},
+                                   {"CatLeft", "1700"}}) // (the CAT panel's place stored on a wider screen)
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
     }
@@ -647,6 +664,7 @@ void walkInside(QSize screen)
     QStringList placed; // the kept windows already seen on screen
     for (const Row &row : kRows) {
         const QString entry = where + QString::fromUtf8(row.entry);
+        const Map before = walk.map();
         const QString pressed = walk.press(QString::fromUtf8(row.press));
         if (!pressed.isEmpty()) {
             ADD_FAILURE() << entry.toStdString() << ": " << pressed.toStdString();
@@ -694,7 +712,24 @@ void walkInside(QSize screen)
                 walk.closeLeftovers(); // what the window left (its preview, say) goes too
             }
         }
-        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty()) {
+        // "still:Window": the window stands where it stood before the press.
+        for (const QString &check : QString::fromUtf8(row.shows).split(QStringLiteral(" ; "), Qt::SkipEmptyParts)) {
+            if (!check.startsWith(u"still:"))
+                continue;
+            const QString name = check.mid(6);
+            const Win *was = before.windowNamed(name);
+            const auto now = walk.waitFor([&](const Map &m) {
+                const Win *w = m.windowNamed(name);
+                return was && w && w->client.topLeft() == was->client.topLeft();
+            }, 3000);
+            if (!now) {
+                const Win *w = walk.map().windowNamed(name);
+                ADD_FAILURE() << entry.toStdString() << ": " << name.toStdString() << " moved from "
+                              << (was ? QStringLiteral("%1,%2").arg(was->client.x()).arg(was->client.y()).toStdString() : "(not shown)")
+                              << " to " << (w ? QStringLiteral("%1,%2").arg(w->client.x()).arg(w->client.y()).toStdString() : "(not shown)");
+            }
+        }
+        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty() && !shows.startsWith(u"still:")) {
             const QString target = shows.section(u'=', 0, 0), text = shows.section(u'=', 1);
             const QString window = target.section(u'/', 0, 0), widget = target.section(u'/', 1);
             if (!walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->text == text; })) {
