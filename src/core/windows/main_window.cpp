@@ -17,6 +17,7 @@
 #include "zvk_version.h"
 
 #include <QGuiApplication>
+#include <QSignalBlocker>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +76,13 @@ TForm1::TForm1(QWidget *parent)
     };
     m_log.setBands(itemsOf(ComboBox1));
     m_log.setModes(itemsOf(ComboBox2));
+    // A log book opened is in its own order: the sort pickers do not keep the last one's.
+    connect(&m_log.events(), &zvk::LogEvents::logOpened, this, [this] {
+        for (QComboBox *p : {ComboBox4, ComboBox5}) {
+            const QSignalBlocker quiet(p);
+            p->setCurrentIndex(0);
+        }
+    });
 
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);
