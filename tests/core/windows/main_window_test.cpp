@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -199,9 +201,23 @@ TEST_F(MainWindowTest, GeometryIsRestoredOnlyWhenStoredAndStaysOnScreen)
     {
         TForm1 w;
         EXPECT_FALSE(w.testAttribute(Qt::WA_Moved));
-        // The designed size, or as much of it as the screen holds.
+        // The designed width and at least its height, as tall as the contents (contest panel
+        // included) need, as far as the screen holds: nothing scrolls where it fits.
         const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(8, 40);
-        EXPECT_EQ(w.size(), QSize(1177, 685).boundedTo(room));
+        EXPECT_EQ(w.width(), std::min(1177, room.width()));
+        EXPECT_GE(w.height(), std::min(685, room.height()));
+        EXPECT_LE(w.height(), room.height());
+        if (w.height() < room.height()) {
+            w.Panel11->show();
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            const auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("ScrollBox1"));
+            const auto *right = w.findChild<QScrollArea *>(QStringLiteral("ScrollBox2"));
+            ASSERT_TRUE(scroll && right);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(right->verticalScrollBar()->maximum(), 0);
+            w.hide();
+        }
     }
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case
