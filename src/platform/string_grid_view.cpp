@@ -180,6 +180,10 @@ void StringGridView::setFontSize(int points)
     QFont f = font();
     f.setPointSize(points);
     setFont(f);
+    // The headers take it too: set before the grid is first shown, the title row would keep
+    // the font the window system gives headers.
+    for (QHeaderView *h : {horizontalHeader(), verticalHeader()})
+        h->setFont(f);
 }
 
 void StringGridView::setRowHeight(int pixels)
