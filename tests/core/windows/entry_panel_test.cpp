@@ -197,6 +197,15 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
     EXPECT_TRUE(zvk::isRed(w->Edit1));
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
 
+    // A band out of the list ("OUT" from the rig) is refused; back in a band, the mark goes.
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    zvk::app().entryPanel().setText(zvk::EntryPanel::Field::Band, QStringLiteral("OUT"));
+    w->SpeedButton1->click();
+    EXPECT_TRUE(zvk::isRed(w->ComboBox1->lineEdit()));
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    zvk::app().entryPanel().setText(zvk::EntryPanel::Field::Band, QStringLiteral("20M"));
+    EXPECT_FALSE(zvk::isRed(w->ComboBox1->lineEdit()));
+
     // An incomplete date adds nothing and says nothing.
     zvktest::typeInto(w->Edit1, "EA4ABC");
     EXPECT_FALSE(zvk::isRed(w->Edit1));
