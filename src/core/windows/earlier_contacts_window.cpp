@@ -48,6 +48,10 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
 {
     namespace col = zvk::logcol;
     setWindowTitle(QStringLiteral("QSO`s con: ") + call);
+    // First shown over the middle of the main window (left to the window system it lands
+    // at the screen's corner, over the main menu); later where the operator left it.
+    if (!isVisible() && !testAttribute(Qt::WA_Moved) && parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     zvk::front::show(this);
     for (int c = 0; c <= 4; ++c)
         StringGrid1->clearColumn(c);

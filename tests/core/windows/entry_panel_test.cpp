@@ -362,11 +362,13 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
 {
     for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC", "EA4ABC"})
         addContact(c);
+    w->move(300, 200);
     zvktest::typeInto(w->Edit6, "EA4");
     ASSERT_EQ(w->ListBox1->model()->rowCount(), 3);
     w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
     w->ListBox1DblClick();
     EXPECT_EQ(earlier->windowTitle(), "QSO`s con: EA4ABC");
+    EXPECT_TRUE(w->geometry().contains(earlier->geometry().center())) << "first shown over the main window";
     ASSERT_EQ(earlier->StringGrid1->rowCount(), 4);
     EXPECT_EQ(earlier->StringGrid1->cell(5, 1), "3");
     EXPECT_TRUE(earlier->StringGrid1->cell(0, 3).isEmpty());
