@@ -60,7 +60,7 @@ TForm1 *runStartup(const StartupOptions &options)
     registerWindows(factories);
     g_factories = &factories;
     g_creation.showModal = options.showModal;
-    QApplication::setApplicationDisplayName(QStringLiteral("ZVK Desktop"));
+    // (No application display name: the window system would append it to every title.)
 
     for (const char *n : {"TForm1", "TForm44", "TForm45", "TForm46", "TForm47", "TForm48", "TForm49", "TForm50",
                           "TForm51", "TForm52", "TForm54", "TForm55"})

@@ -68,18 +68,94 @@ void restorePlace(QWidget *w)
         w->move(at.toPoint());
 }
 
-// Opened from another stay-on-top window (a click in the digital-modes window), it
-// belongs to that window for the window manager, which then keeps it above it: a click
-// there raises the clicked window after this one has been raised.
-void belongToActive(QWidget *w)
+// The program's windows in the order they last had the focus, the latest first.
+class FocusHistory : public QObject
 {
-    QWidget *from = QApplication::activeWindow();
-    if (!from || from == w || w->isVisible() || !(from->windowFlags() & Qt::WindowStaysOnTopHint)
-        || qobject_cast<QMainWindow *>(w))
+public:
+    static FocusHistory &instance()
+    {
+        static FocusHistory *h = [] {
+            auto *created = new FocusHistory(qApp);
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, created, &FocusHistory::focused);
+            created->focused(QGuiApplication::focusWindow());
+            return created;
+        }();
+        return *h;
+    }
+    QList<QWindow *> latestFirst() const
+    {
+        QList<QWindow *> out;
+        for (const QPointer<QWindow> &w : m_order)
+            if (w)
+                out << w;
+        return out;
+    }
+
+private:
+    using QObject::QObject;
+    void focused(QWindow *w)
+    {
+        m_order.removeIf([w](const QPointer<QWindow> &p) { return !p || p == w; });
+        if (w)
+            m_order.prepend(w);
+        while (m_order.size() > 64)
+            m_order.removeLast();
+    }
+    QList<QPointer<QWindow>> m_order;
+};
+
+QWidget *widgetOf(const QWindow *win)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == win)
+            return top;
+    return nullptr;
+}
+
+// True when `win` is `w`'s window or belongs to it, directly or through other windows.
+bool belongsTo(const QWindow *win, const QWindow *w)
+{
+    for (int depth = 0; win && depth < 64; ++depth, win = win->transientParent())
+        if (win == w)
+            return true;
+    return false;
+}
+
+// The window a window about to be shown belongs to for the window manager, which keeps it
+// above that one: the stay-on-top window of the program that had the focus last and is
+// still shown (the digital-modes window the operator typed in before going back to the
+// main window's menu), else its own parent's window. The windows kept open beside the main
+// window belong to their parent alone, so a click puts any of them above the others. A window that belongs to the main
+// window alone would open under a stay-on-top window clicked later: the window manager
+// raises a modal dialog together with the window it belongs to, and the main window lies
+// below every stay-on-top window.
+QWindow *ownerFor(QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    QWindow *own = parent ? parent->window()->windowHandle() : nullptr;
+    if (w->property("zvkBeside").toBool())
+        return own;
+    for (QWindow *win : FocusHistory::instance().latestFirst()) {
+        QWidget *top = widgetOf(win);
+        if (!top || top == w || !top->isVisible() || top->isMinimized() || !(top->windowFlags() & Qt::WindowStaysOnTopHint)
+            || (top->windowFlags() & Qt::WindowType_Mask) == Qt::Popup || (top->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip
+            || belongsTo(win, w->windowHandle()))
+            continue;
+        return win;
+    }
+    return own;
+}
+
+void chooseOwner(QWidget *w)
+{
+    if (w->isVisible() || qobject_cast<QMainWindow *>(w))
         return;
     w->winId();
-    if (w->windowHandle() && from->windowHandle() && w->windowHandle()->transientParent() != from->windowHandle())
-        w->windowHandle()->setTransientParent(from->windowHandle());
+    QWindow *own = w->windowHandle();
+    if (!own)
+        return;
+    if (QWindow *owner = ownerFor(w); own->transientParent() != owner)
+        own->setTransientParent(owner);
 }
 
 } // namespace
@@ -101,7 +177,13 @@ void prepare(QWidget *w)
             w->setProperty("zvkFront", true);
         }
     }
-    belongToActive(w);
+    chooseOwner(w);
+}
+
+void keepBeside(QWidget *w)
+{
+    if (w)
+        w->setProperty("zvkBeside", true);
 }
 
 void show(QWidget *w)

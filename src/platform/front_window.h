@@ -5,8 +5,9 @@
 // stay-on-top window, and a hidden modal box blocks the whole program.
 //
 // The window is marked stay-on-top before it is shown (a window the operator can only
-// reach while it is shown, so the mark changes nothing once it is hidden), and raised
-// and activated as soon as it appears.
+// reach while it is shown, so the mark changes nothing once it is hidden), belongs for the
+// window manager to the stay-on-top window that had the focus last (whichever window is
+// active when it opens), and is raised and activated as soon as it appears.
 #include <QDialog>
 #include <QWidget>
 
@@ -14,6 +15,11 @@ namespace zvk::front {
 
 // Marks the window for the rule (once; it must be hidden for the mark to be set).
 void prepare(QWidget *w);
+
+// Marks a window the operator keeps open beside the main window (digital modes, CAT panel,
+// cluster): it belongs to its parent alone, never to another stay-on-top window, so a click
+// brings any of them above the others; what opens while it had the focus last belongs to it.
+void keepBeside(QWidget *w);
 
 // Shows a non-modal window (or brings it forward when already shown).
 void show(QWidget *w);

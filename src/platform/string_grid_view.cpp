@@ -1,6 +1,8 @@
 #include "platform/string_grid_view.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -31,6 +33,31 @@ private:
     StringGrid *m_grid;
 };
 
+// The corner over the row numbers shows the title row's fixed cell (the first column's title).
+class CornerTitle : public QObject
+{
+public:
+    CornerTitle(StringGrid *grid, QObject *parent) : QObject(parent), m_grid(grid) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Paint || m_grid->fixedRows() < 1 || m_grid->fixedCols() < 1 || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        QPainter p(w);
+        QStyleOptionHeader opt;
+        opt.initFrom(w);
+        opt.rect = w->rect();
+        opt.text = m_grid->cell(0, 0);
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        w->style()->drawControl(QStyle::CE_Header, &opt, &p, w);
+        return true;
+    }
+
+private:
+    StringGrid *m_grid;
+};
+
 } // namespace
 
 StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(parent), m_grid(grid)
@@ -50,6 +77,10 @@ StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(p
     verticalHeader()->setDefaultSectionSize(grid->defaultRowHeight());
     horizontalHeader()->setMinimumSectionSize(0);
     applyWidths();
+    if (auto *corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        corner->installEventFilter(new CornerTitle(grid, this));
+        connect(grid, &QAbstractItemModel::dataChanged, corner, [corner] { corner->update(); });
+    }
 
     connect(grid, &StringGrid::colWidthChanged, this, &StringGridView::applyWidth);
     connect(grid, &QAbstractItemModel::modelReset, this, &StringGridView::applyWidths);
@@ -149,6 +180,10 @@ void StringGridView::setFontSize(int points)
     QFont f = font();
     f.setPointSize(points);
     setFont(f);
+    // The headers take it too: set before the grid is first shown, the title row would keep
+    // the font the window system gives headers.
+    for (QHeaderView *h : {horizontalHeader(), verticalHeader()})
+        h->setFont(f);
 }
 
 void StringGridView::setRowHeight(int pixels)

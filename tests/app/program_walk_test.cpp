@@ -223,15 +223,34 @@ public:
     // window itself), "key:Window/keys". Empty when pressed; otherwise what was missing.
     QString press(const QString &how) const
     {
+        // Several presses, one after the other ("button:Form11/RichEdit2 ; menu:...").
+        if (how.contains(QStringLiteral(" ; "))) {
+            for (const QString &one : how.split(QStringLiteral(" ; "), Qt::SkipEmptyParts))
+                if (const QString r = press(one); !r.isEmpty())
+                    return r;
+            return {};
+        }
         const int colon = how.indexOf(u':');
         const QString kind = how.left(colon);
         const QString rest = how.mid(colon + 1);
         if (kind == u"menu")
             return clickEntries(rest.split(u'>'));
+        if (kind == u"minimise" || kind == u"restore") { // "minimise:Form1", then "restore:Form1"
+            const Win *w = map().windowNamed(rest);
+            if (!w)
+                return QStringLiteral("window %1 not shown").arg(rest);
+            const qulonglong id = w->id;
+            if (kind == u"minimise") {
+                xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(id)});
+                return waitFor([&](const Map &) { return !viewable(id); }) ? QString() : QStringLiteral("%1 stayed shown").arg(rest);
+            }
+            activate(id);
+            return waitFor([&](const Map &) { return viewable(id); }) ? QString() : QStringLiteral("%1 not shown again").arg(rest);
+        }
         const QStringList parts = rest.split(u'>');
         const QString target = parts.first();
         const QString window = target.section(u'/', 0, 0);
-        const QString widget = target.section(u'/', 1);
+        const QString widget = target.section(u'/', 1).section(u'=', 0, 0);
         if (kind == u"key") {
             const auto m = waitFor([&](const Map &m) { return m.windowNamed(window) != nullptr; });
             if (!m)
@@ -269,6 +288,11 @@ public:
         uncover(kind == u"context" ? contactRow : r.center(), owner);
         if (kind == u"button") {
             clickAt(r.center());
+            return {};
+        }
+        if (kind == u"type") { // "type:Window/Widget=text": clicked, then the text typed into it
+            clickAt(r.center());
+            xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), target.section(u'=', 1)});
             return {};
         }
         if (kind == u"popup") { // a button that opens a menu
@@ -467,12 +491,50 @@ const Row kRows[] = {
      "Cola de Impresión de Etiquetas", "", "alt+F4"},
     {"Herramientas > DX Spider CLúster", "menu:&Herramientas>DXSpiderCluster1", "DX Clúster", "", ""},
     {"Herramientas > Locator Calculator", "menu:&Herramientas>LocatorCalculator1", "Locator Calculator 1.0", "", "escape"},
-    {"Ayuda > Acerca de...", "menu:&Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
+    {"Ayuda > Acerca de...", "menu:Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
     {"toolbar Modos Digitales", "button:Form1/SpeedButton5", "Modos digitales", "", ""},
     {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", ""},
     {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
     {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
     {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
+    // The cluster and the CAT panel open, the operator typing in the digital-modes window
+    // before going back to the main window: what opens comes above all of them.
+#define ZVK_AFTER_DIGITAL "button:Form11/RichEdit2 ; "
+    {"after digital modes: General > Estación", ZVK_AFTER_DIGITAL "menu:&General>Estacion1", "Información de la Estación", "",
+     "button:Form3/BitBtn1"},
+    {"after digital modes: Procesar Log > Exportar Log", ZVK_AFTER_DIGITAL "menu:&Procesar Log>ExportarLog1", "Exportar Log", "",
+     "escape"},
+    {"after digital modes: General > Abrir/Crear", ZVK_AFTER_DIGITAL "menu:&General>AbrirCrear1", "Abrir Libro de Guardia", "",
+     "escape"},
+    {"after digital modes: Modos Digitales > Macros", ZVK_AFTER_DIGITAL "menu:&Modos Digitales>Macros1",
+     "Configuración de Macros", "Form14", "alt+F4"},
+    {"after digital modes: Control de Entidades DXCC", ZVK_AFTER_DIGITAL "menu:&Herramientas>ControldeEntidadesDXCC1",
+     "Control DXCC", "", "escape"},
+    {"after digital modes: Control de Divisiones CB", ZVK_AFTER_DIGITAL "menu:&Herramientas>ControldeDivisionesCB1", "",
+     "Form35", "escape"},
+    {"after digital modes: Copia de Seguridad en Disco > Crear",
+     ZVK_AFTER_DIGITAL "menu:&Herramientas>CopiadeSeguridadenDisco1>CrearCopiadeSeguridaddetodo1",
+     "Guardar Copia de Seguridad", "", "escape"},
+    {"after digital modes: Copia de Seguridad en Disco > Recuperar",
+     ZVK_AFTER_DIGITAL "menu:&Herramientas>CopiadeSeguridadenDisco1>RecuperarCopiadeSeguridad1",
+     "Abrir Copia de Segurar Guardada en Disco", "", "escape"},
+    {"after digital modes: Locator Calculator", ZVK_AFTER_DIGITAL "menu:&Herramientas>LocatorCalculator1",
+     "Locator Calculator 1.0", "", "escape"},
+    {"after digital modes: Acerca de...", ZVK_AFTER_DIGITAL "menu:Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
+    {"after digital modes: toolbar eQSL", ZVK_AFTER_DIGITAL "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
+    {"after digital modes: General > Configurar CAT", ZVK_AFTER_DIGITAL "menu:&General>ConfigurarCAT1", "Transceptor",
+     "Form12", "escape"},
+    {"after digital modes: grid menu > Eliminar QSO (answered No)",
+     ZVK_AFTER_DIGITAL "context:Form1/StringGrid1View>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
+    {"after digital modes: General > Salir (answered No)", ZVK_AFTER_DIGITAL "menu:&General>Salir1", "ZVK Desktop", "",
+     "escape"},
+#undef ZVK_AFTER_DIGITAL
+    // The main window minimised and restored: the windows beside it stay where they stand.
+    {"main window minimised", "minimise:Form1", "", "", ""},
+    {"main window restored: the cluster and the CAT panel stay put", "restore:Form1", "", "", "", "",
+     "still:Form33 ; still:Form13"},
+    // Alt+A adds the contact typed (the first press; the help menu does not take it).
+    {"Alt+A adds the contact", "type:Form1/Edit1=EA3XYZ ; key:Form1/alt+a", "", "", "", "", "Form1/Label37=3"},
     // The grid's menu, over a contact.
     {"grid menu > Editar QSO", "context:Form1/StringGrid1View>ImportarADIF1", "Editar Contacto", "", "alt+F4"},
     {"grid menu > Eliminar QSO (answered No)", "context:Form1/StringGrid1View>ImportarCabrillo1", "ZVK Desktop", "", "escape"},
@@ -526,7 +588,8 @@ void walkInside(QSize screen)
                                    {"Latitud", "43.021"}, {"Longitud", "-5.958"}, {"Transceiver", "2"},
                                    {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
                                    {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
-                                   {"SpotLeft", "120"}, {"CatTop", "400"}, {"CatLeft", "200"}})
+                                   {"SpotLeft", "120"}, {"CatTop", "400"},
+                                   {"CatLeft", "1700"}}) // (the CAT panel's place stored on a wider screen)
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
     }
@@ -601,46 +664,72 @@ void walkInside(QSize screen)
     QStringList placed; // the kept windows already seen on screen
     for (const Row &row : kRows) {
         const QString entry = where + QString::fromUtf8(row.entry);
+        const Map before = walk.map();
         const QString pressed = walk.press(QString::fromUtf8(row.press));
         if (!pressed.isEmpty()) {
             ADD_FAILURE() << entry.toStdString() << ": " << pressed.toStdString();
             walk.closeLeftovers();
             continue;
         }
-        QString title = QString::fromUtf8(row.title);
-        const QString name = QString::fromUtf8(row.window);
-        if (title.isEmpty()) { // a title the window makes itself: found by its object name
-            const auto m = walk.waitFor([&](const Map &m) { return m.windowNamed(name) != nullptr; });
-            title = m ? m->windowNamed(name)->title : QStringLiteral("(window %1)").arg(name);
+        // A row that opens no window checks only what it shows.
+        if (*row.title || *row.window) {
+            QString title = QString::fromUtf8(row.title);
+            const QString name = QString::fromUtf8(row.window);
+            if (title.isEmpty()) { // a title the window makes itself: found by its object name
+                const auto m = walk.waitFor([&](const Map &m) { return m.windowNamed(name) != nullptr; });
+                title = m ? m->windowNamed(name)->title : QStringLiteral("(window %1)").arg(name);
+            }
+            qulonglong id = 0;
+            const QString found = walk.checkOnTop(title, name, &id);
+            if (!found.isEmpty()) {
+                ADD_FAILURE() << entry.toStdString() << ": " << found.toStdString();
+                walk.closeLeftovers(); // nothing of this row is left for the next one
+                continue;
+            }
+            // The window manager shows the window's own title, nothing appended to it.
+            const QString shownTitle = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_NAME")});
+            const qsizetype open = shownTitle.indexOf(u'"'), shut = shownTitle.lastIndexOf(u'"');
+            EXPECT_EQ(open >= 0 && shut > open ? shownTitle.mid(open + 1, shut - open - 1) : shownTitle, title)
+                << entry.toStdString() << ": the title bar reads " << shownTitle.toStdString();
+            const QString how = QString::fromUtf8(row.close);
+            if (*row.typed)
+                key(QString::fromUtf8(row.typed));
+            // A window the walk keeps open is whole on the screen when it first appears (later
+            // the walk itself drags it aside).
+            if (how.isEmpty() && !placed.contains(title)) {
+                placed << title;
+                const Win *w = walk.map().window(id);
+                // (openbox's border may run a few pixels past the edges)
+                const QRect screenRect(QPoint(-2, 0), screen + QSize(4, 6));
+                EXPECT_TRUE(w && screenRect.contains(w->frame))
+                    << entry.toStdString() << ": runs off the screen"
+                    << (w ? QStringLiteral(": frame at %1,%2 %3x%4").arg(w->frame.x()).arg(w->frame.y()).arg(w->frame.width()).arg(w->frame.height()).toStdString()
+                          : std::string());
+            }
+            if (!how.isEmpty()) {
+                const QString closed = walk.close(id, how);
+                EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
+                walk.closeLeftovers(); // what the window left (its preview, say) goes too
+            }
         }
-        qulonglong id = 0;
-        const QString found = walk.checkOnTop(title, name, &id);
-        if (!found.isEmpty()) {
-            ADD_FAILURE() << entry.toStdString() << ": " << found.toStdString();
-            walk.closeLeftovers(); // nothing of this row is left for the next one
-            continue;
+        // "still:Window": the window stands where it stood before the press.
+        for (const QString &check : QString::fromUtf8(row.shows).split(QStringLiteral(" ; "), Qt::SkipEmptyParts)) {
+            if (!check.startsWith(u"still:"))
+                continue;
+            const QString name = check.mid(6);
+            const Win *was = before.windowNamed(name);
+            const auto now = walk.waitFor([&](const Map &m) {
+                const Win *w = m.windowNamed(name);
+                return was && w && w->client.topLeft() == was->client.topLeft();
+            }, 3000);
+            if (!now) {
+                const Win *w = walk.map().windowNamed(name);
+                ADD_FAILURE() << entry.toStdString() << ": " << name.toStdString() << " moved from "
+                              << (was ? QStringLiteral("%1,%2").arg(was->client.x()).arg(was->client.y()).toStdString() : "(not shown)")
+                              << " to " << (w ? QStringLiteral("%1,%2").arg(w->client.x()).arg(w->client.y()).toStdString() : "(not shown)");
+            }
         }
-        const QString how = QString::fromUtf8(row.close);
-        if (*row.typed)
-            key(QString::fromUtf8(row.typed));
-        // A window the walk keeps open is whole on the screen when it first appears (later
-        // the walk itself drags it aside).
-        if (how.isEmpty() && !placed.contains(title)) {
-            placed << title;
-            const Win *w = walk.map().window(id);
-            // (openbox's border may run a few pixels past the edges)
-            const QRect screenRect(QPoint(-2, 0), screen + QSize(4, 6));
-            EXPECT_TRUE(w && screenRect.contains(w->frame))
-                << entry.toStdString() << ": runs off the screen"
-                << (w ? QStringLiteral(": frame at %1,%2 %3x%4").arg(w->frame.x()).arg(w->frame.y()).arg(w->frame.width()).arg(w->frame.height()).toStdString()
-                      : std::string());
-        }
-        if (!how.isEmpty()) {
-            const QString closed = walk.close(id, how);
-            EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
-            walk.closeLeftovers(); // what the window left (its preview, say) goes too
-        }
-        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty()) {
+        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty() && !shows.startsWith(u"still:")) {
             const QString target = shows.section(u'=', 0, 0), text = shows.section(u'=', 1);
             const QString window = target.section(u'/', 0, 0), widget = target.section(u'/', 1);
             if (!walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->text == text; })) {

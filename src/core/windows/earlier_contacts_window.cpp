@@ -29,6 +29,13 @@ TForm17::TForm17(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStay
     connect(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, this,
             [this](int, int row) { StringGrid1DblClick(row); });
     resize(380, 180);
+    // Another log book opened: the list of the last one goes, and the window with it.
+    connect(&zvk::app().logBook().events(), &zvk::LogEvents::logOpened, this, [this] {
+        for (int c = 0; c <= 4; ++c)
+            StringGrid1->clearColumn(c);
+        StringGrid1->setRowCount(1);
+        hide();
+    });
     // The main window's search list asks for a call's earlier contacts.
     connect(&zvk::app().mainView(), &zvk::MainView::earlierContactsRequested, this, [this](const QString &call) {
         zvk::LogBook &book = zvk::app().logBook();
@@ -41,6 +48,10 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
 {
     namespace col = zvk::logcol;
     setWindowTitle(QStringLiteral("QSO`s con: ") + call);
+    // First shown over the middle of the main window (left to the window system it lands
+    // at the screen's corner, over the main menu); later where the operator left it.
+    if (!isVisible() && !testAttribute(Qt::WA_Moved) && parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
     zvk::front::show(this);
     for (int c = 0; c <= 4; ++c)
         StringGrid1->clearColumn(c);

@@ -263,6 +263,12 @@ void TForm1::conectaEntrada()
     // the call is looked up again whenever the band changes, however it changes (list,
     // typed band, frequency, rig), so the contact is logged with its own band's entity.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { buscaEntidad(); });
+    // A band refused by the add road ("OUT" from the rig) turns back once the field holds a
+    // band of the list again.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString &band) {
+        if (QLineEdit *e = ComboBox1->lineEdit(); e && ComboBox1->findText(band, Qt::MatchFixedString) >= 0)
+            zvk::setRed(e, false);
+    });
     on(ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
     if (ComboBox1->lineEdit())
         on(ComboBox1->lineEdit(), &QLineEdit::textEdited, &TForm1::ComboBox1Change);

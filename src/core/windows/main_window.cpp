@@ -17,6 +17,10 @@
 #include "zvk_version.h"
 
 #include <QGuiApplication>
+#include <QSignalBlocker>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <QScreen>
 #include <QScrollArea>
 #include <QAction>
@@ -72,6 +76,13 @@ TForm1::TForm1(QWidget *parent)
     };
     m_log.setBands(itemsOf(ComboBox1));
     m_log.setModes(itemsOf(ComboBox2));
+    // A log book opened is in its own order: the sort pickers do not keep the last one's.
+    connect(&m_log.events(), &zvk::LogEvents::logOpened, this, [this] {
+        for (QComboBox *p : {ComboBox4, ComboBox5}) {
+            const QSignalBlocker quiet(p);
+            p->setCurrentIndex(0);
+        }
+    });
 
     Timer1 = new zvk::Timer(300, this);
     Timer2 = new zvk::Timer(5000, this);
@@ -280,45 +291,58 @@ void TForm1::FormShow()
         SesionCallbook *login;
         QString *session;
     };
-    const Callbook books[] = {
+    const std::vector<Callbook> books = {
         {DatosdeQRZcom1, "VerQRZ", 1, "Conectado a HamQTH", "Desconectado de HamQTH",
          u8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."), &sesionhamqth, &idhamqth},
         {DatosdeQRZcom2, "VerQRZ2", 2, "Conectado a QRZ", "Desconectado de QRZ",
          u8("No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde..."), &sesionqrz, &claveqrz},
     };
-    for (const Callbook &b : books) {
-        if (b.item->isChecked()) {
-            // The answer comes later; the window goes on meanwhile.
-            auto answered = [this, b](const QString &session) {
-                // An answer for a tick the operator took back meanwhile changes nothing.
-                if (!b.item->isChecked())
-                    return;
-                *b.session = session;
-                if (b.session->size() < 6) {
-                    guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
-                    shownPanel(StatusBar1, b.panel, QString::fromLatin1(b.disconnected));
-                    b.item->setChecked(false);
-                    if (app().prompter)
-                        app().prompter->confirmOk(b.failure);
-                } else {
-                    shownPanel(StatusBar1, b.panel, QString::fromLatin1(b.connected));
-                }
-            };
-            if (*b.login) {
-                QPointer<TForm1> self(this);
-                (*b.login)([self, answered](const QString &session) {
-                    if (self)
-                        answered(session);
-                });
-            } else {
-                answered(QString());
-            }
-        } else {
-            guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
-            StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
+    // One log-in after the other, HamQTH first: a failure's box is answered before the next
+    // log-in starts, so the two boxes never open at once. The answers come later; the window
+    // goes on meanwhile.
+    using Step = std::function<void(size_t)>;
+    auto logIn = std::make_shared<Step>();
+    *logIn = [self = QPointer<TForm1>(this), books, weak = std::weak_ptr<Step>(logIn)](size_t i) {
+        if (!self || i >= books.size())
+            return;
+        const Callbook &b = books[i];
+        const std::shared_ptr<Step> next = weak.lock();
+        if (!b.item->isChecked()) {
+            self->guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+            self->StatusBar1->setPanelText(b.panel, QString::fromLatin1(b.disconnected));
             b.item->setChecked(false);
+            if (next)
+                (*next)(i + 1);
+            return;
         }
-    }
+        auto answered = [self, b, i, next](const QString &session) {
+            if (!self)
+                return;
+            // An answer for a tick the operator took back meanwhile changes nothing.
+            if (!b.item->isChecked()) {
+                if (next)
+                    (*next)(i + 1);
+                return;
+            }
+            *b.session = session;
+            if (b.session->size() < 6) {
+                self->guarda(QString::fromLatin1(b.key), QStringLiteral("FALSE"));
+                shownPanel(self->StatusBar1, b.panel, QString::fromLatin1(b.disconnected));
+                b.item->setChecked(false);
+                if (app().prompter)
+                    app().prompter->confirmOk(b.failure);
+            } else {
+                shownPanel(self->StatusBar1, b.panel, QString::fromLatin1(b.connected));
+            }
+            if (next)
+                (*next)(i + 1);
+        };
+        if (*b.login)
+            (*b.login)(answered);
+        else
+            answered(QString());
+    };
+    (*logIn)(0);
 
     // The last contact's frequency selects its band.
     const int rows = StringGrid1->rowCount();

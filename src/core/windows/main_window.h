@@ -171,7 +171,7 @@ public:
             *CopiadeSeguridadenDisco1 = nullptr, *Control1 = nullptr, *Pantalla1 = nullptr,
             *UsarCodigoICAO1 = nullptr, *UsarCodigoColoquial1 = nullptr, *Etiquetas1 = nullptr,
             *DXSpiderCluster1 = nullptr, *LocatorCalculator1 = nullptr;
-    // "&Ayuda"
+    // "Ayuda"
     QAction *ElZVK1 = nullptr, *Acercade1 = nullptr;
     // Options menu.
     QAction *EnviareQSL1 = nullptr, *DatosdeQRZcom1 = nullptr, *DatosdeQRZcom2 = nullptr,

@@ -17,6 +17,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QStyle>
+#include <QShortcut>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -113,7 +117,17 @@ void TForm1::buildLayout()
     StringGrid1View = new zvk::StringGridView(display);
     StringGrid1View->setObjectName(QStringLiteral("StringGrid1View"));
     middle->addWidget(StringGrid1View, 1);
-    middle->addWidget(buildRightColumn());
+    // The right column scrolls by itself on a low screen, so the entry panel below it
+    // stays in sight.
+    QWidget *right = buildRightColumn();
+    auto *rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("ScrollBox2"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setWidget(right);
+    rightScroll->setFixedWidth(right->width() + rightScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    middle->addWidget(rightScroll);
     v->addLayout(middle, 1);
     v->addWidget(buildBottomBand());
     // On a screen smaller than the window's content the content scrolls, so the window
@@ -128,7 +142,18 @@ void TForm1::buildLayout()
     StatusBar1 = new zvk::PanelStatusBar(kStatusPanels, kStatusPanelWidth, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
-    QSize designed(1177, 685);
+    // The designed size, made as tall as the right column needs with the contest panel
+    // shown (larger letters than the design's), as far as the screen allows: the entry
+    // panel is whole in sight at first start.
+    Panel11->show();
+    Panel5->ensurePolished();
+    const int rightColumn = Panel5->sizeHint().height();
+    Panel11->hide();
+    // (with the contest label below the table and the frame's rounding)
+    const int needed = menuBar()->sizeHint().height() + StatusBar1->sizeHint().height() + Panel1->height()
+                       + rightColumn + Label68->sizeHint().height() + Panel2->height() + 4 * v->spacing()
+                       + 2 * Panel5->layout()->spacing() + 24;
+    QSize designed(1177, std::max(685, needed));
     if (const QScreen *s = QGuiApplication::primaryScreen())
         designed = designed.boundedTo(s->availableGeometry().size() - QSize(8, 40));
     resize(designed);
@@ -241,8 +266,13 @@ QWidget *TForm1::buildRightColumn()
     pv->setContentsMargins(0, 0, 0, 0);
     StringGrid2View = new zvk::StringGridView(StringGrid2);
     StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
-    StringGrid2View->setFixedHeight(80);
     StringGrid2View->setColumnsGrowToText(true); // bands and totals show whole
+    // Its three rows whole, with no scroll bar of its own over the total column.
+    StringGrid2View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int rows = 2 * StringGrid2View->frameWidth();
+    for (int r = 0; r < 3; ++r)
+        rows += StringGrid2View->verticalHeader()->sectionSize(r);
+    StringGrid2View->setFixedHeight(std::max(80, rows + StringGrid2View->horizontalScrollBar()->sizeHint().height()));
     pv->addWidget(StringGrid2View);
     Label68 = zvk::plainLabel(QStringLiteral("Concurso"), "Label68");
     pv->addWidget(Label68);
@@ -523,10 +553,17 @@ void TForm1::buildMenus()
     DXSpiderCluster1 = menuItem(Herramientas1, "DXSpiderCluster1", "DX Spider CLúster");
     LocatorCalculator1 = menuItem(Herramientas1, "LocatorCalculator1", "Locator Calculator");
 
-    Ayuda1 = bar->addMenu(QStringLiteral("&Ayuda"));
+    // Alt+A belongs to "&Añadir QSO" alone (a second Alt+A of the menu bar would make the
+    // first press only focus the button); the menu bar is reached by F10 or the mouse.
+    Ayuda1 = bar->addMenu(QStringLiteral("Ayuda"));
     Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
     ElZVK1 = menuItem(Ayuda1, "ElZVK1", "El ZVK");
     Acercade1 = menuItem(Ayuda1, "Acercade1", "&Acerca de...");
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QAction *first = menuBar()->actions().value(0))
+            menuBar()->setActiveAction(first);
+    });
     connect(ElZVK1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerSite))); });
 
     PopupMenu2 = new QMenu(this);

@@ -375,8 +375,10 @@ void TForm13::modeClick(const QString &mode)
 void TForm13::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // Shown again by the window system (the main window restored from minimised), it stays
+    // where the operator put it.
     zvk::ConfigStore *cfg = zvk::app().config;
-    if (!cfg || !cfg->isOpen())
+    if (e->spontaneous() || !cfg || !cfg->isOpen())
         return;
     const auto t = zvk::toWholeNumber(cfg->leekey(key("CatTop")));
     if (!t)

@@ -477,6 +477,10 @@ void TForm33::ComboBox3Change()
 void TForm33::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // Shown again by the window system (the main window restored from minimised), it stays
+    // where the operator put it and keeps its list.
+    if (e->spontaneous())
+        return;
     const zvk::ConfigStore *cfg = zvk::app().config;
     if (cfg && cfg->isOpen()) {
         const auto t = zvk::toWholeNumber(cfg->leekey(key("SpotTop")));

@@ -6,6 +6,7 @@
 #include "radio/keying_choice.h"
 #include "radio/rig_modes.h"
 #include "radio/windows/cat_panel.h"
+#include "platform/widgets.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -35,12 +36,10 @@ QString logModeOf(quint32 bits)
 
 void keepOnScreen(QWidget *w)
 {
-    const QPoint titleBar = w->pos() + QPoint(20, 10);
-    for (const QScreen *s : QGuiApplication::screens())
-        if (s->availableGeometry().contains(titleBar))
-            return;
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        w->move(s->availableGeometry().topLeft() + QPoint(10, 10));
+    // The whole window on a screen (a place stored on a wider screen would leave it partly off).
+    const QRect fit = zvk::keepOnScreens(w->geometry());
+    if (fit != w->geometry())
+        w->setGeometry(fit);
 }
 
 QPoint storedPlace(const QWidget *w)

@@ -60,6 +60,7 @@ void creaForm13(Forms &f)
 {
     auto *cat = new TForm13(f.Form1);
     f.Form13 = cat;
+    zvk::front::keepBeside(cat);
     installCatRigLink(cat, app().logBook());
     TForm1 *main = f.Form1;
     if (!main)
@@ -73,7 +74,10 @@ void creaForm13(Forms &f)
         cat->conectaClick();
     });
     ProgramEvents &program = app().program();
+    // (The places of a window not shown are not written: it has none of its own.)
     QObject::connect(&program, &ProgramEvents::storingPositions, cat, [main, cat] {
+        if (!cat->isVisible())
+            return;
         main->guarda(QStringLiteral("CatLeft"), QString::number(zvk::radio::storedPlace(cat).x()));
         main->guarda(QStringLiteral("CatTop"), QString::number(zvk::radio::storedPlace(cat).y()));
     });
@@ -90,6 +94,7 @@ void creaForm13(Forms &f)
 void creaForm33(Forms &f)
 {
     f.Form33 = new TForm33(f.Form1);
+    zvk::front::keepBeside(f.Form33);
     TForm1 *main = f.Form1;
     if (!main)
         return;
@@ -105,6 +110,8 @@ void creaForm33(Forms &f)
     });
     ProgramEvents &program = app().program();
     QObject::connect(&program, &ProgramEvents::storingPositions, cluster, [main, cluster] {
+        if (!cluster->isVisible())
+            return;
         main->guarda(QStringLiteral("SpotLeft"), QString::number(zvk::radio::storedPlace(cluster).x()));
         main->guarda(QStringLiteral("SpotTop"), QString::number(zvk::radio::storedPlace(cluster).y()));
     });
@@ -173,6 +180,7 @@ void creaForm11(Forms &f)
 {
     auto *digi = new TForm11(std::make_unique<modem::SoundEngine>(), f.Form1);
     f.Form11 = digi;
+    zvk::front::keepBeside(digi);
     if (app().folder)
         digi->macroFile = app().folder->file(QStringLiteral("pordefecto.zvm"));
     TForm1 *main = f.Form1;

@@ -125,6 +125,7 @@ void TForm26::hideEvent(QHideEvent *e)
     if (!e->spontaneous()) { // not when the desktop only minimises it
         Timer1->stop();
         ++m_generation;
+        cierraCaja(); // the connecting box of a request dropped goes with it
     }
     QDialog::hideEvent(e);
 }

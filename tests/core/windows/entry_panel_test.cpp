@@ -11,6 +11,7 @@
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
 #include "core/windows/earlier_contacts_window.h"
+#include "support/logbook_fixtures.h"
 #include "core/windows/main_window.h"
 #include "core/windows/reference_tables_window.h"
 #include "platform/ini_file.h"
@@ -196,6 +197,15 @@ TEST_F(EntryPanelTest, ValidationFailuresLeaveFieldsRedAndAddNothing)
     EXPECT_TRUE(zvk::isRed(w->Edit1));
     EXPECT_EQ(w->StringGrid1->rowCount(), 2);
 
+    // A band out of the list ("OUT" from the rig) is refused; back in a band, the mark goes.
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    zvk::app().entryPanel().setText(zvk::EntryPanel::Field::Band, QStringLiteral("OUT"));
+    w->SpeedButton1->click();
+    EXPECT_TRUE(zvk::isRed(w->ComboBox1->lineEdit()));
+    EXPECT_EQ(w->StringGrid1->rowCount(), 2);
+    zvk::app().entryPanel().setText(zvk::EntryPanel::Field::Band, QStringLiteral("20M"));
+    EXPECT_FALSE(zvk::isRed(w->ComboBox1->lineEdit()));
+
     // An incomplete date adds nothing and says nothing.
     zvktest::typeInto(w->Edit1, "EA4ABC");
     EXPECT_FALSE(zvk::isRed(w->Edit1));
@@ -352,11 +362,13 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
 {
     for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC", "EA4ABC"})
         addContact(c);
+    w->move(300, 200);
     zvktest::typeInto(w->Edit6, "EA4");
     ASSERT_EQ(w->ListBox1->model()->rowCount(), 3);
     w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
     w->ListBox1DblClick();
     EXPECT_EQ(earlier->windowTitle(), "QSO`s con: EA4ABC");
+    EXPECT_TRUE(w->geometry().contains(earlier->geometry().center())) << "first shown over the main window";
     ASSERT_EQ(earlier->StringGrid1->rowCount(), 4);
     EXPECT_EQ(earlier->StringGrid1->cell(5, 1), "3");
     EXPECT_TRUE(earlier->StringGrid1->cell(0, 3).isEmpty());
@@ -366,6 +378,28 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
     // Entering the search field empties it.
     w->Edit6Enter();
     EXPECT_TRUE(w->Edit6->text().isEmpty());
+}
+
+// Another log book opened: the earlier contacts of the last one and its sort order go.
+TEST_F(EntryPanelTest, AnotherLogBookOpenedForgetsTheEarlierContactsAndTheSortOrder)
+{
+    for (const char *c : {"EA4ABC", "DL1XX", "EA4ABC"})
+        addContact(c);
+    w->ComboBox5->setCurrentIndex(1);
+    w->ComboBox4->setCurrentIndex(2);
+    w->ComboBox4Change();
+    zvktest::typeInto(w->Edit6, "EA4");
+    w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
+    w->ListBox1DblClick();
+    ASSERT_EQ(earlier->StringGrid1->rowCount(), 3);
+
+    ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/OTRO.zde"), {QStringLiteral("F5AB")}));
+    ASSERT_TRUE(w->logBook().open(temp.file("logs/OTRO.zde")).error.isEmpty());
+    EXPECT_EQ(w->ComboBox4->currentIndex(), 0);
+    EXPECT_EQ(w->ComboBox5->currentIndex(), 0);
+    EXPECT_EQ(earlier->StringGrid1->rowCount(), 1);
+    EXPECT_TRUE(earlier->StringGrid1->cell(0, 0).isEmpty());
+    EXPECT_FALSE(earlier->isVisible());
 }
 
 TEST_F(EntryPanelTest, MarksCountersStatisticsAndDelete)

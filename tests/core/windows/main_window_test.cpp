@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QToolButton>
 #include <QTimer>
@@ -201,6 +203,35 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedEachOnItsOwn)
     w.close();
 }
 
+// Both callbooks ticked and both log-ins failing: the QRZ log-in starts once the HamQTH
+// failure's box is answered, so the two boxes never stand at once.
+TEST_F(MainWindowTest, StartUpLogInsRunOneAfterTheOther)
+{
+    setKey(ini(), "VerQRZ", "TRUE");
+    setKey(ini(), "VerQRZ2", "TRUE");
+    TForm1 w;
+    std::function<void(const QString &)> hamqthDone;
+    int qrzAsked = 0;
+    w.sesionhamqth = [&](std::function<void(const QString &)> done) { hamqthDone = std::move(done); };
+    w.sesionqrz = [&](std::function<void(const QString &)> done) {
+        ++qrzAsked;
+        EXPECT_EQ(prompter.messages.size(), 1) << "the HamQTH box is answered first";
+        done(QString());
+    };
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(hamqthDone);
+    EXPECT_EQ(qrzAsked, 0);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    hamqthDone(QString());
+    EXPECT_EQ(qrzAsked, 1);
+    EXPECT_EQ(prompter.messages,
+              QStringList({QString::fromUtf8("No ha sido posible conectarse a HamQTH, pruebe de nuevo más tarde..."),
+                           QString::fromUtf8("No ha sido posible conectarse a QRZ.com, pruebe de nuevo más tarde...")}));
+    prompter.yesNoAnswers = {true};
+    w.close();
+}
+
 // First start: no geometry stored, so the window is left for the window system to place
 // (placing it at 0, 0 would put its title bar off the screen). Stored geometry is applied
 // and kept on a screen.
@@ -209,9 +240,23 @@ TEST_F(MainWindowTest, GeometryIsRestoredOnlyWhenStoredAndStaysOnScreen)
     {
         TForm1 w;
         EXPECT_FALSE(w.testAttribute(Qt::WA_Moved));
-        // The designed size, or as much of it as the screen holds.
+        // The designed width and at least its height, as tall as the contents (contest panel
+        // included) need, as far as the screen holds: nothing scrolls where it fits.
         const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(8, 40);
-        EXPECT_EQ(w.size(), QSize(1177, 685).boundedTo(room));
+        EXPECT_EQ(w.width(), std::min(1177, room.width()));
+        EXPECT_GE(w.height(), std::min(685, room.height()));
+        EXPECT_LE(w.height(), room.height());
+        if (w.height() < room.height()) {
+            w.Panel11->show();
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            const auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("ScrollBox1"));
+            const auto *right = w.findChild<QScrollArea *>(QStringLiteral("ScrollBox2"));
+            ASSERT_TRUE(scroll && right);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(right->verticalScrollBar()->maximum(), 0);
+            w.hide();
+        }
     }
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case

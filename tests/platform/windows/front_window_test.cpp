@@ -49,17 +49,46 @@ TEST(FrontWindow, ExecReturnsTheDialogsResult)
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-// The window manager keeps a window above the one it belongs to: a dialog first opened from
-// a stay-on-top window belongs to that window, whatever its own parent, so it does not open
-// under it. (Marking a window stay-on-top gives it its parent's window again.)
-TEST(FrontWindow, FirstOpenedFromAStayOnTopWindowBelongsToIt)
+// The window manager keeps a window above the one it belongs to: a window opened while a
+// stay-on-top window is shown belongs to the one that had the focus last, whatever its own
+// parent and whichever window is active when it opens (the operator typed in the digital-
+// modes window, then went to the main window's menu), so it does not open under it. With
+// no stay-on-top window shown, it is its parent's. (Marking a window stay-on-top gives it
+// its parent's window again.)
+TEST(FrontWindow, OpenedWindowsBelongToTheStayOnTopWindowFocusedLast)
 {
     QMainWindow main;
     main.show();
     QWidget digital(&main, Qt::Window | Qt::WindowStaysOnTopHint);
-    digital.show();
-    digital.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &digital);
+    QDialog cluster(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    // (asked again while a raise queued by an earlier show takes the focus back)
+    const auto focus = [](QWidget *w) {
+        return QTest::qWaitFor([w] {
+            if (QApplication::activeWindow() != w)
+                w->activateWindow();
+            return QApplication::activeWindow() == w;
+        });
+    };
+    {
+        QDialog alone(&main);
+        zvk::front::open(&alone);
+        ASSERT_TRUE(alone.windowHandle());
+        EXPECT_EQ(alone.windowHandle()->transientParent(), main.windowHandle()) << "no stay-on-top window shown";
+        alone.reject();
+    }
+    zvk::front::keepBeside(&digital);
+    zvk::front::keepBeside(&cluster);
+    zvk::front::show(&cluster);
+    zvk::front::show(&digital);
+    ASSERT_TRUE(focus(&cluster));
+    ASSERT_TRUE(focus(&digital));
+    // The windows kept beside the main window are the main window's alone.
+    EXPECT_EQ(digital.windowHandle()->transientParent(), main.windowHandle());
+    cluster.hide();
+    zvk::front::show(&cluster);
+    EXPECT_EQ(cluster.windowHandle()->transientParent(), main.windowHandle());
+    ASSERT_TRUE(focus(&cluster)); // (its raise, queued by the show, has run)
+    ASSERT_TRUE(focus(&digital));
 
     QDialog fresh(&main);
     zvk::front::open(&fresh);
@@ -68,14 +97,36 @@ TEST(FrontWindow, FirstOpenedFromAStayOnTopWindowBelongsToIt)
     EXPECT_TRUE(fresh.windowFlags() & Qt::WindowStaysOnTopHint);
     fresh.reject();
 
-    // Opened from the main window, it stays the main window's.
-    QDialog other(&main);
-    main.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &main);
-    zvk::front::open(&other);
-    ASSERT_TRUE(other.windowHandle());
-    EXPECT_EQ(other.windowHandle()->transientParent(), main.windowHandle());
-    other.reject();
+    // The main window active again: still the digital-modes window's, opened again too.
+    ASSERT_TRUE(focus(&main));
+    QDialog question(&main);
+    QTimer::singleShot(0, &question, &QDialog::reject);
+    EXPECT_EQ(zvk::front::exec(&question), QDialog::Rejected);
+    EXPECT_EQ(question.windowHandle()->transientParent(), digital.windowHandle());
+
+    // The cluster focused last: the cluster's; the digital-modes window gone: its own parent's.
+    ASSERT_TRUE(focus(&cluster));
+    ASSERT_TRUE(focus(&main));
+    zvk::front::open(&fresh);
+    EXPECT_EQ(fresh.windowHandle()->transientParent(), cluster.windowHandle());
+    fresh.reject();
+    cluster.hide();
+    digital.hide();
+    zvk::front::open(&fresh);
+    EXPECT_EQ(fresh.windowHandle()->transientParent(), main.windowHandle());
+    fresh.reject();
+
+    // Never its own window's owner: a window shown again while a window of its own had the focus.
+    QDialog memories(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    zvk::front::show(&memories);
+    ASSERT_TRUE(focus(&memories));
+    QDialog own(&memories);
+    zvk::front::show(&own);
+    ASSERT_TRUE(focus(&own));
+    EXPECT_EQ(own.windowHandle()->transientParent(), memories.windowHandle());
+    memories.hide();
+    zvk::front::show(&memories);
+    EXPECT_NE(memories.windowHandle()->transientParent(), own.windowHandle());
 }
 
 TEST(TrayIconClicks, ClickShowsTheWindowTheIconBelongsTo)

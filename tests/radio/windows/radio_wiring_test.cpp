@@ -102,13 +102,14 @@ TEST_F(RadioWiringTest, ClusterMenuShowsTheWindowAndClosingStoresPlaces)
     TForm33 *cluster = ctx.forms.Form33;
     ASSERT_TRUE(cluster->isVisible());
     cluster->move(150, 160);
-    ctx.forms.Form13->move(170, 180);
+    ctx.forms.Form13->move(170, 180); // never shown: it has no place to keep
     zvk::ConfigStore *cfg = ctx.config;
     ASSERT_TRUE(main->FormCloseQuery());
     cfg->open();
     EXPECT_EQ(cfg->leekey("SpotLeft"), QString::number(cluster->geometry().x()));
     EXPECT_EQ(cfg->leekey("SpotTop"), QString::number(cluster->geometry().y()));
-    EXPECT_EQ(cfg->leekey("CatLeft"), QString::number(ctx.forms.Form13->geometry().x()));
+    EXPECT_EQ(cfg->leekey("CatLeft"), QString());
+    EXPECT_EQ(cfg->leekey("CatTop"), QString());
     EXPECT_FALSE(cluster->Timer2->isActive());
     EXPECT_FALSE(ctx.forms.Form13->conectado);
 }

@@ -135,6 +135,17 @@ protected:
     TForm27 visor;
 };
 
+// Escape while the inbox is still asked for: the connecting box goes with the panel.
+TEST_F(Panel, ClosedWithEscapeTheConnectingBoxGoesToo)
+{
+    panel.show();
+    waitFor([&] { return box.isVisible(); });
+    ASSERT_TRUE(box.isVisible());
+    QTest::keyClick(&panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(box.isVisible());
+}
+
 TEST_F(Panel, InboxDownloadsIntoTheGridNewestFirstAndMarksAll)
 {
     panel.show();
