@@ -1,5 +1,6 @@
 #include "support/qt_printers.h"
 #include "support/logbook_setup.h"
+#include "core/contact_panel.h"
 #include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -900,6 +901,57 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
     const QLabel *logo = about.findChild<QLabel *>(QStringLiteral("Image1"));
     ASSERT_TRUE(logo);
     EXPECT_FALSE(logo->pixmap().isNull());
+}
+
+// Locator, bearings and distance of the contact panel always describe one station: a
+// click on a contact without a locator and then a right click on one with a locator show
+// the second's locator, bearings and distance; a call typed afterwards is not measured
+// to the selected contact's locator.
+TEST_F(EntryPanelTest, ContactPanelShowsOneStationAtATime)
+{
+    zvk::Station &station = w->logBook().station;
+    station.latitude = 40.42;
+    station.longitude = -3.70;
+    station.locator = "IN80dk";
+    w->ComboBox1->setCurrentText("20M");
+    addContact("JA1XYZ");
+    addContact("EA8ABC");
+    zvktest::setField(w->logBook(), col::Locator, 2, "IL18qi");
+    const auto panelFor = [&](const QString &locator) {
+        zvk::ContactPanelInputs in;
+        in.stationLocator = station.locator;
+        in.stationLatitud = station.latitudeText();
+        in.stationLongitud = station.longitudeText();
+        in.configLongitud = QString(); // the settings' own position: (0, 0)
+        zvk::ContactPanelTexts p;
+        in.indi = "EA8ABC";
+        in.banda = "20M";
+        in.rowLocator = locator;
+        in.utcNow = QDateTime::currentDateTimeUtc();
+        zvk::damedatos(w->logBook().tables(), in, p);
+        return p;
+    };
+    const zvk::ContactPanelTexts canary = panelFor("IL18qi");
+    ASSERT_EQ(canary.locator, "IL18qi");
+    ASSERT_NE(canary.distance, "--");
+
+    w->logBook().selectRow(1); // JA1XYZ: no locator of its own
+    w->StringGrid1Click();
+    const QString japan = w->Label6->text();
+    ASSERT_FALSE(japan.isEmpty());
+    w->StringGrid1MouseUp(Qt::RightButton, 1, 2, QPoint(10, 10));
+    w->PopupMenu1->hide();
+    EXPECT_EQ(w->Label6->text(), "IL18qi");
+    EXPECT_EQ(w->Label7->text(), canary.distance);
+    EXPECT_EQ(w->Label8->text(), canary.initialBearing);
+    EXPECT_EQ(w->Label24->text(), canary.finalBearing);
+    EXPECT_EQ(w->Label26->text(), canary.meanBearing);
+
+    // A new call typed while EA8ABC's row is selected: the new station's own data.
+    w->Edit1->clear();
+    zvktest::typeInto(w->Edit1, "JA1ZZZ");
+    EXPECT_EQ(w->Label6->text(), japan);
+    EXPECT_NE(w->Label7->text(), canary.distance);
 }
 
 TEST_F(EntryPanelTest, GridClicksAndContextMenu)
