@@ -9,9 +9,10 @@ Latitude is positive north, longitude positive west and the UTC offset positive 
 UTC, as the country file has them. The eighth field is the entity's primary prefix
 ("EA", "EA6", "EA8", "EA9" for the Spanish entities). A prefix's own zones, continent,
 position or offset (the country file's (cq) [itu] {cont} <lat/lon> ~offset~ marks) go
-into its own line. Whole-call entries ("=CALL") and the entities that count only for WAE
-(primary prefix marked '*') are left out: the look-up matches prefixes of at most five
-characters.
+into its own line. Whole-call entries keep the country file's mark: their ninth field is
+"=CALL" ("=4U1UN"), and the look-up takes such a line for that whole call only, before
+any prefix. The entities that count only for WAE (primary prefix marked '*') are left
+out.
 
 Usage: make_dxfile.py [CTY.DAT] [OUT]
 (defaults: /usr/share/hamradio-files/cty.dat and dxfile.dat next to this folder).
@@ -68,8 +69,9 @@ def build(text):
         if primary.startswith("*"):
             continue
         for tok in tokens:
-            if tok.startswith("="):
-                continue
+            exact = tok.startswith("=")
+            if exact:
+                tok = tok[1:]
             m = TOKEN.match(tok)
             if not m:
                 raise ValueError("cannot read prefix %r of %s" % (tok, name))
@@ -85,12 +87,12 @@ def build(text):
                 p_lat, p_lon = LATLON.search(marks).groups()
             if OFFSET.search(marks):
                 p_off = OFFSET.search(marks).group(1)
-            key = prefix.upper()
+            key = ("=" if exact else "") + prefix.upper()
             if key in seen:
                 continue  # the first entity that lists a prefix keeps it
             seen.add(key)
             out.append("%s:%s:%s:%s:%s:%s:%s:%s:%s;" % (
-                name, zone(p_cq), zone(p_itu), p_cont, p_lat, p_lon, p_off, primary, prefix))
+                name, zone(p_cq), zone(p_itu), p_cont, p_lat, p_lon, p_off, primary, key))
     return out
 
 

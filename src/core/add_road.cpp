@@ -1,6 +1,7 @@
 #include "core/add_road.h"
 
 #include "core/band_plan.h"
+#include "core/logbook_config.h"
 #include "core/contact.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
@@ -165,9 +166,11 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         m_host->markInvalid(EntryField::RstSent);
         return Outcome::Invalid;
     }
-    // The rig control puts "OUT" in the band field for a frequency in no band: such a
-    // contact would be logged with a band its frequency does not match.
-    if (f.band.trimmed() == QLatin1String("OUT")) {
+    // The band is one of the log's bands: not a mode typed into the band field ("SSB"),
+    // nor the "OUT" that the rig's poll and the cluster put there for a frequency in no
+    // band (the contact would be logged with a band its frequency does not match).
+    const QStringList &logBands = m_book && !m_book->bands().isEmpty() ? m_book->bands() : defaultBands();
+    if (!bandplan::isLogBand(f.band, logBands)) {
         m_host->markInvalid(EntryField::Band);
         return Outcome::Invalid;
     }

@@ -3,26 +3,37 @@
 #include "platform/numbers.h"
 
 #include <array>
+#include <cmath>
 
 namespace zvk::bandplan {
 
 namespace {
 
-struct Range
-{
-    const char *band;
-    qint64 from;
-    qint64 to;
-};
-
-constexpr std::array<Range, 21> kRanges{{
-    {"160M", 1810, 2000},         {"80M", 3500, 3800},          {"60M", 5200, 5500},
-    {"40M", 7000, 7200},          {"30M", 10000, 10150},        {"20M", 14000, 14350},
-    {"17M", 18068, 18168},        {"15M", 21000, 21450},        {"12M", 24890, 24990},
-    {"11M", 26965, 27405},        {"10M", 28000, 29700},        {"6M", 50000, 52000},
-    {"4M", 70000, 70500},         {"2M", 144000, 146000},       {"70CM", 430000, 440000},
-    {"23CM", 1240000, 1300000},   {"13CM", 2300000, 2400000},   {"6CM", 5650000, 5850000},
-    {"3CM", 10000000, 10500000},  {"1.5CM", 24000000, 24250000}, {"6MM", 47000000, 47200000},
+// In hertz, both ends included, in order of frequency. Each band spans the widest of the
+// three ITU regions' allocations, and 60M, 4M and the microwave bands at least what
+// earlier versions of the program took for them.
+constexpr std::array<BandRange, 21> kRanges{{
+    {"160M", 1800000, 2000000},
+    {"80M", 3500000, 4000000},
+    {"60M", 5200000, 5500000},
+    {"40M", 7000000, 7300000},
+    {"30M", 10000000, 10150000},
+    {"20M", 14000000, 14350000},
+    {"17M", 18068000, 18168000},
+    {"15M", 21000000, 21450000},
+    {"12M", 24890000, 24990000},
+    {"11M", 26000000, 27999999},
+    {"10M", 28000000, 29700000},
+    {"6M", 50000000, 54000000},
+    {"4M", 69900000, 70500000},
+    {"2M", 144000000, 148000000},
+    {"70CM", 420000000, 450000000},
+    {"23CM", 1240000000, 1300000000},
+    {"13CM", 2300000000, 2450000000},
+    {"6CM", 5650000000, 5925000000},
+    {"3CM", 10000000000, 10500000000},
+    {"1.5CM", 24000000000, 24250000000},
+    {"6MM", 47000000000, 47200000000},
 }};
 
 struct Default
@@ -47,14 +58,113 @@ bool isOneOf(const QString &s, std::initializer_list<const char *> list)
     return false;
 }
 
+// Hertz of a plain decimal text ("7023.5", "14", ".5") read in units of 10^`scale` Hz:
+// digits with at most one '.', at most 12 digits before it; digits beyond the hertz are
+// dropped. Nullopt for anything else.
+std::optional<qint64> hzOfDecimal(QStringView t, int scale)
+{
+    qint64 whole = 0;
+    qint64 frac = 0;
+    int wholeDigits = 0, fracDigits = 0;
+    bool point = false;
+    for (QChar c : t) {
+        if (c == u'.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int d = c.unicode() - u'0';
+        if (!point) {
+            if (++wholeDigits > 12)
+                return std::nullopt;
+            whole = whole * 10 + d;
+        } else if (fracDigits < scale) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        }
+    }
+    if (wholeDigits + fracDigits == 0)
+        return std::nullopt;
+    qint64 unit = 1;
+    for (int i = 0; i < scale; ++i)
+        unit *= 10;
+    for (int i = fracDigits; i < scale; ++i)
+        frac *= 10;
+    return whole * unit + frac;
+}
+
+// kHz in the shortest exact form: 7023500 -> "7023.5", 14250000 -> "14250".
+QString khzText(qint64 hz)
+{
+    QString t = QString::number(hz / 1000);
+    const qint64 rest = hz % 1000;
+    if (rest != 0) {
+        QString frac = QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+        t += u'.' + frac;
+    }
+    return t;
+}
+
+std::optional<FieldFrequency> inBand(std::optional<qint64> hz)
+{
+    if (!hz)
+        return std::nullopt;
+    QString band = bandForHz(*hz);
+    if (band.isEmpty())
+        return std::nullopt;
+    return FieldFrequency{*hz, band, khzText(*hz)};
+}
+
+QString cutToColumn(QString t)
+{
+    t.truncate(8);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t;
+}
+
 } // namespace
+
+std::span<const BandRange> bandRanges() { return kRanges; }
+
+const BandRange *rangeOf(const QString &band)
+{
+    for (const BandRange &r : kRanges)
+        if (band == QLatin1String(r.band))
+            return &r;
+    return nullptr;
+}
+
+QString bandForHz(qint64 hz)
+{
+    for (const BandRange &r : kRanges)
+        if (hz >= r.fromHz && hz <= r.toHz)
+            return QString::fromLatin1(r.band);
+    return {};
+}
 
 QString bandForKhz(qint64 khz)
 {
-    for (const Range &r : kRanges)
-        if (khz >= r.from && khz <= r.to)
-            return QString::fromLatin1(r.band);
-    return {};
+    if (khz < 0 || khz > 1000000000)
+        return {};
+    return bandForHz(khz * 1000);
+}
+
+QString bandForKhzValue(double khz)
+{
+    if (!std::isfinite(khz) || khz < 0 || khz > 1e9)
+        return {};
+    return bandForHz(roundHalfEven(khz * 1000.0));
+}
+
+bool isLogBand(const QString &band, const QStringList &logBands)
+{
+    return !band.isEmpty() && logBands.contains(band);
 }
 
 std::optional<QString> defaultFrequency(const QString &band)
@@ -65,36 +175,53 @@ std::optional<QString> defaultFrequency(const QString &band)
     return std::nullopt;
 }
 
-std::optional<qint64> khzForFieldText(const QString &text)
+std::optional<FieldFrequency> readFieldFrequency(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char('.'));
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        t.truncate(comma);
-    return toWholeNumber(t);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // 1. kHz, '.' or ',' as the decimal separator.
+    QString decimal = t;
+    decimal.replace(u',', u'.');
+    if (auto f = inBand(hzOfDecimal(decimal, 3)))
+        return f;
+    // 2. MHz.
+    if (t.contains(u'.') && !t.contains(u','))
+        if (auto f = inBand(hzOfDecimal(t, 6)))
+            return f;
+    // 3. Every '.' dropped, cut at the first ','.
+    QString dotless = t;
+    dotless.remove(u'.');
+    if (const qsizetype comma = dotless.indexOf(u','); comma >= 0)
+        dotless.truncate(comma);
+    if (const auto whole = toWholeNumber(dotless); whole && *whole >= 0 && *whole <= 1000000000)
+        if (auto f = inBand(*whole * 1000))
+            return f;
+    // 4. ',' separating thousands.
+    if (t.contains(u',')) {
+        QString thousands = t;
+        thousands.remove(u',');
+        if (auto f = inBand(hzOfDecimal(thousands, 3)))
+            return f;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> bandForFieldText(const QString &text)
 {
-    const auto khz = khzForFieldText(text);
-    if (!khz)
-        return std::nullopt;
-    QString band = bandForKhz(*khz);
-    if (band.isEmpty())
-        return std::nullopt;
-    return band;
+    if (auto f = readFieldFrequency(text))
+        return f->band;
+    return std::nullopt;
 }
 
 QString logFrequencyText(const QString &fieldText)
 {
-    // "14.250" chose 20M as 14250 kHz: the log holds it so, among its other kHz values.
-    if (fieldText.contains(QLatin1Char('.')) && bandForFieldText(fieldText))
-        return QString::number(*khzForFieldText(fieldText));
-    QString f = fieldText;
-    f.remove(QLatin1Char(','));
-    f.truncate(8);
-    return f;
+    if (const auto f = readFieldFrequency(fieldText))
+        return cutToColumn(f->khzText);
+    QString t = fieldText;
+    t.remove(QLatin1Char(','));
+    t.truncate(8);
+    return t;
 }
 
 bool frequencyKeyAccepted(QChar c)

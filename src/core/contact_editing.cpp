@@ -1,5 +1,6 @@
 #include "core/contact_editing.h"
 
+#include "core/band_plan.h"
 #include "core/utc_clock.h"
 #include "platform/text_file.h"
 
@@ -9,19 +10,6 @@
 namespace zvk::editing {
 
 namespace {
-
-struct Range
-{
-    qint64 from, to;
-    const char *band;
-};
-
-constexpr std::array<Range, 15> kRanges{{
-    {1810, 2700, "160M"},   {3500, 3800, "80M"},     {5351, 5366, "60M"},      {7000, 7200, "40M"},
-    {10000, 10150, "30M"},  {14000, 14350, "20M"},   {18068, 18168, "17M"},    {21000, 21450, "15M"},
-    {24890, 24990, "12M"},  {26000, 27999, "11M"},   {28000, 29700, "10M"},    {50000, 52000, "6M"},
-    {70150, 70200, "4M"},   {144000, 146000, "2M"},  {430000, 440000, "70CM"},
-}};
 
 bool allDigits(const QString &s)
 {
@@ -33,18 +21,16 @@ bool allDigits(const QString &s)
 FrequencyBand bandForFrequency(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(u'.'))
+    if (t.isEmpty())
         return {};
+    if (t.contains(u'.')) // kHz with decimals, or MHz: read as the entry panel reads it
+        return {true, bandplan::bandForFieldText(t).value_or(QString())};
     QString digits = t;
     if (digits.startsWith(u'-') || digits.startsWith(u'+'))
         digits.remove(0, 1);
     if (!allDigits(digits) || digits.size() > 15)
         return {false, {}};
-    const qint64 khz = t.toLongLong();
-    for (const Range &r : kRanges)
-        if (khz >= r.from && khz <= r.to)
-            return {true, QString::fromLatin1(r.band)};
-    return {};
+    return {true, bandplan::bandForKhz(t.toLongLong())};
 }
 
 QString commentToCell(const QString &text)

@@ -14,8 +14,9 @@ struct FrequencyBand
     bool valid = true; // false: not empty, no '.', and not a whole number (a save stops)
     QString band;      // the band whose range holds it; empty: leave the band alone
 };
-// Trimmed text empty or with a '.': valid, no band. Otherwise a whole number of kHz,
-// matched against the editor's table (1810-2700 "160M" ... 430000-440000 "70CM").
+// Trimmed text empty: valid, no band. With a '.': valid, the band the entry panel's
+// frequency field would give it ("7023.5", "14.250"), if any. Otherwise a whole number of kHz,
+// matched against the band plan (core/band_plan.h).
 FrequencyBand bandForFrequency(const QString &text);
 
 // A comment cell holds its line breaks as the two characters "\n".

@@ -47,20 +47,19 @@ void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, Cont
     panel.ituZone = d.itu;
     panel.cqZone = d.cq;
     panel.continent = d.conti;
-    if (in.rowLocator.isEmpty())
-        panel.locator = d.locator;
     panel.dxcc = d.dxcc;
     if (!d.huso.isEmpty()) {
         if (const auto t = damehoralocal(d.huso, in.utcNow))
             panel.localTime = *t;
     }
 
-    // Nothing found (a call still being typed): bearings and distance stay. A CB division
-    // always answers; without a usable locator of its own it is measured to the selected
-    // row's locator, and shows "--" when that names no position either.
+    // Locator, bearings and distance describe one station: the contact's own locator when
+    // it has one, else its entity's (or CB division's). Nothing found and no locator of
+    // its own (a call still being typed): the three stay as they were, together.
     const bool division = in.banda == QLatin1String("11M");
-    if (!division && (!toReal(d.lati) || !toReal(d.longi)))
+    if (in.rowLocator.isEmpty() && !division && (!toReal(d.lati) || !toReal(d.longi)))
         return;
+    panel.locator = in.rowLocator.isEmpty() ? d.locator : in.rowLocator;
 
     // Bearings to the shown locator, its position rounded as the panel shows positions.
     const auto target = maidenhead_to_latlong(panel.locator);
@@ -76,10 +75,8 @@ void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in, Cont
         panel.initialBearing = panel.finalBearing = panel.meanBearing = kNone;
     }
 
-    const QString &distLocator =
-        (in.rowLocator.size() == 4 || in.rowLocator.size() == 6) ? in.rowLocator : panel.locator;
-    if (const auto km = distanciakm(distLocator, in.stationLatitud, in.stationLongitud))
-        panel.distance = *km;
+    // The distance to the same locator; none while the station's own position is unknown.
+    panel.distance = distanciakm(panel.locator, in.stationLatitud, in.stationLongitud).value_or(kNone);
 }
 
 } // namespace zvk

@@ -33,7 +33,8 @@ struct ContactPanelInputs
 {
     QString indi;            // the call
     QString banda;           // its band; "11M" looks the CB division up
-    QString rowLocator;      // locator cell (column 24) of the log grid's selected row
+    QString rowLocator;      // locator cell (column 24) of the contact shown: the log grid's
+                             // selected row when its call is the one shown, else empty
     QString configLatitud;   // settings Latitud and Longitud: the own position for bearings
     QString configLongitud;
     QString stationLocator;  // the station window's locator field
@@ -47,17 +48,17 @@ struct ContactPanelInputs
 LatLong ownPositionFromSettings(const QString &latitud, const QString &longitud);
 
 // Shows `in.indi` in `panel` (the main window's damedatos):
-// - prefix, name, zones, continent and DXCC number from the look-up; the locator from it
-//   too unless the selected row has a locator of its own; the local time when the entity
-//   has a UTC offset;
-// - nothing further when no entity was found (the bearings and distance keep their
-//   texts); a CB division always goes on, even without a locator of its own;
-// - bearings from the own position to the shown locator ("--" when the selected row's
-//   locator is the station's own, or when the shown locator names no position); the
-//   middle bearing is the mean of the two rounded bearings ("90.5º");
-// - the distance to the selected row's locator when it has 4 or 6 characters, else to the
-//   shown locator, from the station window's position ("--" when the locator names no
-//   position, unchanged when that position is not a number).
+// - prefix, name, zones, continent and DXCC number from the look-up; the local time when
+//   the entity has a UTC offset;
+// - locator, bearings and distance always of one station: the contact's own locator
+//   (`rowLocator`, given only when the call shown is the selected row's) when it has one,
+//   else the looked-up one; when nothing was found and there is no own locator, the three
+//   keep their texts together; a CB division always goes on, even without a locator;
+// - bearings from the own position to that locator ("--" when the row's locator is the
+//   station's own, or when the locator names no position); the middle bearing is the
+//   mean of the two rounded bearings ("90.5º");
+// - the distance to that locator from the station window's position ("--" when the
+//   locator names no position or that position is not a number).
 void damedatos(const ReferenceTables &tables, const ContactPanelInputs &in,
                ContactPanelTexts &panel);
 

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 
 #include <QDir>
+#include <QStringTokenizer>
 #include <bit>
 
 namespace zvk {
@@ -70,11 +71,11 @@ std::optional<QString> damehoralocal(QStringView huso, const QDateTime &utcNow)
     if (!offset || std::abs(*offset) > 1e6)
         return std::nullopt;
     const QTime t = utcNow.toUTC().time();
-    int hour = t.hour() + int(roundHalfEven(*offset));
-    hour %= 24;
-    if (hour < 0)
-        hour += 24;
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+    // The offset to the minute: India's 5.5 hours are 5:30, Nepal's 5.75 are 5:45.
+    int minutes = (t.hour() * 60 + t.minute() + int(roundHalfEven(*offset * 60.0)) % 1440) % 1440;
+    if (minutes < 0)
+        minutes += 1440;
+    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 namespace {
@@ -196,6 +197,9 @@ void ReferenceTables::setPrefixLines(const QStringList &lines)
                 break;
             const QStringView field = line.mid(pos, sep - pos);
             row[size_t(k)] = k == 0 ? field.toString() : removeChar(field, u' ');
+            // The lines of one entity repeat its fields: share one copy of each.
+            if (r > 0 && row[size_t(k)] == d.cells[size_t(r - 1)][size_t(k)])
+                row[size_t(k)] = d.cells[size_t(r - 1)][size_t(k)];
             pos = sep + 1;
         }
         if (k < 8) {
@@ -263,13 +267,15 @@ void ReferenceTables::rebuildPrefixIndex()
     m_raw.assign(size_t(rows), datosindi());
     m_cluster.assign(size_t(rows), datosindi());
     m_widePrefixes.clear();
+    m_exactCalls.clear();
     m_entityByName.clear();
 
     std::vector<std::pair<std::uint64_t, int>> entries;
     for (int r = 0; r < rows; ++r) {
         const auto &c = m_prefixes.rowCells(r);
         datosindi raw;
-        raw.prefijo = c[8];
+        // A whole call's line shows the call as its prefix, without the mark.
+        raw.prefijo = c[8].startsWith(u'=') ? c[8].mid(1) : c[8];
         raw.nombre = c[0];
         raw.itu = c[2];
         raw.cq = c[1];
@@ -279,17 +285,24 @@ void ReferenceTables::rebuildPrefixIndex()
         raw.huso = c[6];
         raw.dxcc = c[7];
 
-        // The position as the main look-up shows it: east positive; its locator.
-        QString locator;
-        const auto lat = toReal(c[4]);
-        const auto lon = toReal(turnSign(c[5]));
-        if (lat && lon)
-            locator = latlong_to_maidenhead(*lat, *lon);
-
         datosindi main = raw;
-        main.longi = turnSign(c[5]);
-        main.huso = turnSign(c[6]);
-        main.locator = locator;
+        const datosindi *before = r > 0 ? &m_main[size_t(r - 1)] : nullptr;
+        const auto &pc = r > 0 ? m_prefixes.rowCells(r - 1) : c;
+        if (before && pc[4] == c[4] && pc[5] == c[5] && pc[6] == c[6]) {
+            // Another line of the same place (an entity's many prefixes and whole calls).
+            main.longi = before->longi;
+            main.huso = before->huso;
+            main.locator = before->locator;
+        } else {
+            // The position as the main look-up shows it: east positive; its locator.
+            main.longi = turnSign(c[5]);
+            main.huso = turnSign(c[6]);
+            const auto lat = toReal(c[4]);
+            const auto lon = toReal(main.longi);
+            if (lat && lon)
+                main.locator = latlong_to_maidenhead(*lat, *lon);
+        }
+        const QString locator = main.locator;
         datosindi cluster = raw;
         cluster.locator = locator;
         m_raw[size_t(r)] = std::move(raw);
@@ -301,6 +314,11 @@ void ReferenceTables::rebuildPrefixIndex()
             m_entityByName.insert(nk, r);
 
         const QString prefix = upperAsciiString(c[8]);
+        if (prefix.startsWith(u'=')) { // a whole call, not a prefix
+            if (prefix.size() > 1 && !m_exactCalls.contains(prefix.mid(1)))
+                m_exactCalls.insert(prefix.mid(1), r);
+            continue;
+        }
         if (prefix.isEmpty() || prefix.size() > kMaxPrefix)
             continue; // a candidate is 1..5 characters: such a row can never match
         const std::uint64_t key =
@@ -351,13 +369,105 @@ int ReferenceTables::probe(std::uint64_t key) const
     }
 }
 
+namespace {
+
+// Guantanamo Bay's KG4 holds only calls of KG4 and a two-letter suffix; the other KG4
+// calls are issued in the USA.
+bool kg4OutsideGuantanamo(QStringView call)
+{
+    if (call.size() < 3 || upperAscii(call[0].unicode()) != u'K' || upperAscii(call[1].unicode()) != u'G'
+        || call[2] != u'4')
+        return false;
+    const QStringView suffix = call.sliced(3);
+    if (suffix.size() != 2)
+        return true;
+    for (QChar c : suffix) {
+        const char16_t u = upperAscii(c.unicode());
+        if (u < u'A' || u > u'Z')
+            return true;
+    }
+    return false;
+}
+
+// Parts of a call that say how the station works, not where it is.
+bool isOperatingMark(QStringView part)
+{
+    if (part.size() == 1 && part[0] >= u'0' && part[0] <= u'9')
+        return true; // a call area of the station's own country
+    for (const char *mark : {"P", "M", "MM", "AM", "QRP"})
+        if (part.compare(QLatin1String(mark), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ReferenceTables::CallParts ReferenceTables::callParts(QStringView call)
+{
+    CallParts out;
+    QStringView parts[8];
+    int n = 0;
+    for (QStringView part : QStringTokenizer(call, u'/')) {
+        if (part.isEmpty() || isOperatingMark(part))
+            continue;
+        if (n == 8)
+            break;
+        parts[n++] = part;
+    }
+    if (n == 0)
+        return out;
+    out.base = parts[0];
+    if (n == 1)
+        return out;
+    // Of the two first parts, the shorter one is the location ("EA8/DL1ABC",
+    // "DL1ABC/EA8"); with two of one length, the first.
+    if (parts[1].size() < parts[0].size()) {
+        out.base = parts[0];
+        out.location = parts[1];
+    } else {
+        out.base = parts[1];
+        out.location = parts[0];
+    }
+    return out;
+}
+
+int ReferenceTables::exactRow(QStringView call) const
+{
+    if (m_exactCalls.isEmpty() || call.isEmpty())
+        return -1;
+    const auto it = m_exactCalls.constFind(upperAsciiString(call));
+    return it == m_exactCalls.constEnd() ? -1 : it.value();
+}
+
 int ReferenceTables::findPrefixRow(QStringView call) const
+{
+    // A call the reference data lists whole.
+    if (const int r = exactRow(call); r >= 0)
+        return r;
+    if (!call.contains(u'/'))
+        return prefixRow(call);
+    // A portable call: the location part's entity, else the home call's.
+    const CallParts parts = callParts(call);
+    if (!parts.location.isEmpty())
+        if (const int r = prefixRow(parts.location, false); r >= 0)
+            return r;
+    if (parts.base.isEmpty())
+        return prefixRow(call);
+    if (const int r = exactRow(parts.base); r >= 0)
+        return r;
+    return prefixRow(parts.base);
+}
+
+int ReferenceTables::prefixRow(QStringView call, bool wholeCall) const
 {
     const int n = int(std::min<qsizetype>(call.size(), kMaxPrefix));
     char16_t chars[kMaxPrefix];
     for (int i = 0; i < n; ++i)
         chars[i] = upperAscii(call[i].unicode());
+    const bool skipKg4 = wholeCall && kg4OutsideGuantanamo(call);
     for (int len = n; len >= 1; --len) {
+        if (skipKg4 && len == 3)
+            continue;
         const std::uint64_t key = packKey(chars, len);
         if (key != 0) {
             const int r = probe(key);

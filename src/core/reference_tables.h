@@ -18,8 +18,13 @@
 // file (blank lines included), so a file of n lines gives n + 1 rows, the last one empty.
 // Files are read whole: a byte-order mark selects UTF-8 or UTF-16, otherwise Windows-1252.
 //
-// The entity look-up takes the longest of the call's first 5..1 characters that equals a
-// prefix (letter case ignored); among equal prefixes the row nearest the top wins. It runs
+// A prefix line whose prefix is "=CALL" (the country file's mark) stands for that whole
+// call only. The entity look-up takes, in this order: the whole call's line; for a
+// portable call ("EA8/DL1ABC", "DL1ABC/EA8") the entity of its location part (the shorter
+// of its first two parts, leaving out /P, /M, /MM, /AM, /QRP and a lone call-area digit),
+// else its home call's; otherwise the longest of the call's first 5..1 characters that
+// equals a prefix (letter case ignored; among equal prefixes the row nearest the top
+// wins). KG4 is Guantanamo Bay's only for calls of KG4 and a two-letter suffix. It runs
 // on a hash index built at load time, with every row's answers prepared then, because
 // imports and the cluster window call it hundreds of thousands of times.
 #include "platform/string_grid.h"
@@ -56,9 +61,9 @@ QString turnSign(QStringView text);
 // first three characters at most (leading blanks skipped); 0 when it begins otherwise.
 int damedivision(QStringView indi);
 
-// Local time "hh:nn" at a UTC offset (hours, ahead of UTC positive): the UTC hour plus
-// the offset rounded to a whole hour (halves to even), wrapped into 0..23, with the UTC
-// minutes. nullopt when the offset is not a number.
+// Local time "hh:nn" at a UTC offset (hours, ahead of UTC positive, with its fraction:
+// 5.5 is 5:30, 5.75 is 5:45, -3.5 is -3:30), wrapped into the day. nullopt when the offset
+// is not a number.
 std::optional<QString> damehoralocal(QStringView huso, const QDateTime &utcNow);
 
 class ReferenceTables
@@ -97,6 +102,15 @@ public:
     // Row of the prefix table that a call matches, or -1.
     int findPrefixRow(QStringView call) const;
 
+    // A call's home call and location part ("DL1ABC/EA8": DL1ABC and EA8; "EA8ABC/P":
+    // EA8ABC and none).
+    struct CallParts
+    {
+        QStringView base;
+        QStringView location;
+    };
+    static CallParts callParts(QStringView call);
+
     // The answers below stay valid until the table is loaded again.
     // The main window's look-up: longitude and offset with their signs turned (east and
     // ahead of UTC positive), the locator of the entity's position (empty when the row's
@@ -118,6 +132,9 @@ private:
     void rebuildPrefixIndex();
     void rebuildDivisionIndex();
     int probe(std::uint64_t key) const;
+    int exactRow(QStringView call) const;
+    // The longest prefix of `call`; `wholeCall` applies the KG4 rule.
+    int prefixRow(QStringView call, bool wholeCall = true) const;
 
     StringGrid m_prefixes;
     StringGrid m_clusters;
@@ -133,6 +150,8 @@ private:
     int m_shift = 64;
     // Prefixes with characters too wide to pack.
     QHash<QString, int> m_widePrefixes;
+    // Whole calls ("=4U1UN" lines), upper case, without the mark; the upper row wins.
+    QHash<QString, int> m_exactCalls;
 
     QHash<QString, int> m_divisionByNumber; // last row wins
     QHash<QString, int> m_entityByName;     // first row wins; key without blanks, upper case

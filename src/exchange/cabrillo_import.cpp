@@ -152,8 +152,7 @@ QString bandOf(const QString &freq)
     const auto it = classicBands().constFind(freq);
     if (it != classicBands().constEnd())
         return *it;
-    const QString band = freq::bandOfKhzText(freq);
-    return band.isEmpty() ? freq : band;
+    return freq::bandOfKhzText(freq);
 }
 
 QString modeOf(const QString &code)
@@ -290,7 +289,11 @@ ReadResult read(const QByteArray &fileBytes)
         const QDate d = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
         const bool timeOk = p.time.size() == 4 && p.time.left(2).toUInt() <= 23 && p.time.mid(2).toUInt() <= 59
                             && std::all_of(p.time.begin(), p.time.end(), [](QChar ch) { return ch.isDigit(); });
-        if (!d.isValid() || !timeOk || !fieldtext::isCallSignText(p.call) || p.freq.isEmpty()) {
+        // A frequency in no band of the log (or a band designator the log has no band for,
+        // "222", "LIGHT") is reported like any other line that cannot be logged: its kHz
+        // are never stored as a band.
+        const QString band = bandOf(p.freq);
+        if (!d.isValid() || !timeOk || !fieldtext::isCallSignText(p.call) || band.isEmpty()) {
             res.rejected.push_back({q.index + 1, lines[q.index]});
             continue;
         }
@@ -299,7 +302,7 @@ ReadResult read(const QByteArray &fileBytes)
         row[1] = p.call;
         row[2] = date;
         row[3] = p.time.left(2) + u':' + p.time.mid(2);
-        row[4] = bandOf(p.freq);
+        row[4] = band;
         row[5] = modeOf(p.mode);
         row[6] = p.sent;
         row[7] = p.recv;

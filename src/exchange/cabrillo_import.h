@@ -13,8 +13,8 @@
 // the CONTEST header's known layout gives. The exchanges are taken as they stand in the
 // line, blanks included, up to the next field. A line with no word after the own call
 // is cut at the fixed positions of the classic layout instead. A line whose date or time
-// is no date or time, or whose call has other than call-sign characters, is reported and
-// skipped.
+// is no date or time, whose call has other than call-sign characters, or whose frequency
+// lies in no band of the log, is reported and skipped.
 #include "platform/string_grid.h"
 
 #include <QString>
@@ -27,7 +27,8 @@ inline constexpr int kPreviewCols = 10;
 const QStringList &previewTitles();
 
 // The band of a Cabrillo frequency field: the classic band texts ("7000", "50", "144",
-// "1.2G"...), else the band whose range holds a frequency in kHz, else the text itself.
+// "1.2G"...), else the band whose range holds a frequency in kHz (the log's band plan),
+// else empty.
 QString bandOf(const QString &freq);
 // "PH" SSB, "RY" RTTY, "PS" PSK; any other code unchanged.
 QString modeOf(const QString &code);

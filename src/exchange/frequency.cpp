@@ -93,10 +93,10 @@ QString bandOfKhzText(const QString &khz)
     Digits d;
     if (!readDigits(khz, d) || d.point > 12)
         return {};
-    qint64 whole = 0;
-    for (int i = 0; i < d.point; ++i)
-        whole = whole * 10 + (d.d[i] - u'0');
-    return bandplan::bandForKhz(whole);
+    qint64 hz = 0; // the kHz digits and three decimals: a frequency to the hertz
+    for (int i = 0; i < d.point + 3; ++i)
+        hz = hz * 10 + (i < d.n ? d.d[i] - u'0' : 0);
+    return bandplan::bandForHz(hz);
 }
 
 QString adifFreqToKhz(const QString &value, const QString &band)

@@ -255,7 +255,18 @@ QString frequencyField(const QString &band, const QString &khz)
                     return QString::fromLatin1(sp.designator).rightJustified(5, u' ');
         }
     }
-    return band.leftJustified(5, u' ');
+    return band.trimmed().rightJustified(5, u' ');
+}
+
+QString categoryBand(const QString &band)
+{
+    const QString b = band.trimmed().toUpper();
+    static const QHash<QString, QString> byName = {
+        {"70CM", "432"},  {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"},
+        {"9CM", "3.4G"},  {"6CM", "5.7G"},  {"3CM", "10G"},  {"1.5CM", "24G"}, {"1.25CM", "24G"},
+        {"6MM", "47G"},   {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"}};
+    const auto it = byName.constFind(b);
+    return it != byName.constEnd() ? *it : b;
 }
 
 QStringList cabrilloLines(const StringGrid &log, const Range &range, const CabrilloHeader &h)
@@ -265,7 +276,7 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
     if (h.contest) {
         lines << QStringLiteral("ARRL-SECTION: DX") << QStringLiteral("CLUB: ") + h.club
               << QStringLiteral("CONTEST: ") + h.contestName
-              << QStringLiteral("CATEGORY-BAND: ") + (h.multiBand ? QStringLiteral("ALL") : h.band)
+              << QStringLiteral("CATEGORY-BAND: ") + (h.multiBand ? QStringLiteral("ALL") : categoryBand(h.band))
               << (h.multiOperator ? QStringLiteral("CATEGORY-OPERATOR: MULTI-OP")
                                   : QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP"));
         if (h.transmitter != QLatin1String("No utilizar"))

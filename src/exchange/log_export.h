@@ -70,8 +70,12 @@ qint64 claimedScore(qint64 points, qint64 multipliers, double correction);
 QString modeCode(const QString &mode);
 // The frequency field of a QSO line, 5 columns: the band's classic frequency; from 50 MHz
 // up the Cabrillo band designator ("  222", " 1.2G", "  10G") by band name or frequency;
-// below 30 MHz the contact's whole kHz; else the band text.
+// below 30 MHz the contact's whole kHz; else the band text, right-aligned like the others.
 QString frequencyField(const QString &band, const QString &khz);
+// The CATEGORY-BAND value of a single-band log: Cabrillo 3.0's name of the band ("160M" ..
+// "2M", "222", "432", "902", "1.2G" .. "241G", "LIGHT"); a band Cabrillo 3.0 has no value
+// for (60M, 30M, 17M, 12M, 11M) keeps its own name.
+QString categoryBand(const QString &band);
 
 // --- CSV --------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "radio/cat_bands.h"
 
+#include "core/band_plan.h"
 #include "platform/numbers.h"
 
 #include <cmath>
@@ -7,32 +8,6 @@
 namespace zvk::catbands {
 
 namespace {
-
-struct PollBand
-{
-    const char *band;
-    qint64 from;
-    qint64 to;
-    const char *minText;
-    const char *maxText;
-};
-
-// Tested in this order; the ranges do not overlap. 60M is not among them.
-constexpr std::array<PollBand, 13> kPoll{{
-    {"160M", 1800000, 2000000, "1800", "2000"},
-    {"80M", 3500000, 3900000, "3500", "3900"},
-    {"40M", 7000000, 7300000, "7000", "7300"},
-    {"20M", 14000000, 14350000, "14000", "14350"},
-    {"15M", 21000000, 21450000, "21000", "21450"},
-    {"10M", 28000000, 29700000, "28000", "29700"},
-    {"6M", 50000000, 54000000, "50", "54"},
-    {"2M", 144000000, 146000000, "144", "146"},
-    {"70CM", 430000000, 440000000, "430", "440"},
-    {"30M", 10100000, 10150000, "10100", "10150"},
-    {"17M", 18068000, 18168000, "18068", "18168"},
-    {"12M", 24890000, 24990000, "24890", "24990"},
-    {"11M", 26500000, 27999999, "26500", "27999"},
-}};
 
 // The 11M button ends below the poll's 11M range and the 60M default lies above its
 // range: both as the panel has always had them.
@@ -55,14 +30,31 @@ constexpr std::array<BandButton, 14> kButtons{{
 
 } // namespace
 
+namespace {
+// A limit as the bar's MIN and MAX labels show it: kHz below 50 MHz, MHz from there up.
+QString limitText(qint64 hz)
+{
+    if (hz < 50000000)
+        return QString::number(hz / 1000);
+    QString t = QString::number(hz / 1000000);
+    if (const qint64 khz = hz % 1000000 / 1000) {
+        QString frac = QStringLiteral("%1").arg(khz, 3, 10, QLatin1Char('0'));
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+        t += u'.' + frac;
+    }
+    return t;
+}
+} // namespace
+
 BarRange pollRange(qint64 hz)
 {
-    for (const PollBand &b : kPoll)
-        if (hz >= b.from && hz <= b.to)
-            return {QString::fromLatin1(b.band), b.from, b.to, QString::fromLatin1(b.minText),
-                    QString::fromLatin1(b.maxText), true};
+    for (const bandplan::BandRange &b : bandplan::bandRanges())
+        if (hz >= b.fromHz && hz <= b.toHz)
+            return {QString::fromLatin1(b.band), b.fromHz, b.toHz, limitText(b.fromHz),
+                    limitText(b.toHz), true};
     BarRange r;
-    r.band = QStringLiteral("OUT");
+    r.band = QString::fromLatin1(bandplan::kOutOfBand);
     r.lower = hz - 100000;
     r.upper = hz + 100000;
     r.minText = QString::number(r.lower / 1000);

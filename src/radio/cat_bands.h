@@ -20,8 +20,9 @@ struct BarRange
     bool inBand = false;
 };
 
-// The range for a polled frequency: the band of the poll table holding it, otherwise
-// f - 100,000 .. f + 100,000 Hz named "OUT" with the limits in kHz (integer division).
+// The range for a polled frequency: the band of the band plan holding it (limits in kHz
+// below 50 MHz, in MHz from there up), otherwise f - 100,000 .. f + 100,000 Hz named
+// "OUT" with the limits in kHz (integer division).
 BarRange pollRange(qint64 hz);
 
 struct BandButton

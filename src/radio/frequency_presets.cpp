@@ -2,7 +2,7 @@
 
 #include "core/config_store.h"
 #include "platform/numbers.h"
-#include "radio/band_ranges.h"
+#include "core/band_plan.h"
 
 #include <array>
 #include <cmath>
@@ -17,23 +17,6 @@ constexpr std::array<int, 38> kRtty{
     1800,  1830,  1840,  3520,  3525,  3570,  3590,  3600,  3620,  3630,  7020,  7025,  7035,
     7040,  7045,  7050,  7080,  7100,  10120, 10140, 10150, 14060, 14080, 14100, 14120, 18110,
     21060, 21080, 21100, 21120, 21150, 24910, 24930, 28050, 28060, 28080, 28100, 28150};
-
-// The band of each preset frequency.
-constexpr std::array<KhzRange, 10> kPresetBands{{
-    {"160M", 1800, 1840},   {"80M", 3520, 3630},    {"40M", 7020, 7100},
-    {"30M", 10120, 10150},  {"20M", 14060, 14120},  {"17M", 18100, 18110},
-    {"15M", 21060, 21150},  {"12M", 24910, 24930},  {"11M", 27365, 27375},
-    {"10M", 28050, 28150},
-}};
-
-constexpr std::array<KhzRange, 15> kMemoryBands{{
-    {"160M", 1810, 2700},     {"80M", 3500, 3800},      {"60M", 5351, 5366},
-    {"40M", 7000, 7200},      {"30M", 10000, 10150},    {"20M", 14000, 14350},
-    {"17M", 18068, 18168},    {"15M", 21000, 21450},    {"12M", 24890, 24990},
-    {"11M", 26000, 27999},    {"10M", 28000, 29700},    {"6M", 50000, 52000},
-    {"4M", 70150, 70200},     {"2M", 144000, 146000},   {"70CM", 430000, 440000},
-}};
-
 
 } // namespace
 
@@ -61,14 +44,14 @@ std::optional<Preset> presetOf(const QString &item)
         return std::nullopt;
     Preset p;
     p.khz = roundHalfEven(*value);
-    p.band = bandIn(kPresetBands, double(p.khz));
+    p.band = bandplan::bandForKhz(p.khz);
     p.mode = item.endsWith(QLatin1String("RTTY")) ? QStringLiteral("RTTY") : QStringLiteral("PSK");
     return p;
 }
 
 QString memoryBand(qint64 khz)
 {
-    return bandIn(kMemoryBands, double(khz));
+    return bandplan::bandForKhz(khz);
 }
 
 bool isMemoryText(const QString &text)

@@ -1,7 +1,7 @@
 #include "radio/spot_parser.h"
 
 #include "platform/numbers.h"
-#include "radio/band_ranges.h"
+#include "core/band_plan.h"
 
 #include <QStringList>
 #include <array>
@@ -31,25 +31,10 @@ bool isTime(QStringView t)
     return hh < 24 && mm < 60;
 }
 
-// Tested in this order, both ends included. The cluster's own table, continued with the
-// log's microwave bands so that every spot on a band of the log gets that band.
-constexpr std::array<KhzRange, 21> kBands{{
-    {"80M", 3500, 3800},         {"40M", 7000, 7200},          {"160M", 1810, 2000},
-    {"30M", 10100, 10150},       {"20M", 14000, 14350},        {"17M", 18068, 18168},
-    {"15M", 21000, 21450},       {"12M", 24890, 24915},        {"10M", 28000, 29700},
-    {"6M", 50000, 52000},        {"4M", 70150, 70200},         {"2M", 144000, 146000},
-    {"70CM", 430000, 440000},    {"60M", 5250, 5410},          {"11M", 26000, 27999},
-    {"23CM", 1240000, 1300000},  {"13CM", 2300000, 2400000},   {"6CM", 5650000, 5850000},
-    {"3CM", 10000000, 10500000}, {"1.5CM", 24000000, 24250000}, {"6MM", 47000000, 47200000},
-}};
-
-constexpr std::array<KhzRange, 14> kFilter{{
-    {"160M", 1810, 2700},     {"80M", 3500, 3800},      {"60M", 5351, 5367},
-    {"40M", 7000, 7200},      {"30M", 10000, 10150},    {"20M", 14000, 14350},
-    {"17M", 18068, 18168},    {"15M", 21000, 21450},    {"12M", 24890, 24990},
-    {"10M", 28000, 29700},    {"6M", 50000, 52000},     {"4M", 70150, 70200},
-    {"2M", 144000, 146000},   {"70CM", 430000, 440000},
-}};
+// The band filter's items after "TODAS": a spot passes an item when the band plan puts
+// its frequency in that band.
+constexpr std::array<const char *, 14> kFilterItems{
+    "160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M", "4M", "2M", "70CM"};
 
 // The node's fixed columns (0-based here) for a spotter without its ':'.
 std::optional<Spot> spotByColumns(QStringView line)
@@ -158,14 +143,14 @@ std::optional<Spot> parseSpot(QStringView raw)
 
 namespace clusterbands {
 
-QString bandafrecuencia(double khz) { return bandIn(kBands, khz); }
+QString bandafrecuencia(double khz) { return bandplan::bandForKhzValue(khz); }
 
 const QStringList &filterItems()
 {
     static const QStringList items = [] {
         QStringList l{QStringLiteral("TODAS")};
-        for (const KhzRange &r : kFilter)
-            l << QString::fromLatin1(r.band);
+        for (const char *item : kFilterItems)
+            l << QString::fromLatin1(item);
         return l;
     }();
     return items;
@@ -173,7 +158,7 @@ const QStringList &filterItems()
 
 bool passesFilter(const QString &item, double khz)
 {
-    return item == QLatin1String("TODAS") || inBand(kFilter, item, khz);
+    return item == QLatin1String("TODAS") || (!item.isEmpty() && bandafrecuencia(khz) == item);
 }
 
 } // namespace clusterbands

@@ -47,6 +47,9 @@ std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *erro
         if (!freq::normalisedDecimal(f))
             return fail(QStringLiteral("Frecuencia no válida: %1").arg(f));
         c.frequency = freq::adifFreqToKhz(f, c.band);
+        // A record without its band is on the band of its frequency.
+        if (c.band.isEmpty())
+            c.band = freq::bandOfKhzText(c.frequency);
     }
     // Dates and times out of range (2300/13/40, 25:61) are kept as they came, as the import
     // and the station link keep them; only parts that are not digits refuse the record.

@@ -17,6 +17,7 @@ public:
     {
         m_fields.rstReceived = QStringLiteral("59");
         m_fields.rstSent = QStringLiteral("59");
+        m_fields.band = QStringLiteral("40M"); // as the entry panel starts
     }
 
     // The record's fields into the panel, as the main window fills its fields.

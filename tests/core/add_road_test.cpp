@@ -182,7 +182,7 @@ TEST_F(AddRoadTest, FirstContactFillsRowAndRunsStepsInOrder)
         EXPECT_TRUE(grid.cell(c, 2).isEmpty());
     const QStringList expected = {"00001", "EA4ABC", "14:07", "2024/03/05", "20M", "SSB", "57", "59",
                                   "EA", "EU", "14", "37", "EA4ZZ", "1709647620", "N", "N", "", "N",
-                                  "N", "", "", "", "", "", "", "", "", "", "", "140705"};
+                                  "N", "", "", "", "", "", "", "", "", "", "", "14070.5"};
     for (int c = 0; c < logcol::kCount; ++c)
         EXPECT_EQ(grid.cell(c, 1), expected[c]) << "column " << c;
     EXPECT_EQ(host.progresivo, 2);
@@ -190,11 +190,11 @@ TEST_F(AddRoadTest, FirstContactFillsRowAndRunsStepsInOrder)
     EXPECT_EQ(services.eqslRow, 1);
     EXPECT_EQ(services.lookUpRow, 1);
     EXPECT_EQ(services.linkRecord,
-              "<COMMAND:3>Log <parameters:148><BAND:3>20M <CALL:6>EA4ABC <FREQ:6>140705 "
+              "<COMMAND:3>Log <parameters:149><BAND:3>20M <CALL:6>EA4ABC <FREQ:7>14070.5 "
               "<MODE:3>SSB <QSO_DATE:10>2024/03/05 <TIME_ON:5>14:07 <RST_SENT:2>57 "
               "<RST_RCVD:2>59 <OPERATOR:5>EA4ZZ <EOR> ");
     EXPECT_EQ(services.datagram,
-              "<BAND:3>20M <CALL:6>EA4ABC <FREQ:6>140705 <MODE:3>SSB <QSO_DATE:8>20240305 "
+              "<BAND:3>20M <CALL:6>EA4ABC <FREQ:7>14070.5 <MODE:3>SSB <QSO_DATE:8>20240305 "
               "<TIME_ON:6>140700 <RST_SENT:2>57 <RST_RCVD:2>59 <STATION_CALLSIGN:5>EA4ZZ "
               "<COMMENT:0> <EOR>");
     EXPECT_EQ(services.psk.ownCall, "EA4ZZ");
@@ -248,6 +248,9 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         {"impossible time", [](FakeHost &h) { h.fields.time = "24:00"; }, EntryField::Time},
         {"time and date both wrong", [](FakeHost &h) { h.fields.time = "25:99"; h.fields.date = "x"; }, EntryField::Time},
         {"frequency in no band (rig control)", [](FakeHost &h) { h.fields.band = "OUT"; }, EntryField::Band},
+        {"a mode typed as the band", [](FakeHost &h) { h.fields.band = "SSB"; }, EntryField::Band},
+        {"no band", [](FakeHost &h) { h.fields.band = ""; }, EntryField::Band},
+        {"a band in lower case", [](FakeHost &h) { h.fields.band = "20m"; }, EntryField::Band},
     };
     for (const Case &c : cases) {
         FakeHost h;
@@ -265,6 +268,20 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
         else
             EXPECT_TRUE(h.invalid.empty()) << c.name;
     }
+}
+
+// A log book with its own band list takes contacts on those bands only.
+TEST_F(AddRoadTest, BandMustBeOneOfTheLogsBands)
+{
+    book.setBands({"40M", "20M"});
+    host.fields.band = "15M";
+    EXPECT_NE(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(host.invalid, std::vector<EntryField>{EntryField::Band});
+    EXPECT_EQ(grid.rowCount(), 2);
+    host.invalid.clear();
+    host.fields.band = "20M";
+    EXPECT_EQ(road.press(), AddRoad::Outcome::Added);
+    EXPECT_EQ(grid.cell(logcol::Banda, 1), "20M");
 }
 
 TEST_F(AddRoadTest, RosAllowsEmptyReportsAndBlanksLeaveTheCall)

@@ -10,10 +10,14 @@ TEST(BandPlan, FieldTextGivesBandOrKeepsIt)
 {
     struct Case { const char *text; const char *band; }; // "" = band unchanged
     const Case cases[] = {
-        {"1900", "160M"}, {"1800", ""},      {"2000", "160M"},  {"1810", "160M"},
-        {"14.200", "20M"}, {"14200,5", "20M"}, {"7.042", "40M"}, {"7042,5", "40M"},
-        {"7042.5", "4M"},  {"", ""},          {"ABC", ""},       {"27165", "11M"},
-        {"47200000", "6MM"}, {"24000000", "1.5CM"}, {"29701", ""}, {"1296000", "23CM"},
+        {"1900", "160M"},    {"1799", ""},        {"1800", "160M"},    {"2000", "160M"},
+        {"14.200", "20M"},   {"14200,5", "20M"},  {"7.042", "40M"},    {"7042,5", "40M"},
+        // kHz with decimals, as the rig's poll writes them, stay kHz.
+        {"7023.5", "40M"},   {"1812.5", "160M"},  {"7042.5", "40M"},   {"27999.999", "11M"},
+        {"14.2", "20M"},     {"145.5", "2M"},     {"1.296.000", "23CM"}, {"7,042", "40M"},
+        {"1,812.5", "160M"}, {"", ""},            {"ABC", ""},         {"27165", "11M"},
+        {"47200000", "6MM"}, {"24000000", "1.5CM"}, {"29701", ""},     {"1296000", "23CM"},
+        {"00000", ""},       {"3.5", "80M"},      {"3.2", ""},
     };
     for (const Case &c : cases) {
         const auto band = bandForFieldText(QString::fromLatin1(c.text));
@@ -24,16 +28,47 @@ TEST(BandPlan, FieldTextGivesBandOrKeepsIt)
     }
 }
 
-// The frequency column holds kHz: a text typed in MHz that chose its band as kHz is stored
-// as those kHz, so the log (and every export of it) agrees with the band.
+// Every band of the log's list spans the widest allocation of the three ITU regions; the
+// 27 MHz band takes the CB channels below 26.5 MHz too. Only a frequency in no band has none.
+TEST(BandPlan, EveryRegionsAllocationHasItsBand)
+{
+    struct Case { qint64 hz; const char *band; };
+    const Case cases[] = {
+        {1800000, "160M"},    {1999999, "160M"},   {2000001, ""},        {3850000, "80M"},
+        {4000000, "80M"},     {5357000, "60M"},    {7250000, "40M"},     {7300000, "40M"},
+        {7300001, ""},        {10136000, "30M"},   {14349999, "20M"},    {18100000, "17M"},
+        {21450000, "15M"},    {24940000, "12M"},   {26100000, "11M"},    {26965000, "11M"},
+        {27555000, "11M"},    {27999999, "11M"},   {28000000, "10M"},    {29700000, "10M"},
+        {50000000, "6M"},     {53990000, "6M"},    {70200000, "4M"},     {146520000, "2M"},
+        {148000000, "2M"},    {223500000, ""},     {420000000, "70CM"},  {446000000, "70CM"},
+        {1296200000, "23CM"}, {2400000000, "13CM"}, {5760000000, "6CM"}, {10368000000, "3CM"},
+        {24048000000, "1.5CM"}, {47088000000, "6MM"}, {0, ""},           {5000000, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bandForHz(c.hz), QLatin1String(c.band)) << c.hz;
+        EXPECT_EQ(bandForKhzValue(double(c.hz) / 1000.0), QLatin1String(c.band)) << c.hz;
+    }
+    // The ranges rise and do not overlap, and each band of the log's default list has one.
+    const auto ranges = bandRanges();
+    for (size_t i = 1; i < ranges.size(); ++i)
+        EXPECT_GT(ranges[i].fromHz, ranges[i - 1].toHz) << ranges[i].band;
+    for (const char *b : {"160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M", "11M", "10M",
+                          "6M", "4M", "2M", "70CM", "23CM", "13CM", "6CM", "3CM", "1.5CM", "6MM"})
+        EXPECT_NE(rangeOf(QString::fromLatin1(b)), nullptr) << b;
+}
+
+// The frequency column holds kHz: the reading that chose the band is what is stored, so
+// the log (and every export of it) agrees with the band. A rig at 7,023,500 Hz shows
+// "7023.5" and is logged as 7023.5 kHz, not 70235.
 TEST(BandPlan, FrequencyColumnHoldsTheKilohertzTheBandWasChosenBy)
 {
     struct Case { const char *typed, *stored; };
     const Case cases[] = {
-        {"14.250", "14250"},   {"7.042", "7042"},       {"144.300", "144300"}, {"1.296.000", "1296000"},
-        {"14250", "14250"},    {"14070,5", "140705"},   {"145500000", "14550000"},
-        {"14.2", "14.2"},      // read as 142 kHz: no band, kept as typed
-        {"", ""},
+        {"7023.5", "7023.5"},  {"1812.5", "1812.5"},    {"14074.50", "14074.5"}, {"7042,5", "7042.5"},
+        {"14.250", "14250"},   {"7.042", "7042"},       {"144.300", "144300"},   {"1.296.000", "1296000"},
+        {"14250", "14250"},    {"14070,5", "14070.5"},  {"1296200.5", "1296200"},
+        {"145500000", "14550000"}, // in no band: kept as typed, cut to 8 characters
+        {"00000", "00000"},    {"3.5", "3500"},         {"3.2", "3.2"},          {"", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(logFrequencyText(QString::fromLatin1(c.typed)), QLatin1String(c.stored)) << c.typed;

@@ -17,8 +17,11 @@ TEST(ContactEditing, FrequencyToBand)
         const char *band;
     };
     const Case cases[] = {
-        {"7100", true, "40M"},      {"7100.5", true, ""},      {"1900", true, "160M"},   {"1296000", true, ""},
-        {"1810", true, "160M"},     {"2700", true, "160M"},    {"2701", true, ""},       {"5351", true, "60M"},
+        // The entry panel's band plan: a contact's band matches its frequency however it
+        // was entered.
+        {"7100", true, "40M"},      {"7100.5", true, "40M"},   {"1900", true, "160M"},   {"1296000", true, "23CM"},
+        {"1810", true, "160M"},     {"2000", true, "160M"},    {"2001", true, ""},       {"5351", true, "60M"},
+        {"7250", true, "40M"},      {"14.250", true, "20M"},   {"3850", true, "80M"},
         {"26000", true, "11M"},     {"27999", true, "11M"},    {"70175", true, "4M"},    {"430000", true, "70CM"},
         {"", true, ""},             {"   ", true, ""},         {" 14200 ", true, "20M"}, {"14,200", false, ""},
         {"14200a", false, ""},      {"abc", false, ""},

@@ -72,20 +72,21 @@ TEST_F(PanelFixture, TypedCallFillsThePanel)
                                          : QString::number(mean2 / 2)) + kDeg);
 }
 
-TEST_F(PanelFixture, SelectedRowLocatorIsKeptAndMeasured)
+TEST_F(PanelFixture, ContactsOwnLocatorIsShownAndMeasured)
 {
-    // The grid click showed the row's locator: the look-up keeps it and the bearings and
-    // distance go to it, also for a CB division that has no locator of its own.
+    // A contact with a locator of its own shows it, and the bearings and distance go to
+    // it, also for a CB division that has no locator of its own; whatever the panel
+    // showed before (another station's locator) is replaced.
     struct Case
     {
         const char *band, *call, *name;
     };
     for (const Case c : {Case{"20M", "EA4ABC", "Spain"}, Case{"11M", "99AT1", "Atlantis"}}) {
         ContactPanelTexts p;
+        p.locator = QStringLiteral("PM95");
         in.banda = QString::fromLatin1(c.band);
         in.indi = QString::fromLatin1(c.call);
         in.rowLocator = QStringLiteral("JN11ck");
-        p.locator = QStringLiteral("JN11ck");
         damedatos(tables, in, p);
         EXPECT_EQ(p.entityName, QString::fromLatin1(c.name)) << c.call;
         EXPECT_EQ(p.locator, "JN11ck") << c.call;
@@ -95,6 +96,36 @@ TEST_F(PanelFixture, SelectedRowLocatorIsKeptAndMeasured)
         EXPECT_EQ(p.initialBearing, ib) << c.call;
         EXPECT_EQ(p.finalBearing, fb) << c.call;
     }
+}
+
+// One contact without a locator, then one with a locator: the panel's locator, bearings
+// and distance are all of the second station, never the first's locator and bearings
+// beside the second's distance.
+TEST_F(PanelFixture, LocatorBearingsAndDistanceAreOfOneStation)
+{
+    in.indi = QStringLiteral("JA1XYZ");
+    damedatos(tables, in, panel);
+    const QString japan = panel.locator;
+    ASSERT_EQ(japan, latlong_to_maidenhead(36.40, 138.38));
+
+    in.indi = QStringLiteral("EA4ABC");
+    in.rowLocator = QStringLiteral("IN80dk");
+    damedatos(tables, in, panel);
+    QString ib, fb, km;
+    expected(QStringLiteral("IN80dk"), ib, fb, km);
+    EXPECT_EQ(panel.locator, "IN80dk");
+    EXPECT_EQ(panel.initialBearing, ib);
+    EXPECT_EQ(panel.finalBearing, fb);
+    EXPECT_EQ(panel.distance, km);
+
+    // And back to a station without a locator of its own: its entity's.
+    in.indi = QStringLiteral("JA1XYZ");
+    in.rowLocator.clear();
+    damedatos(tables, in, panel);
+    expected(japan, ib, fb, km);
+    EXPECT_EQ(panel.locator, japan);
+    EXPECT_EQ(panel.initialBearing, ib);
+    EXPECT_EQ(panel.distance, km);
 }
 
 TEST_F(PanelFixture, OwnLocatorOnTheRowShowsNoBearings)
@@ -128,7 +159,7 @@ TEST_F(PanelFixture, PositionsOffTheGlobeShowTheNonConvergentCase)
     EXPECT_EQ(panel.distance, "0 Km");
 }
 
-TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
+TEST_F(PanelFixture, UnknownCallKeepsLocatorBearingsAndDistanceTogether)
 {
     in.indi = QStringLiteral("JA1");
     damedatos(tables, in, panel);
@@ -137,7 +168,7 @@ TEST_F(PanelFixture, UnknownCallKeepsBearingsAndDistance)
     damedatos(tables, in, panel);
     EXPECT_EQ(panel.prefix, "");
     EXPECT_EQ(panel.entityName, "");
-    EXPECT_EQ(panel.locator, "");
+    EXPECT_EQ(panel.locator, before.locator);
     EXPECT_EQ(panel.distance, before.distance);
     EXPECT_EQ(panel.initialBearing, before.initialBearing);
     EXPECT_EQ(panel.localTime, before.localTime);
@@ -184,13 +215,14 @@ TEST_F(PanelFixture, CbDivisionIsMeasuredFromItsLocator)
     EXPECT_EQ(panel.initialBearing, ib);
 }
 
-TEST_F(PanelFixture, StationPositionThatIsNoNumberKeepsTheDistance)
+TEST_F(PanelFixture, StationPositionThatIsNoNumberShowsNoDistance)
 {
+    // A distance kept from an earlier station would stand beside this one's locator.
     in.indi = QStringLiteral("JA1XYZ");
     in.stationLatitud = QStringLiteral("abc");
     panel.distance = QStringLiteral("123 Km");
     damedatos(tables, in, panel);
-    EXPECT_EQ(panel.distance, "123 Km");
+    EXPECT_EQ(panel.distance, "--");
     EXPECT_NE(panel.initialBearing, "--");
 }
 

@@ -39,6 +39,34 @@ TEST(GeoTool, LookupPrintsTheTenFieldsInOrder)
     EXPECT_EQ(r.lines, expected);
 }
 
+// Calls every logger places right: the country file's whole calls, the location part of
+// a portable call (not /P, /M, /MM, /AM, /QRP or a call-area digit), KG4 of the USA.
+TEST(GeoTool, LookupOfWholeCallsAndPortableCalls)
+{
+    struct Case
+    {
+        const char *call, *nombre, *prefijo;
+    };
+    const Case cases[] = {
+        {"4U1UN", "United Nations HQ", "4U1UN"},    {"4u1itu", "ITU HQ", "4U1ITU"},
+        {"4U1GSC", "Italy", "4U"},                   {"DL1ABC/EA8", "Canary Islands", "EA8"},
+        {"EA8/DL1ABC", "Canary Islands", "EA8"},     {"DL1ABC/P", "Fed. Rep. of Germany", "DL"},
+        {"EA8ABC/M", "Canary Islands", "EA8"},       {"EA8ABC/MM", "Canary Islands", "EA8"},
+        {"EA8ABC/AM", "Canary Islands", "EA8"},      {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
+        {"W1AW/4", "United States of America", "W"}, {"VK2/DL1XYZ/MM", "Australia", "VK"},
+        {"KG4ABC", "United States of America", "K"}, {"KG4A", "United States of America", "K"},
+        {"KG4AB", "Guantanamo Bay", "KG4"},          {"KG4AC", "Guantanamo Bay", "KG4AC"},
+        {"W1AW/KG4", "Guantanamo Bay", "W1AW/KG4"},  {"EA4ABC", "Spain", "EA"},
+    };
+    for (const Case &c : cases) {
+        const ToolRun r = tool({QStringLiteral("lookup"), QString::fromLatin1(c.call)});
+        ASSERT_EQ(r.code, 0) << c.call;
+        ASSERT_EQ(r.lines.size(), 10) << c.call;
+        EXPECT_EQ(r.lines[1], QStringLiteral("nombre=") + QLatin1String(c.nombre)) << c.call;
+        EXPECT_EQ(r.lines[0], QStringLiteral("prefijo=") + QLatin1String(c.prefijo)) << c.call;
+    }
+}
+
 TEST(GeoTool, LookupOnElevenMetresGivesTheDivision)
 {
     zvktest::TempFolder dir;

@@ -194,6 +194,47 @@ TEST(ReferenceFiles, ShippedTablesLoad)
     EXPECT_EQ(es.huso, "1.0");
 }
 
+// --- Whole calls and portable calls ------------------------------------------------
+
+TEST(EntityLookup, WholeCallsPortableCallsAndKg4)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({"Italy:15:28:EU:42.82:-12.58:-1.0:I:4U;", "Italy:15:28:EU:42.82:-12.58:-1.0:I:I;",
+                            "United Nations HQ:5:8:NA:40.75:73.97:5.0:4U1U:=4U1UN;",
+                            "Fed. Rep. of Germany:14:28:EU:51.0:-10.0:-1.0:DL:DL;", kSpain, kCanary,
+                            "United States:5:8:NA:37.60:91.87:5.0:K:K;",
+                            "Guantanamo Bay:8:11:NA:20.00:75.00:5.0:KG4:KG4;",
+                            "Guantanamo Bay:8:11:NA:20.00:75.00:5.0:KG4:=W1AW/KG4;",
+                            "United States:4:7:NA:37.60:91.87:5.0:K:=KG4DFX;"}));
+    struct Case
+    {
+        const char *call, *nombre, *prefijo;
+    };
+    const Case cases[] = {
+        {"4U1UN", "United Nations HQ", "4U1UN"}, {"4U1GSC", "Italy", "4U"},
+        {"4U1UNX", "Italy", "4U"},               // a whole call, not a prefix
+        {"DL1ABC/EA8", "Canary Islands", "EA8"}, {"EA8/DL1ABC", "Canary Islands", "EA8"},
+        {"dl1abc/ea8", "Canary Islands", "EA8"}, {"DL1ABC/P", "Fed. Rep. of Germany", "DL"},
+        {"DL1ABC/M", "Fed. Rep. of Germany", "DL"}, {"DL1ABC/MM", "Fed. Rep. of Germany", "DL"},
+        {"DL1ABC/AM", "Fed. Rep. of Germany", "DL"}, {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
+        {"DL1ABC/7", "Fed. Rep. of Germany", "DL"}, {"EA8ABC/P", "Canary Islands", "EA8"},
+        {"DL1ABC/XX9", "Fed. Rep. of Germany", "DL"}, // a location in no entity: the home call's
+        {"KG4ABC", "United States", "K"},        {"KG4A", "United States", "K"},
+        {"KG4AB", "Guantanamo Bay", "KG4"},      {"KG4DFX", "United States", "KG4DFX"},
+        {"W1AW/KG4", "Guantanamo Bay", "W1AW/KG4"}, {"K1ABC/KG4", "Guantanamo Bay", "KG4"},
+    };
+    for (const Case &c : cases) {
+        const QString call = QString::fromLatin1(c.call);
+        EXPECT_EQ(t.damedatosindi(call).nombre, QLatin1String(c.nombre)) << c.call;
+        EXPECT_EQ(t.damedatosindi(call).prefijo, QLatin1String(c.prefijo)) << c.call;
+        // The imports' and the cluster's copies place the call alike.
+        EXPECT_EQ(t.damedatosindiRaw(call).nombre, QLatin1String(c.nombre)) << c.call;
+        EXPECT_EQ(t.damedatosindiCluster(call).nombre, QLatin1String(c.nombre)) << c.call;
+    }
+    // A whole call's own zones.
+    EXPECT_EQ(t.damedatosindi(u"KG4DFX").cq, "4");
+}
+
 // --- CB divisions ---------------------------------------------------------------
 
 TEST(Division, NumberFromTheFirstThreeCharacters)
@@ -250,14 +291,18 @@ TEST(Division, LooksUpTheDivisionTable)
 
 // --- Local time -------------------------------------------------------------------
 
-TEST(LocalTime, WrapsAroundMidnightAndRoundsHalvesToEven)
+// Offsets of half and quarter hours move the minutes too (India is 5:30 ahead, Nepal 5:45,
+// Newfoundland 3:30 behind, the Chatham Islands 12:45 ahead).
+TEST(LocalTime, WrapsAroundMidnightWithTheOffsetsMinutes)
 {
     struct Case { const char *utc; const char *huso; const char *local; };
     const Case cases[] = {
-        {"2026-01-01T23:50:00Z", "1", "00:50"},   {"2026-01-01T00:10:00Z", "-1", "23:10"},
-        {"2026-01-01T23:59:00Z", "0", "23:59"},   {"2026-01-01T12:34:00Z", "5.5", "18:34"},
-        {"2026-01-01T12:34:00Z", "4.5", "16:34"}, {"2026-01-01T20:05:00Z", "-0", "20:05"},
-        {"2026-01-01T03:07:00Z", "-5.5", "21:07"}, {"2026-01-01T22:00:00Z", "14", "12:00"},
+        {"2026-01-01T23:50:00Z", "1", "00:50"},    {"2026-01-01T00:10:00Z", "-1", "23:10"},
+        {"2026-01-01T23:59:00Z", "0", "23:59"},    {"2026-01-01T10:38:00Z", "5.5", "16:08"},
+        {"2026-01-01T12:34:00Z", "4.5", "17:04"},  {"2026-01-01T20:05:00Z", "-0", "20:05"},
+        {"2026-01-01T03:07:00Z", "-5.5", "21:37"}, {"2026-01-01T22:00:00Z", "14", "12:00"},
+        {"2026-01-01T05:00:00Z", "5.75", "10:45"}, {"2026-01-01T01:10:00Z", "-3.5", "21:40"},
+        {"2026-01-01T12:00:00Z", "12.75", "00:45"}, {"2026-01-01T18:20:00Z", "9.5", "03:50"},
     };
     for (const Case &c : cases) {
         const QDateTime utc = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate);

@@ -130,7 +130,11 @@ TEST(CabrilloImport, QsoLines)
         {"QSO:  1.2G PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "23CM", "SSB", "59 ", "59", "EA1ABC", ""}},
         {"QSO: 14250 PS 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "PSK", "59 ", "59", "EA1ABC", "14250"}},
         {"QSO:  3795 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59 ", "59", "EA1ABC", "3795"}},
-        {"QSO:  9999 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "9999", "SSB", "59 ", "59", "EA1ABC", ""}},
+        // 40M and 80M phone in the Americas, CB, 60M.
+        {"QSO:  7282 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "40M", "SSB", "2A CT ", "1D VA", "W1AW", "7282"}},
+        {"QSO:  3985 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "80M", "SSB", "2A CT ", "1D VA", "W1AW", "3985"}},
+        {"QSO: 27555 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "11M", "SSB", "59 ", "59", "EA1ABC", "27555"}},
+        {"QSO:  5357 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "60M", "DG", "59 ", "59", "EA1ABC", "5357"}},
     };
     for (const Case &c : cases) {
         const auto r = cabrilloimport::read(QByteArray("START-OF-LOG: 3.0\nCALLSIGN: EA1ABC\n") + c.line + "\nEND-OF-LOG:\n");
@@ -159,6 +163,22 @@ TEST(CabrilloImport, MalformedLinesAreReportedAndSkipped)
               QString::fromUtf8("Hay un error en la línea 3, este contacto no se procesa: "
                                 "QSO: 14000 PH 2024-13-09 0905 EA1ABC 59 001 DL1XYZ 59 002"));
     EXPECT_EQ(r.preview.cells.back(), std::vector<QString>(cabrilloimport::kPreviewCols));
+}
+
+// A frequency in no band of the log is reported and skipped like any line that cannot be
+// logged: its kHz never become a band.
+TEST(CabrilloImport, FrequencyInNoBandIsReported)
+{
+    const QByteArray file = "QSO:  9999 PH 2024-03-09 0905 EA1ABC 59 001 DL1XYZ 59 002\r\n"
+                            "QSO:   222 FM 2024-03-09 0906 EA1ABC 59 001 DL2XYZ 59 002\r\n"
+                            "QSO:  7250 PH 2024-03-09 0907 EA1ABC 59 001 DL3XYZ 59 002\r\n";
+    const auto r = cabrilloimport::read(file);
+    EXPECT_EQ(r.qsoLines, 3);
+    ASSERT_EQ(r.accepted(), 1);
+    EXPECT_EQ(row(r, 1).mid(1, 5), (QStringList{"DL3XYZ", "2024/03/09", "09:07", "40M", "SSB"}));
+    ASSERT_EQ(r.rejected.size(), 2u);
+    EXPECT_EQ(r.rejected[0].line, 1);
+    EXPECT_EQ(r.rejected[1].line, 2);
 }
 
 TEST(CabrilloImport, BlankCallIsNoCall)
@@ -190,7 +210,9 @@ TEST(CabrilloImport, Tables)
     const std::pair<const char *, const char *> bands[] = {
         {"1800", "160M"}, {"1838", "160M"}, {"3500", "80M"},  {"5000", "60M"}, {"7000", "40M"},
         {"10120", "30M"}, {"18100", "17M"}, {"24915", "12M"}, {"27205", "11M"}, {"28500", "10M"},
-        {"50", "6M"},     {"432", "70CM"},  {"14025", "20M"}, {"ABC", "ABC"}};
+        {"50", "6M"},     {"432", "70CM"},  {"14025", "20M"}, {"7282", "40M"}, {"3850", "80M"},
+        // No band of the log: no band at all, never the text itself.
+        {"9999", ""},     {"222", ""},      {"ABC", ""},      {"LIGHT", ""}};
     for (const auto &[f, b] : bands)
         EXPECT_EQ(cabrilloimport::bandOf(f), b) << f;
 }

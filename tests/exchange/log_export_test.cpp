@@ -276,6 +276,17 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
                                             "CLAIMED-SCORE: 2250", "OPERATORS: C B A "}));
     checkTags(lines);
     EXPECT_EQ(logexport::claimedScore(120, 15, 0), 1800);
+    // A single-band log names its band as Cabrillo 3.0 does.
+    const std::pair<const char *, const char *> categories[] = {
+        {"70CM", "432"}, {"20M", "20M"}, {"160M", "160M"}, {"2M", "2M"},   {"23CM", "1.2G"},
+        {"13CM", "2.3G"}, {"6CM", "5.7G"}, {"3CM", "10G"}, {"1.5CM", "24G"}, {"6MM", "47G"},
+        {"33CM", "902"}, {"light", "LIGHT"}, {"11M", "11M"}};
+    for (const auto &[band, value] : categories) {
+        h.band = QString::fromLatin1(band);
+        EXPECT_TRUE(logexport::cabrilloLines(log, whole(log), h)
+                        .contains(QStringLiteral("CATEGORY-BAND: ") + QLatin1String(value)))
+            << band;
+    }
     EXPECT_EQ(logexport::claimedScore(3, 1, 1.5), 5); // 4.5 away from zero
 }
 
@@ -326,7 +337,10 @@ TEST(LogExport, CabrilloFrequencyFieldKeepsItsFiveColumnsOnEveryBand)
         {"X", "222100", "  222"},       {"X", "903000", "  902"},      {"X", "1296,200", " 1.2G"},
         {"X", "10368100.5", "  10G"},   {"X", "76032000", "  75G"},    {"X", "70200", "   70"},
         {"2200M", "136", "  136"},      {"630M", "475.5", "  475"},    // below 30 MHz: the kHz
-        {"X", "40000", "X    "},        {"X", "", "X    "},            {"OTRA", "abc", "OTRA "},
+        // No band name the export knows, no frequency it can use: the band text, right-aligned
+        // in the five columns like every other field (a band an earlier import stored as kHz).
+        {"X", "40000", "    X"},        {"X", "", "    X"},            {"OTRA", "abc", " OTRA"},
+        {"7282", "", " 7282"},          {"14025", "", "14025"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(logexport::frequencyField(c.band, c.khz), QString::fromLatin1(c.field)) << c.band << " " << c.khz;

@@ -112,7 +112,7 @@ TEST(SpotParser, SpotsOfEveryBandAndShape)
          "F6ABC", "1296200.0", "PA0XYZ", "EME", "2359Z", "", "23CM"},
         {"DX de DK1ABCDEFG-12:10368100.0 DB0ABC/P rain scatter 0000Z JN58",
          "DK1ABCDEFG-12", "10368100.0", "DB0ABC/P", "rain scatter", "0000Z", "JN58", "3CM"},
-        {"dx de ea4x:  3850.0 EA8AB lsb 0700Z", "ea4x", "3850.0", "EA8AB", "lsb", "0700Z", "", ""},
+        {"dx de ea4x:  3850.0 EA8AB lsb 0700Z", "ea4x", "3850.0", "EA8AB", "lsb", "0700Z", "", "80M"},
         {"DX de K1ABC:  5357.0 W1AW 0800Z", "K1ABC", "5357.0", "W1AW", "", "0800Z", "", "60M"},
     };
     for (const Case &k : cases) {
@@ -215,11 +215,13 @@ TEST(ClusterBands, BandOfASpotAndTheBandFilter)
         double khz;
         const char *band;
     };
-    // Each table keeps its own limits; a frequency in no band has none (never "40M").
+    // The log's band plan, the same as the entry panel's and the rig's; a frequency in no
+    // band has none (never "40M").
     const BandCase bands[] = {
-        {1810, "160M"}, {2000, "160M"}, {2500, ""},     {3850, ""},      {5300, "60M"},
-        {10100, "30M"}, {10050, ""},    {24915, "12M"}, {24950, ""},     {27555, "11M"},
-        {70175, "4M"},  {432100, "70CM"}, {2320000, "13CM"}, {10368100, "3CM"}, {100, ""},
+        {1810, "160M"}, {2000, "160M"}, {2500, ""},     {3850, "80M"},   {5300, "60M"},
+        {10100, "30M"}, {10050, "30M"}, {24915, "12M"}, {24950, "12M"},  {27555, "11M"},
+        {26100, "11M"}, {7250, "40M"},  {70175, "4M"},  {432100, "70CM"}, {2320000, "13CM"},
+        {10368100, "3CM"}, {100, ""},   {7300.5, ""},
     };
     for (const BandCase &k : bands)
         EXPECT_EQ(clusterbands::bandafrecuencia(k.khz), QString::fromLatin1(k.band)) << k.khz;
@@ -232,8 +234,9 @@ TEST(ClusterBands, BandOfASpotAndTheBandFilter)
     };
     const FilterCase filters[] = {
         {"TODAS", 10368100, true}, {"40M", 14025, false}, {"20M", 14025, true},
-        {"160M", 2500, true},      {"30M", 10050, true},  {"12M", 24950, true},
-        {"60M", 5300, false},      {"60M", 5360, true},   {"2M", 144300, true},
+        {"160M", 2500, false},     {"30M", 10050, true},  {"12M", 24950, true},
+        {"60M", 5300, true},       {"60M", 5360, true},   {"2M", 144300, true},
+        {"80M", 3850, true},       {"40M", 7250, true},   {"TODAS", 2500, true},
         {"70CM", 1296200, false},  {"XX", 14025, false},
     };
     for (const FilterCase &k : filters)

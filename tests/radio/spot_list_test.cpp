@@ -66,7 +66,8 @@ TEST(SpotList, WorkedMarksFromTheLog)
         {"JA1ABC", 14074, "339", false, false},
         {"ZZ9ZZ", 28074, "", true, true},      // no entity: the call itself
         {"ZZ8ZZ", 28074, "", false, false},    // no entity, call never worked
-        {"W1AW", 3850, "291", true, false},    // no band holds the frequency
+        {"W1AW", 3850, "291", true, false},    // 80M: not worked there
+        {"W1AW", 8000, "291", true, false},    // no band holds the frequency
     };
     for (const Case &k : cases) {
         const ListedSpot &s = list.add(spot(k.call, k.khz));

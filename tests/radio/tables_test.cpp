@@ -57,15 +57,20 @@ TEST(CatBands, PolledFrequencyGivesBandRangeAndTexts)
         bool inBand;
     };
     const Case cases[] = {
+        // The log's band plan: every band of its list, with its widest allocation.
         {7074000, "40M", "7000", "7300", true},
-        {5357000, "OUT", "5257", "5457", false},
-        {27999999, "11M", "26500", "27999", true},
+        {5357000, "60M", "5200", "5500", true},
+        {27999999, "11M", "26000", "27999", true},
+        {26100000, "11M", "26000", "27999", true},
+        {3850000, "80M", "3500", "4000", true},
         {1800000, "160M", "1800", "2000", true},
         {2000001, "OUT", "1900", "2100", false},
         {50313000, "6M", "50", "54", true},
-        {432100000, "70CM", "430", "440", true},
-        {1296200000, "OUT", "1296100", "1296300", false},
-        {10368100000, "OUT", "10368000", "10368200", false},
+        {70200000, "4M", "69.9", "70.5", true},
+        {432100000, "70CM", "420", "450", true},
+        {1296200000, "23CM", "1240", "1300", true},
+        {10368100000, "3CM", "10000", "10500", true},
+        {223500000, "OUT", "223400", "223600", false},
     };
     for (const Case &k : cases) {
         const catbands::BarRange r = catbands::pollRange(k.hz);
@@ -164,8 +169,9 @@ TEST(Presets, MemoryBandsAndTexts)
         qint64 khz;
         const char *band;
     };
-    const Case cases[] = {{2500, "160M"}, {5000, ""},      {144300, "2M"}, {5351, "60M"},
-                          {5367, ""},     {26000, "11M"},  {70200, "4M"},  {440001, ""}};
+    const Case cases[] = {{2500, ""},     {5000, ""},      {144300, "2M"}, {5351, "60M"},
+                          {5367, "60M"},  {26000, "11M"},  {70200, "4M"},  {440001, "70CM"},
+                          {451000, ""}};
     for (const Case &k : cases)
         EXPECT_EQ(presets::memoryBand(k.khz), QString::fromLatin1(k.band)) << k.khz;
     for (const char *ok : {"1", "7074", "144300"})

@@ -31,15 +31,17 @@ TEST(RadioTool, ClusterParsePrintsOneLinePerInputLine)
         "WWV de W0MU <18>:   SFI=140, A=5\n"
         "DX de EA1ABC-#: 10368100.0 DB0XYZ  EME  1200Z JN48\n"
         "DX de EA4X:  14025.0  K1ABC  CW  1831Z\a\a\n"
+        "DX de EA4X:  8000.0  EA8AB  lsb  0701Z\n"
         "DX de KC1ABCDEF-114025.0  N0CALL       CW                             1830Z";
     const QString expected = QStringLiteral(
         "spot\tN0CALL\t14025.0\tN0CALL\tCW\t1830Z\t20M\n"
         "spot\tDL0ABC-2\t144300.0\tOH8K\t\t1530Z\t2M\n"
         "other\n"
-        "spot\tEA4X\t3850.0\tEA8AB\tlsb\t0700Z\t--\n"
+        "spot\tEA4X\t3850.0\tEA8AB\tlsb\t0700Z\t80M\n"
         "other\n"
         "spot\tEA1ABC-#\t10368100.0\tDB0XYZ\tEME\t1200Z\t3CM\n"
         "spot\tEA4X\t14025.0\tK1ABC\tCW\t1831Z\t20M\n"
+        "spot\tEA4X\t8000.0\tEA8AB\tlsb\t0701Z\t--\n"
         "spot\tKC1ABCDEF-1\t14025.0\tN0CALL\tCW\t1830Z\t20M\n");
     EXPECT_EQ(clusterParse(input), expected);
 }

@@ -58,6 +58,11 @@ TEST(ExternalRecord, CasesOfOtherPrograms)
         {"<call:5>ea4zz <freq:10>14,074.150 <band:3>20m <eor>", "freq", "14074.15"},
         {"<call:5>ea4zz <gridsquare:6>in80dk <EoR>", "locator", "IN80DK"},
         {"<call:5>ea4zz <comment:4>Peña <eor>", "comment", "PEÑA"},
+        // A record without its band is on its frequency's band; one with a band keeps it.
+        {"<call:5>ea4zz <freq:6>7.2505 <eor>", "band", "40M"},
+        {"<call:5>ea4zz <freq:5>3.850 <eor>", "band", "80M"},
+        {"<call:5>ea4zz <freq:5>8.000 <eor>", "band", ""},
+        {"<call:5>ea4zz <freq:6>14.074 <band:3>20m <eor>", "band", "20M"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.record);
@@ -65,7 +70,11 @@ TEST(ExternalRecord, CasesOfOtherPrograms)
         ASSERT_TRUE(c);
         EXPECT_EQ(c->call, "EA4ZZ");
         const QString f = QString::fromLatin1(k.field);
-        const QString got = f == "mode" ? c->mode : f == "comment" ? c->comment : f == "freq" ? c->frequency : c->locator;
+        const QString got = f == "mode"      ? c->mode
+                            : f == "comment" ? c->comment
+                            : f == "freq"    ? c->frequency
+                            : f == "band"    ? c->band
+                                             : c->locator;
         EXPECT_EQ(got, QString::fromUtf8(k.expected));
     }
 }

@@ -13,6 +13,7 @@
 #include "core/geodesy.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
+#include "core/logbook_config.h"
 #include "core/rig_link.h"
 #include "core/windows/about_window.h"
 #include "core/windows/column_chooser_window.h"
@@ -262,12 +263,14 @@ void TForm1::conectaEntrada()
     // The entity of a call depends on the band (a CB division on 11M, a prefix elsewhere):
     // the call is looked up again whenever the band changes, however it changes (list,
     // typed band, frequency, rig), so the contact is logged with its own band's entity.
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { buscaEntidad(); });
-    // A band refused by the add road ("OUT" from the rig) turns back once the field holds a
-    // band of the list again.
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString &band) {
-        if (QLineEdit *e = ComboBox1->lineEdit(); e && ComboBox1->findText(band, Qt::MatchFixedString) >= 0)
-            zvk::setRed(e, false);
+    // However the band changes, the duplicate flag is checked again for it, and a band
+    // marked red by a refused add turns back once it is one of the log's bands.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] {
+        buscaEntidad();
+        guarded([this] { compruebapartereves(Edit1->text()); });
+        if (QLineEdit *band = ComboBox1->lineEdit())
+            if (zvk::bandplan::isLogBand(ComboBox1->currentText(), bandList()))
+                zvk::setRed(band, false);
     });
     on(ComboBox2, &QComboBox::activated, &TForm1::ComboBox2Change);
     if (ComboBox1->lineEdit())
@@ -310,15 +313,21 @@ void TForm1::conectaEntrada()
     auto followRig = [this](zvk::RigLink *rig) {
         if (rig)
             connect(rig, &zvk::RigLink::frequencyChanged, this,
-                    [this](qint64 hz) { guarded([&] { seleccionaBandaDeFrecuencia(hz / 1000); }); });
+                    [this](qint64 hz) { guarded([&] { seleccionaBandaDeFrecuencia(hz); }); });
     };
     connect(&m_log, &zvk::LogBook::rigLinkChanged, this, followRig);
     followRig(m_log.rigLink());
 }
 
-void TForm1::seleccionaBandaDeFrecuencia(qint64 khz)
+QStringList TForm1::bandList() const
 {
-    const QString band = zvk::bandplan::bandForKhz(khz);
+    const QStringList &bands = m_log.bands();
+    return bands.isEmpty() ? zvk::defaultBands() : bands;
+}
+
+void TForm1::seleccionaBandaDeFrecuencia(qint64 hz)
+{
+    const QString band = zvk::bandplan::bandForHz(hz);
     if (!band.isEmpty())
         selectBand(ComboBox1, band);
 }

@@ -1,6 +1,8 @@
 #include "core/windows/main_window.h"
 #include "core/main_view.h"
 
+#include "core/band_plan.h"
+
 #include "core/log_columns.h"
 #include "core/utc_clock.h"
 #include "core/entry_panel_model.h"
@@ -350,8 +352,8 @@ void TForm1::FormShow()
         QString f = StringGrid1->cell(zvk::logcol::Frecuencia, rows - 2);
         f.remove(u',');
         Edit4->setText(f);
-        if (const auto khz = zvk::toWholeNumber(f))
-            seleccionaBandaDeFrecuencia(*khz);
+        if (const auto read = zvk::bandplan::readFieldFrequency(f))
+            seleccionaBandaDeFrecuencia(read->hz);
     }
 }
 

@@ -205,9 +205,11 @@ public:
     std::function<QString()> nivelTransmision;
     // The close asks the windows that remember their place to store it, and the end
     // stops the services, through the program's events (zvk::ProgramEvents).
-    // Selects the band that holds a frequency in whole kHz (the entry panel's rule); the
-    // rig link's frequency changes come here.
-    void seleccionaBandaDeFrecuencia(qint64 khz);
+    // Selects the band that holds a frequency in hertz (the band plan); the rig link's
+    // frequency changes come here. A frequency in no band leaves the band as it is.
+    void seleccionaBandaDeFrecuencia(qint64 hz);
+    // The log's band list (the default one while no log book gives its own).
+    QStringList bandList() const;
     // Switching the kept comment on or off is told through ProgramEvents::keptCommentSwitched.
 
     // ---- Log books and contests --------------------------------------------------------

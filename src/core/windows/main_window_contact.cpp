@@ -1,5 +1,6 @@
 // The main window's contact panel: the entity (or CB division) of a call with its zones,
 // locator, distance, bearings and local time.
+#include "core/log_columns.h"
 #include "core/contact_panel.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -24,7 +25,11 @@ void TForm1::damedatos(const QString &indi, const QString &banda)
     zvk::ContactPanelInputs in;
     in.indi = indi;
     in.banda = banda;
-    in.rowLocator = StringGrid1->cell(24, StringGrid1->row());
+    // The selected row's locator belongs to the call shown only when the row is that
+    // call's contact (a grid click); a call being typed is another station.
+    const int row = StringGrid1->row();
+    if (StringGrid1->cell(zvk::logcol::Distintivo, row).trimmed().compare(indi.trimmed(), Qt::CaseInsensitive) == 0)
+        in.rowLocator = StringGrid1->cell(zvk::logcol::Locator, row);
     if (zvk::ConfigStore *cfg = config()) {
         in.configLatitud = cfg->leekey(QStringLiteral("Latitud"));
         in.configLongitud = cfg->leekey(QStringLiteral("Longitud"));

@@ -116,19 +116,8 @@ void TForm1::StringGrid1Click()
     const int row = StringGrid1->row();
     if (!zvk::isContactRow(*StringGrid1, row))
         return;
-    const QString locator = StringGrid1->cell(col::Locator, row);
-    if (!locator.isEmpty())
-        Label6->setText(locator);
+    // The contact's own locator, when it has one, is shown and measured with it.
     muestraDatosDeFila(row);
-    const qsizetype n = Label6->text().size();
-    if (n == 4 || n == 6) {
-        Label7->clear();
-        guarded([&] {
-            const zvk::Station &st = m_log.station;
-            if (const auto d = zvk::distanciakm(Label6->text(), st.latitudeText(), st.longitudeText()))
-                Label7->setText(*d);
-        });
-    }
 }
 
 void TForm1::StringGrid1DblClick()

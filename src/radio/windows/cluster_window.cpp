@@ -1,4 +1,5 @@
 #include "radio/windows/cluster_window.h"
+#include "core/band_plan.h"
 #include "radio/cat_rig_link.h"
 
 #include "core/config_store.h"
@@ -452,10 +453,11 @@ void TForm33::StringGrid1DblClick()
         else
             e.setText(zvk::EntryPanel::Field::Frequency, zvk::catbands::entryText(*hz));
         e.setCall(StringGrid1->cell(0, row));
-        // A frequency in no band leaves the band field as it is.
-        const QString band = zvk::clusterbands::bandafrecuencia(double(*hz) / 1000.0);
-        if (!band.isEmpty())
-            e.setText(zvk::EntryPanel::Field::Band, band);
+        // A frequency in no band puts "OUT" in the band field, as the rig's poll does: the
+        // contact is not logged on the band of an earlier spot.
+        const QString band = zvk::bandplan::bandForHz(*hz);
+        e.setText(zvk::EntryPanel::Field::Band,
+                  band.isEmpty() ? QString::fromLatin1(zvk::bandplan::kOutOfBand) : band);
     }
     pausaScroll();
 }

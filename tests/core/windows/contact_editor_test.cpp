@@ -324,7 +324,8 @@ TEST_F(ContactEditorTest, FrequencyAndBand)
         const char *typed;
         const char *band;
     };
-    for (const Case &c : {Case{"7100", "40M"}, Case{"1900", "160M"}, Case{"1296000", "160M"}, Case{"27155", "11M"}}) {
+    for (const Case &c : {Case{"7100", "40M"}, Case{"1900", "160M"}, Case{"1296000", "23CM"}, Case{"27155", "11M"},
+                         Case{"7250", "40M"}, Case{"2700", "40M"}}) {
         retype(editor->Edit14, QString::fromLatin1(c.typed));
         QTest::keyClick(editor->Edit14, Qt::Key_Tab);
         EXPECT_EQ(editor->ComboBox1->currentText(), QString::fromLatin1(c.band)) << c.typed;

@@ -1,5 +1,6 @@
 #include "support/qt_printers.h"
 #include "support/logbook_setup.h"
+#include "core/contact_panel.h"
 #include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
@@ -448,13 +449,13 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     w->Edit4Exit();
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
     EXPECT_EQ(w->ComboBox1->currentIndex(), 5);
-    w->Edit4->setText("1800");
+    w->Edit4->setText("2100");
     w->Edit4Exit();
     EXPECT_EQ(w->ComboBox1->currentText(), "20M");
-    EXPECT_EQ(zvk::IniFile(temp.file("config.ini")).read("section 1", "LastFreq"), "1800");
+    EXPECT_EQ(zvk::IniFile(temp.file("config.ini")).read("section 1", "LastFreq"), "2100");
     // Letters are dropped by the frequency field.
     zvktest::typeInto(w->Edit4, "a1");
-    EXPECT_EQ(w->Edit4->text(), "18001");
+    EXPECT_EQ(w->Edit4->text(), "21001");
     // Choosing a band without a rig link proposes its frequency; 6CM has none.
     w->ComboBox1->setCurrentText("2M");
     w->ComboBox1Change();
@@ -481,6 +482,91 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     zvktest::typeInto(w->Edit1, "EA4ABC");
     zvktest::pressEnter(w->Edit1);
     EXPECT_EQ(w->StringGrid1->rowCount(), 4);
+}
+
+// The frequency field holds kHz: a typed frequency chooses the band whose range holds it
+// (the widest of the three ITU regions' allocations) and is logged as the kHz it read.
+TEST_F(EntryPanelTest, TypedFrequencyChoosesItsBandAndIsLoggedInKilohertz)
+{
+    struct Case
+    {
+        const char *typed, *band, *logged;
+    };
+    const Case cases[] = {
+        {"7023.5", "40M", "7023.5"}, {"1812.5", "160M", "1812.5"}, {"7250", "40M", "7250"},
+        {"3850", "80M", "3850"},     {"27555", "11M", "27555"},    {"5357", "60M", "5357"},
+        {"14.250", "20M", "14250"},  {"7042,5", "40M", "7042.5"},  {"146520", "2M", "146520"},
+    };
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    int row = 1;
+    for (const Case &k : cases) {
+        w->ComboBox1->setCurrentText("70CM");
+        w->Edit4->clear();
+        zvktest::typeInto(w->Edit4, QString::fromLatin1(k.typed));
+        addContact(QStringLiteral("EA4AB") + QChar(u'A' + row)); // leaving the field reads it
+        ASSERT_EQ(w->StringGrid1->rowCount(), row + 2) << k.typed;
+        EXPECT_EQ(w->StringGrid1->cell(col::Banda, row), QLatin1String(k.band)) << k.typed;
+        EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, row), QLatin1String(k.logged)) << k.typed;
+        ++row;
+    }
+}
+
+// A frequency typed and added at once with a click on the add button is logged on its own
+// band, not on the band shown before it was typed.
+TEST_F(EntryPanelTest, FrequencyTypedJustBeforeTheAddButtonChoosesTheBand)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    w->ComboBox1->setCurrentText("40M");
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "14205");
+    ASSERT_TRUE(w->Edit4->hasFocus());
+    zvktest::clickThroughWindowSystem(w->SpeedButton1);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 1), "20M");
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, 1), "14205");
+}
+
+// The band field takes only the log's bands: a mode typed there is refused and marked,
+// and the mark goes once a band of the log is back. The duplicate flag follows the band
+// however it changes, by the list or by a typed frequency.
+TEST_F(EntryPanelTest, BandIsOneOfTheLogsAndTheDuplicateFollowsIt)
+{
+    w->ComboBox1->setCurrentText("20M");
+    addContact("EA4ABC");
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+
+    zvktest::typeInto(w->Edit1, "EA4XYZ");
+    QLineEdit *band = w->ComboBox1->lineEdit();
+    ASSERT_TRUE(band);
+    band->selectAll();
+    zvktest::typeInto(band, "SSB");
+    EXPECT_EQ(w->ComboBox1->currentText(), "SSB");
+    w->SpeedButton1->click();
+    EXPECT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_TRUE(zvk::isRed(band));
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "7074");
+    w->Edit4Exit();
+    EXPECT_EQ(w->ComboBox1->currentText(), "40M");
+    EXPECT_FALSE(zvk::isRed(band));
+    w->SpeedButton1->click();
+    ASSERT_EQ(w->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, 2), "40M");
+
+    // EA4ABC was worked on 20M: typed on 40M it is no duplicate, until a frequency on
+    // 20M is typed.
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    EXPECT_NE(w->SpeedButton1->text(), "DUPE!");
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "14.074");
+    w->Edit4Exit();
+    EXPECT_EQ(w->ComboBox1->currentText(), "20M");
+    EXPECT_EQ(w->SpeedButton1->text(), "DUPE!");
+    w->ComboBox1->setCurrentText("15M");
+    EXPECT_NE(w->SpeedButton1->text(), "DUPE!");
 }
 
 namespace {
@@ -849,6 +935,57 @@ TEST_F(EntryPanelTest, AboutBoxShowsTheVersion)
     const QLabel *logo = about.findChild<QLabel *>(QStringLiteral("Image1"));
     ASSERT_TRUE(logo);
     EXPECT_FALSE(logo->pixmap().isNull());
+}
+
+// Locator, bearings and distance of the contact panel always describe one station: a
+// click on a contact without a locator and then a right click on one with a locator show
+// the second's locator, bearings and distance; a call typed afterwards is not measured
+// to the selected contact's locator.
+TEST_F(EntryPanelTest, ContactPanelShowsOneStationAtATime)
+{
+    zvk::Station &station = w->logBook().station;
+    station.latitude = 40.42;
+    station.longitude = -3.70;
+    station.locator = "IN80dk";
+    w->ComboBox1->setCurrentText("20M");
+    addContact("JA1XYZ");
+    addContact("EA8ABC");
+    zvktest::setField(w->logBook(), col::Locator, 2, "IL18qi");
+    const auto panelFor = [&](const QString &locator) {
+        zvk::ContactPanelInputs in;
+        in.stationLocator = station.locator;
+        in.stationLatitud = station.latitudeText();
+        in.stationLongitud = station.longitudeText();
+        in.configLongitud = QString(); // the settings' own position: (0, 0)
+        zvk::ContactPanelTexts p;
+        in.indi = "EA8ABC";
+        in.banda = "20M";
+        in.rowLocator = locator;
+        in.utcNow = QDateTime::currentDateTimeUtc();
+        zvk::damedatos(w->logBook().tables(), in, p);
+        return p;
+    };
+    const zvk::ContactPanelTexts canary = panelFor("IL18qi");
+    ASSERT_EQ(canary.locator, "IL18qi");
+    ASSERT_NE(canary.distance, "--");
+
+    w->logBook().selectRow(1); // JA1XYZ: no locator of its own
+    w->StringGrid1Click();
+    const QString japan = w->Label6->text();
+    ASSERT_FALSE(japan.isEmpty());
+    w->StringGrid1MouseUp(Qt::RightButton, 1, 2, QPoint(10, 10));
+    w->PopupMenu1->hide();
+    EXPECT_EQ(w->Label6->text(), "IL18qi");
+    EXPECT_EQ(w->Label7->text(), canary.distance);
+    EXPECT_EQ(w->Label8->text(), canary.initialBearing);
+    EXPECT_EQ(w->Label24->text(), canary.finalBearing);
+    EXPECT_EQ(w->Label26->text(), canary.meanBearing);
+
+    // A new call typed while EA8ABC's row is selected: the new station's own data.
+    w->Edit1->clear();
+    zvktest::typeInto(w->Edit1, "JA1ZZZ");
+    EXPECT_EQ(w->Label6->text(), japan);
+    EXPECT_NE(w->Label7->text(), canary.distance);
 }
 
 TEST_F(EntryPanelTest, GridClicksAndContextMenu)

@@ -25,6 +25,7 @@
 #include "support/typing.h"
 #include "support/window_fixture.h"
 
+#include <QMap>
 #include <QAction>
 #include <QFile>
 #include <QApplication>
@@ -341,6 +342,54 @@ TEST_F(ExchangeWindows, CabrilloImport)
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 2), "IK4GR");
     EXPECT_EQ(w->StringGrid1->cell(col::RstE, 2), "0 SCLA ");
     EXPECT_EQ(w->StringGrid1->cell(col::RstR, 2), "DX");
+}
+
+// A Field Day log as a contest logger writes it: 40M and 80M phone in the American
+// segments, 60M digital, VHF by band designator. Every contact goes in on its band, and
+// the one on a band the log has no band for (222 MHz) is reported, never logged with its
+// frequency as the band.
+TEST_F(ExchangeWindows, FieldDayCabrilloLogImportsOnRealBands)
+{
+    createLog(false);
+    prompter.files.push_back(QStringLiteral(ZVK_TESTS_DIR "/exchange/fixtures/arrl_fd_2023_w1ncc.log"));
+    w->ImportarCabrillo2->trigger();
+    TForm10 *pv = ctx.forms.Form10;
+    ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
+    const QStringList errors = prompter.messages.filter("Hay un error");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("QSO:   222 FM")) << errors[0].toStdString();
+    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 46 QSOs.");
+    QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form40->isVisible(); }));
+    ASSERT_EQ(w->StringGrid1->rowCount(), 48);
+    QMap<QString, int> perBand;
+    for (int r = 1; r <= 46; ++r) {
+        const QString band = w->StringGrid1->cell(col::Banda, r);
+        EXPECT_TRUE(zvk::defaultBands().contains(band)) << band.toStdString();
+        ++perBand[band];
+    }
+    EXPECT_EQ(perBand, (QMap<QString, int>{{"160M", 4}, {"80M", 6}, {"60M", 2}, {"40M", 10}, {"20M", 6},
+                                           {"15M", 4}, {"10M", 4}, {"6M", 4}, {"2M", 4}, {"70CM", 2}}));
+    const auto rowOf = [&](const QString &call) {
+        for (int r = 1; r <= 46; ++r)
+            if (w->StringGrid1->cell(col::Distintivo, r) == call)
+                return r;
+        return -1;
+    };
+    const int fd = rowOf("K4RUM"); // 7282 kHz, 40M phone in the Americas
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(w->StringGrid1->cell(col::Banda, fd), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(col::Frecuencia, fd), "7282");
+
+    // The ADIF export carries the bands, not the kHz.
+    w->ExportarLog1->trigger();
+    TForm9 *x = ctx.forms.Form9;
+    ASSERT_TRUE(x->isVisible());
+    QTest::mouseClick(x->SpeedButton3, Qt::LeftButton);
+    const QString adif = x->Memo2->toPlainText();
+    EXPECT_EQ(adif.count("<BAND:3>40M"), 10);
+    EXPECT_FALSE(adif.contains("<BAND:4>7282"));
+    EXPECT_TRUE(adif.contains("<FREQ:5>7.282"));
 }
 
 TEST_F(ExchangeWindows, ExportWindowGeneratesAndSaves)

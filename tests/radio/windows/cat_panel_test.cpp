@@ -1,16 +1,19 @@
 // The CAT panel against a real rigctld (Hamlib's dummy rig): pressing its buttons tunes
 // the rig, the rig's frequency reaches the main window's entry fields, and a daemon that
 // goes away leaves a usable panel.
+#include "core/log_columns.h"
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/windows/cat_panel.h"
 #include "support/rigctld_peer.h"
 #include "support/radio_window_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 
 using namespace zvktest;
@@ -130,6 +133,69 @@ TEST_F(CatPanelTest, RigFrequencyReachesTheEntryPanel)
     EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
     EXPECT_TRUE(main->Edit4->isEnabled());
     EXPECT_TRUE(main->ComboBox1->isEnabled());
+}
+
+// Whatever band the rig is on, the contact is logged on it with the frequency the entry
+// shows, in kHz: a frequency with decimals is not read ten times too large, and 60M, 4M,
+// the microwave bands and CB below 26.5 MHz are bands like the others.
+TEST_F(CatPanelTest, PolledFrequencyIsLoggedOnItsBandInKilohertz)
+{
+    main->CheckBox1->setChecked(false);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    connectPanel();
+    struct Case
+    {
+        qint64 hz;
+        const char *shown, *band;
+    };
+    const Case cases[] = {
+        {7023500, "7023.5", "40M"},     {1812500, "1812.5", "160M"},   {5357000, "5357", "60M"},
+        {7250000, "7250", "40M"},       {3850000, "3850", "80M"},      {27555000, "27555", "11M"},
+        {26100000, "26100", "11M"},     {70200000, "70200", "4M"},     {1296200000, "1296200", "23CM"},
+        {146520000, "146520", "2M"},
+    };
+    int row = 1;
+    for (const Case &k : cases) {
+        turnDial(k.hz);
+        ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == QLatin1String(k.shown); })) << k.hz;
+        EXPECT_EQ(main->ComboBox1->currentText(), QLatin1String(k.band)) << k.hz;
+        EXPECT_EQ(panel->Label7->text(), QLatin1String(k.band)) << k.hz;
+        main->Edit1->setText(QStringLiteral("EA4AB") + QChar(u'A' + row));
+        main->SpeedButton1->click();
+        ASSERT_EQ(main->StringGrid1->rowCount(), row + 2) << k.hz;
+        EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::Banda, row), QLatin1String(k.band)) << k.hz;
+        EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::Frecuencia, row), QLatin1String(k.shown)) << k.hz;
+        ++row;
+    }
+    // In no band: "OUT" is not logged.
+    turnDial(8000000);
+    ASSERT_TRUE(waitUntil([&] { return main->ComboBox1->currentText() == "OUT"; }));
+    main->Edit1->setText(QStringLiteral("EA4XYZ"));
+    main->SpeedButton1->click();
+    EXPECT_EQ(main->StringGrid1->rowCount(), row + 1);
+}
+
+// The duplicate flag follows the band the rig's frequency chooses.
+TEST_F(CatPanelTest, DuplicateIsCheckedAgainWhenTheRigChangesBand)
+{
+    main->CheckBox1->setChecked(false);
+    main->MaskEdit1->setText("14:07");
+    main->MaskEdit2->setText("2024/03/05");
+    connectPanel();
+    turnDial(14205000);
+    ASSERT_TRUE(waitUntil([&] { return main->ComboBox1->currentText() == "20M"; }));
+    main->Edit1->setText(QStringLiteral("EA4ABC"));
+    main->SpeedButton1->click();
+    ASSERT_EQ(main->StringGrid1->rowCount(), 3);
+    turnDial(7205000);
+    ASSERT_TRUE(waitUntil([&] { return main->ComboBox1->currentText() == "40M"; }));
+    main->Edit1->setText(QStringLiteral("EA4ABC"));
+    EXPECT_NE(main->SpeedButton1->text(), QStringLiteral("DUPE!"));
+    turnDial(14210000);
+    EXPECT_TRUE(waitUntil([&] { return main->SpeedButton1->text() == "DUPE!"; }));
+    turnDial(3750000);
+    EXPECT_TRUE(waitUntil([&] { return main->SpeedButton1->text() != "DUPE!"; }));
 }
 
 TEST_F(CatPanelTest, BandStepAndModeButtonsTuneTheRig)

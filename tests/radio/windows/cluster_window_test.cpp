@@ -194,8 +194,9 @@ TEST_F(ClusterWindowTest, DoubleClickFillsTheEntryPanel)
     QTcpSocket *peer = connectAndLogIn();
     ASSERT_TRUE(peer);
     send(peer, "DX de EA4X:  14025.5  W1AW  CW  1830Z\r\nDX de EA4X:  3850.0  EA8AB  lsb  0700Z\r\n"
-               "DX de DK1ABC-12:10368100.0 OH8K rs 0000Z\r\n");
-    ASSERT_TRUE(waitUntil([&] { return window->StringGrid1->rowCount() == 4; }));
+               "DX de DK1ABC-12:10368100.0 OH8K rs 0000Z\r\nDX de EA4X:  8000.0  EA8AB  usb  0701Z\r\n"
+               "DX de EA4X:  7250.0  K1ABC  usb  0702Z\r\n");
+    ASSERT_TRUE(waitUntil([&] { return window->StringGrid1->rowCount() == 6; }));
     struct Case
     {
         int row;
@@ -203,8 +204,10 @@ TEST_F(ClusterWindowTest, DoubleClickFillsTheEntryPanel)
     };
     const Case cases[] = {
         {0, "W1AW", "14025.5", "20M"},
-        {1, "EA8AB", "3850", "20M"},          // no band holds 3850 kHz: the band stays
+        {1, "EA8AB", "3850", "80M"},          // 80M phone of the Americas
         {2, "OH8K", "10368100", "3CM"},
+        {3, "EA8AB", "8000", "OUT"},          // in no band: not left on the last spot's band
+        {4, "K1ABC", "7250", "40M"},
     };
     for (const Case &k : cases) {
         doubleClickRow(k.row);
@@ -214,7 +217,7 @@ TEST_F(ClusterWindowTest, DoubleClickFillsTheEntryPanel)
     }
     // The empty last row does nothing.
     main->Edit1->setText("X");
-    doubleClickRow(3);
+    doubleClickRow(5);
     EXPECT_EQ(main->Edit1->text(), QStringLiteral("X"));
 }
 

@@ -141,7 +141,8 @@ TEST_F(PresetsTest, MemoriesAreSetUsedEditedAndCleared)
         int n;
         const char *value, *band;
     };
-    const Case cases[] = {{1, "2500", "160M"}, {2, "5000", "160M"}, {3, "144300", "2M"}};
+    // 2500 and 5000 kHz are in no band: the band stays as it was.
+    const Case cases[] = {{1, "2500", "40M"}, {2, "5000", "40M"}, {3, "144300", "2M"}};
     for (const Case &k : cases) {
         if (memory(k.n)->text() != QString::fromLatin1(k.value)) {
             click(memory(k.n));

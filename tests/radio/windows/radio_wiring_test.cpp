@@ -74,13 +74,12 @@ TEST_F(RadioWiringTest, TransceiverButtonNeedsTheCatLink)
     EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("2M"));
     EXPECT_TRUE(ctx.logBook().rigConnected());
 
-    // The log's band plan follows the rig too: 5,357 kHz is in no band of the panel's
-    // table ("OUT") but is the log's 60M.
+    // The rig's 5,357 kHz is 60M for the panel and the log alike (one band plan).
     zvk::RigctldClient dial;
     ASSERT_TRUE(openDial(dial, rig.port()));
     dial.setSimplexMode(5357000);
     ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
-    EXPECT_EQ(cat->Label7->text(), QStringLiteral("OUT"));
+    EXPECT_EQ(cat->Label7->text(), QStringLiteral("60M"));
     EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("60M"));
 
     // While the rig sets the frequency, choosing a band does not put its default in.
