@@ -172,14 +172,16 @@ TEST_F(DigitalContactTest, DoubleClickedCallFillsTheContactAndIsLookedUp)
     EXPECT_EQ(main->Edit1->text(), QStringLiteral("EA1ABC"));
     EXPECT_TRUE(digi->Edit3->text().isEmpty());
     EXPECT_EQ(fake.asked.last(), QStringLiteral("EA1ABC"));
-    // A word that cannot be a call or a locator is not taken.
+    // Its answer fills the emptied fields (waited for: it may come at any moment after).
+    ASSERT_TRUE(waitUntil([&] { return datos->busquedas() == 0; }));
+    EXPECT_EQ(digi->Edit4->text(), QStringLiteral("IN80DK"));
+    // A word that cannot be a call or a locator is not taken: the fields stay as they are.
     datos->palabrarx = QStringLiteral("EA1&callsign=X");
     choose(QStringLiteral("Indicativo"));
     EXPECT_EQ(digi->Edit2->text(), QStringLiteral("EA1ABC"));
     datos->palabrarx = QStringLiteral("5nn");
     choose(QStringLiteral("Locator"));
-    EXPECT_EQ(digi->Edit4->text(), QString());
-    ASSERT_TRUE(waitUntil([&] { return datos->busquedas() == 0; }));
+    EXPECT_EQ(digi->Edit4->text(), QStringLiteral("IN80DK"));
 
     // "Limpiar" empties the receive window and the contact.
     choose(QStringLiteral("Limpiar"));
