@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -451,10 +452,22 @@ TEST_F(Program, AReceivedContactCarriesNoExchangeLeftInTheField)
     main->PermitirQSOExterno1->trigger();
 }
 
-// A burst of contacts from other programs is logged whole and the log file is written once
-// for a short burst, not once per contact; a burst that lasts past the hold's bound is
-// saved while it runs. The hold's clock is the test's: frozen, every burst is short; moved
-// on at every save asked for, the bound is passed within a few contacts.
+namespace {
+// The rows of the grid file on disk (-1 when it cannot be read).
+int rowsOnDisk(const QString &path)
+{
+    zvk::StringGrid onDisk;
+    return zvk::gridfile::load(onDisk, path).ok() ? onDisk.rowCount() : -1;
+}
+} // namespace
+
+// A burst of contacts from other programs is logged whole and the log file is written for
+// a short burst, not once per contact; a burst that lasts past the hold's bound is saved
+// while it runs. The hold's clock is the test's: frozen, every burst is short; moved on at
+// every save asked for, the bound is passed within a few contacts. A short burst of
+// datagrams is one save on a calm machine, but on a loaded one the listener's thread may
+// pause longer than the quiet gap in the middle of it: a few saves, the last holding every
+// contact (a burst that arrives whole is saved exactly once, below).
 TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
 {
     const quint16 udpPort = startListening().udp;
@@ -491,10 +504,12 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
             return zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok() && onDisk.rowCount() == rows + kBurst;
         }, 30000);
         EXPECT_EQ(onDisk.rowCount(), rows + kBurst);
-        if (c.step == 0)
-            EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
-        else
+        if (c.step == 0) {
+            EXPECT_GE(zvk::gridSavesRun(), savesBefore + 1);
+            EXPECT_LE(zvk::gridSavesRun(), savesBefore + kBurst / 10) << "saved nearly once per contact";
+        } else {
             EXPECT_GE(zvk::gridSavesRun(), savesBefore + 2);
+        }
     }
     zvk::GridSaveHold::setClock({});
     // Another contact later is saved on its own.
@@ -503,6 +518,40 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
     program.writeDatagram("<call:6>dl1abc <band:3>40m <mode:3>SSB <eor>", QHostAddress::LocalHost, udpPort);
     zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore; }, 30000);
     EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
+    main->PermitirQSOExterno1->trigger();
+}
+
+// A short burst that is already there when the program reads it (one write on a TCP
+// connection) is saved exactly once, whatever the machine's speed.
+TEST_F(Program, AShortBurstThatArrivesWholeIsSavedOnce)
+{
+    const quint16 tcpPort = startListening().tcp;
+    ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
+    zvk::GridSaveHold::setClock([] { return qint64(0); }); // never past the hold's bound
+    const auto realClock = qScopeGuard([] { zvk::GridSaveHold::setClock({}); });
+    const int rows = main->StringGrid1->rowCount();
+    const int savesBefore = zvk::gridSavesRun();
+
+    constexpr int kBurst = 30;
+    QByteArray records;
+    for (int i = 0; i < kBurst; ++i) {
+        const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(i).toLatin1();
+        const QByteArray parameters = "<call:" + QByteArray::number(call.size()) + ">" + call
+                                      + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>";
+        records += "<command:3>Log <parameters:" + QByteArray::number(parameters.size()) + ">" + parameters + " ";
+    }
+    QTcpSocket program;
+    program.connectToHost(QHostAddress::LocalHost, tcpPort);
+    ASSERT_TRUE(program.waitForConnected(30000));
+    program.write(records);
+    // Every byte is in the program's receive buffer before its event loop runs again.
+    while (program.bytesToWrite() > 0)
+        ASSERT_TRUE(program.waitForBytesWritten(30000));
+    zvktest::waitFor([&] { return zvk::gridSavesRun() > savesBefore; }, 60000);
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
+    EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
+    EXPECT_EQ(rowsOnDisk(temp.file("logs/DIA.zvd")), rows + kBurst);
     main->PermitirQSOExterno1->trigger();
 }
 
