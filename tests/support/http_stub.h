@@ -107,7 +107,7 @@ private:
             answer(s, out);
             return;
         }
-        QTimer::singleShot(a->delayMs, s, [this, s, out] { answer(s, out); });
+        QTimer::singleShot(a->delayMs, s, [s, out] { answer(s, out); });
     }
     static void answer(QTcpSocket *s, const QByteArray &out)
     {
