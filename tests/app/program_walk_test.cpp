@@ -170,6 +170,17 @@ qulonglong activeWindow()
     return ids.isEmpty() ? 0 : ids.first();
 }
 
+// Where the X server has placed a window's client area (after the window manager's move).
+QPoint placedAt(qulonglong id)
+{
+    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const auto number = [&](const QString &label) {
+        const int at = out.indexOf(label);
+        return at < 0 ? -1 : out.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt();
+    };
+    return {number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:"))};
+}
+
 bool viewable(qulonglong id)
 {
     return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)})
@@ -622,6 +633,12 @@ void walkInside(QSize screen)
         return w && viewable(w->id);
     }, 90000);
     ASSERT_TRUE(mainShown) << where.toStdString() << "the main window did not appear: " << program.readAll().constData();
+    // The program's map is written a moment after the window manager has placed the main
+    // window: every click below is aimed by the map, so wait until it tells the placed window.
+    ASSERT_TRUE(walk.waitFor([](const Map &m) {
+        const Win *w = m.windowNamed(QStringLiteral("Form1"));
+        return w && w->client.topLeft() == placedAt(w->id);
+    })) << where.toStdString() << "the map never told where the main window was placed";
 
     // Small screens: the main window fits, its title bar is reachable and it can be made
     // as small as the screen.
@@ -795,6 +812,9 @@ TEST(ProgramWalk, EveryEntryOnTwoScreenSizes)
         zvktest::dieWithTest(*p);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZVK_WALK_SCREEN"), screen);
+        // The inner walk is a client of its own X server, like the program it drives: the
+        // offscreen platform the other tests run under is not passed on to it.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QStringLiteral("xvfb-run"),
