@@ -266,7 +266,9 @@ QWidget *TForm1::buildRightColumn()
     pv->setContentsMargins(0, 0, 0, 0);
     StringGrid2View = new zvk::StringGridView(StringGrid2);
     StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
-    StringGrid2View->setColumnsGrowToText(true); // bands and totals show whole
+    // Bands and totals show whole; empty band columns stay narrow, so the table scrolls
+    // sideways only when its bands are too many for the column.
+    StringGrid2View->setColumnsFitText(8);
     // Its three rows whole, with no scroll bar of its own over the total column.
     StringGrid2View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int rows = 2 * StringGrid2View->frameWidth();
