@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -11,6 +13,23 @@
 #include <QComboBox>
 
 namespace zvk {
+
+void setWholePlaceholder(QLineEdit *edit, const QString &text)
+{
+    edit->setPlaceholderText(text);
+    // The field draws its text inside its frame, its text margins and 2 pixels each side.
+    constexpr int kTextMargin = 2;
+    const QMargins tm = edit->textMargins();
+    const QSize contents(edit->fontMetrics().horizontalAdvance(text) + 2 * kTextMargin + tm.left() + tm.right() + 1,
+                         edit->sizeHint().height());
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const int need = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, edit).width();
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), need));
+}
 
 void makeUpperCase(QLineEdit *edit)
 {

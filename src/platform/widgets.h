@@ -17,6 +17,10 @@ namespace zvk {
 void makeUpperCase(QLineEdit *edit);
 void makeUpperCase(QComboBox *combo);
 
+// Sets the line edit's placeholder and makes the field at least as wide as the
+// placeholder needs, so the hint shows whole.
+void setWholePlaceholder(QLineEdit *edit, const QString &text);
+
 // Sets a widget's background to red or back to the normal window colour.
 void setRed(QWidget *w, bool red);
 bool isRed(const QWidget *w);
