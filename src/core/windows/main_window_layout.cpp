@@ -308,6 +308,7 @@ QWidget *TForm1::buildBottomBand()
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listaLlamadas = new zvk::GridRowsModel(StringGrid1, zvk::logcol::Distintivo, this);
     ListBox1->setModel(m_listaLlamadas);
+    zvk::keepListItemsWhole(ListBox1); // long calls (LY/EA4ABC/P) show whole
     sv->addWidget(ListBox1, 1);
     search->setFixedWidth(260);
     h->addWidget(search);
