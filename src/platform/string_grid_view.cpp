@@ -196,6 +196,7 @@ void StringGridView::setColumnsGrowToText(bool on)
     for (const QMetaObject::Connection &c : m_growing)
         disconnect(c);
     m_growing.clear();
+    m_fitEmptyWidth = -1;
     if (!on)
         return;
     m_growing << connect(m_grid, &QAbstractItemModel::dataChanged, this,
@@ -204,6 +205,13 @@ void StringGridView::setColumnsGrowToText(bool on)
                          [this](const QModelIndex &, int first, int last) { growColumns(first, last); })
               << connect(m_grid, &QAbstractItemModel::modelReset, this,
                          [this] { growColumns(0, m_grid->rowCount() - 1); });
+    growColumns(0, m_grid->rowCount() - 1);
+}
+
+void StringGridView::setColumnsFitText(int emptyWidth)
+{
+    setColumnsGrowToText(true);
+    m_fitEmptyWidth = std::max(0, emptyWidth);
     growColumns(0, m_grid->rowCount() - 1);
 }
 
@@ -222,16 +230,18 @@ int StringGridView::textWidthNeeded(int c, int r) const
 
 void StringGridView::growColumns(int firstRow, int lastRow)
 {
-    firstRow = std::max(0, firstRow);
-    lastRow = std::min(lastRow, m_grid->rowCount() - 1);
+    const bool fit = m_fitEmptyWidth >= 0;
+    // Fitted columns may narrow: a column's width then depends on all its rows.
+    firstRow = fit ? 0 : std::max(0, firstRow);
+    lastRow = fit ? m_grid->rowCount() - 1 : std::min(lastRow, m_grid->rowCount() - 1);
     for (int c = 0; c < m_grid->colCount(); ++c) {
         const int width = m_grid->colWidth(c);
         if (width < 0)
             continue;
-        int need = width;
+        int need = fit ? m_fitEmptyWidth : width;
         for (int r = firstRow; r <= lastRow; ++r)
             need = std::max(need, textWidthNeeded(c, r));
-        if (need > width)
+        if (need > width || (fit && need != width))
             m_grid->setColWidth(c, need);
     }
 }

@@ -34,6 +34,10 @@ public:
     // small grids whose designed widths are narrower than their texts (a score table, a
     // print queue). A column hidden by the model stays hidden.
     void setColumnsGrowToText(bool on);
+    // Columns as wide as their widest texts, narrowing as well as widening as the texts
+    // change; an empty column takes emptyWidth. Every row is measured at each change: for
+    // grids of a few rows (a score table).
+    void setColumnsFitText(int emptyWidth);
     // The width a cell's text needs in this view, margins included.
     int textWidthNeeded(int c, int r) const;
 
@@ -60,6 +64,8 @@ private:
     StringGrid *m_grid;
     bool m_syncing = false;
     QList<QMetaObject::Connection> m_growing;
+    int m_fitEmptyWidth = -1; // >= 0: columns also narrow to their texts
+
 };
 
 } // namespace zvk

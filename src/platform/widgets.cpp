@@ -1,16 +1,86 @@
 #include "platform/widgets.h"
 
+#include "platform/text_width_bound.h"
+
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QListView>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QComboBox>
 
 namespace zvk {
+
+void setWholePlaceholder(QLineEdit *edit, const QString &text)
+{
+    edit->setPlaceholderText(text);
+    // The field draws its text inside its frame, its text margins and 2 pixels each side.
+    constexpr int kTextMargin = 2;
+    const QMargins tm = edit->textMargins();
+    const QSize contents(edit->fontMetrics().horizontalAdvance(text) + 2 * kTextMargin + tm.left() + tm.right() + 1,
+                         edit->sizeHint().height());
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const int need = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, edit).width();
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), need));
+}
+
+namespace {
+
+void fitListItems(QListView *list)
+{
+    const QAbstractItemModel *model = list->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows == 0) {
+        list->setGridSize(QSize());
+        return;
+    }
+    // The widest bound of the texts; a text the bound cannot take is measured whole.
+    const QFontMetricsF fm(list->font());
+    WidthBound bounds(list->font());
+    qreal widest = 0;
+    int widestRow = 0;
+    for (int r = 0; r < rows; ++r) {
+        const QString t = model->index(r, 0).data().toString();
+        const qreal w = bounds.of(t).value_or(fm.horizontalAdvance(t));
+        if (w > widest) {
+            widest = w;
+            widestRow = r;
+        }
+    }
+    // The item's margins are the delegate's, around the text.
+    const QModelIndex at = model->index(widestRow, 0);
+    const QSize item = list->sizeHintForIndex(at);
+    const int margins = item.width() - list->fontMetrics().horizontalAdvance(at.data().toString());
+    list->setGridSize(QSize(int(std::ceil(widest)) + std::max(0, margins), item.height()));
+}
+
+} // namespace
+
+void keepListItemsWhole(QListView *list)
+{
+    QAbstractItemModel *model = list->model();
+    if (!model)
+        return;
+    const auto fit = [list] { fitListItems(list); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, fit);
+    fit();
+}
 
 void makeUpperCase(QLineEdit *edit)
 {

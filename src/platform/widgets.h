@@ -10,12 +10,22 @@
 #include <vector>
 
 class QComboBox;
+class QListView;
 
 namespace zvk {
 
 // Makes a line edit turn typed letters to capitals (CharCase upper).
 void makeUpperCase(QLineEdit *edit);
 void makeUpperCase(QComboBox *combo);
+
+// Sets the line edit's placeholder and makes the field at least as wide as the
+// placeholder needs, so the hint shows whole.
+void setWholePlaceholder(QLineEdit *edit, const QString &text);
+
+// A list of one-line texts laid out with uniform item sizes makes every item as wide as its
+// first: this keeps the items as wide as the widest text listed, as the list's texts
+// change, without measuring every text (a list of thousands of calls per keystroke).
+void keepListItemsWhole(QListView *list);
 
 // Sets a widget's background to red or back to the normal window colour.
 void setRed(QWidget *w, bool red);

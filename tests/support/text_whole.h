@@ -5,6 +5,8 @@
 #include "platform/string_grid_view.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QStringList>
 
 namespace zvktest {
@@ -40,6 +42,25 @@ inline QStringList cutLabels(const QList<const QLabel *> &labels)
         const int room = l->contentsRect().width() - 2 * l->margin();
         if (!l->text().isEmpty() && l->isVisible() && room < need)
             cut << QStringLiteral("%1 \"%2\" needs %3 in %4").arg(l->objectName(), l->text()).arg(need).arg(room);
+    }
+    return cut;
+}
+
+// Line edits whose placeholder the field shows cut: it draws it inside its frame, its text
+// margins and 2 pixels each side, eliding what does not fit.
+inline QStringList cutPlaceholders(const QList<const QLineEdit *> &edits)
+{
+    QStringList cut;
+    for (const QLineEdit *e : edits) {
+        const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        const QMargins tm = e->textMargins();
+        const int room = e->width() - 2 * frame - tm.left() - tm.right() - 2 * 2;
+        const QString text = e->placeholderText();
+        if (e->fontMetrics().elidedText(text, Qt::ElideRight, room) != text)
+            cut << QStringLiteral("%1 \"%2\" needs %3 in %4")
+                       .arg(e->objectName(), text)
+                       .arg(e->fontMetrics().horizontalAdvance(text))
+                       .arg(room);
     }
     return cut;
 }

@@ -5,6 +5,7 @@
 #include "core/logbook.h"
 #include "core/main_view.h"
 #include "core/windows/forms.h"
+#include "platform/text_width_bound.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -22,41 +23,6 @@
 using zvk::app;
 
 namespace zvk {
-
-namespace {
-
-// An upper bound of a text's width from its characters' own advances, for texts of
-// Latin characters (the log's calls, numbers, names and comments); nullopt for texts the
-// sum cannot bound (controls, combining marks, other scripts, surrogates), which are
-// measured whole. Kerning only narrows a text, so the sum is never below the text's width;
-// the width is rounded to whole pixels.
-class WidthBound
-{
-public:
-    explicit WidthBound(const QFont &font) : m_fm(font) { m_advance.fill(-1); }
-
-    std::optional<qreal> of(const QString &text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u < 0x20 || u >= kChars)
-                return std::nullopt;
-            qreal &a = m_advance[u];
-            if (a < 0)
-                a = m_fm.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
-
-private:
-    static constexpr char16_t kChars = 0x300;
-    QFontMetricsF m_fm;
-    std::array<qreal, kChars> m_advance;
-};
-
-} // namespace
 
 void AutoSizeCol(StringGrid &grid, const QFont &font, int column)
 {

@@ -266,7 +266,9 @@ QWidget *TForm1::buildRightColumn()
     pv->setContentsMargins(0, 0, 0, 0);
     StringGrid2View = new zvk::StringGridView(StringGrid2);
     StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
-    StringGrid2View->setColumnsGrowToText(true); // bands and totals show whole
+    // Bands and totals show whole; empty band columns stay narrow, so the table scrolls
+    // sideways only when its bands are too many for the column.
+    StringGrid2View->setColumnsFitText(8);
     // Its three rows whole, with no scroll bar of its own over the total column.
     StringGrid2View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int rows = 2 * StringGrid2View->frameWidth();
@@ -306,6 +308,7 @@ QWidget *TForm1::buildBottomBand()
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listaLlamadas = new zvk::GridRowsModel(StringGrid1, zvk::logcol::Distintivo, this);
     ListBox1->setModel(m_listaLlamadas);
+    zvk::keepListItemsWhole(ListBox1); // long calls (LY/EA4ABC/P) show whole
     sv->addWidget(ListBox1, 1);
     search->setFixedWidth(260);
     h->addWidget(search);

@@ -45,7 +45,7 @@ TForm9::TForm9(QWidget *parent) : FormWindow(parent)
 
     Edit1 = named<QLineEdit>("Edit1");
     Edit1->setToolTip(QStringLiteral("Introduce el rango entre los Numerales de los QSO's separados por un guión..."));
-    Edit1->setPlaceholderText(QStringLiteral("Ejemplo: 1-10"));
+    setWholePlaceholder(Edit1, QStringLiteral("Ejemplo: 1-10"));
     Edit2 = named<QLineEdit>("Edit2");
     Edit3 = named<QLineEdit>("Edit3");
     ComboBox1 = choice("ComboBox1", {"SSB", "CW", "RTTY", "PSK", "FM", "AM", "ROS", "FT8", "FT4", "MIXED"});

@@ -156,6 +156,7 @@ TForm28::TForm28(QWidget *parent)
 
     StringGrid3 = new StringGridView(m_perCall.get());
     StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    StringGrid3->setColumnsGrowToText(true); // long calls show whole
     Button2 = named<QPushButton>("Button2", QStringLiteral("Mostrar Todos"));
     auto *right = new QVBoxLayout;
     right->addWidget(plainLabel(u8("Doble click para mostrar QSO's...")));

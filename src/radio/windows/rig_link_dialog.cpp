@@ -70,9 +70,9 @@ TForm12::TForm12(QWidget *parent) : FormWindow(parent, Qt::Tool)
     EditRigPort->setValidator(new QIntValidator(1, 65535, EditRigPort));
     EditRigModel = zvk::named<QLineEdit>("EditRigModel");
     EditRigModel->setValidator(new QIntValidator(1, 999999, EditRigModel));
-    EditRigModel->setPlaceholderText(QStringLiteral("vacío: rigctld ya en marcha"));
+    zvk::setWholePlaceholder(EditRigModel, QStringLiteral("vacío: rigctld ya en marcha"));
     EditRigDevice = zvk::named<QLineEdit>("EditRigDevice");
-    EditRigDevice->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    zvk::setWholePlaceholder(EditRigDevice, QStringLiteral("/dev/ttyUSB0"));
     form->addRow(QStringLiteral("Servidor:"), EditRigHost);
     form->addRow(QStringLiteral("Puerto TCP:"), EditRigPort);
     form->addRow(QStringLiteral("Modelo Hamlib:"), EditRigModel);

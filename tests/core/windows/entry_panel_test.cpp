@@ -381,6 +381,32 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
     EXPECT_TRUE(w->Edit6->text().isEmpty());
 }
 
+// The search list shows every call whole, long ones listed before short ones included
+// (a list of uniform items lays them all out as wide as one of them).
+TEST_F(EntryPanelTest, SearchListShowsLongCallsWhole)
+{
+    const QStringList calls = {"EA4ABCDE/MM", "EA4ABC/QRP", "EA4ABC", "EA4A"};
+    for (const QString &c : calls)
+        addContact(c);
+    w->resize(1177, 685);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    for (const char *typed : {"EA4", "EA4ABC"}) {
+        w->Edit6->clear();
+        zvktest::typeInto(w->Edit6, typed);
+        const QAbstractItemModel *m = w->ListBox1->model();
+        ASSERT_GE(m->rowCount(), 3) << typed;
+        zvktest::waitFor([&] { return w->ListBox1->visualRect(m->index(0, 0)).isValid(); });
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, 0);
+            const QString call = i.data().toString();
+            const int shown = w->ListBox1->visualRect(i).width();
+            EXPECT_GE(shown, w->ListBox1->sizeHintForIndex(i).width()) << call.toStdString();
+            EXPECT_GE(shown, w->ListBox1->fontMetrics().horizontalAdvance(call) + 4) << call.toStdString();
+        }
+    }
+}
+
 // Another log book opened: the earlier contacts of the last one and its sort order go.
 TEST_F(EntryPanelTest, AnotherLogBookOpenedForgetsTheEarlierContactsAndTheSortOrder)
 {

@@ -134,6 +134,56 @@ TEST_F(MainWindowTest, StatusPanelsAndTheLogLinesShowWhole)
     EXPECT_EQ(zvktest::cutLabels({w.Label40, w.Label49, w.Label50, w.Label67}), QStringList());
 }
 
+// The contest score table shows every band title and figure whole, each column as wide as
+// its widest text; it scrolls sideways only when its columns together are wider than the
+// room the right column gives it.
+TEST_F(MainWindowTest, ScoreTableShowsBandsWholeAndScrollsOnlyWhenTheyDoNotFit)
+{
+    TForm1 w;
+    w.resize(1177, 685);
+    w.Panel11->show();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    zvk::StringGridView *view = w.StringGrid2View;
+    const struct
+    {
+        QStringList bands;
+        bool scrolls;
+    } cases[] = {
+        {{"20M"}, false},
+        {{"160M", "80M", "40M", "20M", "15M", "10M", "70CM"}, true},
+        {{"160M", "70CM"}, false}, // fewer bands again (another log): the columns narrow back
+    };
+    for (const auto &c : cases) {
+        for (int col = 1; col <= 7; ++col)
+            for (int r = 0; r < 3; ++r)
+                w.StringGrid2->setCell(col, r, QString());
+        for (int i = 0; i < c.bands.size(); ++i) {
+            w.StringGrid2->setCell(i + 1, 0, c.bands[i]);
+            w.StringGrid2->setCell(i + 1, 1, QStringLiteral("1234"));
+            w.StringGrid2->setCell(i + 1, 2, QStringLiteral("56"));
+        }
+        w.StringGrid2->setCell(8, 1, QStringLiteral("12345"));
+        QApplication::processEvents();
+        const QString at = c.bands.join(QLatin1Char(','));
+        EXPECT_EQ(zvktest::cutCells(view), QStringList()) << at.toStdString();
+        for (int i = 0; i < c.bands.size(); ++i)
+            EXPECT_GE(view->columnWidth(i + 1), view->fontMetrics().horizontalAdvance(c.bands[i]) + 6)
+                << c.bands[i].toStdString();
+        int total = 0;
+        for (int col = 0; col < w.StringGrid2->colCount(); ++col)
+            if (!view->isColumnHidden(col))
+                total += view->columnWidth(col);
+        EXPECT_EQ(total > view->viewport()->width(), c.scrolls) << at.toStdString() << " in " << total;
+        // The view lays its scroll bars out after the change.
+        zvktest::waitFor([&] { return view->horizontalScrollBar()->isVisible() == c.scrolls; });
+        EXPECT_EQ(view->horizontalScrollBar()->isVisible(), c.scrolls) << at.toStdString();
+        EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        for (int r = 0; r < 3; ++r) // the three rows whole
+            EXPECT_LE(view->rowViewportPosition(r) + view->rowHeight(r), view->viewport()->height()) << r;
+    }
+}
+
 // A notice of any length (a received call of 300 characters, a peer's reason over several
 // lines) leaves every field, the statistics and the window where they were; it shows cut.
 TEST_F(MainWindowTest, NoticesNeverChangeTheLayout)

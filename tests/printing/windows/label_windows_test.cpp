@@ -6,6 +6,7 @@
 #include "printing/windows/label_queue_window.h"
 #include "printing/windows/page_preview.h"
 #include "support/printing_fixtures.h"
+#include "support/qt_print.h"
 #include "support/text_whole.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -125,6 +126,27 @@ TEST_F(LabelWindows, MarksAndTheListFollowTheOperator)
     queue->Edit2->clear();
     QTest::keyClicks(queue->Edit2, "ea4zvk");
     EXPECT_EQ(queue->Edit2->text(), QStringLiteral("EA4ZVK"));
+}
+
+// Long calls (portable, with a prefix, via a manager) show whole in the queue and in the
+// per-call list, queued before the window opened or while it is open.
+TEST_F(LabelWindows, LongCallsShowWholeInTheQueueAndThePerCallList)
+{
+    const auto longLog = zvktest::testLog({
+        {.call = "EA8/DL1ABCD/QRP", .op = "OP1"},
+        {.call = "W1AW", .op = "OP2", .via = "LY/EA4ABC/P"},
+    });
+    queue->appendContact(*longLog, 1);
+    queue->showQueue();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(queue));
+    queue->appendContact(*longLog, 2);
+    QApplication::processEvents();
+    ASSERT_EQ(queue->StringGrid3->grid()->cell(0, 0), QStringLiteral("EA8/DL1ABCD/QRP"));
+    EXPECT_EQ(zvktest::cutCells(queue->StringGrid1), QStringList());
+    EXPECT_EQ(zvktest::cutCells(queue->StringGrid3), QStringList());
+    const QFontMetrics fm = queue->StringGrid3->fontMetrics();
+    EXPECT_GE(queue->StringGrid3->columnWidth(0), fm.horizontalAdvance(QStringLiteral("EA8/DL1ABCD/QRP")) + 6);
+    EXPECT_GE(queue->StringGrid1->columnWidth(labels::qcol::Via), fm.horizontalAdvance(QStringLiteral("LY/EA4ABC/P")) + 6);
 }
 
 TEST_F(LabelWindows, ModelListSetsTheModelAndStartMaximum)

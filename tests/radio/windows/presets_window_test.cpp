@@ -238,6 +238,9 @@ TEST_F(PresetsTest, LinkDialogKeepsItsChoicesAndTheRigctldSettings)
     link->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(link));
     EXPECT_EQ(link->itemIndex(), TForm12::Vox); // missing key reads as 0
+    // The hints of the empty fields show whole.
+    EXPECT_FALSE(link->EditRigModel->placeholderText().isEmpty());
+    EXPECT_EQ(zvktest::cutPlaceholders({link->EditRigModel, link->EditRigDevice}), QStringList());
     EXPECT_EQ(link->EditRigPort->text(), QStringLiteral("4532"));
     EXPECT_EQ(link->EditRigHost->text(), QStringLiteral("127.0.0.1"));
     clickItem("RadioGroup1Item2");
