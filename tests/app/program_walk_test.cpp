@@ -773,7 +773,12 @@ void walkInside(QSize screen)
         const QPoint before = (settled ? *settled : walk.map()).window(id)->client.topLeft();
         EXPECT_EQ(walk.close(id, QStringLiteral("alt+F4")), QString()) << where.toStdString() << "closing the cluster window";
         EXPECT_EQ(walk.press(QStringLiteral("button:Form1/SpeedButton11")), QString());
-        const auto again = walk.waitFor([](const Map &m) { return m.windowNamed(QStringLiteral("Form33")) != nullptr; });
+        // Compared once the map tells where the window manager has put it (a map written
+        // between the show and the placement still gives the unplaced window).
+        const auto again = walk.waitFor([](const Map &m) {
+            const Win *w = m.windowNamed(QStringLiteral("Form33"));
+            return w && w->client.topLeft() == placedAt(w->id);
+        });
         ASSERT_TRUE(again) << where.toStdString() << "the cluster window did not come back";
         const QPoint after = again->windowNamed(QStringLiteral("Form33"))->client.topLeft();
         EXPECT_EQ(after, before) << where.toStdString() << "the cluster window moved between its close and its next show: from "
