@@ -1,4 +1,5 @@
 // The QSL card designer, canvas and mail settings, driven through the shown windows.
+#include <algorithm>
 #include "support/logbook_fixtures.h"
 #include "support/logbook_setup.h"
 #include "core/config_store.h"
@@ -208,12 +209,18 @@ TEST_F(QslWindows, PlacesStayPutAcrossReopeningAndBothWindowsFitTheScreen)
 
         // Both fit the screen, and every button of the designer is on it; the fields
         // scroll where the screen is lower than the designer.
+        // (checked once the window manager has framed the shown windows again)
+        const QList<QPushButton *> buttons = {p.designer.Button1, p.designer.Button2, p.designer.Button3,
+                                              p.designer.Button4, p.designer.Button5, p.designer.Button6};
+        const auto onScreen = [&](QPushButton *b) { return screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return inside(screen, &p.designer) && inside(screen, &p.canvas) && std::all_of(buttons.begin(), buttons.end(), onScreen);
+        }, 10000));
         EXPECT_TRUE(inside(screen, &p.designer));
         EXPECT_TRUE(inside(screen, &p.canvas));
-        for (QPushButton *b : {p.designer.Button1, p.designer.Button2, p.designer.Button3, p.designer.Button4,
-                               p.designer.Button5, p.designer.Button6}) {
+        for (QPushButton *b : buttons) {
             EXPECT_TRUE(b->isVisible());
-            EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+            EXPECT_TRUE(onScreen(b)) << b->text().toStdString();
         }
         p.designer.Campos->ensureWidgetVisible(p.designer.Button7);
         const QRect view(p.designer.Campos->viewport()->mapToGlobal(QPoint(0, 0)), p.designer.Campos->viewport()->size());
