@@ -23,6 +23,10 @@ QString upperAscii(QStringView s)
 // `prefixes`: the table's prefix column, upper-cased.
 int plainScan(const QStringList &prefixes, const QString &call)
 {
+    // A call the table lists whole ("=CALL") comes first.
+    for (int r = 0; r < prefixes.size(); ++r)
+        if (prefixes[r] == u'=' + upperAscii(call))
+            return r;
     for (qsizetype len = std::min<qsizetype>(5, call.size()); len >= 1; --len) {
         const QString key = upperAscii(QStringView(call).left(len));
         for (int r = 0; r < prefixes.size(); ++r)
@@ -57,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         calls << lines[i].left(7);
 
     for (const QString &call : calls) {
+        // Whole calls ("=CALL" rows), portable calls and KG4 calls follow rules of their own
+        // (the reference tables' tests); the scan models the prefix rule alone.
+        if (call.contains(u'/') || upperAscii(call).startsWith(QStringLiteral("KG4")))
+            continue;
         const int row = tables.findPrefixRow(call);
         const int plain = plainScan(upperPrefixes, call);
         FUZZ_CHECK_MSG(row == plain, QStringLiteral("'%1': index row %2, scan row %3").arg(call).arg(row).arg(plain));
