@@ -7,6 +7,7 @@
 #include "exchange/adif_import.h"
 #include "exchange/import_merge.h"
 #include "exchange/log_export.h"
+#include "support/source_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +126,7 @@ int main(int argc, char **argv)
     if (args.size() == 5 && args[1] == QLatin1String("--import"))
         return importOnly(args[2], args[3], args[4]);
 
-    const QString prefixes = QDir(QStringLiteral(ZVK_SOURCE_DATA_DIR)).filePath(QStringLiteral("dxfile.dat"));
+    const QString prefixes = QDir(zvktest::sourceData()).filePath(QStringLiteral("dxfile.dat"));
     ReferenceTables tables;
     tables.loadPrefixes(prefixes);
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "bench_util.h"
 
 #include "core/reference_tables.h"
+#include "support/source_paths.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     zvk::ReferenceTables tables;
-    const QStringList missing = tables.loadFolder(QString::fromLatin1(ZVK_SOURCE_DATA_DIR));
+    const QStringList missing = tables.loadFolder(zvktest::sourceData());
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(missing.join(u' ')));
         return 1;

@@ -6,6 +6,7 @@
 #include "printing/label_layout.h"
 #include "printing/label_queue.h"
 #include "printing/log_printout.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
 
     // A program folder holding the shipped label templates.
     QTemporaryDir dir;
-    const QString from = QStringLiteral(ZVK_SOURCE_DATA_DIR "/etiquetas");
+    const QString from = zvktest::sourceData("/etiquetas");
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();

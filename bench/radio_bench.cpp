@@ -13,6 +13,7 @@
 #include "radio/cluster_lines.h"
 #include "radio/rigctld_client.h"
 #include "radio/spot_list.h"
+#include "support/source_paths.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     zvk::ReferenceTables tables;
-    if (!tables.loadFolder(QString::fromLatin1(ZVK_SOURCE_DATA_DIR)).isEmpty()) {
+    if (!tables.loadFolder(zvktest::sourceData()).isEmpty()) {
         std::fprintf(stderr, "cannot read the reference tables\n");
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "exchange/windows/import_windows.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,7 +193,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
-        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+        qputenv("ZVK_DATA_DIR", zvktest::sourceData().toLocal8Bit());
     if (argc > 1 && QByteArray(argv[1]).contains('-')) {
         QCoreApplication app(argc, argv);
         return runCore(QString::fromLatin1(argv[1]));

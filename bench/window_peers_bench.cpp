@@ -23,6 +23,7 @@
 #include "radio/spot_list.h"
 #include "radio/windows/cluster_window.h"
 #include "services/station_link.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ using zvkbench::msSince;
 
 namespace {
 
-const QString kFloodPeer = QStringLiteral(ZVK_SOURCE_DATA_DIR "/../tests/services/link_flood_peer.py");
+const QString kFloodPeer = zvktest::sourceData("/../tests/services/link_flood_peer.py");
 
 // Runs the event loop until `done` or `ms` have passed; false on the time-out.
 template <typename F>

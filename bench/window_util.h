@@ -8,6 +8,7 @@
 #include "core/windows/logbook_browser.h"
 #include "platform/data_folder.h"
 #include "platform/prompter.h"
+#include "support/source_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ inline void offscreenWithSourceData()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("ZVK_DATA_DIR"))
-        qputenv("ZVK_DATA_DIR", ZVK_SOURCE_DATA_DIR);
+        qputenv("ZVK_DATA_DIR", zvktest::sourceData().toLocal8Bit());
 }
 
 // The bench's own program folder (its config.ini, an empty logs/), a log book and a

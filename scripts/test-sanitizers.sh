@@ -12,6 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="$root/build-san"
 cores="$(nproc)"
+. "$here/stage-times.sh"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 if command -v clang++ >/dev/null 2>&1; then
@@ -25,14 +26,17 @@ else
     -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --parallel "$cores"
+stage_done "sanitizer build"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$cores" --timeout 600 \
   --label-exclude '^walk$')
+stage_done "sanitizer tests"
 
 if [ "$fuzz" = 1 ]; then
   ZVK_FUZZ_BUILD="$build" ZVK_FUZZ_JOBS="${ZVK_FUZZ_JOBS:-$cores}" \
     "$here/fuzz.sh" "${ZVK_CI_FUZZ_SECONDS:-20}"
+  stage_done "fuzzing"
 fi

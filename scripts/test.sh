@@ -11,11 +11,17 @@
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
+# Each stage ends with a line "ci stage: NAME N s" (seconds since the previous one).
+. "$here/stage-times.sh"
 "$here/install-deps.sh"
+stage_done "install deps"
 # Paths in the cache are taken relative to the tree, so a fresh clone anywhere reuses
 # earlier compiles of the same sources.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 ZVK_WERROR=ON "$here/build.sh"
+stage_done "plain build"
 cd "$root/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --label-exclude '^windows$'
+stage_done "plain tests"
 "$here/test-sanitizers.sh"
+stage_total

@@ -3,6 +3,7 @@
 // when the stored position lies above the screen's edge.
 #include "platform/ini_file.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QMap>
@@ -21,7 +22,7 @@ QMap<QString, int> runUnderWindowManager(const QString &home)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xvfb-run"),
             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-             QStringLiteral(ZVK_TESTS_DIR "/app/smoke_under_openbox.sh"), QStringLiteral(ZVK_PROGRAM)});
+             zvktest::testsPath("/app/smoke_under_openbox.sh"), QStringLiteral(ZVK_PROGRAM)});
     EXPECT_TRUE(p.waitForFinished(120000));
     QMap<QString, int> seen;
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {

@@ -213,8 +213,9 @@ public:
 
     Map map() const { return readMap(m_mapFile); }
 
-    // Waits (up to 10 s) until `ready` holds over a fresh map.
-    std::optional<Map> waitFor(const std::function<bool(const Map &)> &ready, int ms = 10000) const
+    // Waits until `ready` holds over a fresh map: up to 30 s, so a loaded machine only
+    // slows the walk (a wait that holds at once costs nothing).
+    std::optional<Map> waitFor(const std::function<bool(const Map &)> &ready, int ms = 30000) const
     {
         QElapsedTimer t;
         t.start();
@@ -667,7 +668,7 @@ void walkInside(QSize screen)
             ASSERT_TRUE(m);
             const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
             clickAt(list.topLeft() + QPoint(30, 8));
-            picked = walk.waitFor(chosen).has_value();
+            picked = walk.waitFor(chosen, 10000).has_value();
         }
         ASSERT_TRUE(picked) << where.toStdString() << "the log book could not be chosen in the browser: "
                             << walk.map().describe().toStdString();
@@ -738,7 +739,7 @@ void walkInside(QSize screen)
             const auto now = walk.waitFor([&](const Map &m) {
                 const Win *w = m.windowNamed(name);
                 return was && w && w->client.topLeft() == was->client.topLeft();
-            }, 3000);
+            });
             if (!now) {
                 const Win *w = walk.map().windowNamed(name);
                 ADD_FAILURE() << entry.toStdString() << ": " << name.toStdString() << " moved from "

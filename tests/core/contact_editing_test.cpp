@@ -3,6 +3,7 @@
 #include "core/contact_editing.h"
 
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(ContactEditing, AwardListFile)
     addAward(list, QStringLiteral("IOTA"));
     ASSERT_TRUE(saveAwardList(path, list));
     EXPECT_EQ(dir.read(QStringLiteral("diplomas.zvk")), QByteArray("DME\r\nDPE\r\nIOTA\r\nWAS\r\n"));
-    EXPECT_EQ(loadAwardList(QStringLiteral(ZVK_SOURCE_DATA_DIR "/diplomas.zvk")), QStringList{"DME"});
+    EXPECT_EQ(loadAwardList(zvktest::sourceData("/diplomas.zvk")), QStringList{"DME"});
 }
 
 TEST(ContactEditing, MomentOfTheFields)

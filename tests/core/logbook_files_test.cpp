@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/text_file.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 
 QByteArray golden(const char *name)
 {
-    return *textfile::readBytes(QStringLiteral(ZVK_TESTS_DIR "/core/golden/") + QLatin1String(name));
+    return *textfile::readBytes(zvktest::testsPath("/core/golden/") + QLatin1String(name));
 }
 
 ExpeditionSettings fullContestSettings()

@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "platform/text_file.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,7 +23,7 @@ namespace {
 
 QByteArray golden(const char *name)
 {
-    return *textfile::readBytes(QStringLiteral(ZVK_TESTS_DIR "/core/golden/") + QLatin1String(name));
+    return *textfile::readBytes(zvktest::testsPath("/core/golden/") + QLatin1String(name));
 }
 
 // Every event of a log book, in order, as "name(arguments)".

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST(ReferenceFiles, EachFileLoadsOnItsOwn)
 TEST(ReferenceFiles, ShippedTablesLoad)
 {
     ReferenceTables t;
-    EXPECT_TRUE(t.loadFolder(QString::fromLatin1(ZVK_SOURCE_DATA_DIR)).isEmpty());
+    EXPECT_TRUE(t.loadFolder(zvktest::sourceData()).isEmpty());
     struct Case { const char *call; const char *dxcc; const char *nombre; };
     for (const Case c : {Case{"EA4ABC", "EA", "Spain"}, Case{"EA6XY", "EA6", "Balearic Islands"},
                          Case{"EA8AA", "EA8", "Canary Islands"}, Case{"EA9X", "EA9", "Ceuta & Melilla"},

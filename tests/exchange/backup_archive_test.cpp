@@ -10,6 +10,7 @@
 #include "support/qt_printers.h"
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ std::pair<int, QString> run(const QString &program, const QStringList &args)
 
 void makeZip(const QString &out, const QStringList &specs)
 {
-    const auto r = run(kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/exchange/zip_maker.py"), out} + specs);
+    const auto r = run(kPython, QStringList{zvktest::testsPath("/exchange/zip_maker.py"), out} + specs);
     ASSERT_EQ(r.first, 0) << r.second.toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "core/log_columns.h"
 #include "core/reference_tables.h"
 #include "exchange/import_merge.h"
+#include "support/source_paths.h"
 
 #include <QFile>
 #include <QStringList>
@@ -26,7 +27,7 @@ QStringList row(const cabrilloimport::ReadResult &r, int i)
 
 QByteArray fixture(const QString &name)
 {
-    QFile f(QStringLiteral(ZVK_TESTS_DIR "/exchange/cabrillo/") + name);
+    QFile f(zvktest::testsPath("/exchange/cabrillo/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }

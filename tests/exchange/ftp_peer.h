@@ -4,6 +4,7 @@
 #include "exchange/ftp_store.h"
 #include "support/python_peer.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 
@@ -15,7 +16,7 @@ public:
     FtpPeer()
     {
         QDir(root.path()).mkpath(QStringLiteral("web/logs"));
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"), {root.path(), "socio", "clave-de-prueba"});
+        m_peer.start(zvktest::testsPath("/support/ftp_peer.py"), {root.path(), "socio", "clave-de-prueba"});
         port = m_peer.port();
     }
     zvk::ftpstore::Account account() const

@@ -6,6 +6,7 @@
 // sanitizers.
 #include "fuzz/fuzz_support.h"
 #include "printing/label_layout.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,7 +36,7 @@ QString programFolder()
 {
     static const QString folder = [] {
         const QString root = fuzz::scratchFolder(QStringLiteral("lab"));
-        const QDir shipped(QStringLiteral(ZVK_SOURCE_DATA_DIR "/etiquetas"));
+        const QDir shipped(zvktest::sourceData("/etiquetas"));
         QDirIterator it(shipped.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString from = it.next();

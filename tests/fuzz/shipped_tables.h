@@ -2,6 +2,7 @@
 // The prefix table shipped in data/, loaded once for the fuzz targets that look calls up
 // in it (loading it per input would be most of the run).
 #include "core/reference_tables.h"
+#include "support/source_paths.h"
 
 namespace zvk::fuzz {
 
@@ -9,7 +10,7 @@ inline ReferenceTables &shippedTables()
 {
     static ReferenceTables *t = [] {
         auto *tables = new ReferenceTables;
-        tables->loadPrefixes(QStringLiteral(ZVK_SOURCE_DATA_DIR "/dxfile.dat"));
+        tables->loadPrefixes(zvktest::sourceData("/dxfile.dat"));
         return tables;
     }();
     return *t;

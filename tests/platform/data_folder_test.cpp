@@ -1,6 +1,7 @@
 // Where the program finds its shipped defaults.
 #include "platform/data_folder.h"
 #include "support/qt_printers.h"
+#include "support/source_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +50,6 @@ TEST(DataFolder, ShippedDefaultsComeFromTheEnvironmentOrBesideTheProgramOnly)
         // it was built from.
         ScopedEnv env("ZVK_DATA_DIR", nullptr);
         EXPECT_EQ(zvk::DataFolder::shippedDefaults(), beside);
-        EXPECT_FALSE(zvk::DataFolder::shippedDefaults().startsWith(QStringLiteral(ZVK_SOURCE_DATA_DIR)));
+        EXPECT_FALSE(zvk::DataFolder::shippedDefaults().startsWith(zvktest::sourceData()));
     }
 }

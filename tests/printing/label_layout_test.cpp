@@ -6,6 +6,7 @@
 #include "support/printing_fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,7 +28,7 @@ class ProgramFolder
 public:
     ProgramFolder()
     {
-        const QString from = QStringLiteral(ZVK_SOURCE_DATA_DIR "/etiquetas");
+        const QString from = zvktest::sourceData("/etiquetas");
         QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();

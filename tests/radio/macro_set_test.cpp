@@ -1,6 +1,7 @@
 #include "radio/macro_set.h"
 
 #include "platform/text_file.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +130,7 @@ TEST(MacroSetFile, WriteIntoMissingFolderReportsFailure)
 TEST(MacroSetFile, ShippedDefaultSetIsComplete)
 {
     MacroSet set;
-    const auto load = readMacroSet(QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm"), set);
+    const auto load = readMacroSet(zvktest::sourceData("/pordefecto.zvm"), set);
     ASSERT_TRUE(load.complete) << load.error.toStdString();
     EXPECT_EQ(load.linesRead, kMacroFileLines);
     bool autoInMacroOne = set.texts[0].contains("<AUTO>");

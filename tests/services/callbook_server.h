@@ -4,6 +4,7 @@
 // /xml.php (u/p log-in, id/callsign/prg look-up), QRZ at /xml/current/ (username/password
 // log-in, s/callsign look-up).
 #include "support/http_stub.h"
+#include "support/source_paths.h"
 
 #include <QFile>
 #include <QMap>
@@ -13,7 +14,7 @@ namespace zvktest {
 
 inline QByteArray recordedReply(const QString &name)
 {
-    QFile f(QStringLiteral(ZVK_TESTS_DIR "/services/replies/") + name);
+    QFile f(zvktest::testsPath("/services/replies/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

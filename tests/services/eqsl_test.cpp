@@ -5,6 +5,7 @@
 #include "platform/string_grid.h"
 #include "services/eqsl.h"
 #include "support/qt_printers.h"
+#include "support/source_paths.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -17,7 +18,7 @@ namespace {
 
 QString recorded(const char *name)
 {
-    QFile f(QStringLiteral(ZVK_TESTS_DIR "/services/replies/") + QLatin1String(name));
+    QFile f(zvktest::testsPath("/services/replies/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

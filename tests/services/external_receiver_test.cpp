@@ -11,6 +11,7 @@
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
+#include "support/source_paths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -217,7 +218,7 @@ TEST_F(Receiving, TwoHundredSendersAtOnceAreAllSaved)
     constexpr int kSenders = 200;
     QProcess senders;
     zvktest::dieWithTest(senders);
-    senders.start("/usr/bin/python3", {ZVK_TESTS_DIR "/services/many_senders.py",
+    senders.start("/usr/bin/python3", {zvktest::testsPath("/services/many_senders.py"),
                                        QString::number(receiver.api().tcpPort()), QString::number(kSenders), "EA4K"});
     ASSERT_TRUE(senders.waitForFinished(120000)) << senders.readAllStandardError().toStdString();
     EXPECT_EQ(senders.readAllStandardOutput().trimmed(), "SENT 200 REFUSED 0")

@@ -3,6 +3,7 @@
 // test puts a reply file at the request's path and reads back the request lines.
 #include "support/python_peer.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace zvktest {
 class HttpPeer
 {
 public:
-    HttpPeer() { m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/services/http_peer.py"), {m_dir.path()}); }
+    HttpPeer() { m_peer.start(zvktest::testsPath("/services/http_peer.py"), {m_dir.path()}); }
     int port() const { return m_peer.port(); }
     QUrl host() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
     // Serves `body` at `path` ("/qslcard/importADIF.cfm").
@@ -35,7 +36,7 @@ public:
     void replyRecorded(const QString &path, const QString &recorded) const { reply(path, recorded_(recorded)); }
     static QByteArray recorded_(const QString &name)
     {
-        QFile f(QStringLiteral(ZVK_TESTS_DIR "/services/replies/") + name);
+        QFile f(zvktest::testsPath("/services/replies/") + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing recorded reply");
     }
     // The reply at `path` comes only after `seconds`.

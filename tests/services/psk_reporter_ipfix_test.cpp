@@ -8,6 +8,7 @@
 #include "support/run_tool.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
+#include "support/source_paths.h"
 
 #include <QProcess>
 #include <QUdpSocket>
@@ -28,7 +29,7 @@ struct ReaderResult
 ReaderResult readIpfix(const QStringList &args)
 {
     QProcess p;
-    p.start(zvktest::kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/ipfix_reader.py")} + args);
+    p.start(zvktest::kPython, QStringList{zvktest::testsPath("/services/ipfix_reader.py")} + args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

@@ -14,6 +14,7 @@
 #include "support/python_peer.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
+#include "support/source_paths.h"
 
 #include <QProcess>
 #include <QTimeZone>
@@ -298,7 +299,7 @@ struct LinkStation
         zde = folder.file("logs/DIA.zde");
         EXPECT_TRUE(zvktest::writeLogBook(zde, calls));
         EXPECT_TRUE(book.open(zde).log);
-        book.tables().loadPrefixes(QStringLiteral(ZVK_SOURCE_DATA_DIR "/dxfile.dat"));
+        book.tables().loadPrefixes(zvktest::sourceData("/dxfile.dat"));
         link.setTmpDir(folder.file("tmp"));
         link.setOpenLogConfig([this] { return zde; });
         link.setSynchronising(true);
@@ -554,7 +555,7 @@ public:
     FloodPeers(quint16 port, int count, const QStringList &mode)
     {
         zvktest::dieWithTest(m_process);
-        m_process.start(zvktest::kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/link_flood_peer.py"),
+        m_process.start(zvktest::kPython, QStringList{zvktest::testsPath("/services/link_flood_peer.py"),
                                                       QString::number(port), QString::number(count)}
                                               + mode);
     }
@@ -691,7 +692,7 @@ public:
     explicit WirePeer(const QStringList &args)
     {
         zvktest::dieWithTest(m_process);
-        m_process.start(zvktest::kPython, QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/link_wire_peer.py")} + args);
+        m_process.start(zvktest::kPython, QStringList{zvktest::testsPath("/services/link_wire_peer.py")} + args);
     }
     ~WirePeer()
     {
@@ -877,7 +878,7 @@ class MasterFtp
 public:
     explicit MasterFtp(const QString &logs)
     {
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"), {logs, "zvk", "clave-de-prueba", "--read-only"});
+        m_peer.start(zvktest::testsPath("/support/ftp_peer.py"), {logs, "zvk", "clave-de-prueba", "--read-only"});
     }
     MasterFtpAccount account() const
     {

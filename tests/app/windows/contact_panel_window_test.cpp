@@ -9,6 +9,7 @@
 #include "core/windows/station_window.h"
 #include "platform/ini_file.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        folder->prepare(QString::fromLatin1(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
     }
 
     void setKey(const char *k, const char *v)

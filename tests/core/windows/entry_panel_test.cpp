@@ -18,6 +18,7 @@
 #include "platform/ini_file.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +84,7 @@ protected:
         w->MaskEdit1->setText("14:07");
         w->MaskEdit2->setText("2024/03/05");
         // The shipped reference tables give the entity of each typed call.
-        folder->prepare(QString::fromUtf8(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
         tables = std::make_unique<TForm2>(w.get());
         ctx.forms.Form2 = tables.get();
         tables->FormCreate();

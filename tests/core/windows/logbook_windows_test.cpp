@@ -29,6 +29,7 @@
 #include "platform/widgets.h"
 #include "support/temp_folder.h"
 #include "support/typing.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ namespace {
 
 QByteArray golden(const char *name)
 {
-    return *textfile::readBytes(QStringLiteral(ZVK_TESTS_DIR "/core/golden/") + QLatin1String(name));
+    return *textfile::readBytes(zvktest::testsPath("/core/golden/") + QLatin1String(name));
 }
 
 QStringList comboItems(const QComboBox *c)

@@ -24,6 +24,7 @@
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QMap>
 #include <QAction>
@@ -351,7 +352,7 @@ TEST_F(ExchangeWindows, CabrilloImport)
 TEST_F(ExchangeWindows, FieldDayCabrilloLogImportsOnRealBands)
 {
     createLog(false);
-    prompter.files.push_back(QStringLiteral(ZVK_TESTS_DIR "/exchange/fixtures/arrl_fd_2023_w1ncc.log"));
+    prompter.files.push_back(zvktest::testsPath("/exchange/fixtures/arrl_fd_2023_w1ncc.log"));
     w->ImportarCabrillo2->trigger();
     TForm10 *pv = ctx.forms.Form10;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));

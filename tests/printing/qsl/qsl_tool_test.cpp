@@ -9,6 +9,7 @@
 #include "printing/qsl/qsl_settings.h"
 #include "smtp_peer.h"
 #include "support/run_tool.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -92,7 +93,7 @@ TEST_F(QslTool, ShippedSettingsPrintEveryFieldOfTheContactApart)
 {
     // A first start: the folder gets the shipped printqsl.prt.
     QFile::remove(dir.file("printqsl.prt"));
-    ASSERT_TRUE(DataFolder(dir.path()).prepare(QStringLiteral(ZVK_SOURCE_DATA_DIR)));
+    ASSERT_TRUE(DataFolder(dir.path()).prepare(zvktest::sourceData()));
     ASSERT_TRUE(QFile::exists(dir.file("printqsl.prt")));
     EXPECT_FALSE(qsl::readFile(dir.file("printqsl.prt")).damaged());
     StringGrid g(logcol::kCount, 2);

@@ -3,6 +3,7 @@
 // made for the test by `openssl req`, and the parser of what it received.
 #include "support/python_peer.h"
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ public:
         QStringList args{mode, cert(), key(), outDir()};
         if (reply == Held)
             args << QStringLiteral("hold");
-        m_peer.start(QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/smtp_peer.py"), args);
+        m_peer.start(zvktest::testsPath("/printing/qsl/smtp_peer.py"), args);
     }
     // A held reply goes out now.
     bool release() const
@@ -55,7 +56,7 @@ public:
     QJsonObject parse(int n, const QString &jpeg) const
     {
         QProcess p;
-        p.start(kPython, {QStringLiteral(ZVK_TESTS_DIR "/printing/qsl/mail_parse.py"), eml(n), jpeg});
+        p.start(kPython, {zvktest::testsPath("/printing/qsl/mail_parse.py"), eml(n), jpeg});
         p.waitForFinished(60000);
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     }

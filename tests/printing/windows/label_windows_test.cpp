@@ -10,6 +10,7 @@
 #include "support/text_whole.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        folder->prepare(QStringLiteral(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
         log = zvktest::testLog({
             {.call = "EA1AAA", .op = "OP1"},
             {.call = "DL1ABC", .op = "OP2", .qslRec = "Y", .via = "DL0VIA"},

@@ -6,6 +6,7 @@
 #include "printing/windows/printing_menus.h"
 #include "support/printing_fixtures.h"
 #include "support/main_window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        folder->prepare(QStringLiteral(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
         log = zvktest::testLog({{.call = "EA1AAA"}, {.call = "DL1ABC", .qslRec = "Y"}, {.call = "G4XYZ"}});
         main = std::make_unique<QMainWindow>();
         procesar = main->menuBar()->addMenu("&Procesar Log");

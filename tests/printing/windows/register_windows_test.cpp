@@ -8,6 +8,7 @@
 #include "printing/windows/register_windows.h"
 #include "support/printing_fixtures.h"
 #include "support/main_window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QMenu>
 #include <QTest>
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        folder->prepare(QStringLiteral(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
         main = std::make_unique<TForm1>();
         ctx.forms.Form1 = main.get();
         main->conectaLibros();

@@ -5,6 +5,7 @@
 #include "character_errors.h"
 #include "radio/modem/modem_offline.h"
 #include "support/qt_print.h"
+#include "support/source_paths.h"
 
 #include <QFile>
 #include <QStringList>
@@ -17,7 +18,7 @@ using zvktest::editDistance;
 
 namespace {
 
-const QString kFolder = QStringLiteral(ZVK_TESTS_DIR "/radio/modem/fldigi/");
+const QString kFolder = zvktest::testsPath("/radio/modem/fldigi/");
 
 struct Recording
 {

@@ -2,6 +2,7 @@
 #include "radio/promotion/phrase_file.h"
 
 #include "support/temp_folder.h"
+#include "support/source_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(PhraseFile, MissingFileIsReportedWithItsName)
 
 TEST(PhraseFile, ShippedSchoolFileIsComplete)
 {
-    const PhraseFileResult r = readPhraseFile(QStringLiteral(ZVK_SOURCE_DATA_DIR "/escuela.zvp"));
+    const PhraseFileResult r = readPhraseFile(zvktest::sourceData("/escuela.zvp"));
     ASSERT_TRUE(r.complete());
     EXPECT_EQ(r.set.captions[0], QStringLiteral("CQ"));
     EXPECT_EQ(r.set.captions[6], QStringLiteral("Personal 3"));

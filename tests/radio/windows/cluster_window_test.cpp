@@ -14,6 +14,7 @@
 #include "support/client_watch.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
+#include "support/source_paths.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +38,7 @@ protected:
     {
         RadioWindowTest::SetUp();
         ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
-        folder->prepare(QString::fromUtf8(ZVK_SOURCE_DATA_DIR));
+        folder->prepare(zvktest::sourceData());
         temp.write("dxclist.qdx", QStringLiteral("FAR;dxc.invalid;7373;\r\nLOCAL;127.0.0.1;%1;\r\n")
                                       .arg(node.serverPort())
                                       .toLatin1());

@@ -11,6 +11,7 @@
 #include "radio/windows/digital_modes_window.h"
 #include "services/callbook_fixture.h"
 #include "support/radio_window_support.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ protected:
         ctx.logBook().followOns().setCallbookRefetch(&fake);
 
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
-        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
         zvk::radio::conectaDatosDigitales(digi);
         digi->show();
         digi->activateWindow();

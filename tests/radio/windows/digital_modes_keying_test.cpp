@@ -19,6 +19,7 @@
 #include "support/pty_pair.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
+#include "support/source_paths.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -66,7 +67,7 @@ protected:
         link->setItemIndex(TForm12::Vox);
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
         ctx.forms.Form11 = digi;
-        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
         auto *port = dynamic_cast<zvk::radio::SerialKeyingPort *>(digi->keying->port());
         ASSERT_TRUE(port);
         port->setLineSetter([this](KeyingLine line, bool raised, QString *) {
@@ -153,7 +154,7 @@ TEST_F(RadioWindowTest, WithoutASoundCardNothingIsKeyedAndTheReasonStays)
     engine->setDevices(QStringLiteral("no such card"), QStringLiteral("no such card either"));
     auto *digi = new TForm11(std::move(engine), main.get());
     ctx.forms.Form11 = digi;
-    digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+    digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
     std::vector<LineCall> lines;
     auto *port = dynamic_cast<zvk::radio::SerialKeyingPort *>(digi->keying->port());
     ASSERT_TRUE(port);

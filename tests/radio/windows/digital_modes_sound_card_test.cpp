@@ -9,6 +9,7 @@
 #include "radio/windows/rig_link_dialog.h"
 #include "support/pulse_server.h"
 #include "support/radio_window_support.h"
+#include "support/source_paths.h"
 
 #include <QPushButton>
 #include <QTextEdit>
@@ -25,7 +26,7 @@ TEST_F(RadioWindowTest, ReceiveResumesOnTheSoundCardAfterEveryTransmission)
     link->setItemIndex(TForm12::Vox);
     auto *digi = new TForm11(std::make_unique<zvk::modem::SoundEngine>(), main.get());
     ctx.forms.Form11 = digi;
-    digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+    digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
     digi->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
     clickThroughWindowSystem(digi->BtnActive);

@@ -6,6 +6,7 @@
 #include "radio/windows/modem_views.h"
 #include "support/radio_window_support.h"
 #include "support/text_whole.h"
+#include "support/source_paths.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,7 +26,7 @@ protected:
     {
         RadioWindowTest::SetUp();
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
-        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
         digi->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(digi));
         digi->BtnActive->setChecked(true);

@@ -9,6 +9,7 @@
 #include "radio/windows/macro_editor_window.h"
 #include "radio/windows/radio_windows.h"
 #include "support/radio_window_support.h"
+#include "support/source_paths.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,7 +30,7 @@ protected:
         RadioWindowTest::SetUp();
         defaultSet = folder->file(QStringLiteral("pordefecto.zvm"));
         if (copyDefaultSet) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm"), defaultSet));
+            ASSERT_TRUE(QFile::copy(zvktest::sourceData("/pordefecto.zvm"), defaultSet));
         }
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
         digi->macroFile = defaultSet;

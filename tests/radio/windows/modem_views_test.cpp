@@ -16,6 +16,7 @@
 #include "support/posted_events.h"
 #include "support/radio_window_support.h"
 #include "support/rigctld_peer.h"
+#include "support/source_paths.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,7 +50,7 @@ protected:
     void open(bool switchOn = true)
     {
         digi = new TForm11(std::make_unique<zvk::modem::LoopbackEngine>(), main.get());
-        digi->macroFile = QStringLiteral(ZVK_SOURCE_DATA_DIR "/pordefecto.zvm");
+        digi->macroFile = zvktest::sourceData("/pordefecto.zvm");
         digi->VIEW->setFixedWidth(kViewWidth);
         digi->XMMVView1->setFixedWidth(kViewWidth);
         digi->show();

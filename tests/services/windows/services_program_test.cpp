@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include "support/program_fixture.h"
+#include "support/source_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
 {
     start();
     QProcess maker;
-    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("mala.csz"), "../fuera.zde=x",
+    maker.start("/usr/bin/python3", {zvktest::testsPath("/exchange/zip_maker.py"), temp.file("mala.csz"), "../fuera.zde=x",
                                      "link:enlace.zvd=/etc/passwd"});
     ASSERT_TRUE(maker.waitForFinished(60000));
     prompter.files = {temp.file("mala.csz")};
@@ -172,7 +173,7 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
     // A ZIP bomb (20 MB of zeros packed into some 20 kB), a name written twice and a name
     // holding a control character: the bomb writes nothing, the first of the twice-written
     // name is restored, the control character is never written into a file name.
-    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("bomba.csz"),
+    maker.start("/usr/bin/python3", {zvktest::testsPath("/exchange/zip_maker.py"), temp.file("bomba.csz"),
                                      "zeros:BOMBA.zvd=20000000", "DIA.zde=primero", "DIA.zde=segundo",
                                      "esc:MAL\\x01.zde=x"});
     ASSERT_TRUE(maker.waitForFinished(60000));
@@ -200,7 +201,7 @@ TEST_F(Program, ArchiveFromPythonIsRestoredAndAnUnwritableFolderIsNamed)
 {
     start();
     QProcess maker;
-    maker.start("/usr/bin/python3", {ZVK_TESTS_DIR "/exchange/zip_maker.py", temp.file("python.csz"),
+    maker.start("/usr/bin/python3", {zvktest::testsPath("/exchange/zip_maker.py"), temp.file("python.csz"),
                                      "writestr:DIA.zde=cfg", "writestr:DIA.zvd=grid"});
     ASSERT_TRUE(maker.waitForFinished(60000));
     ASSERT_EQ(maker.exitCode(), 0);
@@ -733,7 +734,7 @@ TEST_F(Program, AddedContactsAndCqMacrosReachPskReporter)
     // the antenna), so each went in a message of its own.
     ASSERT_EQ(files.size(), 2);
     QProcess reader;
-    reader.start("/usr/bin/python3", QStringList{QStringLiteral(ZVK_TESTS_DIR "/services/ipfix_reader.py")} + files
+    reader.start("/usr/bin/python3", QStringList{zvktest::testsPath("/services/ipfix_reader.py")} + files
                                          + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7070500,",
                                                        "--report", "EA4ZZ,PSK,7070500,IN80DK"});
     ASSERT_TRUE(reader.waitForFinished(60000));

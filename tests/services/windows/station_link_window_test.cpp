@@ -17,6 +17,7 @@
 #include "support/python_peer.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -274,7 +275,7 @@ TEST_F(LinkProgram, ConnectionNoticesShowOneBoxAtATime)
     holding.whileOpen = [&] {
         QProcess peers;
         zvktest::dieWithTest(peers);
-        peers.start(zvktest::kPython, {QStringLiteral(ZVK_TESTS_DIR "/services/link_flood_peer.py"), QString::number(port),
+        peers.start(zvktest::kPython, {zvktest::testsPath("/services/link_flood_peer.py"), QString::number(port),
                                        QString::number(kCycles), "hello"});
         QByteArray out;
         waitFor(
@@ -309,7 +310,7 @@ TEST_F(LinkProgram, SlaveConnectsThroughTheAddressDialogAndImportsTheMastersLog)
     QDir(masterFolder.path()).mkpath("logs");
     ASSERT_TRUE(zvktest::writeLogBook(masterFolder.file("logs/DIA.zde"), {"EA1AAA", "EA2BBB", "EA3CCC"}));
     zvktest::PythonPeer ftp;
-    ftp.start(QStringLiteral(ZVK_TESTS_DIR "/support/ftp_peer.py"),
+    ftp.start(zvktest::testsPath("/support/ftp_peer.py"),
               {masterFolder.file("logs"), "zvk", "clave-de-prueba", "--read-only"});
     ASSERT_GT(ftp.port(), 0);
     key("EnlacePuerto", QString::number(master.serverPort()));

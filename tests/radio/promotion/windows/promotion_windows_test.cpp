@@ -8,6 +8,7 @@
 #include "radio/promotion/windows/promotion_wiring.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
+#include "support/source_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        QFile::copy(QStringLiteral(ZVK_SOURCE_DATA_DIR "/escuela.zvp"), temp.file(QStringLiteral("escuela.zvp")));
+        QFile::copy(zvktest::sourceData("/escuela.zvp"), temp.file(QStringLiteral("escuela.zvp")));
     }
 
     // A panel and a screen tied as the program ties them, with fixed variable values.
