@@ -45,7 +45,7 @@ QUrl withPath(const QUrl &base, const char *path, const QString &query)
 } // namespace
 
 Client::Client(Settings settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_net(new QNetworkAccessManager(this))
+    : QObject(parent), m_settings(std::move(settings)), m_net(services::networkAccessFor(this))
 {
 }
 
@@ -81,6 +81,8 @@ void Client::get(const QUrl &url, Phase phase, std::function<void(bool, const QB
     QNetworkRequest request = services::serviceRequest(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("ZVKDesktop"));
     QNetworkReply *reply = m_net->get(request);
+    if (m_net->parent() != this)
+        reply->setParent(this); // the shared manager's reply is cut when the client goes
     services::guardRedirects(reply);
     m_pending.append(reply);
 

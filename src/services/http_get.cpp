@@ -1,9 +1,11 @@
 #include "services/http_get.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 
 namespace zvk::services {
 
@@ -51,7 +53,17 @@ bool redirectRefused(const QNetworkReply *reply)
     return reply && reply->property(kRefusedProperty).toBool();
 }
 
-HttpGetter::HttpGetter(QObject *parent) : QObject(parent), m_net(new QNetworkAccessManager(this)) {}
+QNetworkAccessManager *networkAccessFor(QObject *owner)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return new QNetworkAccessManager(owner);
+    // Kept to the end of the process on purpose (the pointer stays reachable).
+    static QNetworkAccessManager *const shared = new QNetworkAccessManager;
+    return shared;
+}
+
+HttpGetter::HttpGetter(QObject *parent) : QObject(parent), m_net(networkAccessFor(this)) {}
 
 void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const HttpReply &)> done)
 {
@@ -69,6 +81,8 @@ void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const Ht
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = m_net->get(request);
+    if (m_net->parent() != this)
+        reply->setParent(this); // the shared manager's reply is cut when the getter goes
     guardRedirects(reply);
     ++m_pending;
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
@@ -95,7 +109,7 @@ void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const Ht
 
 void HttpGetter::abortAll()
 {
-    const auto replies = m_net->findChildren<QNetworkReply *>();
+    const auto replies = findChildren<QNetworkReply *>();
     for (QNetworkReply *r : replies)
         if (r->isRunning())
             r->abort();

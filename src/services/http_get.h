@@ -32,6 +32,14 @@ QNetworkRequest serviceRequest(const QUrl &url);
 void guardRedirects(QNetworkReply *reply);
 bool redirectRefused(const QNetworkReply *reply);
 
+// The network manager a client of the services asks through. On the user-interface thread
+// it is one manager, made on first use and kept for the rest of the process (QtNetwork's
+// advice is one per application: connections are reused, and its HTTP thread is started
+// once instead of with every client, and never wound down under a client's feet). On any
+// other thread, a manager of its own, a child of `owner`. A client keeps the shared
+// manager's replies as its own children, so they end with it.
+QNetworkAccessManager *networkAccessFor(QObject *owner);
+
 struct HttpReply
 {
     bool ok = false;     // a reply with status 2xx arrived

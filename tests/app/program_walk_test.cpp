@@ -192,10 +192,19 @@ void xdo(const QStringList &args)
     run(QStringLiteral("xdotool"), args);
 }
 
+// The pointer moves only through clickAt: a move to where it already is would make
+// xdotool's --sync wait for a motion that never comes, so a second click on the same spot
+// (a row picked, then the right button) clicks where the pointer stands.
 void clickAt(const QPoint &p, int button = 1)
 {
+    static std::optional<QPoint> pointer;
+    if (pointer == p) {
+        xdo({QStringLiteral("click"), QString::number(button)});
+        return;
+    }
     xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
          QStringLiteral("click"), QString::number(button)});
+    pointer = p;
 }
 
 // One key or a sequence of them separated by blanks ("alt+p a": the menu, then its entry).
@@ -256,8 +265,16 @@ public:
                 xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(id)});
                 return waitFor([&](const Map &) { return !viewable(id); }) ? QString() : QStringLiteral("%1 stayed shown").arg(rest);
             }
-            activate(id);
-            return waitFor([&](const Map &) { return viewable(id); }) ? QString() : QStringLiteral("%1 not shown again").arg(rest);
+            // Asked without xdotool's --sync, which waits for the window to become the active
+            // one and so sits out its own time-out here; the window is restored once it is
+            // shown and the program's map tells where the window manager put it.
+            xdo({QStringLiteral("windowactivate"), QString::number(id)});
+            return waitFor([&](const Map &m) {
+                       const Win *w = m.window(id);
+                       return w && viewable(id) && w->client.topLeft() == placedAt(id);
+                   })
+                ? QString()
+                : QStringLiteral("%1 not shown again").arg(rest);
         }
         const QStringList parts = rest.split(u'>');
         const QString target = parts.first();
