@@ -50,6 +50,14 @@ public:
                     text);
         p->restore();
     }
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
+    {
+        const QSize style = QStyledItemDelegate::sizeHint(opt, idx);
+        if (*m_cellMargin < 0 || idx.row() < m_grid->fixedRows() || idx.column() < m_grid->fixedCols())
+            return style;
+        // The text at the margin each side.
+        return QSize(QFontMetrics(opt.font).horizontalAdvance(idx.data().toString()) + 2 * *m_cellMargin, style.height());
+    }
 
 private:
     StringGrid *m_grid;
@@ -269,14 +277,13 @@ int StringGridView::widthNeeded(int c, int r, const QFont &f) const
     const QFontMetrics metrics(f);
     if (c < m_grid->fixedCols() || r < m_grid->fixedRows()) // drawn by the fixed-cell painter: 3 pixels each side
         return metrics.horizontalAdvance(m_grid->cell(c, r)) + 6 + 2;
-    if (m_cellMargin >= 0) // (and the grid's line at the cell's right)
-        return metrics.horizontalAdvance(m_grid->cell(c, r)) + 2 * m_cellMargin + (showGrid() ? 1 : 0);
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
     opt.font = f;
     opt.fontMetrics = metrics;
     opt.index = i;
-    return itemDelegateForIndex(i)->sizeHint(opt, i).width();
+    // The cell is drawn in its column less the grid's line at its right.
+    return itemDelegateForIndex(i)->sizeHint(opt, i).width() + (showGrid() ? 1 : 0);
 }
 
 // A fitted column's width for the font f: its widest text, or the empty width.

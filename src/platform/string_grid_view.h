@@ -45,7 +45,7 @@ public:
     // font is made smaller, half a point at a time down to `minPoints`, until they fit;
     // it grows back to its own size when they fit again. Past that the table scrolls.
     void setFontShrinksToFit(qreal minPoints);
-    // The width a cell's text needs in this view, margins included.
+    // The column width a cell's text needs in this view, margins and grid line included.
     int textWidthNeeded(int c, int r) const;
 
 signals:
