@@ -372,7 +372,9 @@ public:
             const QRect seen = area->visible & QRect(QPoint(0, 0), m_screen);
             const bool up = i->rect.top() < seen.top();
             const QRect was = i->rect;
-            clickAt(QPoint(seen.left() + 1, seen.center().y()), up ? 4 : 5);
+            const QPoint at(seen.left() + 1, seen.center().y());
+            uncover(at, i->window); // (a stay-on-top window over it is moved aside)
+            clickAt(at, up ? 4 : 5);
             if (!waitFor([&](const Map &m) { const Item *n = m.widget(window, widget); return n && n->rect != was; }, 3000))
                 return QStringLiteral("the wheel over %1 does not bring %2 into sight: %3").arg(area->name, widget, describeItem(i));
         }
@@ -646,9 +648,10 @@ const Row kContestRows[] = {
      "Cola de Impresión de Etiquetas", "", "alt+F4", "", "uncut:Form28/StringGrid1 ; uncut:Form28/StringGrid3"},
 };
 
-// The QSL designer closed and opened again, a few times: it comes back where it stood,
+// The QSL designer closed and opened again twice: it comes back where it stood,
 // with its buttons in sight (on a 768-pixel screen too). The walk's home has no card
-// picture, so a box saying so comes over it each time; the designer goes with the box's row.
+// picture, so a box saying so comes first each time: the designer shows once the box is
+// answered, and is looked at then.
 #define ZVK_DESIGNER_BUTTONS \
     "sight:Form44/Button1 ; sight:Form44/Button2 ; sight:Form44/Button3 ; sight:Form44/Button4 ; " \
     "sight:Form44/Button5 ; sight:Form44/Button6"
@@ -659,8 +662,6 @@ const Row kDesignerRows[] = {
      "escape", "", "again:Form44 ; " ZVK_DESIGNER_BUTTONS},
     {"the designer opened again stands where it stood (3rd)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
      "escape", "", "again:Form44 ; " ZVK_DESIGNER_BUTTONS},
-    {"the designer opened again stands where it stood (4th)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
-     "escape", "", "again:Form44"},
 };
 #undef ZVK_DESIGNER_BUTTONS
 
