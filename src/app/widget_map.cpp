@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,8 +44,62 @@ QString widgetText(const QWidget *w)
     return QString();
 }
 
+// The part of a widget its parents let show (its window's edges included), in screen
+// coordinates: smaller than the widget where a scroll area or a narrow parent clips it.
+QRect visibleRect(const QWidget *w, const QWidget *top)
+{
+    QRect r = w->rect();
+    for (const QWidget *child = w; child != top && child->parentWidget(); child = child->parentWidget())
+        r = r.translated(child->pos()) & child->parentWidget()->rect();
+    return r.translated(top->mapToGlobal(QPoint(0, 0)));
+}
+
+// What a scroll area or an item view shows of its content: "scrolls" where some of it is
+// out of sight (a scroll bar has a range, shown or not), "hbar"/"vbar" for the bars shown,
+// "cut" where a shown item's text is wider than its cell, "rows=N" for a view's rows.
+QString viewFlags(const QWidget *w)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
+    if (!area)
+        return QString();
+    QStringList f;
+    if (area->horizontalScrollBar()->maximum() > 0 || area->verticalScrollBar()->maximum() > 0)
+        f << QStringLiteral("scrolls");
+    if (area->horizontalScrollBar()->isVisible())
+        f << QStringLiteral("hbar");
+    if (area->verticalScrollBar()->isVisible())
+        f << QStringLiteral("vbar");
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()) {
+        const QAbstractItemModel *m = view->model();
+        const auto *table = qobject_cast<const QTableView *>(w);
+        const QRect shown = view->viewport()->rect();
+        // The cells in sight only: a long log costs no more than a screenful.
+        const int firstRow = std::max(0, table ? table->rowAt(0) : view->indexAt(QPoint(1, 1)).row());
+        const int firstCol = table ? std::max(0, table->columnAt(0)) : 0;
+        const int lastCol = table ? (table->columnAt(shown.width() - 1) < 0 ? m->columnCount() - 1 : table->columnAt(shown.width() - 1)) : 0;
+        bool cut = false;
+        for (int r = firstRow; r < m->rowCount() && !cut; ++r) {
+            if (table && table->isRowHidden(r))
+                continue;
+            if (view->visualRect(m->index(r, firstCol)).top() > shown.bottom())
+                break;
+            for (int c = firstCol; c <= lastCol && !cut; ++c) {
+                if (table && table->isColumnHidden(c))
+                    continue;
+                const QModelIndex i = m->index(r, c);
+                const QRect cell = view->visualRect(i);
+                cut = !cell.isEmpty() && !m->data(i).toString().isEmpty() && view->sizeHintForIndex(i).width() > cell.width();
+            }
+        }
+        if (cut)
+            f << QStringLiteral("cut");
+        f << QStringLiteral("rows=%1").arg(m->rowCount());
+    }
+    return f.join(u' ');
+}
+
 // window<TAB>x-id<TAB>objectName<TAB>title<TAB>frame rect<TAB>client rect<TAB>min size<TAB>flags
-// widget<TAB>x-id of its window<TAB>objectName<TAB>rect<TAB>text
+// widget<TAB>x-id of its window<TAB>objectName<TAB>rect<TAB>text<TAB>visible rect<TAB>view flags
 // action<TAB>x-id of its menu<TAB>objectName<TAB>rect<TAB>text<TAB>enabled
 QByteArray describe()
 {
@@ -79,9 +135,9 @@ QByteArray describe()
                 actionLines(bar, bar->actions(), [bar](QAction *a) { return bar->actionGeometry(a); });
             if (w->objectName().isEmpty() || !w->isVisible() || w->objectName().startsWith(u"qt_"))
                 continue;
-            out += QStringLiteral("widget\t%1\t%2\t%3\t%4\n")
+            out += QStringLiteral("widget\t%1\t%2\t%3\t%4\t%5\t%6\n")
                        .arg(id, w->objectName(), rectText(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())),
-                            oneLine(widgetText(w)));
+                            oneLine(widgetText(w)), rectText(visibleRect(w, top)), viewFlags(w));
         }
     }
     return out.toUtf8();

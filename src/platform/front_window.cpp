@@ -32,7 +32,7 @@ public:
         if (e->type() == QEvent::Hide && !e->spontaneous() && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
             if (w->isWindow() && w->testAttribute(Qt::WA_WState_Created))
-                w->setProperty("zvkFrontPos", w->pos());
+                w->setProperty("zvkFrontPos", w->geometry().topLeft());
         }
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
@@ -60,12 +60,15 @@ void fitScreen(QWidget *w)
         w->resize(w->size().boundedTo(room).expandedTo(w->minimumSize()));
 }
 
-// A window shown again goes back to where its frame was.
+// A window shown again goes back to where it was. Its client area is kept and given back
+// (the frame's place is known only once the window manager has framed the window: a frame
+// place taken before that is the client's, and given back as the frame's it would put the
+// window a title bar lower at each show).
 void restorePlace(QWidget *w)
 {
     const QVariant at = w->property("zvkFrontPos");
     if (!w->isVisible() && at.isValid())
-        w->move(at.toPoint());
+        w->setGeometry(QRect(at.toPoint(), w->size()));
 }
 
 // The program's windows in the order they last had the focus, the latest first.

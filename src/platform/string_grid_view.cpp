@@ -1,6 +1,7 @@
 #include "platform/string_grid_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QContextMenuEvent>
@@ -16,7 +17,10 @@ namespace {
 class FixedCellDelegate : public QStyledItemDelegate
 {
 public:
-    FixedCellDelegate(StringGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    FixedCellDelegate(StringGrid *grid, const int *cellMargin, QObject *parent)
+        : QStyledItemDelegate(parent), m_grid(grid), m_cellMargin(cellMargin)
+    {
+    }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
     {
         if (idx.row() < m_grid->fixedRows() || idx.column() < m_grid->fixedCols()) {
@@ -26,11 +30,38 @@ public:
                         idx.data().toString());
             return;
         }
-        QStyledItemDelegate::paint(p, opt, idx);
+        if (*m_cellMargin < 0) {
+            QStyledItemDelegate::paint(p, opt, idx);
+            return;
+        }
+        // The cell as the style draws it (background, selection, focus), the text at the
+        // view's own margin.
+        QStyleOptionViewItem o(opt);
+        initStyleOption(&o, idx);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget *w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        p->save();
+        p->setFont(o.font);
+        p->setPen(o.palette.color(o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                  o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        p->drawText(o.rect.adjusted(*m_cellMargin, 0, -*m_cellMargin, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                    text);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
+    {
+        const QSize style = QStyledItemDelegate::sizeHint(opt, idx);
+        if (*m_cellMargin < 0 || idx.row() < m_grid->fixedRows() || idx.column() < m_grid->fixedCols())
+            return style;
+        // The text at the margin each side.
+        return QSize(QFontMetrics(opt.font).horizontalAdvance(idx.data().toString()) + 2 * *m_cellMargin, style.height());
     }
 
 private:
     StringGrid *m_grid;
+    const int *m_cellMargin;
 };
 
 // The corner over the row numbers shows the title row's fixed cell (the first column's title).
@@ -63,7 +94,7 @@ private:
 StringGridView::StringGridView(StringGrid *grid, QWidget *parent) : QTableView(parent), m_grid(grid)
 {
     setModel(grid);
-    setItemDelegate(new FixedCellDelegate(grid, this));
+    setItemDelegate(new FixedCellDelegate(grid, &m_cellMargin, this));
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -184,6 +215,9 @@ void StringGridView::setFontSize(int points)
     // the font the window system gives headers.
     for (QHeaderView *h : {horizontalHeader(), verticalHeader()})
         h->setFont(f);
+    m_ownPoints = f.pointSizeF();
+    if (m_fitEmptyWidth >= 0)
+        growColumns(0, m_grid->rowCount() - 1);
 }
 
 void StringGridView::setRowHeight(int pixels)
@@ -215,35 +249,96 @@ void StringGridView::setColumnsFitText(int emptyWidth)
     growColumns(0, m_grid->rowCount() - 1);
 }
 
+void StringGridView::setCellMargin(int pixels)
+{
+    m_cellMargin = std::max(0, pixels);
+    growColumns(0, m_grid->rowCount() - 1);
+    viewport()->update();
+}
+
+void StringGridView::setFontShrinksToFit(qreal minPoints)
+{
+    m_fitMinPoints = minPoints;
+    if (m_ownPoints <= 0)
+        m_ownPoints = font().pointSizeF();
+    growColumns(0, m_grid->rowCount() - 1);
+}
+
 int StringGridView::textWidthNeeded(int c, int r) const
+{
+    return widthNeeded(c, r, font());
+}
+
+int StringGridView::widthNeeded(int c, int r, const QFont &f) const
 {
     const QModelIndex i = m_grid->index(r, c);
     if (!i.isValid() || m_grid->cell(c, r).isEmpty())
         return 0;
+    const QFontMetrics metrics(f);
     if (c < m_grid->fixedCols() || r < m_grid->fixedRows()) // drawn by the fixed-cell painter: 3 pixels each side
-        return fontMetrics().horizontalAdvance(m_grid->cell(c, r)) + 6 + 2;
+        return metrics.horizontalAdvance(m_grid->cell(c, r)) + 6 + 2;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
+    opt.font = f;
+    opt.fontMetrics = metrics;
     opt.index = i;
-    return itemDelegateForIndex(i)->sizeHint(opt, i).width();
+    // The cell is drawn in its column less the grid's line at its right.
+    return itemDelegateForIndex(i)->sizeHint(opt, i).width() + (showGrid() ? 1 : 0);
+}
+
+// A fitted column's width for the font f: its widest text, or the empty width.
+int StringGridView::fittedWidth(int c, const QFont &f) const
+{
+    int need = m_fitEmptyWidth;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        need = std::max(need, widthNeeded(c, r, f));
+    return need;
+}
+
+void StringGridView::fitFont()
+{
+    if (m_fitMinPoints <= 0 || m_fitEmptyWidth < 0 || m_ownPoints <= 0)
+        return;
+    const int room = maximumViewportSize().width();
+    QFont f = font();
+    for (qreal points = m_ownPoints;; points -= 0.5) {
+        f.setPointSizeF(points);
+        int total = 0;
+        for (int c = 0; c < m_grid->colCount(); ++c)
+            if (m_grid->colWidth(c) >= 0 && c >= m_grid->fixedCols())
+                total += fittedWidth(c, f);
+        if (total <= room || points - 0.5 < m_fitMinPoints)
+            break;
+    }
+    if (f.pointSizeF() != font().pointSizeF())
+        setFont(f);
 }
 
 void StringGridView::growColumns(int firstRow, int lastRow)
 {
     const bool fit = m_fitEmptyWidth >= 0;
-    // Fitted columns may narrow: a column's width then depends on all its rows.
-    firstRow = fit ? 0 : std::max(0, firstRow);
-    lastRow = fit ? m_grid->rowCount() - 1 : std::min(lastRow, m_grid->rowCount() - 1);
+    if (fit)
+        fitFont(); // the columns below are measured in the font that fits
+    firstRow = std::max(0, firstRow);
+    lastRow = std::min(lastRow, m_grid->rowCount() - 1);
     for (int c = 0; c < m_grid->colCount(); ++c) {
         const int width = m_grid->colWidth(c);
         if (width < 0)
             continue;
-        int need = fit ? m_fitEmptyWidth : width;
-        for (int r = firstRow; r <= lastRow; ++r)
+        // Fitted columns may narrow: a column's width then depends on all its rows.
+        int need = fit ? fittedWidth(c, font()) : width;
+        for (int r = firstRow; r <= lastRow && !fit; ++r)
             need = std::max(need, textWidthNeeded(c, r));
-        if (need > width || (fit && need != width))
+        if (need != width)
             m_grid->setColWidth(c, need);
     }
+}
+
+void StringGridView::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    if (m_fitMinPoints > 0)
+        growColumns(0, m_grid->rowCount() - 1);
 }
 
 void StringGridView::mousePressEvent(QMouseEvent *e)

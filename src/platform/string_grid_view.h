@@ -38,7 +38,14 @@ public:
     // change; an empty column takes emptyWidth. Every row is measured at each change: for
     // grids of a few rows (a score table).
     void setColumnsFitText(int emptyWidth);
-    // The width a cell's text needs in this view, margins included.
+    // Cell texts drawn `pixels` from each side of their cell (instead of the style's item
+    // margins): for small tables that must fit a narrow room.
+    void setCellMargin(int pixels);
+    // With fitted columns: where the columns together are wider than the view, the table's
+    // font is made smaller, half a point at a time down to `minPoints`, until they fit;
+    // it grows back to its own size when they fit again. Past that the table scrolls.
+    void setFontShrinksToFit(qreal minPoints);
+    // The column width a cell's text needs in this view, margins and grid line included.
     int textWidthNeeded(int c, int r) const;
 
 signals:
@@ -52,6 +59,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
@@ -60,11 +68,17 @@ private:
     void applyFixed();
     void syncSelection(int row);
     void growColumns(int firstRow, int lastRow);
+    int widthNeeded(int c, int r, const QFont &f) const;
+    int fittedWidth(int c, const QFont &f) const;
+    void fitFont();
 
     StringGrid *m_grid;
     bool m_syncing = false;
     QList<QMetaObject::Connection> m_growing;
     int m_fitEmptyWidth = -1; // >= 0: columns also narrow to their texts
+    int m_cellMargin = -1;    // >= 0: cell texts this far from their cell's sides
+    qreal m_fitMinPoints = 0; // > 0: the font shrinks down to this for the columns to fit
+    qreal m_ownPoints = 0;    // the font size the table has when its columns fit
 
 };
 

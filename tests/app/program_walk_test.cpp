@@ -3,11 +3,14 @@
 // browser, shows the stay-on-top windows (digital modes, cluster, the CAT panel against a
 // rigctld it starts), then presses every entry of the table below and checks that what
 // the entry opens has its title, is on the screen, is the top of the window manager's
-// stacking order and has the focus; then closes it. It runs on a 1280x1024 screen and on
+// stacking order and has the focus; then closes it. Then, in a contest log, it checks that
+// what the operator needs is in sight (scrolled into sight on the smaller screen) and texts
+// are whole, and opens the QSL designer a few times. It runs on a 1280x1024 screen and on
 // a 1024x768 one.
 //
-// The program tells where its windows, named widgets and menu entries are through the
-// map it writes when ZVK_WIDGET_MAP is set; every press goes through the X server.
+// The program tells where its windows, named widgets and menu entries are, what of each
+// widget its parents let show and what its views show, through the map it writes when
+// ZVK_WIDGET_MAP is set; every press goes through the X server.
 #include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/temp_folder.h"
@@ -18,14 +21,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -46,6 +52,8 @@ struct Item
     QString name, text;
     QRect rect;
     bool enabled = true;
+    QRect visible;   // the part its parents let show
+    QStringList view; // a view's or scroll area's flags: "scrolls", "hbar", "vbar", "cut", "rows=N"
 };
 
 struct Map
@@ -128,12 +136,27 @@ Map readMap(const QString &file)
             w.onTop = c[7] == u"ontop";
             m.windows << w;
         } else if (c.value(0) == u"widget" && c.size() >= 5) {
-            m.widgets << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), true};
+            m.widgets << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), true, rectOf(c.value(5)),
+                              c.value(6).split(u' ', Qt::SkipEmptyParts)};
         } else if (c.value(0) == u"action" && c.size() >= 6) {
-            m.actions << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), c[5] == u"1"};
+            m.actions << Item{c[1].toULongLong(), c[2], c[4], rectOf(c[3]), c[5] == u"1", {}, {}};
         }
     }
     return m;
+}
+
+// Whole in sight: on the screen and clipped by no parent, so no scrolling is needed.
+bool wholeInSight(const Item &i, QSize screen)
+{
+    return i.visible == i.rect && QRect(QPoint(0, 0), screen).contains(i.rect);
+}
+
+QString describeItem(const Item *i)
+{
+    if (!i)
+        return QStringLiteral("(not on screen)");
+    const auto r = [](const QRect &r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    return QStringLiteral("at %1, in sight %2 [%3]").arg(r(i->rect), r(i->visible), i->view.join(u' '));
 }
 
 // ---- the X server -------------------------------------------------------------------------
@@ -244,6 +267,8 @@ public:
     // window itself), "key:Window/keys". Empty when pressed; otherwise what was missing.
     QString press(const QString &how) const
     {
+        if (how.isEmpty()) // a row that only checks what is shown
+            return {};
         // Several presses, one after the other ("button:Form11/RichEdit2 ; menu:...").
         if (how.contains(QStringLiteral(" ; "))) {
             for (const QString &one : how.split(QStringLiteral(" ; "), Qt::SkipEmptyParts))
@@ -257,7 +282,8 @@ public:
         if (kind == u"menu")
             return clickEntries(rest.split(u'>'));
         if (kind == u"minimise" || kind == u"restore") { // "minimise:Form1", then "restore:Form1"
-            const Win *w = map().windowNamed(rest);
+            const Map now = map();
+            const Win *w = now.windowNamed(rest);
             if (!w)
                 return QStringLiteral("window %1 not shown").arg(rest);
             const qulonglong id = w->id;
@@ -338,6 +364,39 @@ public:
             return clickEntries(parts.mid(1), false);
         }
         return QStringLiteral("unknown kind %1").arg(kind);
+    }
+
+    // Brings a widget whole into sight as an operator would: the wheel turned over the
+    // scroll area that holds it (at the area's own left edge, over no control that would
+    // take the wheel) until it is whole. Empty when it is; otherwise what was seen.
+    QString reveal(const QString &window, const QString &widget) const
+    {
+        for (int turn = 0; turn < 40; ++turn) {
+            const Map m = map();
+            const Item *i = m.widget(window, widget);
+            if (!i)
+                return QStringLiteral("%1 of %2 not on screen").arg(widget, window);
+            if (wholeInSight(*i, m_screen))
+                return {};
+            // The narrowest scroll area across it that has something out of sight.
+            const Item *area = nullptr;
+            for (const Item &a : m.widgets)
+                if (a.window == i->window && &a != i && a.view.contains(QStringLiteral("scrolls"))
+                    && a.rect.left() <= i->rect.left() && a.rect.right() >= i->rect.right()
+                    && (!area || area->rect.contains(a.rect)))
+                    area = &a;
+            if (!area)
+                return QStringLiteral("%1 is cut and no scroll area holds it: %2").arg(widget, describeItem(i));
+            const QRect seen = area->visible & QRect(QPoint(0, 0), m_screen);
+            const bool up = i->rect.top() < seen.top();
+            const QRect was = i->rect;
+            const QPoint at(seen.left() + 1, seen.center().y());
+            uncover(at, i->window); // (a stay-on-top window over it is moved aside)
+            clickAt(at, up ? 4 : 5);
+            if (!waitFor([&](const Map &m) { const Item *n = m.widget(window, widget); return n && n->rect != was; }, 3000))
+                return QStringLiteral("the wheel over %1 does not bring %2 into sight: %3").arg(area->name, widget, describeItem(i));
+        }
+        return QStringLiteral("%1 not brought into sight").arg(widget);
     }
 
     // Closes, as the window manager does, every window a row left open but the main
@@ -480,7 +539,10 @@ struct Row
     const char *window; // object name when the title alone is ambiguous
     const char *close;
     const char *typed = ""; // keys typed into it once it is on top (before the close)
-    const char *shows = ""; // "Window/Widget=text": what a widget shows once it is closed
+    // "Window/Widget=text": what a widget shows once it is closed; "still:Window": the
+    // window stands where it stood; sight:, whole:, uncut: (see checkShown), checked
+    // before the window is closed. Several separated by " ; ".
+    const char *shows = "";
 };
 
 // The main window's table (menus, toolbar, the grid's and the options menus), then the
@@ -594,12 +656,118 @@ const Row kRows[] = {
      "Return", "7 0 7 0", "Form11/Button4=7070"},
 };
 
+// In a contest log (seven bands, long calls first), what the operator needs is in sight.
+const Row kContestRows[] = {
+    {"contest log: Modo, Inter., Añadir QSO and the whole score table in sight", "", "", "", "", "",
+     "sight:Form1/ComboBox2 ; sight:Form1/Edit5 ; sight:Form1/SpeedButton1 ; sight:Form1/StringGrid2View ; "
+     "whole:Form1/StringGrid2View"},
+    {"contest log: the search list shows a long call whole (a short one listed after it)", "type:Form1/Edit6=EA", "", "", "", "", "uncut:Form1/ListBox1"},
+    {"contest log: the label queue shows a long call whole", "context:Form1/StringGrid1View>EnviaraColadeImpresion1",
+     "Cola de Impresión de Etiquetas", "", "alt+F4", "", "uncut:Form28/StringGrid1 ; uncut:Form28/StringGrid3"},
+};
+
+// The QSL designer closed and opened again twice: it comes back where it stood,
+// with its buttons in sight (on a 768-pixel screen too). The walk's home has no card
+// picture, so a box saying so comes first each time: the designer shows once the box is
+// answered, and is looked at then.
+#define ZVK_DESIGNER_BUTTONS \
+    "sight:Form44/Button1 ; sight:Form44/Button2 ; sight:Form44/Button3 ; sight:Form44/Button4 ; " \
+    "sight:Form44/Button5 ; sight:Form44/Button6"
+const Row kDesignerRows[] = {
+    {"Herramientas > Confirmar/PrintQSL: the designer", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "", "escape", "",
+     "placed:Form44 ; " ZVK_DESIGNER_BUTTONS},
+    {"the designer opened again stands where it stood (2nd)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
+     "escape", "", "again:Form44 ; " ZVK_DESIGNER_BUTTONS},
+    {"the designer opened again stands where it stood (3rd)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
+     "escape", "", "again:Form44 ; " ZVK_DESIGNER_BUTTONS},
+};
+#undef ZVK_DESIGNER_BUTTONS
+
+// Where a window stood when a row last saw it placed (its client area's corner), for "again:".
+QMap<QString, QPoint> &lastPlaces()
+{
+    static QMap<QString, QPoint> places;
+    return places;
+}
+
+std::optional<QPoint> lastPlace(const QString &window)
+{
+    const auto at = lastPlaces().constFind(window);
+    return at == lastPlaces().cend() ? std::nullopt : std::optional<QPoint>(*at);
+}
+
+// What a row checks in the windows it leaves shown (before they are closed):
+// "sight:Window/Widget": the widget whole in sight, without scrolling on a screen of
+// 1280x1024 or more, brought into sight by the wheel on a smaller one;
+// "whole:Window/View": the view shows all its rows and columns, no text cut and no scroll
+// bar; "uncut:Window/View": no text it shows is cut. Empty when so; otherwise what was seen.
+QString checkShown(const Walk &walk, const QString &check, QSize screen)
+{
+    const QString kind = check.section(u':', 0, 0), target = check.section(u':', 1);
+    const QString window = target.section(u'/', 0, 0), widget = target.section(u'/', 1);
+    if (kind == u"again" || kind == u"placed") {
+        // Compared, and kept for the next "again:", once the map tells where the window
+        // manager has framed and put the window.
+        const std::optional<QPoint> was = kind == u"again" ? lastPlace(window) : std::nullopt;
+        if (kind == u"again" && !was)
+            return QStringLiteral("%1 was not seen before").arg(window);
+        const auto m = walk.waitFor([&](const Map &m) {
+            const Win *w = m.windowNamed(window);
+            return w && viewable(w->id) && w->client.topLeft() == placedAt(w->id) && (!was || w->client.topLeft() == *was);
+        });
+        if (m) {
+            lastPlaces()[window] = m->windowNamed(window)->client.topLeft();
+            return {};
+        }
+        if (!was)
+            return QStringLiteral("%1 not shown where the map tells").arg(window);
+        const Map now = walk.map();
+        const Win *w = now.windowNamed(window);
+        return QStringLiteral("%1 moved from %2,%3 to %4").arg(window).arg(was->x()).arg(was->y())
+            .arg(w ? QStringLiteral("%1,%2 (the X server: %3,%4)").arg(w->client.x()).arg(w->client.y()).arg(placedAt(w->id).x()).arg(placedAt(w->id).y())
+                   : QStringLiteral("(not shown)"));
+    }
+    if (kind == u"sight") {
+        if (screen.width() < 1280 || screen.height() < 1024)
+            if (const QString r = walk.reveal(window, widget); !r.isEmpty())
+                return r;
+        if (walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && wholeInSight(*i, screen); }))
+            return {};
+        return QStringLiteral("%1 not whole in sight: %2").arg(widget, describeItem(walk.map().widget(window, widget)));
+    }
+    const auto shows = [&](const Item &i) {
+        const auto rows = std::find_if(i.view.begin(), i.view.end(), [](const QString &f) { return f.startsWith(u"rows="); });
+        if (rows == i.view.end() || rows->mid(5).toInt() < 1 || i.view.contains(QStringLiteral("cut")))
+            return false;
+        return kind == u"uncut"
+               || !(i.view.contains(QStringLiteral("scrolls")) || i.view.contains(QStringLiteral("hbar")) || i.view.contains(QStringLiteral("vbar")));
+    };
+    if (walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && shows(*i); }))
+        return {};
+    return QStringLiteral("%1 does not show its rows whole: %2").arg(widget, describeItem(walk.map().widget(window, widget)));
+}
+
+bool isShownCheck(const QString &check)
+{
+    return check.startsWith(u"sight:") || check.startsWith(u"whole:") || check.startsWith(u"uncut:")
+           || check.startsWith(u"again:") || check.startsWith(u"placed:");
+}
+
 // The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
 void walkInside(QSize screen)
 {
     zvktest::TempFolder home;
     QDir(home.path()).mkpath(QStringLiteral("logs"));
     ASSERT_TRUE(zvktest::writeLogBook(home.file("logs/PASEO.zde"), {QStringLiteral("EA4ABC"), QStringLiteral("DL1XYZ")}));
+    // A contest in seven bands, the widest titles of the band list among them.
+    ASSERT_TRUE(zvktest::writeLogBook(home.file("logs/TORNEO.zde"), zvktest::contestSettings(QStringLiteral("TORNEO")),
+                                      {{QStringLiteral("EA8/DL1ABCD/QRP"), QStringLiteral("160M")},
+                                       {QStringLiteral("LY/EA4ABC/P"), QStringLiteral("70CM")},
+                                       {QStringLiteral("DL1XYZ"), QStringLiteral("23CM")},
+                                       {QStringLiteral("F5ABC"), QStringLiteral("13CM")},
+                                       {QStringLiteral("G3ABC"), QStringLiteral("1.5CM")},
+                                       {QStringLiteral("EA1XYZ"), QStringLiteral("80M")},
+                                       {QStringLiteral("I2ABC"), QStringLiteral("10M")}}));
 
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -668,36 +836,55 @@ void walkInside(QSize screen)
         EXPECT_LE(w->minimum.height(), screen.height()) << where.toStdString();
     }
 
-    // Open the log book through the browser: pick it and press "&Abrir Log".
-    ASSERT_EQ(walk.press(QStringLiteral("menu:&General>AbrirCrear1")), QString());
-    qulonglong browser = 0;
-    ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
-    {
-        // The list is filled and the window placed as it shows; a click that came before
-        // either is made again until the log book is the chosen entry.
+    // At first start the entry panel is whole in sight, on either screen.
+    EXPECT_TRUE(walk.waitFor([&](const Map &m) {
+        const Item *i = m.widget(QStringLiteral("Form1"), QStringLiteral("Panel3"));
+        return i && wholeInSight(*i, screen);
+    })) << where.toStdString() << "at first start the entry panel is cut: "
+        << describeItem(walk.map().widget(QStringLiteral("Form1"), QStringLiteral("Panel3"))).toStdString();
+
+    // Opens a log book through the browser: picks it (the first one listed, then Down to
+    // the one named) and presses "&Abrir Log".
+    const auto openLogBook = [&](const QString &file) {
+        ASSERT_EQ(walk.press(QStringLiteral("menu:&General>AbrirCrear1")), QString());
+        qulonglong browser = 0;
+        ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
         const auto chosen = [](const Map &m) {
             const Item *list = m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"));
-            return list && list->text == QStringLiteral("PASEO.zde");
+            return list ? list->text : QString();
         };
+        // The list is filled and the window placed as it shows; a click that came before
+        // either is made again until an entry is chosen.
         bool picked = false;
         for (int attempt = 0; attempt < 5 && !picked; ++attempt) {
             const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
             ASSERT_TRUE(m);
             const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
             clickAt(list.topLeft() + QPoint(30, 8));
-            picked = walk.waitFor(chosen, 10000).has_value();
+            picked = walk.waitFor([&](const Map &m) { return !chosen(m).isEmpty(); }, 10000).has_value();
         }
-        ASSERT_TRUE(picked) << where.toStdString() << "the log book could not be chosen in the browser: "
-                            << walk.map().describe().toStdString();
-    }
-    ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
-    ASSERT_TRUE(walk.waitFor([](const Map &m) {
-        const Win *w = m.windowNamed(QStringLiteral("Form1"));
-        return w && w->title.contains(QStringLiteral("PASEO")) && !m.windowNamed(QStringLiteral("Form19"));
-    })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
+        for (int down = 0; down < 5 && picked && chosen(walk.map()) != file; ++down) {
+            const QString was = chosen(walk.map());
+            key(QStringLiteral("Down"));
+            picked = walk.waitFor([&](const Map &m) { return chosen(m) != was; }).has_value();
+        }
+        ASSERT_TRUE(picked && chosen(walk.map()) == file)
+            << where.toStdString() << "the log book " << file.toStdString() << " could not be chosen in the browser: "
+            << walk.map().describe().toStdString();
+        ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
+        const QString name = file.section(u'.', 0, 0);
+        ASSERT_TRUE(walk.waitFor([&](const Map &m) {
+            const Win *w = m.windowNamed(QStringLiteral("Form1"));
+            return w && w->title.contains(name) && !m.windowNamed(QStringLiteral("Form19"));
+        })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
+    };
+    openLogBook(QStringLiteral("PASEO.zde"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     QStringList placed; // the kept windows already seen on screen
-    for (const Row &row : kRows) {
+    const auto walkRows = [&](std::span<const Row> rows) {
+    for (const Row &row : rows) {
         const QString entry = where + QString::fromUtf8(row.entry);
         const Map before = walk.map();
         const QString pressed = walk.press(QString::fromUtf8(row.press));
@@ -706,7 +893,18 @@ void walkInside(QSize screen)
             walk.closeLeftovers();
             continue;
         }
+        const QStringList checks = QString::fromUtf8(row.shows).split(QStringLiteral(" ; "), Qt::SkipEmptyParts);
+        // What the row shows is looked at in the window it opened while that is open, and in
+        // any other window once it is closed (a box answered, the window under it shows).
+        const auto checkWhatIsShown = [&](const QString &own, bool inOwn) {
+            for (const QString &check : checks)
+                if (isShownCheck(check) && (check.section(u':', 1).section(u'/', 0, 0) == own) == inOwn)
+                    if (const QString seen = checkShown(walk, check, screen); !seen.isEmpty())
+                        ADD_FAILURE() << entry.toStdString() << ": " << seen.toStdString();
+        };
         // A row that opens no window checks only what it shows.
+        if (!*row.title && !*row.window)
+            checkWhatIsShown(QString(), false);
         if (*row.title || *row.window) {
             QString title = QString::fromUtf8(row.title);
             const QString name = QString::fromUtf8(row.window);
@@ -727,13 +925,18 @@ void walkInside(QSize screen)
             EXPECT_EQ(open >= 0 && shut > open ? shownTitle.mid(open + 1, shut - open - 1) : shownTitle, title)
                 << entry.toStdString() << ": the title bar reads " << shownTitle.toStdString();
             const QString how = QString::fromUtf8(row.close);
+            const QString own = [&] { const Map now = walk.map(); const Win *w = now.window(id); return w ? w->name : QString(); }();
+            checkWhatIsShown(own, true);
+            if (how.isEmpty())
+                checkWhatIsShown(own, false);
             if (*row.typed)
                 key(QString::fromUtf8(row.typed));
             // A window the walk keeps open is whole on the screen when it first appears (later
             // the walk itself drags it aside).
             if (how.isEmpty() && !placed.contains(title)) {
                 placed << title;
-                const Win *w = walk.map().window(id);
+                const Map now = walk.map();
+                const Win *w = now.window(id);
                 // (openbox's border may run a few pixels past the edges)
                 const QRect screenRect(QPoint(-2, 0), screen + QSize(4, 6));
                 EXPECT_TRUE(w && screenRect.contains(w->frame))
@@ -744,11 +947,12 @@ void walkInside(QSize screen)
             if (!how.isEmpty()) {
                 const QString closed = walk.close(id, how);
                 EXPECT_TRUE(closed.isEmpty()) << entry.toStdString() << ": " << closed.toStdString();
+                checkWhatIsShown(own, false);
                 walk.closeLeftovers(); // what the window left (its preview, say) goes too
             }
         }
         // "still:Window": the window stands where it stood before the press.
-        for (const QString &check : QString::fromUtf8(row.shows).split(QStringLiteral(" ; "), Qt::SkipEmptyParts)) {
+        for (const QString &check : checks) {
             if (!check.startsWith(u"still:"))
                 continue;
             const QString name = check.mid(6);
@@ -758,23 +962,29 @@ void walkInside(QSize screen)
                 return was && w && w->client.topLeft() == was->client.topLeft();
             });
             if (!now) {
-                const Win *w = walk.map().windowNamed(name);
+                const Map seen = walk.map();
+                const Win *w = seen.windowNamed(name);
                 ADD_FAILURE() << entry.toStdString() << ": " << name.toStdString() << " moved from "
                               << (was ? QStringLiteral("%1,%2").arg(was->client.x()).arg(was->client.y()).toStdString() : "(not shown)")
                               << " to " << (w ? QStringLiteral("%1,%2").arg(w->client.x()).arg(w->client.y()).toStdString() : "(not shown)");
             }
         }
-        if (const QString shows = QString::fromUtf8(row.shows); !shows.isEmpty() && !shows.startsWith(u"still:")) {
+        for (const QString &shows : checks) {
+            if (shows.startsWith(u"still:") || isShownCheck(shows))
+                continue;
             const QString target = shows.section(u'=', 0, 0), text = shows.section(u'=', 1);
             const QString window = target.section(u'/', 0, 0), widget = target.section(u'/', 1);
             if (!walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->text == text; })) {
-                const Item *i = walk.map().widget(window, widget);
+                const Map now = walk.map();
+                const Item *i = now.widget(window, widget);
                 ADD_FAILURE() << entry.toStdString() << ": " << target.toStdString() << " shows \""
                               << (i ? i->text.toStdString() : std::string("(not on screen)")) << "\", not \""
                               << text.toStdString() << "\"";
             }
         }
     }
+    };
+    walkRows(kRows);
 
     // The cluster window closed and shown again stands where it stood (its place is stored
     // and put back as the same corner, not a title bar away).
@@ -804,6 +1014,13 @@ void walkInside(QSize screen)
     } else {
         ADD_FAILURE() << where.toStdString() << "the cluster window is not shown at the end of the walk";
     }
+
+    // A contest log: what the operator needs of it is in sight.
+    openLogBook(QStringLiteral("TORNEO.zde"));
+    if (!::testing::Test::HasFatalFailure())
+        walkRows(kContestRows);
+    // The QSL designer opened a few times.
+    walkRows(kDesignerRows);
 
     program.kill();
     program.waitForFinished();

@@ -7,7 +7,9 @@
 #include "core/logbook_config.h"
 #include "platform/string_grid.h"
 
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 namespace zvktest {
 
@@ -44,26 +46,37 @@ inline zvk::cso::ContestDefinition contestDefinition()
     return d;
 }
 
-// Writes a plain log book at `zdePath` (and its grid beside it): the default bands and
-// modes, and `calls` as contacts numbered 00001... False when a file could not be written.
-inline bool writeLogBook(const QString &zdePath, const QStringList &calls)
+// Writes a log book at `zdePath` (and its grid beside it) with the default bands and modes
+// and `contacts` (call, band) numbered 00001... False when a file could not be written.
+inline bool writeLogBook(const QString &zdePath, const zvk::ExpeditionSettings &s,
+                         const QList<std::pair<QString, QString>> &contacts)
 {
-    zvk::ExpeditionSettings s;
-    s.nombre = QStringLiteral("DIA");
-    s.concurso = QStringLiteral("No");
     zvk::LogBookConfig cfg;
     cfg.create(s, zvk::defaultBands(), zvk::defaultModes(), 0);
     cfg.setPath(zdePath);
     if (!cfg.save())
         return false;
-    zvk::StringGrid g(zvk::logcol::kCount, int(calls.size()) + 2);
+    zvk::StringGrid g(zvk::logcol::kCount, int(contacts.size()) + 2);
     for (int c = 0; c < zvk::logcol::kCount; ++c)
         g.setCell(c, 0, zvk::logcol::titles().at(c));
-    for (int i = 0; i < calls.size(); ++i) {
-        g.setCell(zvk::logcol::Numeral, i + 1, QStringLiteral("0000%1").arg(i + 1));
-        g.setCell(zvk::logcol::Distintivo, i + 1, calls.at(i));
+    for (int i = 0; i < contacts.size(); ++i) {
+        g.setCell(zvk::logcol::Numeral, i + 1, QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+        g.setCell(zvk::logcol::Distintivo, i + 1, contacts.at(i).first);
+        g.setCell(zvk::logcol::Banda, i + 1, contacts.at(i).second);
     }
     return zvk::gridfile::save(g, zdePath.left(zdePath.size() - 3) + QStringLiteral("zvd"));
+}
+
+// A plain log book with `calls` as its contacts.
+inline bool writeLogBook(const QString &zdePath, const QStringList &calls)
+{
+    zvk::ExpeditionSettings s;
+    s.nombre = QStringLiteral("DIA");
+    s.concurso = QStringLiteral("No");
+    QList<std::pair<QString, QString>> contacts;
+    for (const QString &c : calls)
+        contacts.append({c, QString()});
+    return writeLogBook(zdePath, s, contacts);
 }
 
 } // namespace zvktest

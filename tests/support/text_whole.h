@@ -11,7 +11,9 @@
 
 namespace zvktest {
 
-// The cells of visible columns whose text is wider than the column shows.
+// The cells of visible columns whose text is wider than the column shows. A cell is drawn
+// by the view's delegate in the room the view gives it (its column less the grid's line),
+// as measured by the view itself; fixed cells are drawn as headers at the grid's widths.
 inline QStringList cutCells(const zvk::StringGridView *view)
 {
     QStringList cut;
@@ -19,16 +21,17 @@ inline QStringList cutCells(const zvk::StringGridView *view)
     for (int c = 0; c < g->colCount(); ++c) {
         if (g->colWidth(c) < 0)
             continue;
-        // A fixed column is drawn as the row headers, at the grid's width for it.
-        const int shown = c < g->fixedCols() ? g->colWidth(c) : view->columnWidth(c);
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (view->textWidthNeeded(c, r) > shown)
-                cut << QStringLiteral("(%1,%2) \"%3\" needs %4 in %5")
-                           .arg(c)
-                           .arg(r)
-                           .arg(g->cell(c, r))
-                           .arg(view->textWidthNeeded(c, r))
-                           .arg(shown);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->cell(c, r).isEmpty())
+                continue;
+            const bool fixed = c < g->fixedCols() || r < g->fixedRows();
+            const QModelIndex i = g->index(r, c);
+            // (a fixed column is drawn as the row headers, at the grid's width for it)
+            const int needs = fixed ? view->textWidthNeeded(c, r) : view->sizeHintForIndex(i).width();
+            const int shown = fixed ? (c < g->fixedCols() ? g->colWidth(c) : view->columnWidth(c)) : view->visualRect(i).width();
+            if (needs > shown)
+                cut << QStringLiteral("(%1,%2) \"%3\" needs %4 in %5").arg(c).arg(r).arg(g->cell(c, r)).arg(needs).arg(shown);
+        }
     }
     return cut;
 }

@@ -266,9 +266,12 @@ QWidget *TForm1::buildRightColumn()
     pv->setContentsMargins(0, 0, 0, 0);
     StringGrid2View = new zvk::StringGridView(StringGrid2);
     StringGrid2View->setObjectName(QStringLiteral("StringGrid2View"));
-    // Bands and totals show whole; empty band columns stay narrow, so the table scrolls
-    // sideways only when its bands are too many for the column.
-    StringGrid2View->setColumnsFitText(8);
+    // Bands and totals show whole, all of them inside the column: empty band columns take
+    // no room, the texts sit 1 pixel from their cells' sides, and seven bands of four
+    // letters get a smaller font; the table scrolls sideways only past that.
+    StringGrid2View->setColumnsFitText(0);
+    StringGrid2View->setCellMargin(1);
+    StringGrid2View->setFontShrinksToFit(7);
     // Its three rows whole, with no scroll bar of its own over the total column.
     StringGrid2View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int rows = 2 * StringGrid2View->frameWidth();

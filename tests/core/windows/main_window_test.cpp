@@ -145,14 +145,20 @@ TEST_F(MainWindowTest, ScoreTableShowsBandsWholeAndScrollsOnlyWhenTheyDoNotFit)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     zvk::StringGridView *view = w.StringGrid2View;
+    const qreal ownPoints = w.font().pointSizeF();
     const struct
     {
         QStringList bands;
-        bool scrolls;
+        QString points; // in each band
+        bool smallerFont, scrolls;
     } cases[] = {
-        {{"20M"}, false},
-        {{"160M", "80M", "40M", "20M", "15M", "10M", "70CM"}, true},
-        {{"160M", "70CM"}, false}, // fewer bands again (another log): the columns narrow back
+        {{"20M"}, "1234", false, false},
+        {{"160M", "80M", "40M", "20M", "15M", "10M", "70CM"}, "1234", true, false},
+        // seven titles of four letters and more, the widest the band list has
+        {{"160M", "70CM", "33CM", "23CM", "13CM", "1.25M", "160M"}, "1234", true, false},
+        // amounts too wide for any readable font: the table scrolls sideways
+        {{"160M", "80M", "40M", "20M", "15M", "10M", "70CM"}, "12345678", true, true},
+        {{"160M", "70CM"}, "1234", false, false}, // fewer bands again (another log): the columns narrow back
     };
     for (const auto &c : cases) {
         for (int col = 1; col <= 7; ++col)
@@ -160,25 +166,33 @@ TEST_F(MainWindowTest, ScoreTableShowsBandsWholeAndScrollsOnlyWhenTheyDoNotFit)
                 w.StringGrid2->setCell(col, r, QString());
         for (int i = 0; i < c.bands.size(); ++i) {
             w.StringGrid2->setCell(i + 1, 0, c.bands[i]);
-            w.StringGrid2->setCell(i + 1, 1, QStringLiteral("1234"));
+            w.StringGrid2->setCell(i + 1, 1, c.points);
             w.StringGrid2->setCell(i + 1, 2, QStringLiteral("56"));
         }
         w.StringGrid2->setCell(8, 1, QStringLiteral("12345"));
         QApplication::processEvents();
-        const QString at = c.bands.join(QLatin1Char(','));
-        EXPECT_EQ(zvktest::cutCells(view), QStringList()) << at.toStdString();
-        for (int i = 0; i < c.bands.size(); ++i)
-            EXPECT_GE(view->columnWidth(i + 1), view->fontMetrics().horizontalAdvance(c.bands[i]) + 6)
-                << c.bands[i].toStdString();
+        const std::string at = (c.bands.join(QLatin1Char(',')) + u' ' + c.points).toStdString();
+        EXPECT_EQ(zvktest::cutCells(view), QStringList()) << at;
+        // Every text clear of its cell's sides in the font shown.
+        for (int col = 0; col < w.StringGrid2->colCount(); ++col)
+            for (int r = 0; r < 3; ++r)
+                if (const QString t = w.StringGrid2->cell(col, r); !t.isEmpty()) {
+                    EXPECT_GE(view->columnWidth(col), view->fontMetrics().horizontalAdvance(t) + 2) << t.toStdString() << " in " << at;
+                }
+        EXPECT_EQ(view->font().pointSizeF() < ownPoints, c.smallerFont) << at << ": " << view->font().pointSizeF() << " pt";
+        EXPECT_GE(view->font().pointSizeF(), 7.0) << at;
         int total = 0;
         for (int col = 0; col < w.StringGrid2->colCount(); ++col)
             if (!view->isColumnHidden(col))
                 total += view->columnWidth(col);
-        EXPECT_EQ(total > view->viewport()->width(), c.scrolls) << at.toStdString() << " in " << total;
+        EXPECT_EQ(total > view->viewport()->width(), c.scrolls) << at << " in " << total;
         // The view lays its scroll bars out after the change.
         zvktest::waitFor([&] { return view->horizontalScrollBar()->isVisible() == c.scrolls; });
-        EXPECT_EQ(view->horizontalScrollBar()->isVisible(), c.scrolls) << at.toStdString();
+        EXPECT_EQ(view->horizontalScrollBar()->isVisible(), c.scrolls) << at;
         EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        if (!c.scrolls) { // the total column in sight
+            EXPECT_LE(view->columnViewportPosition(8) + view->columnWidth(8), view->viewport()->width()) << at;
+        }
         for (int r = 0; r < 3; ++r) // the three rows whole
             EXPECT_LE(view->rowViewportPosition(r) + view->rowHeight(r), view->viewport()->height()) << r;
     }

@@ -27,17 +27,17 @@ TEST(FrontWindow, OpenedWindowsAreMarkedOnTopAndTheMainWindowIsNot)
     EXPECT_FALSE(main.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-TEST(FrontWindow, ShownAgainWhereItsFrameWas)
+TEST(FrontWindow, ShownAgainWhereItWas)
 {
     QDialog dialog;
     dialog.resize(300, 200);
     dialog.move(140, 297);
     zvk::front::show(&dialog);
-    const QPoint first = dialog.pos();
+    const QRect first = dialog.geometry();
     for (int i = 0; i < 3; ++i) {
         dialog.hide();
         zvk::front::show(&dialog);
-        EXPECT_EQ(dialog.pos(), first) << "show " << i + 2;
+        EXPECT_EQ(dialog.geometry(), first) << "show " << i + 2;
     }
 }
 
