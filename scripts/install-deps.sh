@@ -15,7 +15,7 @@ PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-seria
  unrtf
  libliquid-dev libfftw3-dev qt6-multimedia-dev minimodem sox
  qt6-translations-l10n qt6-svg-dev openbox x11-utils xdotool
- clang llvm socat
+ clang llvm lld socat
  libhamlib-utils ccache
  pulseaudio pulseaudio-utils"
 missing=""
