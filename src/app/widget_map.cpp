@@ -56,7 +56,10 @@ QRect visibleRect(const QWidget *w, const QWidget *top)
 
 // What a scroll area or an item view shows of its content: "scrolls" where some of it is
 // out of sight (a scroll bar has a range, shown or not), "hbar"/"vbar" for the bars shown,
-// "cut" where a shown item's text is wider than its cell, "rows=N" for a view's rows.
+// "cut" where a shown item's text is wider than its cell, "rows=N" for a view's rows. A
+// table with its title row shown tells how it draws it: "header=H" (the title row's height
+// in pixels), "headerfont=P" and "font=P" (the point sizes of the titles' and the cells'
+// fonts) and "rowheight=N" (the height of the first row in sight).
 QString viewFlags(const QWidget *w)
 {
     const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
@@ -94,6 +97,13 @@ QString viewFlags(const QWidget *w)
         if (cut)
             f << QStringLiteral("cut");
         f << QStringLiteral("rows=%1").arg(m->rowCount());
+        if (const QHeaderView *titles = table ? table->horizontalHeader() : nullptr; titles && titles->isVisible()) {
+            f << QStringLiteral("header=%1").arg(titles->height())
+              << QStringLiteral("headerfont=%1").arg(titles->font().pointSizeF())
+              << QStringLiteral("font=%1").arg(table->font().pointSizeF());
+            if (const int first = table->rowAt(0); first >= 0)
+                f << QStringLiteral("rowheight=%1").arg(table->rowHeight(first));
+        }
     }
     return f.join(u' ');
 }

@@ -1,12 +1,13 @@
 // The acceptance walk: the real program under a window manager (Xvfb with openbox), driven
-// through the X server with xdotool as an operator would. It opens a log book through the
-// browser, shows the stay-on-top windows (digital modes, cluster, the CAT panel against a
-// rigctld it starts), then presses every entry of the table below and checks that what
-// the entry opens has its title, is on the screen, is the top of the window manager's
-// stacking order and has the focus; then closes it. Then, in a contest log, it checks that
-// what the operator needs is in sight (scrolled into sight on the smaller screen) and texts
-// are whole, and opens the QSL designer a few times. It runs on a 1280x1024 screen and on
-// a 1024x768 one.
+// through the X server with xdotool as an operator would. The program starts with the
+// grid's font size 18 stored, and its log grid's title row must be drawn in it. The walk
+// opens a log book through the browser, shows the stay-on-top windows (digital modes,
+// cluster, the CAT panel against a rigctld it starts), then presses every entry of the
+// table below and checks that what the entry opens has its title, is on the screen, is the
+// top of the window manager's stacking order and has the focus; then closes it. Then, in a
+// contest log, it checks that what the operator needs is in sight (scrolled into sight on
+// the smaller screen) and texts are whole, and opens the QSL designer a few times. It runs
+// on a 1280x1024 screen and on a 1024x768 one.
 //
 // The program tells where its windows, named widgets and menu entries are, what of each
 // widget its parents let show and what its views show, through the map it writes when
@@ -53,7 +54,17 @@ struct Item
     QRect rect;
     bool enabled = true;
     QRect visible;   // the part its parents let show
-    QStringList view; // a view's or scroll area's flags: "scrolls", "hbar", "vbar", "cut", "rows=N"
+    QStringList view; // a view's or scroll area's flags: "scrolls", "hbar", "vbar", "cut", "rows=N",
+                      // and a table's "header=H", "headerfont=P", "font=P", "rowheight=N"
+
+    // A view's flag "name=value" as a number; -1 where it has none.
+    double viewValue(QStringView flag) const
+    {
+        for (const QString &f : view)
+            if (f.startsWith(flag) && f.size() > flag.size() && f[flag.size()] == u'=')
+                return f.mid(flag.size() + 1).toDouble();
+        return -1;
+    }
 };
 
 struct Map
@@ -338,8 +349,13 @@ public:
         }
         const QRect r = m->widget(window, widget)->rect;
         const qulonglong owner = m->widget(window, widget)->window;
-        // Over the first contact row of a grid (below its title row).
-        const QPoint contactRow(r.left() + std::min(60, r.width() / 2), r.top() + std::min(30, r.height() / 2));
+        // Over the first contact row of a grid: the middle of the row below its title row, as
+        // tall as the grid's font makes them (30 pixels down where the map tells neither).
+        const Item *view = m->widget(window, widget);
+        const int titleRow = int(view->viewValue(u"header")), rowHeight = int(view->viewValue(u"rowheight"));
+        const QPoint contactRow(r.left() + std::min(60, r.width() / 2),
+                                titleRow >= 0 && rowHeight > 0 ? r.top() + titleRow + 2 + rowHeight / 2
+                                                               : r.top() + std::min(30, r.height() / 2));
         uncover(kind == u"context" ? contactRow : r.center(), owner);
         if (kind == u"button") {
             clickAt(r.center());
@@ -786,6 +802,7 @@ void walkInside(QSize screen)
                                    {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
                                    {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
                                    {"SpotLeft", "120"}, {"CatTop", "400"},
+                                   {"TamanoGrid", "18"}, {"AltoGrid", "25"}, // (the grid's font size 18 chosen before)
                                    {"CatLeft", "1700"}}) // (the CAT panel's place stored on a wider screen)
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
@@ -881,6 +898,20 @@ void walkInside(QSize screen)
     openLogBook(QStringLiteral("PASEO.zde"));
     if (::testing::Test::HasFatalFailure())
         return;
+
+    // The grid's font size chosen before (18) is drawn at start-up in its title row too: the
+    // titles in the grid's font, the row at least as tall as a contact row.
+    {
+        const auto titlesInGridFont = [](const Item &g) {
+            return g.viewValue(u"font") == 18 && g.viewValue(u"headerfont") == 18 && g.viewValue(u"rowheight") > 0
+                   && g.viewValue(u"header") >= g.viewValue(u"rowheight");
+        };
+        EXPECT_TRUE(walk.waitFor([&](const Map &m) {
+            const Item *g = m.widget(QStringLiteral("Form1"), QStringLiteral("StringGrid1View"));
+            return g && titlesInGridFont(*g);
+        })) << where.toStdString() << "the log grid's title row is not drawn in the grid's font: "
+            << describeItem(walk.map().widget(QStringLiteral("Form1"), QStringLiteral("StringGrid1View"))).toStdString();
+    }
 
     QStringList placed; // the kept windows already seen on screen
     const auto walkRows = [&](std::span<const Row> rows) {
