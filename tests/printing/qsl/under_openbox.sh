@@ -11,6 +11,11 @@ while [ $i -lt 600 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gre
   sleep 0.1
   i=$((i + 1))
 done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  echo "openbox did not take display $DISPLAY within 60 s" >&2
+  kill "$wm" 2>/dev/null
+  exit 1
+fi
 "$@"
 rc=$?
 kill "$wm" 2>/dev/null
