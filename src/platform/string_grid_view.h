@@ -79,7 +79,6 @@ private:
     int m_cellMargin = -1;    // >= 0: cell texts this far from their cell's sides
     qreal m_fitMinPoints = 0; // > 0: the font shrinks down to this for the columns to fit
     qreal m_ownPoints = 0;    // the font size the table has when its columns fit
-
 };
 
 } // namespace zvk

@@ -80,10 +80,7 @@ void Client::get(const QUrl &url, Phase phase, std::function<void(bool, const QB
     }
     QNetworkRequest request = services::serviceRequest(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("ZVKDesktop"));
-    QNetworkReply *reply = m_net->get(request);
-    if (m_net->parent() != this)
-        reply->setParent(this); // the shared manager's reply is cut when the client goes
-    services::guardRedirects(reply);
+    QNetworkReply *reply = services::serviceGet(m_net, request, this);
     m_pending.append(reply);
 
     // Until the request is sent: the connect time-out; then the reply time-out.

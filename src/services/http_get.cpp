@@ -63,6 +63,15 @@ QNetworkAccessManager *networkAccessFor(QObject *owner)
     return shared;
 }
 
+QNetworkReply *serviceGet(QNetworkAccessManager *net, const QNetworkRequest &request, QObject *owner)
+{
+    QNetworkReply *reply = net->get(request);
+    if (net->parent() != owner)
+        reply->setParent(owner);
+    guardRedirects(reply);
+    return reply;
+}
+
 HttpGetter::HttpGetter(QObject *parent) : QObject(parent), m_net(networkAccessFor(this)) {}
 
 void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const HttpReply &)> done)
@@ -80,10 +89,7 @@ void HttpGetter::get(const QUrl &url, int timeoutMs, std::function<void(const Ht
     QNetworkRequest request = serviceRequest(url);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = m_net->get(request);
-    if (m_net->parent() != this)
-        reply->setParent(this); // the shared manager's reply is cut when the getter goes
-    guardRedirects(reply);
+    QNetworkReply *reply = serviceGet(m_net, request, this);
     ++m_pending;
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
         --m_pending;

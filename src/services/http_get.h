@@ -36,9 +36,12 @@ bool redirectRefused(const QNetworkReply *reply);
 // it is one manager, made on first use and kept for the rest of the process (QtNetwork's
 // advice is one per application: connections are reused, and its HTTP thread is started
 // once instead of with every client, and never wound down under a client's feet). On any
-// other thread, a manager of its own, a child of `owner`. A client keeps the shared
-// manager's replies as its own children, so they end with it.
+// other thread, a manager of its own, a child of `owner`.
 QNetworkAccessManager *networkAccessFor(QObject *owner);
+
+// A GET through `net` (from networkAccessFor(owner)), its redirects guarded; the shared
+// manager's reply becomes `owner`'s child, so it is cut when the client goes.
+QNetworkReply *serviceGet(QNetworkAccessManager *net, const QNetworkRequest &request, QObject *owner);
 
 struct HttpReply
 {

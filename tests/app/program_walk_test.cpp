@@ -215,6 +215,13 @@ QPoint placedAt(qulonglong id)
     return {number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:"))};
 }
 
+// The program's map tells where the window manager has put the window (a map written
+// between a show and the placement still gives the unplaced window).
+bool mapTellsPlace(const Win &w)
+{
+    return w.client.topLeft() == placedAt(w.id);
+}
+
 bool viewable(qulonglong id)
 {
     return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)})
@@ -308,7 +315,7 @@ public:
             xdo({QStringLiteral("windowactivate"), QString::number(id)});
             return waitFor([&](const Map &m) {
                        const Win *w = m.window(id);
-                       return w && viewable(id) && w->client.topLeft() == placedAt(id);
+                       return w && viewable(id) && mapTellsPlace(*w);
                    })
                 ? QString()
                 : QStringLiteral("%1 not shown again").arg(rest);
@@ -729,7 +736,7 @@ QString checkShown(const Walk &walk, const QString &check, QSize screen)
             return QStringLiteral("%1 was not seen before").arg(window);
         const auto m = walk.waitFor([&](const Map &m) {
             const Win *w = m.windowNamed(window);
-            return w && viewable(w->id) && w->client.topLeft() == placedAt(w->id) && (!was || w->client.topLeft() == *was);
+            return w && viewable(w->id) && mapTellsPlace(*w) && (!was || w->client.topLeft() == *was);
         });
         if (m) {
             lastPlaces()[window] = m->windowNamed(window)->client.topLeft();
@@ -752,8 +759,7 @@ QString checkShown(const Walk &walk, const QString &check, QSize screen)
         return QStringLiteral("%1 not whole in sight: %2").arg(widget, describeItem(walk.map().widget(window, widget)));
     }
     const auto shows = [&](const Item &i) {
-        const auto rows = std::find_if(i.view.begin(), i.view.end(), [](const QString &f) { return f.startsWith(u"rows="); });
-        if (rows == i.view.end() || rows->mid(5).toInt() < 1 || i.view.contains(QStringLiteral("cut")))
+        if (i.viewValue(u"rows") < 1 || i.view.contains(QStringLiteral("cut")))
             return false;
         return kind == u"uncut"
                || !(i.view.contains(QStringLiteral("scrolls")) || i.view.contains(QStringLiteral("hbar")) || i.view.contains(QStringLiteral("vbar")));
@@ -840,7 +846,7 @@ void walkInside(QSize screen)
     // window: every click below is aimed by the map, so wait until it tells the placed window.
     ASSERT_TRUE(walk.waitFor([](const Map &m) {
         const Win *w = m.windowNamed(QStringLiteral("Form1"));
-        return w && w->client.topLeft() == placedAt(w->id);
+        return w && mapTellsPlace(*w);
     })) << where.toStdString() << "the map never told where the main window was placed";
 
     // Small screens: the main window fits, its title bar is reachable and it can be made
@@ -1032,11 +1038,10 @@ void walkInside(QSize screen)
         const QPoint before = (settled ? *settled : walk.map()).window(id)->client.topLeft();
         EXPECT_EQ(walk.close(id, QStringLiteral("alt+F4")), QString()) << where.toStdString() << "closing the cluster window";
         EXPECT_EQ(walk.press(QStringLiteral("button:Form1/SpeedButton11")), QString());
-        // Compared once the map tells where the window manager has put it (a map written
-        // between the show and the placement still gives the unplaced window).
+        // Compared once the map tells where the window manager has put it.
         const auto again = walk.waitFor([](const Map &m) {
             const Win *w = m.windowNamed(QStringLiteral("Form33"));
-            return w && w->client.topLeft() == placedAt(w->id);
+            return w && mapTellsPlace(*w);
         });
         ASSERT_TRUE(again) << where.toStdString() << "the cluster window did not come back";
         const QPoint after = again->windowNamed(QStringLiteral("Form33"))->client.topLeft();
