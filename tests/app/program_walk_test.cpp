@@ -335,7 +335,7 @@ public:
                 const qsizetype before = map().windows.size();
                 key(keys[i]);
                 if (i + 1 < keys.size()
-                    && !waitFor([&](const Map &m) { return m.windows.size() > before; }, 5000))
+                    && !waitFor([&](const Map &m) { return m.windows.size() > before; }))
                     return QStringLiteral("%1 opened no menu").arg(keys[i]);
             }
             return {};
@@ -416,7 +416,7 @@ public:
             const QPoint at(seen.left() + 1, seen.center().y());
             uncover(at, i->window); // (a stay-on-top window over it is moved aside)
             clickAt(at, up ? 4 : 5);
-            if (!waitFor([&](const Map &m) { const Item *n = m.widget(window, widget); return n && n->rect != was; }, 3000))
+            if (!waitFor([&](const Map &m) { const Item *n = m.widget(window, widget); return n && n->rect != was; }))
                 return QStringLiteral("the wheel over %1 does not bring %2 into sight: %3").arg(area->name, widget, describeItem(i));
         }
         return QStringLiteral("%1 not brought into sight").arg(widget);
