@@ -27,8 +27,8 @@ bool openLink(RigctldClient &c, quint16 port, bool deadlineUnderTest = false)
     if (!deadlineUnderTest)
         c.setReplyTimeout(zvktest::kPatientReplyMs);
     c.setEndpoint(QStringLiteral("127.0.0.1"), port);
-    // A daemon of the dummy rig now and then drops a connection just made when many tests
-    // run at once: a link that goes down while opening is opened again.
+    // rigctld closes a leaving client's socket more than once, so a link made as another
+    // client leaves can lose its socket: a link that goes down while opening is opened again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         QSignalSpy up(&c, &RigControl::linkUp);
         QSignalSpy down(&c, &RigControl::linkDown);
@@ -54,9 +54,8 @@ std::optional<std::pair<qint64, quint32>> pollOnce(RigctldClient &c)
     return std::make_pair(polled.first()[0].toLongLong(), polled.first()[1].toUInt());
 }
 
-// One poll's answer after `step` (a setting sent to the rig). When the dummy rig's daemon
-// drops the connection meanwhile (it does now and then under load, also just after a link
-// came up), the link is opened again and the step sent again.
+// One poll's answer after `step` (a setting sent to the rig). When the daemon drops the
+// connection meanwhile (see openLink), the link is opened again and the step sent again.
 template <typename Step>
 std::optional<std::pair<qint64, quint32>> pollAfter(RigctldClient &c, quint16 port, Step step)
 {

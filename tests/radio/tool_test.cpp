@@ -52,20 +52,25 @@ TEST(RadioTool, RigSetThenGet)
     ASSERT_TRUE(rig.ready());
     const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                          QStringLiteral("--port"), QString::number(rig.port())};
-    auto r = zvktest::runTool(at + QStringList{"set", "7074000", "DIG/U"});
+    // Each run is one client: it connects once the daemon is done with the one before.
+    const auto tool = [&](const QStringList &args) {
+        EXPECT_TRUE(rig.clientsGone());
+        return zvktest::runTool(at + args);
+    };
+    auto r = tool(QStringList{"set", "7074000", "DIG/U"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QString());
-    r = zvktest::runTool(at + QStringList{"get"});
+    r = tool(QStringList{"get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("freq=7074000\nmode=DIG/U\n"));
-    r = zvktest::runTool(at + QStringList{"set", "14074500"});
+    r = tool(QStringList{"set", "14074500"});
     EXPECT_EQ(r.exitCode, 0);
-    r = zvktest::runTool(at + QStringList{"get"});
+    r = tool(QStringList{"get"});
     EXPECT_EQ(r.out, QStringLiteral("freq=14074500\nmode=DIG/U\n"));
 
     for (const QStringList &bad : {QStringList{"set", "abc"}, QStringList{"set", "7074000", "XYZ"},
                                    QStringList{"tune"}})
-        EXPECT_EQ(zvktest::runTool(at + bad).exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_EQ(tool(bad).exitCode, 2) << bad.join(' ').toStdString();
     rig.stop();
     r = zvktest::runTool(at + QStringList{"get"});
     EXPECT_EQ(r.exitCode, 1);
@@ -78,15 +83,20 @@ TEST(RadioTool, FrequenciesNoRigHasAreRefusedAndAnUnreadableOneEndsAtOnce)
     ASSERT_TRUE(rig.ready());
     const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                          QStringLiteral("--port"), QString::number(rig.port())};
-    auto r = zvktest::runTool(at + QStringList{"set", "7074000"});
+    // Each run is one client: it connects once the daemon is done with the one before.
+    const auto tool = [&](const QStringList &args) {
+        EXPECT_TRUE(rig.clientsGone());
+        return zvktest::runTool(at + args);
+    };
+    auto r = tool(QStringList{"set", "7074000"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const char *hz : {"1000000000001", "1000000000000", "0", "-7074000", "9223372036854775807",
                            "99999999999999999999"}) {
-        r = zvktest::runTool(at + QStringList{"set", QString::fromLatin1(hz)});
+        r = tool(QStringList{"set", QString::fromLatin1(hz)});
         EXPECT_EQ(r.exitCode, 2) << hz;
         EXPECT_TRUE(r.err.contains(QLatin1String("not a frequency"))) << r.err.toStdString();
     }
-    r = zvktest::runTool(at + QStringList{"get"});
+    r = tool(QStringList{"get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("freq=7074000\n"))) << r.out.toStdString();
 
@@ -101,7 +111,7 @@ TEST(RadioTool, FrequenciesNoRigHasAreRefusedAndAnUnreadableOneEndsAtOnce)
     while (!answer.contains("RPRT") && other.waitForReadyRead(10000))
         answer += other.readAll();
     other.disconnectFromHost();
-    r = zvktest::runTool(at + QStringList{"get"});
+    r = tool(QStringList{"get"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
     EXPECT_TRUE(r.err.contains(QStringLiteral("get_freq failed: respuesta no válida"))) << r.err.toStdString();

@@ -288,20 +288,7 @@ TEST(SerialKeying, TheWakeUpPulseKeysNothing)
 
 // ---- CAT ------------------------------------------------------------------------------
 
-// Opens a client on the rig; a connection the loaded machine lost on the way is tried
-// again (each failure is printed).
-bool openRig(RigctldClient &c, quint16 port)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QSignalSpy down(&c, &RigControl::linkDown);
-        if (zvktest::openDial(c, port))
-            return true;
-        std::fprintf(stderr, "rigctld link attempt %d: %s\n", attempt + 1,
-                     down.isEmpty() ? "no answer" : qPrintable(down.first()[0].toString()));
-        c.close();
-    }
-    return false;
-}
+using zvktest::openRig;
 
 class CatKeyingTest : public ::testing::Test
 {
@@ -310,11 +297,22 @@ protected:
     {
         ASSERT_TRUE(peer.ready());
         client = zvktest::patientClient();
-        ASSERT_TRUE(openRig(*client, peer.port()));
-        ASSERT_TRUE(openRig(dial, peer.port()));
+        ASSERT_TRUE(openRig(*client, peer));
+        ASSERT_TRUE(openRig(dial, peer));
         keying.rig = [this]() -> RigControl * { return client.get(); };
         keying.choice = [this] { return choice; };
         QObject::connect(&keying, &TxKeying::failed, [this](const QString &m) { messages << m; });
+        QObject::connect(client.get(), &RigControl::linkDown,
+                         [this](const QString &why) { linkNotes << QStringLiteral("link down: ") + why; });
+        QObject::connect(client.get(), &RigControl::requestFailed,
+                         [this](const QString &req, const QString &why) { linkNotes << req + QStringLiteral(": ") + why; });
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "keying messages: %s\nthe keying's link: %s\n",
+                         qPrintable(messages.join(QStringLiteral(" | "))),
+                         qPrintable(linkNotes.join(QStringLiteral(" | "))));
     }
     // The rig's PTT as another client reads it (get_ptt).
     std::optional<bool> ptt()
@@ -337,6 +335,7 @@ protected:
     TxKeying keying;
     KeyingChoice choice{KeyingLink::Cat, QString(), KeyingLine::Dtr};
     QStringList messages;
+    QStringList linkNotes; // what the keying's rig link reported, shown when a test fails
 };
 
 TEST_F(CatKeyingTest, KeysAndReleasesTheRigThroughRigctld)
@@ -371,7 +370,8 @@ TEST_F(CatKeyingTest, ALinkLostWhileKeyedIsReported)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("puede seguir transmitiendo"))) << messages[0].toStdString();
     // The panel's own notice of the lost link, after or instead of a release.
     messages.clear();
-    ASSERT_TRUE(openRig(*client, peer.port()));
+    ASSERT_TRUE(peer.clientsGone(1)); // only the dial is left
+    ASSERT_TRUE(openRig(*client, peer));
     ASSERT_TRUE(keying.key());
     keying.rigLost();
     EXPECT_EQ(messages.size(), 1);
@@ -413,17 +413,19 @@ TEST(CatKeyingRefused, ARigThatRefusesPttIsReported)
     RigctldPeer peer(QStringList{}); // the dummy rig without a PTT refuses it
     ASSERT_TRUE(peer.ready());
     auto client = zvktest::patientClient();
-    ASSERT_TRUE(openRig(*client, peer.port()));
+    ASSERT_TRUE(openRig(*client, peer));
     TxKeying keying;
     keying.rig = [&]() -> RigControl * { return client.get(); };
     keying.choice = [] { return KeyingChoice{KeyingLink::Cat, QString(), KeyingLine::Dtr}; };
     QSignalSpy failed(&keying, &TxKeying::failed);
     ASSERT_TRUE(keying.key());
     ASSERT_TRUE(failed.wait(kWait));
-    EXPECT_TRUE(failed.takeFirst()[0].toString().contains(QStringLiteral("pasar a transmisión")));
+    const QString refused = failed.takeFirst()[0].toString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("pasar a transmisión"))) << refused.toStdString();
     keying.release();
     ASSERT_TRUE(failed.wait(kWait));
-    EXPECT_TRUE(failed.takeFirst()[0].toString().contains(QStringLiteral("puede seguir en transmisión")));
+    const QString stillOn = failed.takeFirst()[0].toString();
+    EXPECT_TRUE(stillOn.contains(QStringLiteral("puede seguir en transmisión"))) << stillOn.toStdString();
 }
 
 // ---- what the window shows ----------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -40,21 +41,6 @@ inline quint16 freeTcpPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-// True once something accepts connections on 127.0.0.1:port (waits up to `ms`).
-inline bool waitForListener(quint16 port, int ms = 30000)
-{
-    return QTest::qWaitFor(
-        [port] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (!s.waitForConnected(500))
-                return false;
-            s.disconnectFromHost();
-            return true;
-        },
-        ms);
 }
 
 // True when process `pid` itself listens on TCP port `port` (so a listener that another
@@ -105,17 +91,44 @@ public:
             m_process.start(QStringLiteral("rigctld"),
                             QStringList{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(m_port)}
                                 + extra);
-            // A port another test's daemon took in the meantime makes this one exit at
-            // once while the other answers: only a daemon still running counts.
-            m_ready = m_process.waitForStarted(30000) && waitForListener(m_port)
+            // Readiness is read from /proc, never by connecting: rigctld closes a leaving
+            // client's descriptor more than once, so a probe that connects and leaves can
+            // take with it the socket of the next client accepted in that instant. A port
+            // another test's daemon took in the meantime makes this one exit at once: only
+            // this daemon listening counts.
+            m_ready = m_process.waitForStarted(30000)
+                      && QTest::qWaitFor(
+                          [this] {
+                              return m_process.state() != QProcess::Running
+                                     || processListensOn(m_process.processId(), m_port);
+                          },
+                          30000)
                       && processListensOn(m_process.processId(), m_port);
             if (!m_ready)
                 stop();
         }
+        m_idleThreads = threads();
     }
     ~RigctldPeer() { stop(); }
     bool ready() const { return m_ready; }
     quint16 port() const { return m_port; }
+    // The daemon's threads: one, and one more for each client it serves.
+    int threads() const
+    {
+        const qint64 pid = m_process.processId();
+        if (pid <= 0)
+            return 0;
+        return int(QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                       .size());
+    }
+    // True once every client that left is gone from the daemon (its thread has ended, so
+    // its last close is done) and `connected` clients remain: a client connected after
+    // that cannot lose its socket to one that left.
+    bool clientsGone(int connected = 0, int ms = 30000) const
+    {
+        return QTest::qWaitFor([this, connected] { return threads() <= m_idleThreads + connected; }, ms);
+    }
     void pause() { signal(SIGSTOP); }
     void resume() { signal(SIGCONT); }
     void stop()
@@ -139,6 +152,7 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     bool m_ready = false;
+    int m_idleThreads = 1;
 };
 
 class ScriptedRig : public QObject
@@ -217,6 +231,24 @@ inline std::optional<bool> readPtt(zvk::RigctldClient &dial)
     if (!read.wait(10000))
         return std::nullopt;
     return read.first()[0].toUInt() == zvk::rigmode::kTx;
+}
+
+// Opens `c` on the peer's rig. A link lost on the way (see clientsGone) is printed and
+// opened again once the daemon is done with the attempt.
+inline bool openRig(zvk::RigctldClient &c, const RigctldPeer &peer)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int before = peer.threads();
+        QSignalSpy down(&c, &zvk::RigControl::linkDown);
+        if (openDial(c, peer.port()))
+            return true;
+        std::fprintf(stderr, "rigctld link attempt %d: %s\n", attempt + 1,
+                     down.isEmpty() ? "no answer" : qPrintable(down.first()[0].toString()));
+        c.close();
+        if (!QTest::qWaitFor([&] { return peer.threads() <= before; }, 30000))
+            return false; // the daemon never let the attempt go
+    }
+    return false;
 }
 
 } // namespace zvktest

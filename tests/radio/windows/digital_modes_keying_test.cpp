@@ -44,18 +44,6 @@ struct LineCall
     bool operator==(const LineCall &o) const { return line == o.line && raised == o.raised; }
 };
 
-// Opens a client on the rig; a connection the loaded machine lost on the way is tried
-// again.
-bool openRig(zvk::RigctldClient &c, quint16 port)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (openDial(c, port))
-            return true;
-        c.close();
-    }
-    return false;
-}
-
 class DigitalModesKeyingTest : public RadioWindowTest
 {
 protected:
@@ -401,7 +389,7 @@ protected:
         ctx.forms.Form13 = panel;
         zvk::radio::installCatRigLink(panel, ctx.logBook());
         link->setItemIndex(TForm12::Cat);
-        ASSERT_TRUE(openRig(dial, peer.port()));
+        ASSERT_TRUE(zvktest::openRig(dial, peer));
     }
     void TearDown() override
     {
