@@ -3,13 +3,14 @@
 // cut into records (RecordSplitter).
 //
 // A record read is either refused with a reason or a contact in the log's forms: a call of
-// call-sign characters in capitals, no control character in any field, a date "yyyy/mm/dd"
-// and a time "hh:mm" of digits (out of range kept as they came), a frequency that is
-// a plain decimal number. The splitter gives the same records however the stream is cut into
+// call-sign characters in capitals, the other fields in the code page's capitals, no control
+// character in any field, a date "yyyy/mm/dd" and a time "hh:mm" of digits (out of range
+// kept as they came), a frequency that is a plain decimal number. The splitter gives the same records however the stream is cut into
 // pieces; each record ends with its one <EOR>, none is longer than the limit, and the records
 // and what is pending are exactly the bytes received (until a record overflows).
 #include "exchange/adif_scanner.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/codepage.h"
 #include "services/external_api.h"
 #include "services/received_fields.h"
 #include "services/record_splitter.h"
@@ -44,7 +45,8 @@ void checkContact(QByteArrayView in)
         FUZZ_CHECK_MSG(number.match(c->frequency).hasMatch(), c->frequency);
     }
     for (const QString *v : {&c->band, &c->mode, &c->rstSent, &c->rstReceived, &c->locator, &c->comment}) {
-        FUZZ_CHECK_MSG(*v == v->toUpper(), *v);
+        // In capitals as the code page has them: ß, µ and ƒ have none there and stay.
+        FUZZ_CHECK_MSG(*v == cp1252::upper(*v), *v);
         for (QChar ch : *v)
             FUZZ_CHECK_MSG(ch.unicode() >= 0x20 && ch.unicode() != 0x7F, *v);
     }
