@@ -14,6 +14,7 @@
 #include "radio/windows/rig_link_dialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QRegularExpression>
 
 using namespace zvktest;
@@ -22,6 +23,19 @@ namespace {
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kOlive(0x80, 0x80, 0x00);
+
+// Records the colours the key cells are painted with.
+class PaintRecorder : public QObject
+{
+public:
+    std::vector<std::pair<QObject *, QColor>> paints;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::PaletteChange)
+            paints.emplace_back(o, static_cast<QWidget *>(o)->palette().color(QPalette::Window));
+        return false;
+    }
+};
 
 class DigitalMacrosTest : public MacroWindowTest
 {
@@ -33,11 +47,36 @@ protected:
             return;
         ctx.logBook().config.setLine(zvk::zde::Indicativo, QStringLiteral("EA4ZVK"));
         showDigi();
+        for (QLabel *c : digi->celdasF)
+            if (c)
+                c->installEventFilter(&recorder);
+    }
+    // True when key cell i was painted with `colour` since the last forgetPaints(): the
+    // one-second check may paint the keys olive again before a loaded machine gets to look.
+    bool showed(int i, const QColor &colour) const
+    {
+        for (const auto &[cellObject, painted] : recorder.paints)
+            if (cellObject == digi->celdasF[i] && painted == colour)
+                return true;
+        return false;
+    }
+    // Forgets what was painted and gives the cells a colour the window never uses, so the
+    // next mark is a change the recorder sees even when it repeats the last one.
+    void forgetPaints()
+    {
+        for (QLabel *c : digi->celdasF)
+            if (c) {
+                QPalette p = c->palette();
+                p.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+                c->setPalette(p);
+            }
+        recorder.paints.clear();
     }
     // Sets macro n's text in the editor, the store the window reads at every press.
     void setMacro(int n, const QString &text) { editor->macro[n - 1]->setPlainText(text); }
     QString sending() const { return digi->RichEdit2->toPlainText(); }
     QColor cell(int i) const { return digi->celdasF[i]->palette().color(QPalette::Window); }
+    PaintRecorder recorder;
     // The AUTO TIME of the editor, read by the window when it is shown.
     void reshowWithAutoTime(const QString &text)
     {
@@ -91,6 +130,7 @@ TEST_F(DigitalMacrosTest, ControlTagsClearTheContactAndNeverArmOutsideMacroOne)
     contactField("Edit3")->setText(QStringLiteral("JUAN"));
     main->Edit5->setText(QStringLiteral("012"));
     setMacro(5, QStringLiteral("<LIMPIA>hola <tx> <AUTO>\n"));
+    forgetPaints();
     clickThroughWindowSystem(digi->macros[4]);
     EXPECT_EQ(sending(), QStringLiteral("hola <tx> \n")); // "<tx>" in lower case is not a tag
     EXPECT_TRUE(digi->Edit2->text().isEmpty());
@@ -98,7 +138,7 @@ TEST_F(DigitalMacrosTest, ControlTagsClearTheContactAndNeverArmOutsideMacroOne)
     EXPECT_TRUE(main->Edit5->text().isEmpty());
     EXPECT_FALSE(digi->VARI->bTX());
     EXPECT_FALSE(digi->Timer4->isActive());
-    EXPECT_EQ(cell(4), kRed);
+    EXPECT_TRUE(showed(4, kRed));
 }
 
 // A rig that only records the transmit states written to it.
@@ -122,13 +162,14 @@ TEST_F(DigitalMacrosTest, CatLinkNeedsThePanelAndPutsTheRigIntoReceive)
     ctx.forms.Form12 = link;
     link->setItemIndex(TForm12::Cat);
     setMacro(2, QStringLiteral("hola\n"));
+    forgetPaints();
     for (int n : {1, 2}) {
         prompter.messages.clear();
         clickThroughWindowSystem(digi->macros[n - 1]);
         EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Antes debe de abrir el control del CAT...")}) << n;
         EXPECT_TRUE(sending().isEmpty()) << n;
     }
-    EXPECT_EQ(cell(1), kRed); // macros 2..12 mark their key first
+    EXPECT_TRUE(showed(1, kRed)); // macros 2..12 mark their key first
 
     // With the panel connected the macro goes, the rig put into receive first.
     auto rigOwned = std::make_unique<RecordingRig>();
@@ -257,13 +298,15 @@ TEST_F(DigitalMacrosTest, FunctionKeysFireMacrosWhateverHasTheFocus)
         SCOPED_TRACE(focus->objectName().toStdString());
         digi->RichEdit2->clear();
         focus->setFocus();
+        forgetPaints();
         QTest::keyClick(digi->windowHandle(), Qt::Key_F1);
         EXPECT_EQ(sending(), QStringLiteral("F1 dice EA1XYZ\n"));
-        EXPECT_EQ(cell(1), kRed);
+        EXPECT_TRUE(showed(1, kRed));
     }
+    forgetPaints();
     QTest::keyClick(digi->windowHandle(), Qt::Key_F11);
     EXPECT_EQ(sending(), QStringLiteral("F1 dice EA1XYZ\nF11 final\n"));
-    EXPECT_EQ(cell(11), kRed);
+    EXPECT_TRUE(showed(11, kRed));
 
     // F12 adds the contact ("Añadir QSO") and marks no key.
     auto *add = digi->findChild<QPushButton *>(QStringLiteral("SpeedButton8"));
@@ -273,9 +316,10 @@ TEST_F(DigitalMacrosTest, FunctionKeysFireMacrosWhateverHasTheFocus)
     }
     int added = 0;
     QObject::connect(add, &QPushButton::clicked, digi, [&added] { ++added; });
+    forgetPaints();
     QTest::keyClick(digi->windowHandle(), Qt::Key_F12);
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(cell(12), kOlive);
+    EXPECT_FALSE(showed(12, kRed));
 
     // The one-second check paints the keys olive again while the modem receives.
     EXPECT_TRUE(waitUntil([&] { return cell(1) == kOlive && cell(11) == kOlive; }));
