@@ -5,9 +5,10 @@
 // A record read is either refused with a reason or a contact in the log's forms: a call of
 // call-sign characters in capitals, the other fields in the code page's capitals, no control
 // character in any field, a date "yyyy/mm/dd" and a time "hh:mm" of digits (out of range
-// kept as they came), a frequency that is a plain decimal number. The splitter gives the same records however the stream is cut into
-// pieces; each record ends with its one <EOR>, none is longer than the limit, and the records
-// and what is pending are exactly the bytes received (until a record overflows).
+// kept as they came), a frequency that is a plain decimal number. The splitter gives the
+// same records however the stream is cut into pieces; each record ends with its one <EOR>,
+// none is longer than the limit, and the records and what is pending are exactly the bytes
+// received (until a record overflows).
 #include "exchange/adif_scanner.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"

@@ -46,33 +46,36 @@ TEST(RadioTool, ClusterParsePrintsOneLinePerInputLine)
     EXPECT_EQ(clusterParse(input), expected);
 }
 
+// The driver's rig command on the peer's rig. Each run is one client: it connects once the
+// daemon is done with the one before.
+zvktest::ToolResult rigTool(const zvktest::RigctldPeer &rig, const QStringList &args)
+{
+    EXPECT_TRUE(rig.clientsGone());
+    return zvktest::runTool(QStringList{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                        QStringLiteral("--port"), QString::number(rig.port())}
+                            + args);
+}
+
 TEST(RadioTool, RigSetThenGet)
 {
     zvktest::RigctldPeer rig;
     ASSERT_TRUE(rig.ready());
-    const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("--port"), QString::number(rig.port())};
-    // Each run is one client: it connects once the daemon is done with the one before.
-    const auto tool = [&](const QStringList &args) {
-        EXPECT_TRUE(rig.clientsGone());
-        return zvktest::runTool(at + args);
-    };
-    auto r = tool(QStringList{"set", "7074000", "DIG/U"});
+    auto r = rigTool(rig, QStringList{"set", "7074000", "DIG/U"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QString());
-    r = tool(QStringList{"get"});
+    r = rigTool(rig, QStringList{"get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("freq=7074000\nmode=DIG/U\n"));
-    r = tool(QStringList{"set", "14074500"});
+    r = rigTool(rig, QStringList{"set", "14074500"});
     EXPECT_EQ(r.exitCode, 0);
-    r = tool(QStringList{"get"});
+    r = rigTool(rig, QStringList{"get"});
     EXPECT_EQ(r.out, QStringLiteral("freq=14074500\nmode=DIG/U\n"));
 
     for (const QStringList &bad : {QStringList{"set", "abc"}, QStringList{"set", "7074000", "XYZ"},
                                    QStringList{"tune"}})
-        EXPECT_EQ(tool(bad).exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_EQ(rigTool(rig, bad).exitCode, 2) << bad.join(' ').toStdString();
     rig.stop();
-    r = zvktest::runTool(at + QStringList{"get"});
+    r = rigTool(rig, QStringList{"get"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
 }
@@ -81,22 +84,15 @@ TEST(RadioTool, FrequenciesNoRigHasAreRefusedAndAnUnreadableOneEndsAtOnce)
 {
     zvktest::RigctldPeer rig;
     ASSERT_TRUE(rig.ready());
-    const QStringList at{QStringLiteral("rig"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("--port"), QString::number(rig.port())};
-    // Each run is one client: it connects once the daemon is done with the one before.
-    const auto tool = [&](const QStringList &args) {
-        EXPECT_TRUE(rig.clientsGone());
-        return zvktest::runTool(at + args);
-    };
-    auto r = tool(QStringList{"set", "7074000"});
+    auto r = rigTool(rig, QStringList{"set", "7074000"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const char *hz : {"1000000000001", "1000000000000", "0", "-7074000", "9223372036854775807",
                            "99999999999999999999"}) {
-        r = tool(QStringList{"set", QString::fromLatin1(hz)});
+        r = rigTool(rig, QStringList{"set", QString::fromLatin1(hz)});
         EXPECT_EQ(r.exitCode, 2) << hz;
         EXPECT_TRUE(r.err.contains(QLatin1String("not a frequency"))) << r.err.toStdString();
     }
-    r = tool(QStringList{"get"});
+    r = rigTool(rig, QStringList{"get"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("freq=7074000\n"))) << r.out.toStdString();
 
@@ -111,7 +107,7 @@ TEST(RadioTool, FrequenciesNoRigHasAreRefusedAndAnUnreadableOneEndsAtOnce)
     while (!answer.contains("RPRT") && other.waitForReadyRead(10000))
         answer += other.readAll();
     other.disconnectFromHost();
-    r = tool(QStringList{"get"});
+    r = rigTool(rig, QStringList{"get"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
     EXPECT_TRUE(r.err.contains(QStringLiteral("get_freq failed: respuesta no válida"))) << r.err.toStdString();

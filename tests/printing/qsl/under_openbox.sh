@@ -5,13 +5,14 @@
 set -u
 openbox >/dev/null 2>&1 &
 wm=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 i=0
 # Up to 60 s on a loaded machine; the loop ends as soon as openbox announces itself.
-while [ $i -lt 600 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+while [ $i -lt 600 ] && ! wm_up; do
   sleep 0.1
   i=$((i + 1))
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+if ! wm_up; then
   echo "openbox did not take display $DISPLAY within 60 s" >&2
   kill "$wm" 2>/dev/null
   exit 1

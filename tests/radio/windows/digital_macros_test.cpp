@@ -51,14 +51,15 @@ protected:
             if (c)
                 c->installEventFilter(&recorder);
     }
-    // True when key cell i was painted with `colour` since the last forgetPaints(): the
+    // The colours key cell i was painted with since the last forgetPaints(), in order: the
     // one-second check may paint the keys olive again before a loaded machine gets to look.
-    bool showed(int i, const QColor &colour) const
+    QList<QColor> painted(int i) const
     {
-        for (const auto &[cellObject, painted] : recorder.paints)
-            if (cellObject == digi->celdasF[i] && painted == colour)
-                return true;
-        return false;
+        QList<QColor> out;
+        for (const auto &[cellObject, colour] : recorder.paints)
+            if (cellObject == digi->celdasF[i])
+                out << colour;
+        return out;
     }
     // Forgets what was painted and gives the cells a colour the window never uses, so the
     // next mark is a change the recorder sees even when it repeats the last one.
@@ -138,7 +139,7 @@ TEST_F(DigitalMacrosTest, ControlTagsClearTheContactAndNeverArmOutsideMacroOne)
     EXPECT_TRUE(main->Edit5->text().isEmpty());
     EXPECT_FALSE(digi->VARI->bTX());
     EXPECT_FALSE(digi->Timer4->isActive());
-    EXPECT_TRUE(showed(4, kRed));
+    EXPECT_TRUE(painted(4).contains(kRed));
 }
 
 // A rig that only records the transmit states written to it.
@@ -169,7 +170,7 @@ TEST_F(DigitalMacrosTest, CatLinkNeedsThePanelAndPutsTheRigIntoReceive)
         EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Antes debe de abrir el control del CAT...")}) << n;
         EXPECT_TRUE(sending().isEmpty()) << n;
     }
-    EXPECT_TRUE(showed(1, kRed)); // macros 2..12 mark their key first
+    EXPECT_TRUE(painted(1).contains(kRed)); // macros 2..12 mark their key first
 
     // With the panel connected the macro goes, the rig put into receive first.
     auto rigOwned = std::make_unique<RecordingRig>();
@@ -301,12 +302,12 @@ TEST_F(DigitalMacrosTest, FunctionKeysFireMacrosWhateverHasTheFocus)
         forgetPaints();
         QTest::keyClick(digi->windowHandle(), Qt::Key_F1);
         EXPECT_EQ(sending(), QStringLiteral("F1 dice EA1XYZ\n"));
-        EXPECT_TRUE(showed(1, kRed));
+        EXPECT_TRUE(painted(1).contains(kRed));
     }
     forgetPaints();
     QTest::keyClick(digi->windowHandle(), Qt::Key_F11);
     EXPECT_EQ(sending(), QStringLiteral("F1 dice EA1XYZ\nF11 final\n"));
-    EXPECT_TRUE(showed(11, kRed));
+    EXPECT_TRUE(painted(11).contains(kRed));
 
     // F12 adds the contact ("Añadir QSO") and marks no key.
     auto *add = digi->findChild<QPushButton *>(QStringLiteral("SpeedButton8"));
@@ -319,7 +320,8 @@ TEST_F(DigitalMacrosTest, FunctionKeysFireMacrosWhateverHasTheFocus)
     forgetPaints();
     QTest::keyClick(digi->windowHandle(), Qt::Key_F12);
     EXPECT_EQ(added, 1);
-    EXPECT_FALSE(showed(12, kRed));
+    const QList<QColor> f12 = painted(12); // at most the one-second check's olive
+    EXPECT_EQ(f12.count(kOlive), f12.size());
 
     // The one-second check paints the keys olive again while the modem receives.
     EXPECT_TRUE(waitUntil([&] { return cell(1) == kOlive && cell(11) == kOlive; }));
