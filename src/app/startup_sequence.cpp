@@ -99,7 +99,7 @@ TForm1 *runStartup(const StartupOptions &options)
     createAll({"TForm12", "TForm13"});
     splash->setPosition(45);
 
-    label("Cargando Entitades y Divisones");
+    label("Cargando Entidades y Divisiones");
     pump();
     createAll({"TForm14", "TForm17", "TForm16", "TForm18", "TForm19", "TForm20", "TForm21", "TForm22"});
     splash->setPosition(60);

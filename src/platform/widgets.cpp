@@ -22,6 +22,11 @@ namespace zvk {
 void setWholePlaceholder(QLineEdit *edit, const QString &text)
 {
     edit->setPlaceholderText(text);
+    keepTextWhole(edit, text);
+}
+
+void keepTextWhole(QLineEdit *edit, const QString &text)
+{
     // The field draws its text inside its frame, its text margins and 2 pixels each side.
     constexpr int kTextMargin = 2;
     const QMargins tm = edit->textMargins();

@@ -21,6 +21,8 @@ void makeUpperCase(QComboBox *combo);
 // Sets the line edit's placeholder and makes the field at least as wide as the
 // placeholder needs, so the hint shows whole.
 void setWholePlaceholder(QLineEdit *edit, const QString &text);
+// Makes a field at least wide enough to show `text` whole.
+void keepTextWhole(QLineEdit *edit, const QString &text);
 
 // A list of one-line texts laid out with uniform item sizes makes every item as wide as its
 // first: this keeps the items as wide as the widest text listed, as the list's texts

@@ -47,7 +47,7 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
                                const std::vector<int> &rows)
 {
     namespace col = zvk::logcol;
-    setWindowTitle(QStringLiteral("QSO`s con: ") + call);
+    setWindowTitle(QStringLiteral("QSOs con: ") + call);
     // First shown over the middle of the main window (left to the window system it lands
     // at the screen's corner, over the main menu); later where the operator left it.
     if (!isVisible() && !testAttribute(Qt::WA_Moved) && parentWidget())

@@ -381,7 +381,7 @@ void TForm4::SpeedButton1Click()
     // The log books of the folder, as the browser lists them.
     const QString logs = app().folder ? app().folder->logsDir() : QStringLiteral("logs");
     if (logbook::listEntries(logs).contains(name + QStringLiteral(".zde"))
-        && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quiéres continuar?...")))
+        && !ask().askYesNo(QStringLiteral("Ya existe un Log con este nombre y se eliminará.\r¿Quieres continuar?...")))
         return;
     if (name.size() < 3) {
         ask().message(QStringLiteral("Tienes que darle un nombre al Log o al concurso..."));

@@ -237,7 +237,7 @@ public:
     // Runs the close steps; returns true when the program may end.
     bool FormCloseQuery();
     // The close's question, and the one asked instead when the log could not be saved.
-    static constexpr const char *kExitQuestion = "De verdad quieres salir?";
+    static constexpr const char *kExitQuestion = "¿De verdad quieres salir?";
     static constexpr const char *kUnsavedExitQuestion =
         "El log no se ha podido guardar: los contactos que no están en el fichero se perderán si sales.\n"
         "¿De verdad quieres salir?";

@@ -65,7 +65,7 @@ public:
     // Main-window handlers.
     void appendContact(const zvk::StringGrid &log, int row);  // "Enviar a Cola de &Impresión"
     void labelWholeLog(const zvk::StringGrid &log);           // "&Etiquetar todo el Libro Actual"
-    void clearQueue();                                        // "&Limipar Cola de Impresión"
+    void clearQueue();                                        // "&Limpiar Cola de Impresión"
     void setStationCall(const QString &call);
     // Shows the queue window (its show procedure runs when it was hidden) or brings it to
     // the front.

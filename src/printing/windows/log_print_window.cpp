@@ -25,7 +25,7 @@ TForm18::TForm18(QWidget *parent) : FormWindow(parent)
 {
     setObjectName(QStringLiteral("Form18"));
     app().forms.Form18 = this;
-    setWindowTitle(QStringLiteral("Impimir Log"));
+    setWindowTitle(QStringLiteral("Imprimir Log"));
     RichEdit1 = named<QTextEdit>("RichEdit1");
     RichEdit1->hide();
     PrintPreview = named<printing::PagePreview>("PrintPreview");

@@ -39,7 +39,7 @@ PrintingMenus::PrintingMenus(const OpenLogReads &log, const MainWindowMenus &men
     if (menus.labelMenu) {
         Etiquetartodoellibroactual2 = item(menus.labelMenu, "Etiquetartodoellibroactual2", "&Etiquetar todo el libro actual");
         AbrirColadeImpresin1 = item(menus.labelMenu, "AbrirColadeImpresin1", "&Abrir Cola de Impresión");
-        LimiparColadeImpresin1 = item(menus.labelMenu, "LimiparColadeImpresin1", "&Limipar Cola de Impresión");
+        LimiparColadeImpresin1 = item(menus.labelMenu, "LimiparColadeImpresin1", "&Limpiar Cola de Impresión");
         connect(Etiquetartodoellibroactual2, &QAction::triggered, this, &PrintingMenus::Etiquetartodoellibroactual2Click);
         connect(AbrirColadeImpresin1, &QAction::triggered, this, &PrintingMenus::AbrirColadeImpresin1Click);
         connect(LimiparColadeImpresin1, &QAction::triggered, this, &PrintingMenus::LimiparColadeImpresin1Click);

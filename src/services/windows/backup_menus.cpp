@@ -68,7 +68,7 @@ void recuperaCopiaDisco()
     Prompter *p = app().prompter;
     if (!p)
         return;
-    const auto file = p->openFileName(QStringLiteral("Abrir Copia de Segurar Guardada en Disco"),
+    const auto file = p->openFileName(QStringLiteral("Abrir Copia de Seguridad Guardada en Disco"),
                                       QStringLiteral("Copia de Seguridad ZVK Desktop (*.csz)|*.csz"), QString());
     if (!file || file->isEmpty())
         return;

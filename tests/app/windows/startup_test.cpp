@@ -42,7 +42,7 @@ TEST_F(StartupTest, StartupShowsTheSplashSequenceAndTheMainWindow)
     for (const auto &s : steps)
         seen << (s.label.isEmpty() ? QString::number(s.position) : s.label);
     EXPECT_EQ(seen, (QStringList{"15", "Cargando Ventanas", "30", QString::fromUtf8("Cargando DX CLúster"),
-                                 "Cargando Macros", "37", "45", "Cargando Entitades y Divisones", "60",
+                                 "Cargando Macros", "37", "45", "Cargando Entidades y Divisiones", "60",
                                  "Cargando Configuraciones", "75", QString::fromUtf8("Cargando Gestores de QSL´s"),
                                  "90", "Cargando Gestores de Servicios Externos", "100"}));
     EXPECT_EQ(zvk::startupCreated().first(), QStringLiteral("TForm1"));

@@ -369,7 +369,7 @@ TEST_F(EntryPanelTest, EarlierContactsWindowListsEveryContactOfTheCall)
     ASSERT_EQ(w->ListBox1->model()->rowCount(), 3);
     w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
     w->ListBox1DblClick();
-    EXPECT_EQ(earlier->windowTitle(), "QSO`s con: EA4ABC");
+    EXPECT_EQ(earlier->windowTitle(), "QSOs con: EA4ABC");
     EXPECT_TRUE(w->geometry().contains(earlier->geometry().center())) << "first shown over the main window";
     ASSERT_EQ(earlier->StringGrid1->rowCount(), 4);
     EXPECT_EQ(earlier->StringGrid1->cell(5, 1), "3");

@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, FirstStartWithoutConfigGivesTheDesignedState)
 
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("¿De verdad quieres salir?"));
     for (const char *k : {"Height", "Width", "Left", "Top", "PWR"})
         EXPECT_FALSE(key(ini(), k).isEmpty()) << k;
     EXPECT_EQ(key(ini(), "windows"), QStringLiteral("0"));
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, ACloseWithTheLogNotSavedAsksWithNoAsTheDefault)
 
     prompter.yesNoAnswers = {true};
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("¿De verdad quieres salir?"));
     EXPECT_EQ(prompter.defaultNo.size(), 1);
     zvk::StringGrid back;
     ASSERT_TRUE(zvk::gridfile::load(back, zvd).ok());
@@ -435,7 +435,7 @@ TEST_F(MainWindowTest, ConfigWriteFailureAtCloseIsReportedAndTheCloseGoesOn)
     EXPECT_TRUE(w.close());
     ASSERT_GE(prompter.messages.size(), 2);
     EXPECT_TRUE(prompter.messages[0].startsWith(QString::fromUtf8("No se ha podido guardar la configuración")));
-    EXPECT_EQ(prompter.messages.back(), QStringLiteral("De verdad quieres salir?"));
+    EXPECT_EQ(prompter.messages.back(), QStringLiteral("¿De verdad quieres salir?"));
 }
 
 TEST_F(MainWindowTest, KeptCommentSwitch)

@@ -45,7 +45,7 @@ TEST_F(LogPrintWindow, LogPrintoutShowsPagesAndPrints)
     zvktest::whenShown(&window, [&] {
         ran = true;
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Impimir Log"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Imprimir Log"));
         ASSERT_EQ(window.PageNavigator->count(), 3);
         EXPECT_EQ(window.PageNavigator->tabText(2), QStringLiteral("3"));
         QTest::mouseClick(window.PageNavigator, Qt::LeftButton, {}, window.PageNavigator->tabRect(2).center());

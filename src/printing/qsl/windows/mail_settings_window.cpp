@@ -32,6 +32,8 @@ TForm55::TForm55(QWidget *parent) : FormWindow(parent)
             Edit3->setCursorPosition(pos);
         }
     });
+    // Wide enough to read a long address whole.
+    zvk::keepTextWhole(Edit3, QString::fromLatin1(kLongAddress));
     Edit4 = zvk::named<QLineEdit>("Edit4");
     Edit4->setEchoMode(QLineEdit::Password);
     CheckBox1 = zvk::named<QCheckBox>("CheckBox1", QStringLiteral("Recibir una copia  "));

@@ -31,6 +31,9 @@ public:
     std::function<QString(const QString &)> leekey;
     std::function<bool(const QString &, const QString &)> grabakey;
 
+    // The address the "Dirección de Correo:" field is made wide enough to show whole.
+    static constexpr const char *kLongAddress = "nombre.apellido.segundo@servidor-de-correo.com";
+
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();

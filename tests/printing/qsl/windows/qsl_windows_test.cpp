@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 using namespace zvk::qsl;
@@ -530,6 +532,25 @@ TEST_F(MailWindows, SettingsWindowShowsAndStoresTheKeys)
     });
     main->Correo1->trigger();
     EXPECT_EQ(key("SMTP"), "smtp.example.org");
+}
+
+TEST_F(MailWindows, SettingsWindowShowsALongAddressWhole)
+{
+    const QString address = QString::fromLatin1(TForm55::kLongAddress);
+    setKey("CorreoSMTP", address);
+    int room = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        QLineEdit *edit = settings->Edit3;
+        EXPECT_EQ(edit->text(), address);
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width();
+        needed = edit->fontMetrics().horizontalAdvance(address);
+        click(settings->SpeedButton2);
+    });
+    main->Correo1->trigger();
+    EXPECT_GE(room, needed);
 }
 
 TEST_F(MailWindows, OwnCallIsTheOperatorFieldElseTheConfiguredCall)
