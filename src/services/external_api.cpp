@@ -159,12 +159,12 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
 
 void ExternalApi::close()
 {
-    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it) {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         it.key()->disconnect(this);
         it.key()->abort();
         it.key()->deleteLater();
     }
-    m_buffers.clear();
+    m_connections.clear();
     delete m_tcp;
     m_tcp = nullptr;
     if (m_udp) {
@@ -198,31 +198,52 @@ void ExternalApi::acceptConnections()
 {
     if (!m_tcp)
         return;
-    while (m_buffers.size() < MaxConnections) {
-        QTcpSocket *s = m_tcp->nextPendingConnection();
-        if (!s)
+    while (m_tcp->hasPendingConnections()) {
+        if (m_connections.size() >= MaxConnections && !makeRoom())
             break;
-        adopt(s);
+        adopt(m_tcp->nextPendingConnection());
     }
     // At the limit, further senders wait in the listen queue (their records in the
-    // system's buffers) until a connection ends; none is taken and then dropped.
-    if (m_buffers.size() >= MaxConnections)
+    // system's buffers) until a connection ends; none is taken and then dropped. Only
+    // while some connection is in the middle of a record are they let in, each taking
+    // the place of one such.
+    bool incomplete = false;
+    for (const Connection &c : std::as_const(m_connections))
+        incomplete = incomplete || c.recordStarted != 0;
+    if (m_connections.size() >= MaxConnections && !incomplete)
         m_tcp->pauseAccepting();
     else
         m_tcp->resumeAccepting();
 }
 
+// Closes the connection whose record has been arriving longest; false when every
+// connection is between records.
+bool ExternalApi::makeRoom()
+{
+    QTcpSocket *oldest = nullptr;
+    quint64 first = 0;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
+        if (it->recordStarted != 0 && (first == 0 || it->recordStarted < first)) {
+            first = it->recordStarted;
+            oldest = it.key();
+        }
+    if (!oldest)
+        return false;
+    emit recordRefused(QStringLiteral("Registro incompleto: conexión cerrada para dar paso a otra"));
+    dropConnection(oldest);
+    return true;
+}
+
 void ExternalApi::adopt(QTcpSocket *s)
 {
-    m_buffers.insert(s, RecordSplitter(MaxRecordBytes));
-    auto *stall = new QTimer(s);
-    stall->setObjectName(QStringLiteral("stall"));
-    stall->setSingleShot(true);
-    connect(stall, &QTimer::timeout, this, [this, s] {
-        auto it = m_buffers.find(s);
-        if (it == m_buffers.end() || it->pending().trimmed().isEmpty())
+    Connection &c = m_connections[s];
+    c.deadline = new QTimer(s);
+    c.deadline->setSingleShot(true);
+    connect(c.deadline, &QTimer::timeout, this, [this, s] {
+        auto it = m_connections.find(s);
+        if (it == m_connections.end() || it->recordStarted == 0)
             return;
-        emit recordRefused(QStringLiteral("Registro incompleto: conexión cerrada tras %1 s sin datos")
+        emit recordRefused(QStringLiteral("Registro incompleto: conexión cerrada al no llegar entero en %1 s")
                                .arg(m_stalledRecordMs / 1000.0));
         dropConnection(s);
     });
@@ -233,10 +254,10 @@ void ExternalApi::adopt(QTcpSocket *s)
     QMetaObject::invokeMethod(
         this,
         [this, s] {
-            if (!m_buffers.contains(s))
+            if (!m_connections.contains(s))
                 return;
             readConnection(s);
-            if (m_buffers.contains(s) && s->state() == QAbstractSocket::UnconnectedState)
+            if (m_connections.contains(s) && s->state() == QAbstractSocket::UnconnectedState)
                 finishConnection(s);
         },
         Qt::QueuedConnection);
@@ -245,11 +266,11 @@ void ExternalApi::adopt(QTcpSocket *s)
 void ExternalApi::finishConnection(QTcpSocket *s)
 {
     readConnection(s); // what arrived with the close
-    auto it = m_buffers.find(s);
-    if (it == m_buffers.end())
+    auto it = m_connections.find(s);
+    if (it == m_connections.end())
         return;
-    const bool incomplete = !it->pending().trimmed().isEmpty();
-    m_buffers.erase(it);
+    const bool incomplete = !it->splitter.pending().trimmed().isEmpty();
+    m_connections.erase(it);
     s->disconnect(this);
     s->deleteLater();
     if (incomplete)
@@ -263,16 +284,18 @@ void ExternalApi::slotFreed()
     QMetaObject::invokeMethod(this, &ExternalApi::acceptConnections, Qt::QueuedConnection);
 }
 
+// Hands on the records the receipt completes. The deadline of a record runs from its first
+// byte: more bytes of the same record never move it, a new record starts its own.
 void ExternalApi::readConnection(QTcpSocket *socket)
 {
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
         return;
-    const QList<QByteArray> records = it->append(socket->readAll());
-    const bool overflowed = it->overflowed();
+    const QList<QByteArray> records = it->splitter.append(socket->readAll());
+    const bool overflowed = it->splitter.overflowed();
     for (const QByteArray &record : records) {
         handle(record);
-        if (!m_buffers.contains(socket)) // the handler closed the interface
+        if (!m_connections.contains(socket)) // the handler closed the interface
             return;
     }
     if (overflowed) {
@@ -280,26 +303,23 @@ void ExternalApi::readConnection(QTcpSocket *socket)
         dropConnection(socket);
         return;
     }
-    watchStall(socket);
-}
-
-// The clock of a connection in the middle of a record restarts with every receipt; one
-// between records (or idle) has none.
-void ExternalApi::watchStall(QTcpSocket *socket)
-{
-    auto it = m_buffers.find(socket);
-    auto *stall = socket->findChild<QTimer *>(QStringLiteral("stall"), Qt::FindDirectChildrenOnly);
-    if (it == m_buffers.end() || !stall)
-        return;
-    if (it->pending().trimmed().isEmpty())
-        stall->stop();
-    else
-        stall->start(m_stalledRecordMs);
+    it = m_connections.find(socket);
+    if (it->splitter.pending().trimmed().isEmpty()) {
+        it->recordStarted = 0;
+        it->deadline->stop();
+    } else if (!records.isEmpty() || it->recordStarted == 0) {
+        const bool wasBetween = it->recordStarted == 0;
+        it->recordStarted = ++m_recordStarts;
+        it->deadline->start(m_stalledRecordMs);
+        // Senders waiting for a place may now take this one's.
+        if (wasBetween && m_connections.size() >= MaxConnections)
+            slotFreed();
+    }
 }
 
 void ExternalApi::dropConnection(QTcpSocket *socket)
 {
-    if (!m_buffers.remove(socket))
+    if (!m_connections.remove(socket))
         return;
     socket->disconnect(this);
     socket->abort();

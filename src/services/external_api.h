@@ -20,6 +20,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class QUdpSocket;
 
 namespace zvk::services {
@@ -54,8 +55,10 @@ public:
     // wait, connected, in the listen queue (up to ListenBacklog of them) until one ends.
     static constexpr int MaxConnections = 32;
     static constexpr int ListenBacklog = 1024;
-    // A connection that stops in the middle of a record for this long is closed (what it
-    // sent of the record is refused), so half records cannot hold the places.
+    // A record must arrive whole within this time from its first byte, however its bytes
+    // trickle in; else its connection is closed (what it sent of the record is refused).
+    // While every place is taken, a new sender takes the place of the connection whose
+    // record has been arriving longest, so half records never keep an honest sender waiting.
     static constexpr int DefaultStalledRecordMs = 10000;
     // The UDP listener's receive buffer: a burst of datagrams waits in it while the add
     // road works through the ones before (the system may grant less).
@@ -75,7 +78,7 @@ public:
     int udpReceiveBuffer() const;
     QString error() const { return m_error; }
     void setStalledRecordTimeout(int ms) { m_stalledRecordMs = ms; }
-    int connectionCount() const { return int(m_buffers.size()); }
+    int connectionCount() const { return int(m_connections.size()); }
     // Status panel 4's text: "API Desactivado", or "API Escuchando" and where.
     QString statusText() const;
 
@@ -84,7 +87,14 @@ signals:
     void recordRefused(const QString &reason);
 
 private:
+    struct Connection
+    {
+        RecordSplitter splitter{MaxRecordBytes};
+        QTimer *deadline = nullptr; // the record in progress must be whole by then (owned by the socket)
+        quint64 recordStarted = 0; // when its first byte came, in the order of all starts; 0 between records
+    };
     void acceptConnections();
+    bool makeRoom();
     void adopt(QTcpSocket *socket);
     void finishConnection(QTcpSocket *socket);
     void slotFreed();
@@ -95,9 +105,9 @@ private:
 
     QTcpServer *m_tcp = nullptr;
     UdpListener *m_udp = nullptr;
-    void watchStall(QTcpSocket *socket);
 
-    QHash<QTcpSocket *, RecordSplitter> m_buffers;
+    QHash<QTcpSocket *, Connection> m_connections;
+    quint64 m_recordStarts = 0;
     QString m_error;
     int m_stalledRecordMs = DefaultStalledRecordMs;
 };

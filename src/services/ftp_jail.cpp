@@ -1,5 +1,7 @@
 #include "services/ftp_jail.h"
 
+#include "exchange/field_text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -53,13 +55,11 @@ bool walk(QStringList &stack, const QString &path)
     return true;
 }
 
+// Control characters (C0, DEL, C1) never appear in a name a client sees or asks for: CR LF
+// would end a listing's or a reply's line in the middle of a name.
 bool hasControlCharacter(const QString &s)
 {
-    for (const QChar ch : s) {
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-            return true;
-    }
-    return false;
+    return fieldtext::hasControls(s);
 }
 
 QString cleanRoot(const QString &root)
@@ -80,6 +80,14 @@ bool realPathInside(const QString &root, const QString &real, bool rootItselfToo
         return rootItselfToo;
     const QString prefix = realRoot.endsWith(QLatin1Char('/')) ? realRoot : realRoot + QLatin1Char('/');
     return real.startsWith(prefix);
+}
+
+// Whether the part of `real` below `root`'s real folder holds a control character (the
+// folders above it are the operator's, never shown).
+bool controlBelowRoot(const QString &root, const QString &real)
+{
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    return hasControlCharacter(real.startsWith(realRoot) ? real.mid(realRoot.size()) : real);
 }
 
 } // namespace
@@ -117,14 +125,16 @@ bool isLogBookName(const QString &name)
 std::optional<QString> servableFile(const QString &root, const QString &localPath)
 {
     const QFileInfo asked(localPath);
-    if (!isLogBookName(asked.fileName()) || asked.fileName().startsWith(QLatin1Char('.')))
+    if (!isLogBookName(asked.fileName()) || asked.fileName().startsWith(QLatin1Char('.'))
+        || hasControlCharacter(asked.fileName()))
         return std::nullopt;
     const QString real = asked.canonicalFilePath();
     if (!realPathInside(root, real, false))
         return std::nullopt;
     const QFileInfo target(real);
     // Only a regular file: a pipe or device would hold the transfer forever.
-    if (!target.isFile() || !isLogBookName(target.fileName()) || target.fileName().startsWith(QLatin1Char('.')))
+    if (!target.isFile() || !isLogBookName(target.fileName()) || target.fileName().startsWith(QLatin1Char('.'))
+        || controlBelowRoot(root, real))
         return std::nullopt;
     return real;
 }
@@ -132,7 +142,8 @@ std::optional<QString> servableFile(const QString &root, const QString &localPat
 std::optional<QString> servableFolder(const QString &root, const QString &localPath)
 {
     const QString real = QFileInfo(localPath).canonicalFilePath();
-    if (!realPathInside(root, real, true) || !QFileInfo(real).isDir())
+    if (hasControlCharacter(QFileInfo(localPath).fileName()) || !realPathInside(root, real, true)
+        || !QFileInfo(real).isDir() || controlBelowRoot(root, real))
         return std::nullopt;
     return real;
 }

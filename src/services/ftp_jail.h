@@ -40,7 +40,8 @@ std::optional<JailedPath> resolveInJail(const QString &root, const QString &cwd,
 // Whether the file system agrees: a file a client may fetch is a regular file named
 // *.zde or *.zvd (any case), not hidden, whose real path (symbolic links followed) is in
 // `root`'s real folder; a folder a client may enter or list is `root` or one below it in
-// the same way. The real path, or nullopt.
+// the same way. Neither the name asked for nor the real path holds a control character
+// (such names are left out of listings). The real path, or nullopt.
 std::optional<QString> servableFile(const QString &root, const QString &localPath);
 std::optional<QString> servableFolder(const QString &root, const QString &localPath);
 

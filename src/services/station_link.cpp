@@ -1,6 +1,7 @@
 #include "services/station_link.h"
 
 #include "core/logbook_files.h"
+#include "services/peer_intake.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace zvk::services {
 
@@ -169,11 +172,12 @@ bool StationLink::identify(QTcpSocket *socket)
         return false;
     if (it->identified || !it->fromSlave)
         return true;
-    if (slaveCount() >= kMaxLinkSlaves) {
+    if (slaveCount() >= kMaxLinkSlaves && !makeRoomForSlave(socket)) {
         drop(socket);
         emit messageRefused(QStringLiteral("Demasiados esclavos conectados: conexión rechazada"));
         return false;
     }
+    it = m_connections.find(socket); // a place made may have moved it
     it->identified = true;
     it->identify->stop();
     emit slaveJoined(socket->peerAddress().toString());
@@ -190,11 +194,15 @@ void StationLink::addConnection(QTcpSocket *socket, LinkMessageReader reader, bo
     connect(c.quiet, &QTimer::timeout, this, [this, socket] { flushQuiet(socket); });
     c.stall = new QTimer(socket);
     c.stall->setSingleShot(true);
-    connect(c.stall, &QTimer::timeout, this, [this, socket] {
-        if (m_connections.contains(socket))
-            dropPeer(socket, QStringLiteral("El esclavo no recibe datos"));
+    connect(c.stall, &QTimer::timeout, this, [this, socket] { watchIntake(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 n) {
+        if (auto it = m_connections.find(socket); it != m_connections.end()) {
+            if (!it->firstHanded.isValid())
+                it->firstHanded.start();
+            it->handed += n;
+        }
+        pump(socket);
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
     socket->setReadBufferSize(kReadBuffer);
     m_connections.insert(socket, std::move(c));
 }
@@ -280,7 +288,9 @@ bool StationLink::requestLogBookName()
 void StationLink::sendContact(const TimedContact &contact)
 {
     const QByteArray record = linkRecord(contact);
-    for (const QPointer<QTcpSocket> &s : std::as_const(m_slaves))
+    // A copy: a peer dropped on the way leaves the list, and every other still gets it.
+    const QList<QPointer<QTcpSocket>> peers = m_slaves;
+    for (const QPointer<QTcpSocket> &s : peers)
         if (s)
             send(s, record);
     if (isConnectedToMaster())
@@ -406,12 +416,74 @@ void StationLink::pump(QTcpSocket *socket)
         it->out.pop_front();
         it->sentOfFirst = 0;
     }
-    if (!it->out.empty() || socket->bytesToWrite() > 0)
-        it->stall->start(m_limits.stallMs);
-    else
-        it->stall->stop();
+    // Something waits for the peer: its time runs from now unless it was already running
+    // (more to send never restarts it; only the peer taking bytes does).
+    if ((!it->out.empty() || socket->bytesToWrite() > 0) && !it->stall->isActive()) {
+        it->lastTaken.start();
+        it->stall->start(std::clamp(m_limits.stallMs / 8, 10, 1000));
+    }
     if (textLeft)
         QMetaObject::invokeMethod(this, &StationLink::serveWaitingTexts, Qt::QueuedConnection);
+}
+
+// What the peer has taken of the bytes handed to the system; `waiting` tells whether
+// anything is still on its way to it (queued here, in the socket, or in either system).
+qint64 StationLink::takenByPeer(QTcpSocket *socket, bool *waiting)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return 0;
+    const PeerIntake in = peerIntake(*socket);
+    const qint64 unread = in.unread.value_or(0);
+    if (waiting)
+        *waiting = !it->out.empty() || socket->bytesToWrite() > 0 || in.unacknowledged > 0 || unread > 0;
+    return it->handed - in.unacknowledged - unread;
+}
+
+// Looks at what the peer took while something waits for it: a peer that took nothing for
+// stallMs is dropped; once nothing waits the looking stops until something is sent again.
+void StationLink::watchIntake(QTcpSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    bool waiting = false;
+    const qint64 taken = takenByPeer(socket, &waiting);
+    if (taken > it->taken) {
+        it->taken = taken;
+        it->lastTaken.start();
+    }
+    if (!waiting)
+        return;
+    if (it->lastTaken.elapsed() >= m_limits.stallMs) {
+        dropPeer(socket, QStringLiteral("El esclavo no recibe datos"));
+        return;
+    }
+    it->stall->start(std::clamp(m_limits.stallMs / 8, 10, 1000));
+}
+
+// Every slave's place is taken: the slave that has read nothing of what it was sent, and
+// has had graceMs since it was first sent something, gives its place up (the longest
+// there first). False when every slave has read, or is new.
+bool StationLink::makeRoomForSlave(QTcpSocket *newcomer)
+{
+    QTcpSocket *idle = nullptr;
+    qint64 age = -1;
+    const QList<QPointer<QTcpSocket>> peers = m_slaves;
+    for (const QPointer<QTcpSocket> &s : peers) {
+        auto it = m_connections.find(s.data());
+        if (!s || s == newcomer || it == m_connections.end() || !it->identified || it->handed <= 0
+            || it->firstHanded.elapsed() < m_limits.graceMs || it->since.elapsed() <= age)
+            continue;
+        if (takenByPeer(s.data()) <= 0) {
+            age = it->since.elapsed();
+            idle = s.data();
+        }
+    }
+    if (!idle)
+        return false;
+    dropPeer(idle, QStringLiteral("El esclavo no lee lo que se le envía: deja su lugar a otro"));
+    return true;
 }
 
 // Texts that waited for room, in the order of the connections that asked.

@@ -26,7 +26,12 @@
 // request while the text is still on its way is ignored) and at most
 // LinkLimits::peerRecordBytes of records; the texts on their way to all peers together
 // take at most LinkLimits::totalTextBytes (a request beyond that waits for room). A peer
-// whose queue is over its bound, or that takes nothing for LinkLimits::stallMs, is dropped.
+// whose queue is over its bound is dropped, and so is one that, with something waiting for
+// it, has taken nothing for LinkLimits::stallMs: the time runs from when it last took
+// bytes (peer_intake.h: acknowledged by its system, and for a peer on this machine read by
+// its program), and sending it more never restarts it. When every slave's place is taken,
+// a newcomer takes the place of a slave that has read nothing of what it was sent in
+// LinkLimits::graceMs.
 #include "services/station_link_wire.h"
 
 #include <QByteArray>
@@ -56,8 +61,9 @@ inline constexpr int kMaxLinkPending = 32;
 struct LinkLimits
 {
     int identifyMs = 15000;     // a connection that has not said what it is by then is closed
-    int graceMs = 1000;         // ... and keeps its place in the pool at least this long
-    int stallMs = 30000;        // a peer that takes nothing of its queue for this long is dropped
+    int graceMs = 1000;         // ... and keeps its place in the pool at least this long;
+                                // a slave has this long to start reading what it is sent
+    int stallMs = 30000;        // a peer that takes nothing of what waits for it for this long is dropped
     qint64 peerRecordBytes = 1024 * 1024;          // records waiting for one peer
     qint64 totalTextBytes = 4 * kMaxLinkLogTextBytes; // log-book texts waiting, all peers
 };
@@ -143,7 +149,11 @@ private:
         bool fromSlave = false; // a connection the master accepted
         bool identified = false; // ... that said it is a slave
         QTimer *quiet = nullptr; // ends a plain text (owned by the socket)
-        QTimer *stall = nullptr; // a peer that takes nothing (owned by the socket)
+        QTimer *stall = nullptr; // looks at what the peer takes while something waits (owned by the socket)
+        qint64 handed = 0;       // bytes the socket handed to the system
+        qint64 taken = 0;        // ... of which the peer had taken this many at the last look
+        QElapsedTimer lastTaken; // when that grew, or when something began to wait for it
+        QElapsedTimer firstHanded; // when the first bytes went to the system
         QTimer *identify = nullptr; // the pool's deadline (owned by the socket)
         QElapsedTimer since;     // accepted
         std::deque<Outgoing> out;
@@ -166,6 +176,9 @@ private:
     void sendOpenLogFile(QTcpSocket *socket, char kind);
     bool queueText(QTcpSocket *socket, char kind);
     void pump(QTcpSocket *socket);
+    void watchIntake(QTcpSocket *socket);
+    qint64 takenByPeer(QTcpSocket *socket, bool *waiting = nullptr);
+    bool makeRoomForSlave(QTcpSocket *newcomer);
     void serveWaitingTexts();
     qint64 textBytesQueued(const QByteArray *adding = nullptr) const;
     void dropPeer(QTcpSocket *socket, const QString &why);

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -506,6 +507,91 @@ TEST_F(Listeners, HalfRecordsAreDroppedAfterTheTimeOutAndNoOneWaitsForThem)
     idle.write("<call:6>ea4idl <eor>");
     ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
     EXPECT_EQ(call(2), "EA4IDL");
+}
+
+// A record must arrive whole within the time-out counted from its first byte: a sender
+// that trickles a byte now and then is closed as surely as one that stops.
+TEST_F(Listeners, ARecordTrickledByteByByteIsClosedAtItsDeadline)
+{
+    api.setStalledRecordTimeout(600);
+    QTcpSocket trickler;
+    trickler.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(trickler.waitForConnected(10000));
+    const QByteArray record = "<call:5>ea4zz <band:3>20m <mode:3>FT8 <comment:60>"
+                              "a comment that takes far longer to arrive than its deadline allows <eor>";
+    int sent = 0;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, &trickler, [&] {
+        if (sent < record.size() && trickler.state() == QAbstractSocket::ConnectedState)
+            trickler.write(record.mid(sent++, 1));
+    });
+    drip.start(100); // far more often than the deadline: each byte alone would keep a stall timer alive
+    ASSERT_TRUE(waitUntil([&] { return trickler.state() == QAbstractSocket::UnconnectedState; }));
+    drip.stop();
+    EXPECT_LT(sent, record.size());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.at(0).at(0).toString().startsWith("Registro incompleto"));
+    EXPECT_EQ(received.size(), 0);
+
+    // Records that each arrive in time are taken however long the connection lives.
+    QTcpSocket steady;
+    steady.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(steady.waitForConnected(10000));
+    for (int i = 0; i < 3; ++i) {
+        steady.write("<call:5>ea4z" + QByteArray::number(i) + " <ba");
+        steady.flush(); // two pieces on the wire
+        steady.write("nd:3>20m <eor>");
+        ASSERT_TRUE(waitUntil([&] { return received.size() == i + 1; }));
+    }
+    EXPECT_EQ(steady.state(), QAbstractSocket::ConnectedState);
+}
+
+// Every place held by a sender stalled or trickling in the middle of a record: an honest
+// sender takes the place of the oldest of them at once instead of waiting for its time-out
+// (here far longer than the test), while a connection idle between records keeps its own.
+TEST_F(Listeners, AnHonestSenderNeverWaitsBehindIncompleteRecords)
+{
+    api.setStalledRecordTimeout(10 * 60 * 1000);
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, api.tcpPort());
+    ASSERT_TRUE(idle.waitForConnected(10000));
+    idle.write(kFt8);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1 && api.connectionCount() == 1; }));
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 1; i < ExternalApi::MaxConnections; ++i) {
+        stalled.push_back(std::make_unique<QTcpSocket>());
+        stalled.back()->connectToHost(QHostAddress::LocalHost, api.tcpPort());
+        ASSERT_TRUE(stalled.back()->waitForConnected(10000));
+        stalled.back()->write("<call:5>ea4zz <band:3>20m <mo");
+        ASSERT_TRUE(waitUntil([&] { return api.connectionCount() == i + 1; }));
+    }
+    QTimer drip; // some of them trickle
+    QObject::connect(&drip, &QTimer::timeout, &idle, [&] {
+        for (size_t i = 0; i < stalled.size(); i += 2)
+            if (stalled[i]->state() == QAbstractSocket::ConnectedState)
+                stalled[i]->write(" ");
+    });
+    drip.start(50);
+
+    // Each stays connected, idle between records, so each needs a place of its own.
+    std::vector<std::unique_ptr<QTcpSocket>> honest;
+    for (int i = 0; i < 3; ++i) {
+        honest.push_back(std::make_unique<QTcpSocket>());
+        honest.back()->connectToHost(QHostAddress::LocalHost, api.tcpPort());
+        ASSERT_TRUE(honest.back()->waitForConnected(10000));
+        honest.back()->write("<call:6>ea4ho" + QByteArray::number(i) + " <eor>");
+        ASSERT_TRUE(waitUntil([&] { return received.size() == 2 + i; }));
+        EXPECT_EQ(call(1 + i), "EA4HO" + QString::number(i));
+        ASSERT_TRUE(waitUntil([&] { return stalled[size_t(i)]->state() == QAbstractSocket::UnconnectedState; }));
+    }
+    ASSERT_EQ(refused.size(), 3);
+    EXPECT_TRUE(refused.at(0).at(0).toString().startsWith("Registro incompleto"));
+    // The oldest went first; the rest and the idle one are still there.
+    for (size_t i = 3; i < stalled.size(); ++i)
+        EXPECT_EQ(stalled[i]->state(), QAbstractSocket::ConnectedState) << i;
+    idle.write("<call:6>ea4idl <eor>");
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 5; }));
+    EXPECT_EQ(call(4), "EA4IDL");
 }
 
 TEST(ExternalApiStatus, SaysWhetherOtherMachinesCanReachIt)

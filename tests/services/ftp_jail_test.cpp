@@ -92,6 +92,8 @@ TEST(FtpJail, PathsInsideAndOutside)
         {"/logs", ".ssh/id_rsa", nullptr, nullptr},
         {"/logs", "...", nullptr, nullptr},
         {"/logs", "a\x01.zvd", nullptr, nullptr},
+        {"/logs", "a\x7f.zvd", nullptr, nullptr},
+        {"/logs", "a\xc2\x85.zvd", nullptr, nullptr}, // NEL, a C1 control character
         // A current folder that is not the jail's gives nothing.
         {"/", "a.zvd", nullptr, nullptr},
         {"logs", "a.zvd", nullptr, nullptr},

@@ -303,6 +303,50 @@ TEST_F(FtpServerTest, ListsAndFetchesTheLogBooksOnly)
     EXPECT_EQ(b.readAllStandardOutput(), QByteArray("[expedicion]\r\nEA4ZZ\r\n"));
 }
 
+// A name with control characters would break a listing's lines (CR LF ends a line, and the
+// rest reads as a reply or another entry): such files and folders are left out of every
+// listing and never served, nor named in a reply through a link to them.
+TEST_F(FtpServerTest, NamesWithControlCharactersAreNeverListedNorServed)
+{
+    const QString names[] = {QStringLiteral("bad\r\n226 x.zvd"), QStringLiteral("tab\tname.zde"),
+                             QStringLiteral("bell\x07.zvd"), QStringLiteral("del\x7f.zde"),
+                             QString::fromUtf16(u"next\u0085line.zvd")};
+    for (const QString &name : names)
+        t.write(QStringLiteral("logs/") + name, "[expedicion]\r\nX\r\n");
+    ASSERT_TRUE(QDir(logs()).mkdir(QStringLiteral("folder\r\n226 y")));
+    t.write(QStringLiteral("logs/folder\r\n226 y/IN.zvd"), "x");
+    ASSERT_TRUE(QFile::link(t.file(QStringLiteral("logs/bad\r\n226 x.zvd")), t.file(QStringLiteral("logs/link.zvd"))));
+
+    const CurlRun list = curl({url()});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << list.out.toStdString();
+    EXPECT_TRUE(lines[0].trimmed().endsWith(" EA4ZZ.zde")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].trimmed().endsWith(" EA4ZZ.zvd")) << lines[1].toStdString();
+    const CurlRun names2 = curl({QStringLiteral("--list-only"), url()});
+    ASSERT_EQ(names2.exitCode, 0) << names2.err.toStdString();
+    EXPECT_EQ(QByteArray(names2.out).replace("\r", ""), QByteArray("EA4ZZ.zde\nEA4ZZ.zvd\n"));
+
+    // Asked for by name (what a control line can carry), or through the link.
+    RawFtp c;
+    ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(c.logIn());
+    for (const QByteArray &name : {QByteArray("tab\tname.zde"), QByteArray("bell\x07.zvd"), QByteArray("del\x7f.zde"),
+                                   QString::fromUtf16(u"next\u0085line.zvd").toUtf8(), QByteArray("link.zvd")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(c.command("SIZE " + name).startsWith("550"));
+        EXPECT_TRUE(c.command("MDTM " + name).startsWith("550"));
+    }
+    EXPECT_EQ(c.command("SIZE EA4ZZ.zvd"), "213 " + QByteArray::number(grid.size()));
+    const CurlRun viaLink = curl({url(QStringLiteral("link.zvd"))});
+    EXPECT_NE(viaLink.exitCode, 0);
+    EXPECT_TRUE(viaLink.err.contains(QLatin1String("< 550"))) << viaLink.err.toStdString();
+    EXPECT_FALSE(viaLink.err.contains(QLatin1String("226 x"))) << viaLink.err.toStdString();
+    const CurlRun tab = curl({url(QStringLiteral("tab%09name.zde"))});
+    EXPECT_NE(tab.exitCode, 0);
+    EXPECT_TRUE(tab.out.isEmpty());
+}
+
 TEST_F(FtpServerTest, RefusesEveryChangeAndEveryPathOutside)
 {
     const QString upload = t.file(QStringLiteral("upload.zvd"));

@@ -7,6 +7,9 @@
     link_flood_peer.py PORT COUNT cycle        COUNT connections opened and closed at once
     link_flood_peer.py PORT COUNT hello        COUNT connections that each send "ZVDesktop"
                                                and close at once
+    link_flood_peer.py PORT COUNT stop RECORDS COUNT connections that each send "ZVDesktop",
+                                               read until RECORDS Log records have come,
+                                               then read nothing more
 
 Prints "DONE n" (the connections made) once all is sent; the connections stay open, never
 read, until standard input closes. The peers' receive buffers are kept small, so what the
@@ -47,6 +50,16 @@ def main():
                     s.sendall(b"ZVDesktop")
                 except OSError:
                     break
+    if mode == "stop":
+        records = int(sys.argv[4])
+        for s in held:
+            s.sendall(b"ZVDesktop")
+            seen = b""
+            while seen.count(b"<COMMAND:3>Log ") < records:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                seen += chunk
     print("DONE %d" % made, flush=True)
     sys.stdin.read()
     for s in held:

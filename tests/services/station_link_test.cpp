@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -669,6 +670,146 @@ TEST(StationLinkMaster, PeersThatReadNothingAreBoundedAndDropped)
     slave.link.connectToMaster("127.0.0.1", master.link.serverPort());
     ASSERT_TRUE(waitUntil([&] { return grid.size() == 1; }, 60000));
     EXPECT_EQ(slave.folder.read("tmp/socket.zvd"), big);
+}
+
+namespace {
+
+// A slave that reads everything it is sent and counts the Log records among it.
+class CountingSlave
+{
+public:
+    explicit CountingSlave(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
+            m_tail += m_socket.readAll();
+            static const QByteArray kRecord = "<COMMAND:3>Log ";
+            qsizetype at = 0;
+            while ((at = m_tail.indexOf(kRecord, at)) >= 0) {
+                ++m_records;
+                at += kRecord.size();
+            }
+            m_tail = m_tail.right(kRecord.size() - 1);
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.write("ZVDesktop");
+    }
+    int records() const { return m_records; }
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_tail;
+    int m_records = 0;
+};
+
+} // namespace
+
+// A slave dropped while a contact goes out (here one that reads nothing, by its queue's
+// bound) leaves the list of slaves in the middle of the sending: the slave after it still
+// gets that contact, and every other.
+TEST(StationLinkMaster, EverySlaveThatReadsGetsEveryContactWhileAnotherIsDropped)
+{
+    LinkStation master{{"EA1AAA"}};
+    LinkLimits limits;
+    limits.peerRecordBytes = 64 * 1024;
+    master.link.setLimits(limits);
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy failed(&master.link, &StationLink::slaveFailed);
+
+    CountingSlave first(master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == 1; }));
+    FloodPeers silent(master.link.serverPort(), 1, {"ask", "1"});
+    ASSERT_TRUE(waitUntil([&] { return silent.done() && master.link.slaveCount() == 2; }));
+    CountingSlave last(master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == 3; }));
+
+    // Contacts come in runs, the readers keeping up, until the silent one is let go, and
+    // one run more.
+    int sent = 0;
+    int runsAfter = 0;
+    while (runsAfter < 2 && sent < 200000) {
+        if (!failed.isEmpty())
+            ++runsAfter;
+        for (int i = 0; i < 500; ++i, ++sent) {
+            TimedContact c = example();
+            c.call = "EA" + QString::number(sent);
+            master.link.sendContact(c);
+        }
+        ASSERT_TRUE(waitUntil([&] { return first.records() == sent && last.records() == sent; }))
+            << "sent " << sent << ", first " << first.records() << ", last " << last.records();
+    }
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(master.link.slaveCount(), 2);
+    EXPECT_TRUE(first.connected() && last.connected());
+}
+
+// A slave that stops reading while contacts keep coming is dropped once it has taken
+// nothing for the stall time, however often it is sent more; one that reads stays.
+TEST(StationLinkMaster, ASlaveThatStopsReadingIsDroppedWhileContactsFlow)
+{
+    LinkStation master{{"EA1AAA"}};
+    LinkLimits limits;
+    limits.stallMs = 1500;
+    master.link.setLimits(limits);
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy failed(&master.link, &StationLink::slaveFailed);
+    CountingSlave reader(master.link.serverPort());
+    ASSERT_TRUE(waitUntil([&] { return master.link.slaveCount() == 1; }));
+
+    int sent = 0;
+    QTimer activity; // a busy activity: a contact every 20 ms
+    QObject::connect(&activity, &QTimer::timeout, &activity, [&] {
+        TimedContact c = example();
+        c.call = "EA" + QString::number(sent++);
+        master.link.sendContact(c);
+    });
+    activity.start(20);
+    FloodPeers stopper(master.link.serverPort(), 1, {"stop", "10"});
+    ASSERT_TRUE(waitUntil([&] { return stopper.done(); }));
+    const int stoppedAt = sent;
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "El esclavo no recibe datos");
+    EXPECT_GT(sent, stoppedAt); // sent more meanwhile
+    EXPECT_LT(master.link.queuedBytes(), limits.peerRecordBytes); // not by the queue's bound
+    activity.stop();
+    EXPECT_EQ(master.link.slaveCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return reader.records() == sent; }));
+    EXPECT_TRUE(reader.connected());
+}
+
+// Slaves that said what they are and never read hold every place while the log is small
+// (all they were sent fits in the systems' buffers): a real slave takes the place of one
+// of them, and another after it; slaves that read keep theirs (AMasterKeepsAtMostItsNumberOfSlaves).
+TEST(StationLinkMaster, SlavesThatReadNothingNeverKeepARealSlaveOut)
+{
+    LinkStation master{{"EA1AAA"}};
+    LinkLimits limits;
+    limits.graceMs = 0;
+    master.link.setLimits(limits);
+    ASSERT_TRUE(master.link.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy failed(&master.link, &StationLink::slaveFailed);
+    QSignalSpy refused(&master.link, &StationLink::messageRefused);
+
+    FloodPeers deaf(master.link.serverPort(), kMaxLinkSlaves, {"ask", "1"});
+    ASSERT_TRUE(waitUntil([&] {
+        return deaf.done() && master.link.slaveCount() == kMaxLinkSlaves && master.link.queuedBytes() == 0;
+    }));
+
+    std::vector<std::unique_ptr<LinkStation>> slaves; // each keeps its place
+    for (int i = 1; i <= 2; ++i) {
+        slaves.push_back(std::make_unique<LinkStation>(QStringList{}));
+        LinkStation &slave = *slaves.back();
+        QSignalSpy grid(&slave.link, &StationLink::gridStored);
+        slave.link.connectToMaster("127.0.0.1", master.link.serverPort());
+        ASSERT_TRUE(waitUntil([&] { return grid.size() == 1 && failed.size() == i; }));
+        EXPECT_EQ(master.link.slaveCount(), kMaxLinkSlaves);
+        EXPECT_TRUE(slave.link.isConnectedToMaster());
+    }
+    QSignalSpy atFirst(&slaves[0]->adder, &LinkContactAdder::added);
+    QSignalSpy atSecond(&slaves[1]->adder, &LinkContactAdder::added);
+    ASSERT_EQ(master.type("EA3CCC"), AddRoad::Outcome::Added);
+    ASSERT_TRUE(waitUntil([&] { return atFirst.size() == 1 && atSecond.size() == 1; }));
+    EXPECT_EQ(refused.size(), 0);
 }
 
 TEST_F(TwoStations, StoppingTheMasterDisconnectsTheSlave)
