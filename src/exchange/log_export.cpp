@@ -259,6 +259,10 @@ QString frequencyField(const QString &band, const QString &khz)
     const auto it = classic.constFind(band);
     if (it != classic.constEnd())
         return insideBand(band, *it);
+    // Another band of the plan below 30 MHz, no frequency logged: its first whole kHz.
+    if (const bandplan::BandRange *r = bandplan::rangeOf(band.trimmed().toUpper());
+        r && r->toHz < 30000000 && !freq::normalisedDecimal(freq::columnKhz(khz, band)))
+        return QString::number((r->fromHz + 999) / 1000).rightJustified(5, u' ');
     // From 50 MHz up Cabrillo 3.0 writes the band, not the frequency, in the same 5 columns.
     static const QHash<QString, QString> byName = {
         {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"}, {"9CM", "3.4G"},
