@@ -3,6 +3,7 @@
 #include "core/band_plan.h"
 #include "core/logbook_config.h"
 #include "core/contact.h"
+#include "core/frequency_column.h"
 #include "core/log_columns.h"
 #include "core/log_grid_ops.h"
 #include "core/log_index.h"
@@ -223,7 +224,10 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     c.cqZone = f.cqZone;
     c.ituZone = f.ituZone;
     c.operatorCall = f.operatorText;
-    c.unixTime = QString::number(quint32(t->toSecsSinceEpoch()));
+    // The contact's own moment: a contact another program or station sent carries its date
+    // and time, which are not the entry fields' clock.
+    const std::optional<qint64> own = contactUnixTime(c.date, c.time);
+    c.unixTime = QString::number(quint32(own ? *own : t->toSecsSinceEpoch()));
     if (s.esmgm == 1) {
         c.name = dm.name;
         c.city = dm.city;
@@ -252,10 +256,7 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
     // with them, as its row holds them, not with the entry fields' clock.
     added.date = c.date;
     added.time = c.time;
-    added.moment = *t;
-    if (const QDateTime row = QDateTime::fromString(c.date + u' ' + c.time, QStringLiteral("yyyy/MM/dd HH:mm"));
-        row.isValid())
-        added.moment = QDateTime(row.date(), row.time(), Qt::UTC);
+    added.moment = QDateTime::fromSecsSinceEpoch(own ? *own : t->toSecsSinceEpoch(), QTimeZone::utc());
     added.rstSent = c.rstSent;
     added.rstReceived = c.rstReceived;
     added.operatorCall = f.operatorText;
@@ -296,7 +297,9 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
             r.programVersion = s.appVersion;
             r.call = grid.cell(logcol::Distintivo, e);
             r.mode = grid.cell(logcol::Modo, e);
-            r.frequencyHz = f.frequency + QStringLiteral("000");
+            // The logged frequency in hertz.
+            const std::optional<qint64> hz = freqcolumn::hz(c.frequency, c.band);
+            r.frequencyHz = hz ? QString::number(*hz) : QString();
             r.locator = grid.cell(logcol::Locator, e);
             r.flags = 1;
             psk->report(r);

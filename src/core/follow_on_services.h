@@ -28,7 +28,7 @@ struct PskReport
     QString programVersion;
     QString call;
     QString mode;
-    QString frequencyHz;    // the frequency field's text followed by "000"
+    QString frequencyHz;    // the logged frequency in whole hertz ("7042500"), empty for none
     QString locator;        // column 24
     int flags = 1;
 };

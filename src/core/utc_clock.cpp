@@ -112,6 +112,33 @@ std::optional<QString> receivedDate(const QString &text)
     return p->join(QLatin1Char('/'));
 }
 
+std::optional<QString> blankedTime(QStringView text)
+{
+    if (!text.contains(QLatin1Char(' ')))
+        return std::nullopt;
+    QList<QStringView> words;
+    for (const QStringView w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!digitsOnly(w))
+            return std::nullopt;
+        words << w;
+    }
+    auto two = [](QStringView w) { return w.size() == 1 ? QLatin1Char('0') + w.toString() : w.toString(); };
+    if (words.size() == 1) {
+        // Leading blanks for leading zeros; trailing ones for nothing.
+        const QStringView w = words.front();
+        if (w.size() > 6 || w.size() == 5)
+            return std::nullopt;
+        const QString d = w.toString().rightJustified(w.size() <= 4 ? 4 : 6, QLatin1Char('0'));
+        return d.left(2) + QLatin1Char(':') + d.mid(2, 2);
+    }
+    if (words.size() > 3)
+        return std::nullopt;
+    for (const QStringView w : words)
+        if (w.size() > 2)
+            return std::nullopt;
+    return two(words[0]) + QLatin1Char(':') + two(words[1]);
+}
+
 std::optional<QString> receivedTime(const QString &text)
 {
     const QStringView t = QStringView(text).trimmed();
@@ -119,7 +146,7 @@ std::optional<QString> receivedTime(const QString &text)
     if (!p)
         p = digitParts(t, {2, 2, 2});
     if (!p)
-        return std::nullopt;
+        return blankedTime(t);
     return p->at(0) + QLatin1Char(':') + p->at(1);
 }
 

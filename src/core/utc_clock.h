@@ -33,6 +33,12 @@ std::optional<QString> receivedDate(const QString &text);
 // (seconds dropped); out-of-range parts (25:61) kept; nullopt as for the date.
 std::optional<QString> receivedTime(const QString &text);
 
+// An ADIF time "hhmm[ss]" whose writer left blanks in it, as "hh:nn": parts set apart by
+// blanks are hours, minutes and seconds ("9 5 " is 09:05, "12 5" 12:05, "1 2 3" 01:02),
+// one run of digits with blanks around is right-aligned (" 905" is 09:05). nullopt when
+// the text has no blank or another shape.
+std::optional<QString> blankedTime(QStringView text);
+
 std::optional<qint64> contactUnixTime(const QString &date, const QString &time,
                                       const QDateTime &nowUtc = QDateTime::currentDateTimeUtc());
 

@@ -1,5 +1,6 @@
 #include "exchange/adif_import.h"
 
+#include "core/utc_clock.h"
 #include "exchange/field_text.h"
 #include "exchange/frequency.h"
 #include "exchange/import_merge.h"
@@ -63,6 +64,13 @@ PackedName pack(QByteArrayView name)
         (i < 8 ? p.a : p.b) |= quint64(c) << (8 * (i % 8));
     }
     return p;
+}
+
+// SUBMODE has no column of its own: it names the mode more closely than MODE does.
+bool isSubmode(QByteArrayView name)
+{
+    static const PackedName key = pack("SUBMODE");
+    return pack(name) == key;
 }
 
 // Which rule a field name belongs to, or -1.
@@ -147,12 +155,20 @@ bool previewDate(QByteArrayView raw, QString &out)
     return true;
 }
 
-// TIME_ON "hhmm..." (blanks read as zeros) as "hh:nn" when its first 4 characters are
-// digits; a time out of range (25:61) is kept like a date out of range.
+// TIME_ON "hhmm..." as "hh:nn" when its first 4 characters are digits; a time out of
+// range (25:61) is kept like a date out of range. A writer that left blanks in it meant
+// them as parts set apart ("9 5 " is 09:05) or leading zeros (" 905"); other blanks are
+// zeros.
 bool previewTime(QByteArrayView raw, QString &out)
 {
     if (raw.size() < 4)
         return false;
+    if (raw.contains(' ')) {
+        if (const std::optional<QString> t = blankedTime(QString::fromLatin1(raw))) {
+            out = StringGrid::intern(*t);
+            return true;
+        }
+    }
     char p[4];
     for (int i = 0; i < 4; ++i)
         p[i] = raw[i] == ' ' ? '0' : raw[i];
@@ -240,10 +256,13 @@ void readPart(adif::Scanner &sc, Part &out)
             continue;
         }
         found.fill(nullptr);
+        const adif::Field *submode = nullptr;
         for (const adif::Field &f : rec.fields) {
             const int k = ruleOf(f.name);
             if (k >= 0 && !found[size_t(k)])
                 found[size_t(k)] = &f;
+            else if (k < 0 && !submode && isSubmode(f.name))
+                submode = &f;
         }
         std::vector<QString> row(kPreviewCols);
         int bad = -1;
@@ -290,6 +309,11 @@ void readPart(adif::Scanner &sc, Part &out)
         if (bad >= 0) {
             out.refuse(rec.number, ruleTags[size_t(bad)]);
             continue;
+        }
+        // The mode as every way into the log reads it: FT4 sent as MFSK with its submode.
+        if (submode) {
+            QString &mode = row[size_t(kRules[kMode].column)];
+            mode = fieldtext::loggedMode(mode, previewText(sc, submode->value).trimmed());
         }
         row[size_t(kRules[kVia].column)] = route(row[size_t(kRules[kVia].column)]);
         QString &f = row[size_t(kRules[kFreq].column)];
@@ -376,7 +400,6 @@ ReadResult read(const QByteArray &fileBytes, int keepRejections)
     res.preview.cols = kPreviewCols;
     res.preview.rows = int(rows.size());
     res.preview.widths.assign(kPreviewCols, 64);
-    Q_UNUSED(kMode);
     return res;
 }
 

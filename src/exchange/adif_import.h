@@ -1,8 +1,10 @@
 #pragma once
 // Reading an ADIF file into the import preview: 22 columns, the titles in row 0, one row
-// per accepted record, the last row empty. Only 21 fields are read; CALL, MODE, QSO_DATE
-// and BAND are required. Values arrive in capitals, dates as "yyyy/mm/dd", times as
-// "hh:nn", QSL routes as their names, FREQ in kHz. A record with a missing required field,
+// per accepted record, the last row empty. Only 21 fields are read, and SUBMODE with MODE
+// (exchange/field_text.h: MFSK FT4 is "FT4"); CALL, MODE, QSO_DATE and BAND are required.
+// Values arrive in capitals, dates as "yyyy/mm/dd", times as "hh:nn" (blanks a writer left
+// in TIME_ON read as utc_clock.h's blankedTime reads them), QSL routes as their names, FREQ
+// in kHz. A record with a missing required field,
 // a call with other than call-sign characters (its blanks dropped), a ":" in a column that
 // never holds one, a date or time that is not digits, or a field whose length cannot be
 // used is not taken and is reported with its number and field. "<" and ">" are plain

@@ -163,6 +163,9 @@ QString modeOf(const QString &code)
         return QStringLiteral("RTTY");
     if (code == QLatin1String("PS"))
         return QStringLiteral("PSK");
+    // N1MM writes digital contacts as "DI"; Cabrillo 3.0 names them "DG".
+    if (code == QLatin1String("DI"))
+        return QStringLiteral("DG");
     return code;
 }
 
@@ -253,12 +256,18 @@ ReadResult read(const QByteArray &fileBytes)
         const int n = int(q.w.size());
         int c = callAt(q);
         if (c < 0 && n > kFirstAfterOwn && q.w[0].text == QLatin1String("QSO:")) {
-            // No word shaped like a call (a call of an unusual shape): as many words
-            // received as sent, and perhaps a transmitter number.
-            int rest = n - kFirstAfterOwn;
-            if (rest % 2 == 0)
-                --rest;
-            c = kFirstAfterOwn + (rest - 1) / 2;
+            // No word shaped like a call (a call of an unusual shape): the word after as
+            // many sent words as the rest of the log (or the contest's layout) sends;
+            // without either, as many words received as sent, and perhaps a transmitter
+            // number.
+            if (sentWords >= 0 && kFirstAfterOwn + sentWords < n) {
+                c = kFirstAfterOwn + sentWords;
+            } else {
+                int rest = n - kFirstAfterOwn;
+                if (rest % 2 == 0)
+                    --rest;
+                c = kFirstAfterOwn + (rest - 1) / 2;
+            }
         }
         if (c >= 0) {
             p.freq = q.w[1].text;
@@ -314,6 +323,10 @@ ReadResult read(const QByteArray &fileBytes)
         for (QString &cell : row)
             if (fieldtext::hasControls(cell))
                 cell = fieldtext::blankedControls(std::move(cell));
+        // The blanks that pad an exchange to its column are the line's layout, not part of
+        // the exchange (an ADIF export would carry them); those between its words stay.
+        row[6] = row[6].trimmed();
+        row[7] = row[7].trimmed();
         rows.push_back(std::move(row));
     }
     rows.emplace_back(kPreviewCols);

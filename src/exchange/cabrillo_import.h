@@ -10,8 +10,9 @@
 // county and a serial sent, only "DX" received; an empty received exchange), so the
 // worked call is found by its shape among the words after the own call, at the place the
 // log's other lines put it (its sent exchange has as many words on every line), or that
-// the CONTEST header's known layout gives. The exchanges are taken as they stand in the
-// line, blanks included, up to the next field. A line with no word after the own call
+// the CONTEST header's known layout gives; a line without a word of that shape takes the
+// word at that place. The exchanges are taken as they stand in the line up to the next
+// field, the blanks between their words included, without the blanks around them. A line with no word after the own call
 // is cut at the fixed positions of the classic layout instead. A line whose date or time
 // is no date or time, whose call has other than call-sign characters, or whose frequency
 // lies in no band of the log, is reported and skipped.
@@ -30,7 +31,7 @@ const QStringList &previewTitles();
 // "1.2G"...), else the band whose range holds a frequency in kHz (the log's band plan),
 // else empty.
 QString bandOf(const QString &freq);
-// "PH" SSB, "RY" RTTY, "PS" PSK; any other code unchanged.
+// "PH" SSB, "RY" RTTY, "PS" PSK, "DI" (N1MM's digital) "DG"; any other code unchanged.
 QString modeOf(const QString &code);
 
 struct Rejection

@@ -37,4 +37,16 @@ bool hasControls(QStringView text)
     return false;
 }
 
+QString loggedMode(const QString &mode, const QString &submode)
+{
+    const QString sub = submode.trimmed();
+    if (sub.isEmpty())
+        return mode;
+    if (mode.trimmed().compare(QLatin1String("SSB"), Qt::CaseInsensitive) == 0
+        && (sub.compare(QLatin1String("USB"), Qt::CaseInsensitive) == 0
+            || sub.compare(QLatin1String("LSB"), Qt::CaseInsensitive) == 0))
+        return mode;
+    return sub;
+}
+
 } // namespace zvk::fieldtext

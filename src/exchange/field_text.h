@@ -20,4 +20,9 @@ QString blankedControls(QString text);
 // True when `text` holds a control character.
 bool hasControls(QStringView text);
 
+// The mode a contact is logged with from ADIF's MODE and SUBMODE: the submode when there
+// is one (MFSK FT4 is "FT4", PSK PSK31 "PSK31"), except SSB's sidebands (USB, LSB), which
+// stay "SSB" as the log names that mode; else the mode.
+QString loggedMode(const QString &mode, const QString &submode);
+
 } // namespace zvk::fieldtext

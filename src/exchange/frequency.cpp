@@ -1,6 +1,7 @@
 #include "exchange/frequency.h"
 
 #include "core/band_plan.h"
+#include "core/frequency_column.h"
 
 namespace zvk::freq {
 
@@ -109,11 +110,21 @@ QString adifFreqToKhz(const QString &value, const QString &band)
     return *fromMhz;
 }
 
-QString khzToAdifFreq(const QString &cell)
+QString columnKhz(const QString &cell, const QString &band)
 {
     QString t = cell;
     t.remove(u',');
-    return shiftDecimal(t, -3).value_or(QString());
+    const auto khz = shiftDecimal(t, freqcolumn::holdsMhz(t, band) ? 3 : 0);
+    return khz ? *khz : t;
+}
+
+QString khzToAdifFreq(const QString &cell, const QString &band)
+{
+    QString t = cell;
+    t.remove(u',');
+    if (!normalisedDecimal(t))
+        return {};
+    return shiftDecimal(columnKhz(t, band), -3).value_or(QString());
 }
 
 } // namespace zvk::freq

@@ -20,9 +20,15 @@ std::optional<QString> shiftDecimal(const QString &text, int places);
 // A value that is no number is returned unchanged.
 QString adifFreqToKhz(const QString &value, const QString &band);
 
-// MHz text for ADIF from a log cell (kHz; ',' thousands separators dropped); empty when
+// The kHz text of a log's frequency cell of a contact on `band`: kHz as the log keeps it,
+// or the MHz text logs of earlier versions hold there, when only that reading lies in the
+// band (core/frequency_column.h); ',' thousands separators dropped. A cell that holds no
+// number is returned with its ',' dropped.
+QString columnKhz(const QString &cell, const QString &band);
+
+// MHz text for ADIF from a log cell of a contact on `band` (read by columnKhz); empty when
 // the cell holds no number.
-QString khzToAdifFreq(const QString &cell);
+QString khzToAdifFreq(const QString &cell, const QString &band);
 
 // The band holding a frequency in kHz given as text, or empty.
 QString bandOfKhzText(const QString &khz);

@@ -1,5 +1,6 @@
 #include "exchange/log_export.h"
 
+#include "core/band_plan.h"
 #include "core/log_columns.h"
 #include "exchange/adif_writer.h"
 #include "exchange/frequency.h"
@@ -117,7 +118,7 @@ QString adifRecords(const StringGrid &log, int first, int last, const AdifHeader
         out.field(QLatin1StringView("EMAIL"), c[col::Email], u':');
         out.field(QLatin1StringView("QSL_VIA"), c[col::QslInfo], u':');
         out.field(QLatin1StringView("COMMENT"), c[col::Comentarios], u':');
-        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia]), u':');
+        out.field(QLatin1StringView("FREQ"), freq::khzToAdifFreq(c[col::Frecuencia], c[col::Banda]), u':');
         out.text(u"<EOR>\n");
     }
     return out.take();
@@ -204,23 +205,64 @@ QString modeCode(const QString &mode)
         return QStringLiteral("FM");
     if (m == QLatin1String("RTTY"))
         return QStringLiteral("RY");
-    static const QStringList digital = {"PSK", "PSK31", "PSK63", "PSK125", "ROS", "SSTV", "FT4", "FT8", "JT65",
-                                        "JT9", "MFSK", "OLIVIA", "CONTESTIA", "HELL", "THOR", "DOMINO", "MT63",
-                                        "PACKET", "JS8", "FST4", "Q65", "MSK144", "WSPR", "DATA"};
+    if (m == QLatin1String("RY"))
+        return QStringLiteral("RY");
+    static const QStringList digital = {"DG",    "DIGI",   "DIGITAL", "DATA",  "PSK",    "ROS",    "SSTV", "FT4",
+                                        "FT8",   "JT65",   "JT9",     "MFSK",  "OLIVIA", "CONTESTIA", "HELL", "THOR",
+                                        "THRB",  "DOMINO", "MT63",    "PACKET", "PKT",   "JS8",    "FST4", "Q65",
+                                        "MSK144", "WSPR",  "FSK441",  "ISCAT", "PAC",    "PACTOR", "VARA", "ARDOP",
+                                        "WINMOR", "CLOVER", "AMTOR",  "GTOR",  "CHIP",   "OPERA",  "FAX"};
     if (digital.contains(m))
         return QStringLiteral("DG");
+    // The members of a family by their names: PSK31, QPSK63, MFSK16, JT4, OLIVIA 8/250...
+    static const QStringList families = {"PSK", "QPSK", "MFSK", "OLIVIA", "CONTESTIA", "THOR", "DOMINO", "HELL",
+                                         "MT63", "JT", "FT", "Q65", "ROS", "PAX", "DIGI"};
+    for (const QString &f : families)
+        if (m.startsWith(f) && m.size() > f.size() && !m.at(f.size()).isLetter())
+            return QStringLiteral("DG");
     return QStringLiteral("PH");
 }
 
+namespace {
+
+// A frequency in kHz inside `band` from a band's classic one: the classic value when the
+// band plan's range holds it, else the first whole kHz of the range.
+QString insideBand(const QString &band, const QString &classic)
+{
+    const bandplan::BandRange *r = bandplan::rangeOf(band.trimmed().toUpper());
+    bool ok = false;
+    const qint64 khz = classic.trimmed().toLongLong(&ok);
+    // From 50 MHz up the classic value is the band's designator in MHz ("   50").
+    if (!r || !ok || khz < 1000 || (khz * 1000 >= r->fromHz && khz * 1000 <= r->toHz))
+        return classic;
+    return QString::number((r->fromHz + 999) / 1000).rightJustified(5, u' ');
+}
+
+} // namespace
+
 QString frequencyField(const QString &band, const QString &khz)
 {
+    // Below 30 MHz the contact's own whole kHz, when the log holds a frequency in its band.
+    {
+        const QString own = freq::columnKhz(khz, band);
+        const QString whole = own.section(u'.', 0, 0);
+        bool ok = false;
+        const qint64 kHz = whole.toLongLong(&ok);
+        if (ok && kHz > 0 && kHz < 30000 && freq::normalisedDecimal(own)
+            && freq::bandOfKhzText(own).compare(band.trimmed(), Qt::CaseInsensitive) == 0)
+            return whole.rightJustified(5, u' ');
+    }
     static const QHash<QString, QString> classic = {
         {"160M", " 1800"}, {"80M", " 3500"},  {"60M", " 5355"},  {"40M", " 7000"}, {"30M", "10000"},
         {"20M", "14000"},  {"17M", "18900"},  {"15M", "21000"},  {"12M", "24900"}, {"11M", "27000"},
         {"10M", "28000"},  {"6M", "   50"},   {"4M", "   70"},   {"2M", "  144"},  {"70CM", "  432"}};
     const auto it = classic.constFind(band);
     if (it != classic.constEnd())
-        return *it;
+        return insideBand(band, *it);
+    // Another band of the plan below 30 MHz, no frequency logged: its first whole kHz.
+    if (const bandplan::BandRange *r = bandplan::rangeOf(band.trimmed().toUpper());
+        r && r->toHz < 30000000 && !freq::normalisedDecimal(freq::columnKhz(khz, band)))
+        return QString::number((r->fromHz + 999) / 1000).rightJustified(5, u' ');
     // From 50 MHz up Cabrillo 3.0 writes the band, not the frequency, in the same 5 columns.
     static const QHash<QString, QString> byName = {
         {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"}, {"9CM", "3.4G"},
@@ -229,8 +271,7 @@ QString frequencyField(const QString &band, const QString &khz)
     const auto named = byName.constFind(band.trimmed().toUpper());
     if (named != byName.constEnd())
         return named->rightJustified(5, u' ');
-    QString k = khz;
-    k.remove(u',');
+    const QString k = freq::columnKhz(khz, band);
     if (const auto d = freq::normalisedDecimal(k)) {
         const QString whole = d->section(u'.', 0, 0);
         bool ok = false;
@@ -274,7 +315,7 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
     QStringList lines;
     lines << QStringLiteral("START-OF-LOG: 3.0") << QStringLiteral("CALLSIGN: ") + h.call;
     if (h.contest) {
-        lines << QStringLiteral("ARRL-SECTION: DX") << QStringLiteral("CLUB: ") + h.club
+        lines << QStringLiteral("LOCATION: DX") << QStringLiteral("CLUB: ") + h.club
               << QStringLiteral("CONTEST: ") + h.contestName
               << QStringLiteral("CATEGORY-BAND: ") + (h.multiBand ? QStringLiteral("ALL") : categoryBand(h.band))
               << (h.multiOperator ? QStringLiteral("CATEGORY-OPERATOR: MULTI-OP")

@@ -68,9 +68,11 @@ QStringList cabrilloLines(const StringGrid &log, const Range &range, const Cabri
 qint64 claimedScore(qint64 points, qint64 multipliers, double correction);
 // The Cabrillo mode code of a contact's mode: CW, PH, FM, RY or DG.
 QString modeCode(const QString &mode);
-// The frequency field of a QSO line, 5 columns: the band's classic frequency; from 50 MHz
-// up the Cabrillo band designator ("  222", " 1.2G", "  10G") by band name or frequency;
-// below 30 MHz the contact's whole kHz; else the band text, right-aligned like the others.
+// The frequency field of a QSO line, 5 columns: below 30 MHz the contact's whole kHz when
+// the log holds a frequency in its band (the column read as the exports read it), else a
+// frequency inside the band (its classic one, " 7000", "18068"); from 50 MHz up the
+// Cabrillo band designator ("  222", " 1.2G", "  10G") by band name or frequency; else the
+// band text, right-aligned like the others.
 QString frequencyField(const QString &band, const QString &khz);
 // The CATEGORY-BAND value of a single-band log: Cabrillo 3.0's name of the band ("160M" ..
 // "2M", "222", "432", "902", "1.2G" .. "241G", "LIGHT"); a band Cabrillo 3.0 has no value

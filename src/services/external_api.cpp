@@ -38,7 +38,7 @@ std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *erro
         return fail(why);
     c.call = *call;
     c.band = up("BAND");
-    c.mode = v.contains(QStringLiteral("SUBMODE")) && !up("SUBMODE").isEmpty() ? up("SUBMODE") : up("MODE");
+    c.mode = fieldtext::loggedMode(up("MODE"), up("SUBMODE"));
     c.rstSent = up("RST_SENT");
     c.rstReceived = up("RST_RCVD");
     c.locator = up("GRIDSQUARE");
@@ -294,7 +294,7 @@ void ExternalApi::readConnection(QTcpSocket *socket)
     const QList<QByteArray> records = it->splitter.append(socket->readAll());
     const bool overflowed = it->splitter.overflowed();
     for (const QByteArray &record : records) {
-        handle(record);
+        handle(record, true);
         if (!m_connections.contains(socket)) // the handler closed the interface
             return;
     }
@@ -336,17 +336,17 @@ void ExternalApi::readDatagrams()
         const std::optional<QByteArray> record = datagramRecord(d);
         if (!record)
             continue;
-        handle(*record);
+        handle(*record, false);
         if (m_udp != listener) // the handler closed the interface
             return;
     }
 }
 
-void ExternalApi::handle(const QByteArray &record)
+void ExternalApi::handle(const QByteArray &record, bool overTcp)
 {
     QString why;
     if (const std::optional<Contact> c = readExternalRecord(record, &why))
-        emit contactReceived(*c);
+        emit contactReceived(*c, overTcp);
     else
         emit recordRefused(why);
 }

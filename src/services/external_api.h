@@ -83,7 +83,9 @@ public:
     QString statusText() const;
 
 signals:
-    void contactReceived(const zvk::Contact &contact);
+    // A contact read from a record; `overTcp` for one that came over TCP (the main window
+    // shows the distance to its locator), false for a datagram.
+    void contactReceived(const zvk::Contact &contact, bool overTcp);
     void recordRefused(const QString &reason);
 
 private:
@@ -101,7 +103,7 @@ private:
     void readConnection(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
     void readDatagrams();
-    void handle(const QByteArray &record);
+    void handle(const QByteArray &record, bool overTcp);
 
     QTcpServer *m_tcp = nullptr;
     UdpListener *m_udp = nullptr;

@@ -4,6 +4,8 @@
 #include "core/utc_clock.h"
 #include "exchange/adif_scanner.h"
 #include "exchange/adif_writer.h"
+#include "exchange/field_text.h"
+#include "exchange/frequency.h"
 #include "platform/codepage.h"
 #include "services/received_fields.h"
 
@@ -312,7 +314,7 @@ std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *e
         return fail(why);
     c.call = *call;
     c.band = up("BAND");
-    c.mode = up("MODE");
+    c.mode = fieldtext::loggedMode(up("MODE"), up("SUBMODE"));
     c.rstSent = up("RST_SENT");
     c.rstReceived = up("RST_RCVD");
     c.operatorCall = up("OPERATOR");
@@ -320,6 +322,9 @@ std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *e
     c.frequency = up("FREQ").remove(QLatin1Char(',')).left(9);
     if (!isFrequencyText(c.frequency))
         return fail(QStringLiteral("Frecuencia no válida: %1").arg(c.frequency));
+    // The sender's frequency column: kHz, or the MHz text of a log of an earlier version.
+    if (!c.frequency.isEmpty())
+        c.frequency = freq::columnKhz(c.frequency, c.band);
     // The date and time fields' texts ("yyyy/mm/dd", "hh:nn"), or ADIF's "yyyymmdd" and
     // "hhmm[ss]" as other programs write them; both kept in the log's form.
     const QString date = up("QSO_DATE"), time = up("TIME_ON");
@@ -366,7 +371,11 @@ std::optional<QString> readLogBookName(const QByteArray &message, QString *error
 
 QByteArray linkRecord(const TimedContact &contact)
 {
-    return cp1252::encode(adif::stationLinkCommand(contact));
+    // The frequency as kHz, whichever way the log's column holds it.
+    TimedContact c = contact;
+    if (!c.frequency.isEmpty())
+        c.frequency = freq::columnKhz(c.frequency, c.band);
+    return cp1252::encode(adif::stationLinkCommand(c));
 }
 
 } // namespace zvk::services

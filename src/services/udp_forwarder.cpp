@@ -39,7 +39,7 @@ QString UdpForwarder::statusText() const
 QByteArray UdpForwarder::datagram(const TimedContact &contact)
 {
     TimedContact c = contact;
-    c.frequency = freq::khzToAdifFreq(contact.frequency);
+    c.frequency = freq::khzToAdifFreq(contact.frequency, contact.band);
     return sevenBit(adif::udpDatagram(c));
 }
 

@@ -198,8 +198,24 @@ TEST_F(AddRoadTest, FirstContactFillsRowAndRunsStepsInOrder)
               "<TIME_ON:6>140700 <RST_SENT:2>57 <RST_RCVD:2>59 <STATION_CALLSIGN:5>EA4ZZ "
               "<COMMENT:0> <EOR>");
     EXPECT_EQ(services.psk.ownCall, "EA4ZZ");
-    EXPECT_EQ(services.psk.frequencyHz, "14070,5000");
+    EXPECT_EQ(services.psk.frequencyHz, "14070500"); // the logged kHz in hertz
     EXPECT_EQ(services.psk.programId, "ZVKDesktop");
+}
+
+// PSK Reporter is told the logged frequency in hertz, however the field was typed.
+TEST_F(AddRoadTest, PskReporterGetsTheLoggedFrequencyInHertz)
+{
+    services.pskOn = true;
+    const std::pair<const char *, const char *> cases[] = {
+        {"7042,5", "7042500"}, {"14.2", "14200000"}, {"14074", "14074000"}, {"144.300", "144300000"}, {"", ""}};
+    int row = 0;
+    for (const auto &[field, hz] : cases) {
+        host.fields.frequency = field;
+        host.fields.call = QStringLiteral("K%1AB").arg(++row);
+        host.fields.band = QString::fromLatin1(field).startsWith("144") ? "2M" : QString::fromLatin1(field).startsWith("7") ? "40M" : "20M";
+        ASSERT_EQ(road.press(), AddRoad::Outcome::Added) << field;
+        EXPECT_EQ(services.psk.frequencyHz, hz) << field;
+    }
 }
 
 TEST_F(AddRoadTest, ConditionsOfTheFollowOnSteps)
@@ -358,14 +374,15 @@ TEST_F(AddRoadTest, ExchangeIsAskedForOnlyWhileItsFieldCanBeTyped)
 
 TEST_F(AddRoadTest, OneShotFieldsAreUsedOnceAndKeptCommentWins)
 {
-    host.once = {"20240101", "0930", "7042.1", "IN80", "hello"};
+    host.once = {"2024/01/01", "09:30", "7042.1", "IN80", "hello"};
     ASSERT_EQ(road.press(), AddRoad::Outcome::Added);
-    EXPECT_EQ(grid.cell(logcol::Fecha, 1), "20240101");
-    EXPECT_EQ(grid.cell(logcol::UTC, 1), "0930");
+    EXPECT_EQ(grid.cell(logcol::Fecha, 1), "2024/01/01");
+    EXPECT_EQ(grid.cell(logcol::UTC, 1), "09:30");
     EXPECT_EQ(grid.cell(logcol::Frecuencia, 1), "7042.1");
     EXPECT_EQ(grid.cell(logcol::Locator, 1), "IN80");
     EXPECT_EQ(grid.cell(logcol::Comentarios, 1), "hello");
-    EXPECT_EQ(grid.cell(logcol::UNIX, 1), "1709647620"); // from the entry fields
+    // The contact's own moment, not the entry fields' clock (2024/03/05 14:07).
+    EXPECT_EQ(grid.cell(logcol::UNIX, 1), "1704101400");
     EXPECT_TRUE(host.once.fechasocket.isEmpty() && host.once.horasocket.isEmpty()
                 && host.once.freqsocket.isEmpty() && host.once.gridsquare.isEmpty()
                 && host.once.comment.isEmpty());

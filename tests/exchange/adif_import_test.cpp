@@ -2,6 +2,9 @@
 // that are refused with their message, capitals, dates, times, routes and frequencies.
 #include "exchange/adif_import.h"
 
+#include "support/source_paths.h"
+
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -96,7 +99,6 @@ TEST(AdifImport, ValueRules)
         QString want;
     };
     const Case cases[] = {
-        {"<TIME_ON:4>9 5 ", 3, "09:05"},                 // blanks in the time are zeros
         {"<QSL_SENT_VIA:1>e", 11, "Digital"},
         {"<QSL_SENT_VIA:1>D", 11, "Directa"},
         {"<QSL_SENT_VIA:1>U", 11, "Eurao"},
@@ -128,6 +130,56 @@ TEST(AdifImport, ValueRules)
     }
 }
 
+// A writer that drops leading zeros leaves blanks in TIME_ON: they set its parts apart, or
+// stand for the zeros before them; the time is never read as one that names no moment.
+TEST(AdifImport, BlanksInTheTimeAreReadAsTheWriterMeantThem)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<TIME_ON:4>9 5 ", "09:05"}, {"<TIME_ON:4>9 9 ", "09:09"}, {"<TIME_ON:4>12 5", "12:05"},
+        {"<TIME_ON:4> 905", "09:05"}, {"<TIME_ON:6>9 5 30", "09:05"}, {"<TIME_ON:6>  0905", "09:05"},
+        {"<TIME_ON:6>1 2 3 ", "01:02"}, {"<TIME_ON:4>0905", "09:05"},
+    };
+    for (const auto &[time, want] : cases) {
+        // The record has no other TIME_ON: the first tag of a name is the one read.
+        const auto r = adifimport::read(QByteArray("<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M ") + time
+                                        + " <EOR>");
+        ASSERT_EQ(r.accepted(), 1) << time;
+        EXPECT_EQ(cell(r, 1, 3), want) << time;
+    }
+}
+
+// The mode is read from MODE and SUBMODE as every way into the log reads them: WSJT-X's
+// own records of FT4 contacts (MODE MFSK, SUBMODE FT4) give FT4, as the same contacts do
+// when WSJT-X sends them over UDP.
+TEST(AdifImport, SubmodeNamesTheMode)
+{
+    QFile f(zvktest::testsPath("/exchange/fixtures/wsjtx_ft4_logged.adi"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto wsjtx = adifimport::read(f.readAll());
+    ASSERT_EQ(wsjtx.accepted(), 2);
+    EXPECT_EQ(cell(wsjtx, 1, 1), "K9ZIE");
+    EXPECT_EQ(cell(wsjtx, 1, 5), "FT4");
+    EXPECT_EQ(cell(wsjtx, 1, 21), "14081.2");
+    EXPECT_EQ(cell(wsjtx, 2, 5), "FT4");
+    EXPECT_EQ(cell(wsjtx, 2, 4), "40M");
+
+    const std::pair<const char *, const char *> cases[] = {
+        {"<MODE:3>PSK <SUBMODE:5>PSK31", "PSK31"}, {"<SUBMODE:3>ft4 <MODE:4>mfsk", "FT4"},
+        {"<MODE:3>SSB <SUBMODE:3>USB", "SSB"},     {"<MODE:3>SSB <SUBMODE:3>LSB", "SSB"},
+        {"<MODE:4>MFSK <SUBMODE:0>", "MFSK"},      {"<MODE:3>FT8", "FT8"},
+    };
+    for (const auto &[fields, want] : cases) {
+        const auto r = adifimport::read(QByteArray("<CALL:4>K1AB <QSO_DATE:8>20240115 <BAND:3>20M ") + fields + " <EOR>");
+        ASSERT_EQ(r.accepted(), 1) << fields;
+        EXPECT_EQ(cell(r, 1, 5), want) << fields;
+    }
+    // SUBMODE without MODE is no mode: the record is refused as one without MODE.
+    const auto r = adifimport::read(QByteArray("<CALL:4>K1AB <QSO_DATE:8>20240115 <BAND:3>20M <SUBMODE:3>FT4 <EOR>"));
+    EXPECT_EQ(r.accepted(), 0);
+    ASSERT_EQ(r.rejected.size(), 1u);
+    EXPECT_EQ(r.rejected[0].tag, "MODE");
+}
+
 TEST(AdifImport, BlanksOfACallAreDropped)
 {
     const auto r = adifimport::read(QByteArray("<CALL:7> k1 ab <MODE:2>CW <QSO_DATE:8>20240115 <BAND:3>40M <EOR>"));
@@ -140,7 +192,7 @@ TEST(AdifImport, DatesAndTimesOutOfRangeAreKeptAsTheyStand)
     const std::pair<const char *, QStringList> cases[] = {
         {"<QSO_DATE:8>23001340 <TIME_ON:4>2561", {"2300/13/40", "25:61"}},
         {"<QSO_DATE:8>20240230 <TIME_ON:6>236000", {"2024/02/30", "23:60"}},
-        {"<QSO_DATE:8>00000000 <TIME_ON:4>9 9 ", {"0000/00/00", "90:90"}}, // blanks are zeros
+        {"<QSO_DATE:8>00000000 <TIME_ON:4>0000", {"0000/00/00", "00:00"}},
     };
     for (const auto &[fields, want] : cases) {
         const auto r =

@@ -64,22 +64,23 @@ TEST(CabrilloImport, LogsOfOtherWritersGiveEveryWorkedCall)
     }
 }
 
-// The exchanges are taken as they stand in the line, blanks included, up to the next field;
-// a transmitter number is no part of them.
-TEST(CabrilloImport, ExchangesKeepTheirBlanks)
+// The exchanges are taken as they stand in the line up to the next field, the blanks
+// between their words included and the blanks that pad them to their columns left out; a
+// transmitter number is no part of them.
+TEST(CabrilloImport, ExchangesKeepTheirInnerBlanks)
 {
     auto exchanges = [](const char *file, int line) {
         const auto r = cabrilloimport::read(fixture(QString::fromLatin1(file)));
         return row(r, line).mid(6, 2);
     };
-    EXPECT_EQ(exchanges("n1mm_cqp.log", 1), (QStringList{"1     SCLA   ", "12    SC"}));
-    EXPECT_EQ(exchanges("n1mm_cqp.log", 3), (QStringList{"0 SCLA ", "DX"}));
-    EXPECT_EQ(exchanges("n1mm_cqp.log", 5), (QStringList{"4     SCLA   ", "DX"}));
-    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 1), (QStringList{"59  33     ", "59  05     "}));
-    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 5), (QStringList{"59  33     ", "59         "}));
-    EXPECT_EQ(exchanges("writelog_ss.log", 2), (QStringList{"2 A 61 MA   ", "12 88 NFL"}));
-    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 3), (QStringList{"599 3 ", ""}));
-    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 5), (QStringList{"599 5 ", "599"}));
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 1), (QStringList{"1     SCLA", "12    SC"}));
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 3), (QStringList{"0 SCLA", "DX"}));
+    EXPECT_EQ(exchanges("n1mm_cqp.log", 5), (QStringList{"4     SCLA", "DX"}));
+    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 1), (QStringList{"59  33", "59  05"}));
+    EXPECT_EQ(exchanges("wintest_cqww_m2.log", 5), (QStringList{"59  33", "59"}));
+    EXPECT_EQ(exchanges("writelog_ss.log", 2), (QStringList{"2 A 61 MA", "12 88 NFL"}));
+    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 3), (QStringList{"599 3", ""}));
+    EXPECT_EQ(exchanges("dxkeeper_wpx.log", 5), (QStringList{"599 5", "599"}));
 }
 
 // The California QSO Party log merged with duplicates left out: the contacts of W4G and
@@ -102,6 +103,42 @@ TEST(CabrilloImport, CountyLinesMergeWhole)
     EXPECT_EQ(calls, (QStringList{"W4G", "WS4Y", "IK4GR", "K6XX", "DL1ABC", "W4G", "WS4Y"}));
 }
 
+// A line without a word shaped like a call (K0KWH1 ends in a digit, WOHII has no digit, 5B4
+// no suffix) takes as its call the word after as many sent words as the rest of the log
+// sends, never an exchange word: the California QSO Party line below is a real one, and
+// the two lines after it are no duplicates of each other.
+TEST(CabrilloImport, CallWithoutTheShapeOfOneTakesItsPlaceInTheLog)
+{
+    QByteArray file = fixture("n1mm_cqp.log");
+    file.replace("END-OF-LOG:",
+                 "QSO: 14246 PH 2023-10-07 1754 W6DOJ 0093 NEVA K0KWH1 1\n"
+                 "QSO: 14246 PH 2023-10-07 1800 AF6HO 17 SCLA 5B4 DX\n"
+                 "QSO: 14246 PH 2023-10-07 1801 AF6HO 18 SCLA WOHII NY\n"
+                 "END-OF-LOG:");
+    const auto r = cabrilloimport::read(file);
+    EXPECT_TRUE(r.rejected.empty());
+    ASSERT_EQ(r.accepted(), 10);
+    EXPECT_EQ(row(r, 8).mid(1, 1) + row(r, 8).mid(6, 2), (QStringList{"K0KWH1", "0093 NEVA", "1"}));
+    EXPECT_EQ(row(r, 9).mid(1, 1) + row(r, 9).mid(6, 2), (QStringList{"5B4", "17 SCLA", "DX"}));
+    EXPECT_EQ(row(r, 10).mid(1, 1) + row(r, 10).mid(6, 2), (QStringList{"WOHII", "18 SCLA", "NY"}));
+
+    StringGrid preview;
+    preview.replaceAll(r.preview);
+    StringGrid log;
+    log.setColCount(logcol::kCount);
+    log.setRowCount(2);
+    ReferenceTables t;
+    const auto m = importmerge::merge(log, preview, importmerge::cabrilloLayout(), true, t);
+    EXPECT_EQ(m.imported, 10);
+    EXPECT_EQ(m.duplicates, 0);
+
+    // Without other lines to agree on, the contest's known layout places it.
+    const auto alone = cabrilloimport::read("START-OF-LOG: 3.0\nCONTEST: CA-QSO-PARTY\n"
+                                            "QSO: 14246 PH 2023-10-07 1754 W6DOJ 0093 NEVA K0KWH1 1\nEND-OF-LOG:\n");
+    ASSERT_EQ(alone.accepted(), 1);
+    EXPECT_EQ(row(alone, 1).value(1), "K0KWH1");
+}
+
 TEST(CabrilloImport, QsoLines)
 {
     struct Case
@@ -110,32 +147,34 @@ TEST(CabrilloImport, QsoLines)
         QStringList want; // IMPORTAR, call, date, time, band, mode, sent, received, own call, kHz
     };
     const Case cases[] = {
-        // Classic layout: the exchanges as they stand, blanks included.
+        // Classic layout: the exchanges as they stand, inner blanks included.
         {"QSO: 14000 PH 2024-03-09 0905 EA1ABC        59  001    DL1XYZ        59  002",
-         {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "SSB", "59  001    ", "59  002", "EA1ABC", ""}},
+         {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "SSB", "59  001", "59  002", "EA1ABC", ""}},
         // A real frequency, lower case, a transmitter number at the end, tabs.
         {"qso:  7025\tcw 2024-03-09 2359 ea1abc 599 14 dl1xyz 599 28 1",
-         {"SI", "DL1XYZ", "2024/03/09", "23:59", "40M", "CW", "599 14 ", "599 28 ", "EA1ABC", "7025"}},
+         {"SI", "DL1XYZ", "2024/03/09", "23:59", "40M", "CW", "599 14", "599 28", "EA1ABC", "7025"}},
         // Long calls and exchanges that would run into each other in fixed columns.
         {"QSO: 21000 RY 2024-03-10 0000 EA1ABC/P 599 MADRIDPROVINCE VK2/DL1XYZ/MM 599 SOMEWHERE",
-         {"SI", "VK2/DL1XYZ/MM", "2024/03/10", "00:00", "15M", "RTTY", "599 MADRIDPROVINCE ", "599 SOMEWHERE",
+         {"SI", "VK2/DL1XYZ/MM", "2024/03/10", "00:00", "15M", "RTTY", "599 MADRIDPROVINCE", "599 SOMEWHERE",
           "EA1ABC/P", ""}},
         // Exchanges of different lengths: a county sent, "DX" received; nothing received.
         {"QSO: 28400 PH 2023-10-07 1706 AF6HO 0 SCLA IK4GR DX",
-         {"SI", "IK4GR", "2023/10/07", "17:06", "10M", "SSB", "0 SCLA ", "DX", "AF6HO", "28400"}},
+         {"SI", "IK4GR", "2023/10/07", "17:06", "10M", "SSB", "0 SCLA", "DX", "AF6HO", "28400"}},
         {"QSO: 14085 RY 2023-02-11 0020 AA6YQ 599 3 DL1XYZ",
-         {"SI", "DL1XYZ", "2023/02/11", "00:20", "20M", "RTTY", "599 3 ", "", "AA6YQ", "14085"}},
+         {"SI", "DL1XYZ", "2023/02/11", "00:20", "20M", "RTTY", "599 3", "", "AA6YQ", "14085"}},
         // VHF band designators and a frequency outside every band.
-        {"QSO:    50 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "6M", "SSB", "59 ", "59", "EA1ABC", ""}},
-        {"QSO:   144 FM 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "2M", "FM", "59 ", "59", "EA1ABC", ""}},
-        {"QSO:  1.2G PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "23CM", "SSB", "59 ", "59", "EA1ABC", ""}},
-        {"QSO: 14250 PS 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "PSK", "59 ", "59", "EA1ABC", "14250"}},
-        {"QSO:  3795 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59 ", "59", "EA1ABC", "3795"}},
+        {"QSO:    50 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "6M", "SSB", "59", "59", "EA1ABC", ""}},
+        {"QSO:   144 FM 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "2M", "FM", "59", "59", "EA1ABC", ""}},
+        {"QSO:  1.2G PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "23CM", "SSB", "59", "59", "EA1ABC", ""}},
+        {"QSO: 14250 PS 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "20M", "PSK", "59", "59", "EA1ABC", "14250"}},
+        {"QSO:  3795 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59", "59", "EA1ABC", "3795"}},
+        // N1MM's digital contacts.
+        {"QSO:  3580 DI 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "80M", "DG", "59", "59", "EA1ABC", "3580"}},
         // 40M and 80M phone in the Americas, CB, 60M.
-        {"QSO:  7282 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "40M", "SSB", "2A CT ", "1D VA", "W1AW", "7282"}},
-        {"QSO:  3985 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "80M", "SSB", "2A CT ", "1D VA", "W1AW", "3985"}},
-        {"QSO: 27555 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "11M", "SSB", "59 ", "59", "EA1ABC", "27555"}},
-        {"QSO:  5357 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "60M", "DG", "59 ", "59", "EA1ABC", "5357"}},
+        {"QSO:  7282 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "40M", "SSB", "2A CT", "1D VA", "W1AW", "7282"}},
+        {"QSO:  3985 PH 2023-06-24 1805 W1AW 2A CT K4RUM 1D VA", {"SI", "K4RUM", "2023/06/24", "18:05", "80M", "SSB", "2A CT", "1D VA", "W1AW", "3985"}},
+        {"QSO: 27555 PH 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "11M", "SSB", "59", "59", "EA1ABC", "27555"}},
+        {"QSO:  5357 DG 2024-03-09 0905 EA1ABC 59 DL1XYZ 59", {"SI", "DL1XYZ", "2024/03/09", "09:05", "60M", "DG", "59", "59", "EA1ABC", "5357"}},
     };
     for (const Case &c : cases) {
         const auto r = cabrilloimport::read(QByteArray("START-OF-LOG: 3.0\nCALLSIGN: EA1ABC\n") + c.line + "\nEND-OF-LOG:\n");
@@ -227,7 +266,7 @@ TEST(CabrilloImport, CallSignAndControlCharacterRules)
     const auto r = cabrilloimport::read(file);
     ASSERT_EQ(r.accepted(), 1);
     EXPECT_EQ(row(r, 1).value(1), "DL1XYZ");
-    EXPECT_EQ(row(r, 1).value(6), "599 0 1 ");
+    EXPECT_EQ(row(r, 1).value(6), "599 0 1");
     ASSERT_EQ(r.rejected.size(), 1u);
     EXPECT_EQ(r.rejected[0].line, 2);
 }

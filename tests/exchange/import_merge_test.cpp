@@ -240,7 +240,7 @@ TEST(ImportMerge, CabrilloLayout)
                      .preview);
     const auto r = importmerge::merge(log, p, importmerge::cabrilloLayout(), true, t);
     ASSERT_EQ(r.imported, 1);
-    const QStringList want = {"00001", "DL1XYZ", "09:05", "2024/03/09", "20M", "CW", "599 001    ", "599 002", "230", "EU",
+    const QStringList want = {"00001", "DL1XYZ", "09:05", "2024/03/09", "20M", "CW", "599 001", "599 002", "230", "EU",
                               "14",    "28",     "EA1ABC", "1709975100"};
     for (int c = 0; c < want.size(); ++c)
         EXPECT_EQ(log.cell(c, 1), want[c]) << "column " << c;

@@ -2,6 +2,7 @@
 // our own import), Cabrillo 3.0 and CSV (read back by Python's csv module).
 #include "exchange/log_export.h"
 
+#include "core/band_plan.h"
 #include "core/log_columns.h"
 #include "exchange/adif_import.h"
 #include "exchange/import_merge.h"
@@ -243,14 +244,13 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
     h.state = "Madrid";
     lines = logexport::cabrilloLines(log, whole(log), h);
     EXPECT_TRUE(lines.contains("ADDRESS-STATE-PROVINCE: Madrid"));
-    // Every header tag is one of Cabrillo 3.0's (parsers reject a log with others), or
-    // ARRL-SECTION, the 2.0 tag that 3.0 readers still take.
+    // Every header tag is one of Cabrillo 3.0's (parsers reject a log with others).
     const QStringList cabrillo3Tags = {
         "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY-ASSISTED", "CATEGORY-BAND", "CATEGORY-MODE",
         "CATEGORY-OPERATOR", "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME", "CATEGORY-TRANSMITTER",
         "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "EMAIL", "GRID-LOCATOR",
         "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY", "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE",
-        "ADDRESS-COUNTRY", "OPERATORS", "OFFTIME", "SOAPBOX", "ARRL-SECTION", "QSO", "X-QSO"};
+        "ADDRESS-COUNTRY", "OPERATORS", "OFFTIME", "SOAPBOX", "QSO", "X-QSO"};
     const auto checkTags = [&](const QStringList &ls) {
         for (const QString &l : ls)
             EXPECT_TRUE(cabrillo3Tags.contains(l.section(u':', 0, 0))) << l.toStdString();
@@ -270,7 +270,7 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
     h.multipliers = 15;
     h.correction = 1.25;
     lines = logexport::cabrilloLines(log, whole(log), h);
-    EXPECT_EQ(lines.mid(2, 11), (QStringList{"ARRL-SECTION: DX", "CLUB: URE", "CONTEST: CQ-TEST", "CATEGORY-BAND: 20M",
+    EXPECT_EQ(lines.mid(2, 11), (QStringList{"LOCATION: DX", "CLUB: URE", "CONTEST: CQ-TEST", "CATEGORY-BAND: 20M",
                                             "CATEGORY-OPERATOR: SINGLE-OP", "CATEGORY-TRANSMITTER: ONE",
                                             "CATEGORY-STATION: EXPEDITION", "CATEGORY-POWER: LOW", "CATEGORY-MODE: DIGI",
                                             "CLAIMED-SCORE: 2250", "OPERATORS: C B A "}));
@@ -310,15 +310,17 @@ TEST(LogExport, CabrilloQsoLines)
         if (l.startsWith("QSO:"))
             qso << l;
     ASSERT_EQ(qso.size(), 3);
-    EXPECT_EQ(qso[0], "QSO: 14000 PH 2024-01-15 0905 EA1LOG        59 001     EA1ABC        59 002   ");
+    EXPECT_EQ(qso[0], "QSO: 14074 PH 2024-01-15 0905 EA1LOG        59 001     EA1ABC        59 002   ");
     EXPECT_EQ(qso[1], "QSO:    50 RY 2024-01-15 0905 EA1LOG        59         EA2ABC        57       ");
     EXPECT_EQ(qso[2].split(' ', Qt::SkipEmptyParts),
-              (QStringList{"QSO:", "14000", "DG", "2024-01-15", "0905", "EA1LOG", "599", "MADRIDXX", "VK2/DL1XYZ/MM",
+              (QStringList{"QSO:", "14074", "DG", "2024-01-15", "0905", "EA1LOG", "599", "MADRIDXX", "VK2/DL1XYZ/MM",
                            "599", "SOMEWHERE"}));
     // Per-contact mode codes.
-    const std::pair<const char *, const char *> modes[] = {{"SSB", "PH"}, {"AM", "PH"},  {"CW", "CW"},
-                                                           {"FM", "FM"},  {"RTTY", "RY"}, {"PSK", "DG"},
-                                                           {"FT4", "DG"}, {"OTRO", "PH"}};
+    const std::pair<const char *, const char *> modes[] = {
+        {"SSB", "PH"},   {"AM", "PH"},    {"CW", "CW"},     {"FM", "FM"},          {"RTTY", "RY"},
+        {"RY", "RY"},    {"PSK", "DG"},   {"FT4", "DG"},    {"OTRO", "PH"},        {"DG", "DG"},
+        {"DIGI", "DG"},  {"PSK31", "DG"}, {"MFSK16", "DG"}, {"OLIVIA 8/250", "DG"}, {"PH", "PH"},
+        {"FTX", "PH"}};
     for (const auto &[m, code] : modes)
         EXPECT_EQ(logexport::modeCode(m), code) << m;
 }
@@ -329,7 +331,7 @@ TEST(LogExport, CabrilloFrequencyFieldKeepsItsFiveColumnsOnEveryBand)
     {
         const char *band, *khz, *field;
     } cases[] = {
-        {"20M", "14200", "14000"},      {"6M", "50313", "   50"},      {"2M", "144300", "  144"},
+        {"20M", "14200", "14200"},      {"6M", "50313", "   50"},      {"2M", "144300", "  144"},
         {"70CM", "432100", "  432"},    {"23CM", "1296200", " 1.2G"},  {"13CM", "2320000", " 2.3G"},
         {"6CM", "", " 5.7G"},           {"3CM", "10368100", "  10G"},  {"1.5CM", "24048000", "  24G"},
         {"6MM", "47088000", "  47G"},   {"1.25M", "", "  222"},        {"33CM", "", "  902"},
@@ -366,6 +368,57 @@ TEST(LogExport, CabrilloFrequencyFieldKeepsItsFiveColumnsOnEveryBand)
         EXPECT_EQ(l.indexOf("2024-01-15"), qso[0].indexOf("2024-01-15")) << l.toStdString();
         EXPECT_EQ(l.indexOf("EA1LOG"), qso[0].indexOf("EA1LOG")) << l.toStdString();
     }
+}
+
+TEST(LogExport, CabrilloGivesTheContactsOwnKhzOrOneInsideItsBand)
+{
+    const struct
+    {
+        const char *band, *khz, *field;
+    } cases[] = {
+        {"20M", "14074.15", "14074"},   // the contact's own kHz
+        {"20M", "14.074150", "14074"},  // an older log's MHz text
+        {"20M", "14,074.000", "14074"}, // thousands separator
+        {"40M", "7042.5", " 7042"},     {"160M", "1832", " 1832"},  {"11M", "27555", "27555"},
+        {"20M", "", "14000"},           // nothing logged: a frequency inside the band
+        {"20M", "7042", "14000"},       // a frequency of another band is not the contact's
+        {"17M", "", "18068"},           {"17M", "18100", "18100"},  {"12M", "", "24900"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(logexport::frequencyField(c.band, c.khz), QString::fromLatin1(c.field)) << c.band << " " << c.khz;
+    // Every band below 30 MHz without a frequency gets one inside its range.
+    for (const char *band : {"160M", "80M", "60M", "40M", "30M", "20M", "17M", "15M", "12M", "11M", "10M"}) {
+        const bandplan::BandRange *r = bandplan::rangeOf(QString::fromLatin1(band));
+        ASSERT_NE(r, nullptr) << band;
+        const QString field = logexport::frequencyField(QString::fromLatin1(band), QString());
+        ASSERT_EQ(field.size(), 5) << band;
+        const qint64 hz = field.trimmed().toLongLong() * 1000;
+        EXPECT_TRUE(hz >= r->fromHz && hz <= r->toHz) << band << " " << field.toStdString();
+    }
+}
+
+TEST(LogExport, OlderLogsMhzColumnIsWrittenAsMhz)
+{
+    StringGrid log;
+    makeLog(log, 4);
+    log.setCell(col::Frecuencia, 1, "14.074150"); // an older log: ADIF's MHz text
+    log.setCell(col::Frecuencia, 2, "14074.15");
+    log.setCell(col::Banda, 3, "40M");
+    log.setCell(col::Frecuencia, 3, "7.0425");
+    log.setCell(col::Banda, 4, "2M");
+    log.setCell(col::Frecuencia, 4, "144.300");
+    const QStringList lines = logexport::adifLines(log, whole(log), {" 1.2.3.4", "EA1LOG", "EA1ST", QDateTime::currentDateTime()});
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_TRUE(lines[4].endsWith("<FREQ:8>14.07415 <EOR>")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].endsWith("<FREQ:8>14.07415 <EOR>")) << lines[5].toStdString();
+    EXPECT_TRUE(lines[6].endsWith("<FREQ:6>7.0425 <EOR>")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[7].endsWith("<FREQ:5>144.3 <EOR>")) << lines[7].toStdString();
+    // Read back, every contact is on the frequency it was made on.
+    const auto back = adifimport::read(lines.join('\n').toUtf8());
+    ASSERT_EQ(back.accepted(), 4);
+    const char *want[] = {"14074.15", "14074.15", "7042.5", "144300"};
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(back.preview.cells[size_t(r)][21], want[r - 1]) << r;
 }
 
 TEST(LogExport, CsvReadByPython)

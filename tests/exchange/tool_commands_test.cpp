@@ -138,6 +138,58 @@ TEST(ExchangeTool, ExportEveryFormat)
     EXPECT_EQ(r.exitCode, 2);
 }
 
+// A log written by an earlier version holds ADIF's MHz text in the frequency column: the
+// ADIF export writes it as MHz, the Cabrillo export gives each contact its own kHz (or one
+// inside its band), its digital and RTTY contacts as DG and RY, and the ADIF file imported
+// again gives the contacts' frequencies back.
+TEST(ExchangeTool, ExportOfAnOlderLogKeepsEveryFrequency)
+{
+    zvktest::TempFolder dir;
+    const QString zde = makeLogBook(dir, true);
+    StringGrid g;
+    ASSERT_TRUE(gridfile::load(g, dir.file("logs/CQ.zvd")).ok());
+    const QList<QStringList> rows = {
+        {"00001", "DL1XYZ", "10:00", "2024/01/15", "20M", "DG", "599", "599", "", "14.074150"},
+        {"00002", "K1ABC", "10:05", "2024/01/15", "40M", "RTTY", "599", "599", "", "7042.5"},
+        {"00003", "G4ABC", "10:10", "2024/01/15", "17M", "SSB", "59", "59", "", ""},
+    };
+    g.setRowCount(int(rows.size()) + 2);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < col::kCount; ++c)
+            g.setCell(c, r + 1, QString());
+        for (int c = 0; c < 9; ++c)
+            g.setCell(c, r + 1, rows[r][c]);
+        g.setCell(col::Frecuencia, r + 1, rows[r][9]);
+    }
+    g.setCell(0, int(rows.size()) + 1, ">>");
+    ASSERT_TRUE(gridfile::save(g, dir.file("logs/CQ.zvd")));
+
+    auto r = zvktest::runTool({"export", zde, "adif", dir.file("out.adi")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray adi = dir.read("out.adi");
+    EXPECT_TRUE(adi.contains("<FREQ:8>14.07415 <EOR>")) << adi.constData();
+    EXPECT_TRUE(adi.contains("<FREQ:6>7.0425 <EOR>")) << adi.constData();
+
+    r = zvktest::runTool({"export", zde, "cabrillo", dir.file("out.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray cab = dir.read("out.log");
+    EXPECT_TRUE(cab.contains("\r\nLOCATION: DX\r\n"));
+    EXPECT_FALSE(cab.contains("ARRL-SECTION"));
+    EXPECT_TRUE(cab.contains("QSO: 14074 DG 2024-01-15 1000 ")) << cab.constData();
+    EXPECT_TRUE(cab.contains("QSO:  7042 RY 2024-01-15 1005 ")) << cab.constData();
+    EXPECT_TRUE(cab.contains("QSO: 18068 PH 2024-01-15 1010 ")) << cab.constData();
+
+    // Into an empty log book, the exported file gives back the frequencies in kHz.
+    const QString other = makeEmptyLogBook(dir, "OTRO");
+    r = zvktest::runTool({"import-adif", other, dir.file("out.adi")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::unique_ptr<StringGrid> back(loadGrid(dir.file("logs/OTRO.zvd")));
+    ASSERT_EQ(back->rowCount(), 5);
+    EXPECT_EQ(back->cell(col::Frecuencia, 1), "14074.15");
+    EXPECT_EQ(back->cell(col::Frecuencia, 2), "7042.5");
+    EXPECT_EQ(back->cell(col::Frecuencia, 3), "");
+}
+
 TEST(ExchangeTool, ExportThenImportGivesBackEveryCell)
 {
     zvktest::TempFolder dir;

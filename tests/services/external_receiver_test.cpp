@@ -13,6 +13,7 @@
 #include "support/wait_until.h"
 #include "support/source_paths.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
@@ -208,6 +209,59 @@ TEST_F(Receiving, WrappedRecordsAndControlCharactersOverTcp)
         for (int c = 0; c < g.colCount(); ++c)
             for (QChar ch : g.cell(c, r))
                 EXPECT_GE(ch.unicode(), 0x20) << "row " << r << " column " << c;
+}
+
+// FT4 contacts as WSJT-X and JTDX send them (MODE MFSK, SUBMODE FT4): WSJT-X's "Logged
+// ADIF" message over UDP, its record as a plain datagram, JTDX's LOG command over TCP. Each
+// is logged as FT4 with its own moment as its UNIX time, whenever it arrives, the same
+// contact as the ADIF import makes of the file.
+TEST_F(Receiving, ContactsOfWsjtxAndJtdxKeepTheirModeAndMoment)
+{
+    auto fixture = [](const char *name) {
+        QFile f(zvktest::testsPath("/exchange/fixtures/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    const QList<QByteArray> wsjtxLines = fixture("wsjtx_ft4_logged.adi").split('\n');
+    ASSERT_GE(wsjtxLines.size(), 5);
+    const QByteArray k9zie = wsjtxLines[0] + '\n' + wsjtxLines[1] + '\n' + wsjtxLines[2] + '\n' + wsjtxLines[3];
+    // WSJT-X's message: magic, schema, type 12, the sender's id and the ADIF text.
+    QByteArray logged;
+    {
+        QDataStream o(&logged, QIODevice::WriteOnly);
+        o.setVersion(QDataStream::Qt_5_4);
+        o << quint32(0xadbccbda) << quint32(2) << quint32(12) << QByteArray("WSJT-X") << k9zie;
+    }
+    sendUdp(logged);
+    ASSERT_TRUE(waitUntil([&] { return total() == 1; }));
+    sendUdp(wsjtxLines[4]); // N7YHF's record as a plain datagram
+    ASSERT_TRUE(waitUntil([&] { return total() == 2; }));
+    QTcpSocket jtdx;
+    jtdx.connectToHost(QHostAddress::LocalHost, receiver.api().tcpPort());
+    ASSERT_TRUE(jtdx.waitForConnected(10000));
+    jtdx.write(fixture("jtdx_ft4_tcp_log.txt"));
+    ASSERT_TRUE(waitUntil([&] { return total() == 3; }));
+    ASSERT_EQ(receiver.added(), 3) << receiver.lastRefusal().toStdString();
+
+    const struct
+    {
+        const char *call, *date, *time, *band, *khz, *unix;
+    } want[] = {
+        {"K9ZIE", "2022/12/26", "20:38", "20M", "14081.2", "1672087080"},
+        {"N7YHF", "2023/01/10", "02:50", "40M", "7048.1", "1673319000"},
+        {"DF5GO", "2023/01/15", "11:54", "20M", "14080.637", "1673783640"},
+    };
+    for (int r = 1; r <= 3; ++r) {
+        const auto &w = want[r - 1];
+        SCOPED_TRACE(w.call);
+        EXPECT_EQ(cell(logcol::Distintivo, r), w.call);
+        EXPECT_EQ(cell(logcol::Modo, r), "FT4");
+        EXPECT_EQ(cell(logcol::Fecha, r), w.date);
+        EXPECT_EQ(cell(logcol::UTC, r), w.time);
+        EXPECT_EQ(cell(logcol::Banda, r), w.band);
+        EXPECT_EQ(cell(logcol::Frecuencia, r), w.khz);
+        EXPECT_EQ(cell(logcol::UNIX, r), w.unix);
+    }
 }
 
 // 200 programs connect at once and each writes its record before any is read (this thread

@@ -81,6 +81,25 @@ TEST(LinkMessages, TheAddedContactsRecordIsTheOneOnTheWire)
     EXPECT_EQ(linkMessageKind(kExample), LinkMessageKind::LogRecord);
 }
 
+// The frequency column of a log of an earlier version holds ADIF's MHz text: the link sends
+// and reads it as kHz, as the exports do; a record with SUBMODE is logged with it.
+TEST(LinkMessages, FrequencyIsKhzAndSubmodeNamesTheMode)
+{
+    TimedContact a = example();
+    a.frequency = "7.074"; // on 40M
+    EXPECT_TRUE(linkRecord(a).contains("<FREQ:4>7074 ")) << linkRecord(a).constData();
+    const std::optional<TimedContact> mhz =
+        readLinkRecord("<COMMAND:3>Log <parameters:86><BAND:3>20M <CALL:5>EA1AA <FREQ:9>14.074150 "
+                       "<QSO_DATE:8>20250819 <TIME_ON:4>1005 <EOR> ");
+    ASSERT_TRUE(mhz);
+    EXPECT_EQ(mhz->frequency, "14074.15");
+    const std::optional<TimedContact> ft4 =
+        readLinkRecord("<COMMAND:3>Log <parameters:96><BAND:3>20M <CALL:5>EA1AA <MODE:4>MFSK <SUBMODE:3>FT4 "
+                       "<QSO_DATE:8>20250819 <TIME_ON:4>1005 <EOR> ");
+    ASSERT_TRUE(ft4);
+    EXPECT_EQ(ft4->mode, "FT4");
+}
+
 TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
 {
     TimedContact a = example();

@@ -1,5 +1,6 @@
 #include "radio/windows/psk_reporter_box.h"
 
+#include "core/band_plan.h"
 #include "core/config_store.h"
 #include "core/follow_on_services.h"
 #include "core/logbook.h"
@@ -121,7 +122,10 @@ void PskReporterBox::macroEnviada(const QString &textomacro)
     indicativopsk = v.operatorText.isEmpty() ? v.stationCall : v.operatorText;
     if (!textomacro.contains(QLatin1String("CQ")) || v.stationCall.isEmpty())
         return;
-    enviapskrporter(indicativopsk, indicativopsk, v.mode, v.frequency + QStringLiteral("000"), v.locator, v.locator,
+    // The frequency field's kHz ("7042,5", "14.2" in MHz) in hertz, read as the entry panel
+    // reads it.
+    const auto f = bandplan::readFieldFrequency(v.frequency);
+    enviapskrporter(indicativopsk, indicativopsk, v.mode, f ? QString::number(f->hz) : QString(), v.locator, v.locator,
                     QStringLiteral("CQ de ") + indicativopsk + QStringLiteral(" in ") + v.locator);
 }
 

@@ -3,6 +3,7 @@
 #include "core/add_road.h"
 #include "core/config_store.h"
 #include "core/entry_panel_model.h"
+#include "core/geodesy.h"
 #include "core/main_view.h"
 #include "core/grid_save_hold.h"
 #include "core/logbook.h"
@@ -31,7 +32,7 @@ void avisa(const QString &text)
 
 // A received contact into the entry panel's fields and the values handed over for the next
 // add, then the add button.
-void recibe(EntryPanel &panel, const Contact &c)
+void recibe(EntryPanel &panel, const Contact &c, bool overTcp)
 {
     using F = EntryPanel::Field;
     const OneShotFields before = panel.oneShot();
@@ -39,6 +40,13 @@ void recibe(EntryPanel &panel, const Contact &c)
     once.comment.clear();
     panel.setOneShot(once);
     panel.setText(F::Call, c.call);
+    // A locator received over TCP: the contact panel shows the distance to it, once the
+    // call has shown its entity.
+    if (overTcp && !c.locator.isEmpty()) {
+        const Station &st = app().logBook().station;
+        if (const auto km = distanciakm(c.locator, st.latitudeText(), st.longitudeText()))
+            app().mainView().showLookedUpLocator(c.locator, false, *km);
+    }
     if (!c.band.isEmpty())
         panel.setText(F::Band, c.band);
     if (!c.frequency.isEmpty())
@@ -102,11 +110,11 @@ public:
         connect(&m_next, &QTimer::timeout, this, &ContactBurst::addSlice);
     }
 
-    void receive(const Contact &c)
+    void receive(const Contact &c, bool overTcp)
     {
         if (!m_hold)
             m_hold.emplace();
-        m_pending.push_back(c);
+        m_pending.push_back({c, overTcp});
         m_quiet.stop();
         if (!m_next.isActive())
             m_next.start();
@@ -118,9 +126,9 @@ private:
         QElapsedTimer slice;
         slice.start();
         while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
-            const Contact c = std::move(m_pending.front());
+            const auto [c, overTcp] = std::move(m_pending.front());
             m_pending.pop_front();
-            recibe(m_panel, c);
+            recibe(m_panel, c, overTcp);
         }
         if (!m_pending.empty())
             m_next.start();
@@ -129,7 +137,7 @@ private:
     }
 
     EntryPanel &m_panel;
-    std::deque<Contact> m_pending;
+    std::deque<std::pair<Contact, bool>> m_pending; // with whether it came over TCP
     std::optional<GridSaveHold> m_hold;
     QTimer m_next, m_quiet;
 };
@@ -152,7 +160,7 @@ void conectaEnlaces(TForm1 *m, Links &links, QObject *owner)
     m->EnviaUDP1->setCheckable(true);
     auto *burst = new ContactBurst(app().entryPanel(), owner);
     QObject::connect(&links.api, &ExternalApi::contactReceived, burst,
-                     [burst](const Contact &c) { burst->receive(c); });
+                     [burst](const Contact &c, bool overTcp) { burst->receive(c, overTcp); });
     QObject::connect(&links.api, &ExternalApi::recordRefused, owner,
                      [](const QString &why) { avisa(QStringLiteral("Registro externo rechazado: ") + why); });
     QObject::connect(m->PermitirQSOExterno1, &QAction::triggered, owner, [&links](bool checked) {

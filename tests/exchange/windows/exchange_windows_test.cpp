@@ -338,10 +338,10 @@ TEST_F(ExchangeWindows, CabrilloImport)
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form40->isVisible(); }));
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 1), "DL1XYZ");
     EXPECT_EQ(w->StringGrid1->cell(col::Numeral, 1), "00001");
-    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001 "); // as it stands, up to the call
+    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 1), "59 001"); // as it stands, up to the call, unpadded
     EXPECT_EQ(w->StringGrid1->cell(col::Operador, 1), "EA1ABC");
     EXPECT_EQ(w->StringGrid1->cell(col::Distintivo, 2), "IK4GR");
-    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 2), "0 SCLA ");
+    EXPECT_EQ(w->StringGrid1->cell(col::RstE, 2), "0 SCLA");
     EXPECT_EQ(w->StringGrid1->cell(col::RstR, 2), "DX");
 }
 

@@ -162,7 +162,7 @@ TEST_F(PskBoxTest, AMacroWithCqReportsTheOwnStation)
         EXPECT_EQ(r.call, own);
         EXPECT_EQ(r.ownCall, own);
         EXPECT_EQ(r.mode, "PSK");
-        EXPECT_EQ(r.frequencyHz, "7070.5000");
+        EXPECT_EQ(r.frequencyHz, "7070500"); // the field's kHz in hertz
         EXPECT_EQ(r.locator, "IN80DK");
         EXPECT_EQ(r.ownLocator, "IN80DK");
         EXPECT_EQ(r.programId, "ZVKDesktop");

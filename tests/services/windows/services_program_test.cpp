@@ -3,6 +3,7 @@
 // store, and the eQSL upload registered as the add road's step.
 #include "app/startup_sequence.h"
 #include "core/service_status.h"
+#include "core/geodesy.h"
 #include "core/grid_file.h"
 #include "core/grid_save_hold.h"
 #include "core/log_columns.h"
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDateTime>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -418,6 +420,47 @@ TEST_F(Program, ExternalProgramsLogIntoTheOpenLogAndAddedContactsAreForwarded)
     EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
+// A contact JTDX sends over TCP with its locator: the contact panel shows the distance from
+// the station to that locator, the contact is logged as FT4 at its own moment. The same
+// contact as a datagram keeps only the locator.
+TEST_F(Program, LocatorReceivedOverTcpShowsItsDistance)
+{
+    auto until = [](const std::function<bool()> &done) {
+        zvktest::waitFor(done, 30000);
+        return done();
+    };
+    const auto [udpPort, tcpPort] = startListening({{"Latitud", "40.4"}, {"Longitud", "-3.7"}});
+    ASSERT_NE(main, nullptr);
+    const int rows = main->StringGrid1->rowCount();
+    QFile f(zvktest::testsPath("/exchange/fixtures/jtdx_ft4_tcp_log.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray jtdx = f.readAll();
+    const std::optional<QString> km = distanciakm(u"JO62", u"40.4", u"-3.7");
+    ASSERT_TRUE(km && km->endsWith(" Km"));
+
+    main->Label7->setText("--");
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, tcpPort);
+    ASSERT_TRUE(tcp.waitForConnected(10000));
+    tcp.write(jtdx);
+    ASSERT_TRUE(until([&] { return main->StringGrid1->rowCount() == rows + 1; }));
+    const int r = rows - 1;
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Distintivo, r), "DF5GO");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Modo, r), "FT4");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Locator, r), "JO62");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::UNIX, r), "1673783640"); // 2023/01/15 11:54, not 14:07
+    EXPECT_EQ(main->Label7->text(), *km);
+
+    main->Label7->setText("--");
+    QUdpSocket program;
+    QByteArray datagram = jtdx;
+    datagram.replace("DF5GO", "DF6GO");
+    program.writeDatagram(datagram, QHostAddress::LocalHost, udpPort);
+    ASSERT_TRUE(until([&] { return main->StringGrid1->rowCount() == rows + 2; }));
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Locator, rows), "JO62");
+    EXPECT_NE(main->Label7->text(), *km);
+}
+
 // In a log with its own exchange and the contest panel hidden, the exchange typed for a
 // contact stays in its field after the add; a contact received afterwards from another
 // program carries only its own fields: its reports as they came, no exchange.
@@ -678,7 +721,8 @@ TEST_F(Program, WsjtxTrafficAddsItsLoggedContactWithoutNotices)
 }
 
 // PSK Reporter from the program: with the digital-modes window showing and its box ticked, a
-// contact added in the main window and a macro calling CQ are reported; closing the window
+// contact added in the main window and a macro calling CQ are reported, on the frequency
+// typed in kHz (with a decimal comma) as hertz; closing the window
 // sends what was batched. The datagrams that reach a socket on 127.0.0.1 are read by the
 // IPFIX reader written apart from the encoder.
 TEST_F(Program, AddedContactsAndCqMacrosReachPskReporter)
@@ -705,7 +749,7 @@ TEST_F(Program, AddedContactsAndCqMacrosReachPskReporter)
     main->MaskEdit2->setText("2024/03/05");
     main->ComboBox1->setCurrentText("40M");
     main->ComboBox2->setCurrentText("PSK");
-    main->Edit4->setText("7070.5");
+    main->Edit4->setText("7042,5"); // kHz typed with a decimal comma
     main->Edit1->setText("DL1AB");
     main->Edit2->setText("599");
     main->Edit3->setText("599");
@@ -735,8 +779,8 @@ TEST_F(Program, AddedContactsAndCqMacrosReachPskReporter)
     ASSERT_EQ(files.size(), 2);
     QProcess reader;
     reader.start("/usr/bin/python3", QStringList{zvktest::testsPath("/services/ipfix_reader.py")} + files
-                                         + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7070500,",
-                                                       "--report", "EA4ZZ,PSK,7070500,IN80DK"});
+                                         + QStringList{"--receiver", "EA4ZZ", "IN80DK", "--report", "DL1AB,PSK,7042500,",
+                                                       "--report", "EA4ZZ,PSK,7042500,IN80DK"});
     ASSERT_TRUE(reader.waitForFinished(60000));
     const QString json = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString() << json.toStdString();
