@@ -264,8 +264,16 @@ void TForm1::conectaEntrada()
     // the call is looked up again whenever the band changes, however it changes (list,
     // typed band, frequency, rig), so the contact is logged with its own band's entity.
     // However the band changes, the duplicate flag is checked again for it, and a band
-    // marked red by a refused add turns back once it is one of the log's bands.
+    // marked red by a refused add turns back once it is one of the log's bands. Band and
+    // frequency agree however the band is set (the list, a log opened or created, a
+    // received contact): a frequency outside the new band gives way to the band's own,
+    // unless the rig's poll owns both fields.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_log.rigConnected()) {
+            const QString f = zvk::bandplan::agreeingFrequency(ComboBox1->currentText(), Edit4->text());
+            if (f != Edit4->text())
+                Edit4->setText(f);
+        }
         buscaEntidad();
         guarded([this] { compruebapartereves(Edit1->text()); });
         if (QLineEdit *band = ComboBox1->lineEdit())
