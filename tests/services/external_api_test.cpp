@@ -58,10 +58,10 @@ TEST(ExternalRecord, CasesOfOtherPrograms)
         {"<call:5>ea4zz <freq:10>14,074.150 <band:3>20m <eor>", "freq", "14074.15"},
         {"<call:5>ea4zz <gridsquare:6>in80dk <EoR>", "locator", "IN80DK"},
         {"<call:5>ea4zz <comment:4>Peña <eor>", "comment", "PEÑA"},
-        // A record without its band is on its frequency's band; one with a band keeps it.
+        // A record without its band is on its frequency's band (one in no band is refused,
+        // below); one with a band keeps it.
         {"<call:5>ea4zz <freq:6>7.2505 <eor>", "band", "40M"},
         {"<call:5>ea4zz <freq:5>3.850 <eor>", "band", "80M"},
-        {"<call:5>ea4zz <freq:5>8.000 <eor>", "band", ""},
         {"<call:5>ea4zz <freq:6>14.074 <band:3>20m <eor>", "band", "20M"},
     };
     for (const Case &k : cases) {

@@ -128,7 +128,7 @@ TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
     EXPECT_EQ(receiver.refused(), 2);
     EXPECT_TRUE(receiver.lastRefusal().contains("EA4ZZ")) << receiver.lastRefusal().toStdString();
 
-    sendUdp("<call:5>ea4zy <freq:6>40.680 <rst_sent:2>59 <eor>"); // 8M, but a report of one character
+    sendUdp("<call:5>ea4zy <freq:6>40.680 <rst_sent:2>59 <rst_rcvd:1>5 <eor>"); // 8M, a report of one character
     sendUdp("<call:5>ea4zx <freq:6>46.000 <rst_sent:2>59 <rst_rcvd:2>59 <eor>");
     ASSERT_TRUE(waitUntil([&] { return total() == 4; }));
     EXPECT_EQ(receiver.refused(), 4);
