@@ -167,9 +167,10 @@ AddRoad::Outcome AddRoad::run(const PendingPress *pending)
         m_host->markInvalid(EntryField::RstSent);
         return Outcome::Invalid;
     }
-    // The band is one of the log's bands: not a mode typed into the band field ("SSB"),
-    // nor the "OUT" that the rig's poll and the cluster put there for a frequency in no
-    // band (the contact would be logged with a band its frequency does not match).
+    // The band is a band: one of the band plan (whether the log's list has it or not) or
+    // of the log's list; not a mode typed into the band field ("SSB"), nor the "OUT" that
+    // the rig's poll and the cluster put there for a frequency in no band (the contact
+    // would be logged with a band its frequency does not match).
     const QStringList &logBands = m_book && !m_book->bands().isEmpty() ? m_book->bands() : defaultBands();
     if (!bandplan::isLogBand(f.band, logBands)) {
         m_host->markInvalid(EntryField::Band);

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -9,32 +10,48 @@ namespace zvk::bandplan {
 
 namespace {
 
-// In hertz, both ends included, in order of frequency. Each band spans the widest of the
-// three ITU regions' allocations, and 60M, 4M and the microwave bands at least what
-// earlier versions of the program took for them.
-constexpr std::array<BandRange, 21> kRanges{{
+// In hertz, both ends included, in order of frequency: the ADIF band table, with the log's
+// own names (ADIF's "1.25cm" is the log's "1.5CM"), and "11M", the 27 MHz citizens' band
+// with the low CB channels below 26.5 MHz.
+constexpr std::array<BandRange, 34> kRanges{{
+    {"2190M", 135700, 137800},
+    {"630M", 472000, 479000},
+    {"560M", 501000, 504000},
     {"160M", 1800000, 2000000},
     {"80M", 3500000, 4000000},
-    {"60M", 5200000, 5500000},
+    {"60M", 5060000, 5450000},
     {"40M", 7000000, 7300000},
-    {"30M", 10000000, 10150000},
+    {"30M", 10100000, 10150000},
     {"20M", 14000000, 14350000},
     {"17M", 18068000, 18168000},
     {"15M", 21000000, 21450000},
     {"12M", 24890000, 24990000},
     {"11M", 26000000, 27999999},
     {"10M", 28000000, 29700000},
+    {"8M", 40000000, 45000000},
     {"6M", 50000000, 54000000},
-    {"4M", 69900000, 70500000},
+    {"5M", 54000001, 69900000},
+    {"4M", 70000000, 71000000},
     {"2M", 144000000, 148000000},
+    {"1.25M", 222000000, 225000000},
     {"70CM", 420000000, 450000000},
+    {"33CM", 902000000, 928000000},
     {"23CM", 1240000000, 1300000000},
     {"13CM", 2300000000, 2450000000},
+    {"9CM", 3300000000, 3500000000},
     {"6CM", 5650000000, 5925000000},
     {"3CM", 10000000000, 10500000000},
     {"1.5CM", 24000000000, 24250000000},
     {"6MM", 47000000000, 47200000000},
+    {"4MM", 75500000000, 81000000000},
+    {"2.5MM", 119980000000, 123000000000},
+    {"2MM", 134000000000, 149000000000},
+    {"1MM", 241000000000, 250000000000},
+    {"SUBMM", 300000000000, 7500000000000000},
 }};
+
+// The highest frequency of the plan, in kHz.
+constexpr qint64 kTopKhz = 7500000000000;
 
 struct Default
 {
@@ -43,7 +60,7 @@ struct Default
 };
 
 constexpr std::array<Default, 17> kDefaults{{
-    {"160M", "1870"},   {"80M", "3580"},     {"60M", "5868"},     {"40M", "7042"},
+    {"160M", "1870"},   {"80M", "3580"},     {"60M", "5357"},     {"40M", "7042"},
     {"30M", "10140"},   {"20M", "14070"},    {"17M", "18100"},    {"15M", "21070"},
     {"12M", "24910"},   {"11M", "27165"},    {"10M", "28120"},    {"6M", "51000"},
     {"4M", "70150"},    {"2M", "145500"},    {"70CM", "435000"},  {"23CM", "1272000"},
@@ -120,9 +137,12 @@ std::optional<FieldFrequency> inBand(std::optional<qint64> hz)
     return FieldFrequency{*hz, band, khzText(*hz)};
 }
 
+// The column keeps 8 characters; the kHz of a band from 100 GHz up keep all their whole
+// digits (a cut would store another frequency), only decimals are dropped.
 QString cutToColumn(QString t)
 {
-    t.truncate(8);
+    const qsizetype point = t.indexOf(u'.');
+    t.truncate(std::max<qsizetype>(8, point < 0 ? t.size() : point));
     if (t.endsWith(u'.'))
         t.chop(1);
     return t;
@@ -150,21 +170,51 @@ QString bandForHz(qint64 hz)
 
 QString bandForKhz(qint64 khz)
 {
-    if (khz < 0 || khz > 1000000000)
+    if (khz < 0 || khz > kTopKhz)
         return {};
     return bandForHz(khz * 1000);
 }
 
 QString bandForKhzValue(double khz)
 {
-    if (!std::isfinite(khz) || khz < 0 || khz > 1e9)
+    if (!std::isfinite(khz) || khz < 0 || khz > double(kTopKhz))
         return {};
     return bandForHz(roundHalfEven(khz * 1000.0));
 }
 
 bool isLogBand(const QString &band, const QStringList &logBands)
 {
-    return !band.isEmpty() && logBands.contains(band);
+    return !band.isEmpty() && (rangeOf(band) != nullptr || logBands.contains(band));
+}
+
+QString logBandName(const QString &text)
+{
+    QString b = text.trimmed();
+    for (QChar &c : b)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    if (b == QLatin1String("1.25CM"))
+        return QStringLiteral("1.5CM");
+    return b;
+}
+
+QString adifBandName(const QString &band)
+{
+    if (band == QLatin1String("1.5CM"))
+        return QStringLiteral("1.25cm");
+    return band;
+}
+
+QString agreeingFrequency(const QString &band, const QString &fieldText)
+{
+    const BandRange *r = rangeOf(band);
+    if (!r)
+        return fieldText;
+    if (const auto f = readFieldFrequency(fieldText); f && f->band == band)
+        return fieldText;
+    if (const auto d = defaultFrequency(band))
+        return *d;
+    return khzText(r->fromHz);
 }
 
 std::optional<QString> defaultFrequency(const QString &band)

@@ -1,12 +1,13 @@
 #pragma once
 // Bands, frequencies and reports of the entry panel.
 //
-// One band plan serves the entry panel, the rig's poll, the cluster and the imports. Each
-// band of the log's band list spans the widest allocation of the three ITU regions (both
-// ends included, no overlaps); "11M" spans the 27 MHz CB channels with the low ones below
-// 26.5 MHz. A frequency outside every range has no band. Each band up to "13CM" has a
-// default frequency that the frequency field takes when the band is chosen without a rig
-// link.
+// One band plan serves the entry panel, the rig's poll, the cluster, the imports, the
+// external-program interface and the station link. It is the ADIF band table (both ends
+// included, no overlaps) under the log's own names, the same texts upper-cased but for
+// ADIF's "1.25cm", which the log calls "1.5CM"; "11M" spans the 27 MHz CB channels with the
+// low ones below 26.5 MHz. A frequency outside every range has no band. Each band from
+// "160M" up to "13CM" of the log's default list has a default frequency that the frequency
+// field takes when the band is chosen without a rig link.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -33,11 +34,26 @@ QString bandForKhz(qint64 khz);
 QString bandForKhzValue(double khz);
 
 // The texts "OUT" (a frequency in no band: the rig's poll and the cluster put it in the
-// band field) and the check that a band text names a band of the log's list.
+// band field) and the check that a band text names a band the log can hold: a band of the
+// plan, whether the log's list has it or not, or one of the log's list. A mode typed into
+// the band field ("SSB"), "OUT" and the empty text are none.
 inline constexpr const char *kOutOfBand = "OUT";
 bool isLogBand(const QString &band, const QStringList &logBands);
 
-// The default frequency text of a band, or nullopt ("6CM" and higher have none).
+// A band text from outside (ADIF's BAND, a peer's record) under the log's name: blanks
+// around dropped, upper-cased, ADIF's "1.25cm" as "1.5CM". Any other text comes back
+// upper-cased, for the caller to check.
+QString logBandName(const QString &text);
+// The log's band as ADIF writes it: "1.5CM" as "1.25cm", the others as they stand.
+QString adifBandName(const QString &band);
+
+// The frequency field's text once `band` is set: the text itself when it lies in that band
+// (or the band is none of the plan), otherwise the band's default frequency, or for a band
+// without one the kHz of its lower edge.
+QString agreeingFrequency(const QString &band, const QString &fieldText);
+
+// The default frequency text of a band, or nullopt (the bands outside "160M" to "13CM"
+// have none).
 std::optional<QString> defaultFrequency(const QString &band);
 
 // What a frequency field's text (kHz) means. The readings are tried in this order and the

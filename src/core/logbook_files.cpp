@@ -1,5 +1,6 @@
 #include "core/logbook_files.h"
 
+#include "core/band_plan.h"
 #include "core/grid_file.h"
 #include "platform/codepage.h"
 #include "platform/numbers.h"
@@ -203,17 +204,7 @@ QString operatorsCutMessage(const QString &entry, int declared)
 
 QString defaultFrequency(const QString &band)
 {
-    static const QHash<QString, QString> f = {
-        {QStringLiteral("160M"), QStringLiteral("1870")},    {QStringLiteral("80M"), QStringLiteral("3580")},
-        {QStringLiteral("60M"), QStringLiteral("5868")},     {QStringLiteral("40M"), QStringLiteral("7042")},
-        {QStringLiteral("30M"), QStringLiteral("10140")},    {QStringLiteral("20M"), QStringLiteral("14070")},
-        {QStringLiteral("17M"), QStringLiteral("18100")},    {QStringLiteral("15M"), QStringLiteral("21070")},
-        {QStringLiteral("12M"), QStringLiteral("24910")},    {QStringLiteral("11M"), QStringLiteral("27165")},
-        {QStringLiteral("10M"), QStringLiteral("28120")},    {QStringLiteral("6M"), QStringLiteral("51000")},
-        {QStringLiteral("4M"), QStringLiteral("70150")},     {QStringLiteral("2M"), QStringLiteral("145500")},
-        {QStringLiteral("70CM"), QStringLiteral("435000")},  {QStringLiteral("23CM"), QStringLiteral("1272000")},
-        {QStringLiteral("13CM"), QStringLiteral("2320000")}};
-    return f.value(band);
+    return bandplan::defaultFrequency(band).value_or(QString());
 }
 
 } // namespace zvk::logbook

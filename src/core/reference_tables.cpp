@@ -389,15 +389,47 @@ bool kg4OutsideGuantanamo(QStringView call)
     return false;
 }
 
-// Parts of a call that say how the station works, not where it is.
-bool isOperatingMark(QStringView part)
+bool isAreaDigit(QStringView part)
 {
-    if (part.size() == 1 && part[0] >= u'0' && part[0] <= u'9')
-        return true; // a call area of the station's own country
+    return part.size() == 1 && part[0] >= u'0' && part[0] <= u'9';
+}
+
+// Parts of a call that say how the station works, not where it is. After the home call,
+// a rover's "R" or "R" and its number ("W3ICC/R1"); before it, "R1" is a prefix.
+bool isOperatingMark(QStringView part, bool afterHome)
+{
     for (const char *mark : {"P", "M", "MM", "AM", "QRP"})
         if (part.compare(QLatin1String(mark), Qt::CaseInsensitive) == 0)
             return true;
+    if (afterHome && !part.isEmpty() && upperAscii(part[0].unicode()) == u'R') {
+        for (QChar c : part.sliced(1))
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    }
     return false;
+}
+
+bool isAtSeaOrInTheAir(QStringView part)
+{
+    return part.compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0
+           || part.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0;
+}
+
+// The call with its call-area digit (the last of the first run of digits after its first
+// character: UA9ABC's 9, E51ABC's 1, 3DA0XX's 0) replaced by `area`; empty when it has none.
+QString withArea(QStringView call, QChar area)
+{
+    qsizetype i = 1;
+    while (i < call.size() && !(call[i] >= u'0' && call[i] <= u'9'))
+        ++i;
+    if (i >= call.size())
+        return {};
+    while (i + 1 < call.size() && call[i + 1] >= u'0' && call[i + 1] <= u'9')
+        ++i;
+    QString out = call.toString();
+    out[i] = area;
+    return out;
 }
 
 } // namespace
@@ -407,8 +439,19 @@ ReferenceTables::CallParts ReferenceTables::callParts(QStringView call)
     CallParts out;
     QStringView parts[8];
     int n = 0;
+    bool first = true;
     for (QStringView part : QStringTokenizer(call, u'/')) {
-        if (part.isEmpty() || isOperatingMark(part))
+        const bool afterHome = !first;
+        first = false;
+        if (part.isEmpty())
+            continue;
+        if (isAtSeaOrInTheAir(part))
+            out.noEntity = true;
+        if (isAreaDigit(part)) {
+            out.area = part[0]; // a call area of the station's own country
+            continue;
+        }
+        if (isOperatingMark(part, afterHome))
             continue;
         if (n == 8)
             break;
@@ -446,8 +489,11 @@ int ReferenceTables::findPrefixRow(QStringView call) const
         return r;
     if (!call.contains(u'/'))
         return prefixRow(call);
-    // A portable call: the location part's entity, else the home call's.
+    // A portable call: none at sea or in the air; the location part's entity, else the
+    // home call's, in the call area a lone digit names.
     const CallParts parts = callParts(call);
+    if (parts.noEntity)
+        return -1;
     if (!parts.location.isEmpty())
         if (const int r = prefixRow(parts.location, false); r >= 0)
             return r;
@@ -455,6 +501,10 @@ int ReferenceTables::findPrefixRow(QStringView call) const
         return prefixRow(call);
     if (const int r = exactRow(parts.base); r >= 0)
         return r;
+    if (!parts.area.isNull() && parts.location.isEmpty())
+        if (const QString moved = withArea(parts.base, parts.area); !moved.isEmpty())
+            if (const int r = prefixRow(moved); r >= 0)
+                return r;
     return prefixRow(parts.base);
 }
 

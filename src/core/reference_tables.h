@@ -103,11 +103,16 @@ public:
     int findPrefixRow(QStringView call) const;
 
     // A call's home call and location part ("DL1ABC/EA8": DL1ABC and EA8; "EA8ABC/P":
-    // EA8ABC and none).
+    // EA8ABC and none); a lone call-area digit ("UA9ABC/6": '6'); and whether the station
+    // is at sea or in the air ("/MM", "/AM"), in no entity at all. Marks of how a station
+    // works ("/P", "/M", "/QRP", and after the home call a rover's "/R", "/R1") are no
+    // location.
     struct CallParts
     {
         QStringView base;
         QStringView location;
+        QChar area;
+        bool noEntity = false;
     };
     static CallParts callParts(QStringView call);
 

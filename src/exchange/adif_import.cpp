@@ -1,5 +1,6 @@
 #include "exchange/adif_import.h"
 
+#include "core/band_plan.h"
 #include "core/utc_clock.h"
 #include "exchange/field_text.h"
 #include "exchange/frequency.h"
@@ -298,6 +299,15 @@ void readPart(adif::Scanner &sc, Part &out)
             if (int(k) == kAddress)
                 while (v.endsWith(u' '))
                     v.chop(1);
+            // A band of the ADIF table under the log's name ("1.25cm" is "1.5CM"); a text
+            // that names no band is refused.
+            if (int(k) == kBand) {
+                v = bandplan::logBandName(v);
+                if (!bandplan::rangeOf(v)) {
+                    bad = int(k);
+                    continue;
+                }
+            }
             if (refused(v, rule.refuse) || (rule.required && v.trimmed().isEmpty())) {
                 bad = int(k);
                 continue;

@@ -1,5 +1,7 @@
 #include "exchange/adif_writer.h"
 
+#include "core/band_plan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -137,7 +139,7 @@ QString stationLinkCommand(const TimedContact &c)
 
 QString udpDatagram(const TimedContact &c)
 {
-    return record({{QStringLiteral("BAND"), c.band},
+    return record({{QStringLiteral("BAND"), bandplan::adifBandName(c.band)},
                    {QStringLiteral("CALL"), c.call},
                    {QStringLiteral("FREQ"), c.frequency},
                    {QStringLiteral("MODE"), c.mode},

@@ -136,13 +136,16 @@ const QStringList &previewTitles()
 }
 
 namespace {
+// The band names Cabrillo 3.0 writes for a frequency (kHz below 30 MHz, the band's
+// designator from 50 MHz up) and the log's band for each.
 const QHash<QString, QString> &classicBands()
 {
     static const QHash<QString, QString> classic = {
-        {"1800", "160M"}, {"3500", "80M"},  {"5000", "60M"},  {"7000", "40M"},  {"14000", "20M"},
-        {"21000", "15M"}, {"28000", "10M"}, {"50", "6M"},     {"70", "4M"},     {"144", "2M"},
-        {"432", "70CM"},  {"1.2G", "23CM"}, {"2.3G", "13CM"}, {"5.7G", "6CM"},  {"10G", "3CM"},
-        {"24G", "1.5CM"}, {"47G", "6MM"}};
+        {"1800", "160M"}, {"3500", "80M"},   {"5000", "60M"},  {"7000", "40M"},  {"14000", "20M"},
+        {"21000", "15M"}, {"28000", "10M"},  {"50", "6M"},     {"70", "4M"},     {"144", "2M"},
+        {"222", "1.25M"}, {"432", "70CM"},   {"902", "33CM"},  {"1.2G", "23CM"}, {"2.3G", "13CM"},
+        {"3.4G", "9CM"},  {"5.7G", "6CM"},   {"10G", "3CM"},   {"24G", "1.5CM"}, {"47G", "6MM"},
+        {"75G", "4MM"},   {"122G", "2.5MM"}, {"134G", "2MM"},  {"241G", "1MM"},  {"LIGHT", "SUBMM"}};
     return classic;
 }
 } // namespace
@@ -298,9 +301,8 @@ ReadResult read(const QByteArray &fileBytes)
         const QDate d = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
         const bool timeOk = p.time.size() == 4 && p.time.left(2).toUInt() <= 23 && p.time.mid(2).toUInt() <= 59
                             && std::all_of(p.time.begin(), p.time.end(), [](QChar ch) { return ch.isDigit(); });
-        // A frequency in no band of the log (or a band designator the log has no band for,
-        // "222", "LIGHT") is reported like any other line that cannot be logged: its kHz
-        // are never stored as a band.
+        // A frequency in no band (or a word that is no band designator) is reported like
+        // any other line that cannot be logged: its kHz are never stored as a band.
         const QString band = bandOf(p.freq);
         if (!d.isValid() || !timeOk || !fieldtext::isCallSignText(p.call) || band.isEmpty()) {
             res.rejected.push_back({q.index + 1, lines[q.index]});

@@ -94,7 +94,7 @@ QString adifRecords(const StringGrid &log, int first, int last, const AdifHeader
         out.field(QLatin1StringView("CALL"), c[col::Distintivo], u':');
         out.field(QLatin1StringView("QSO_DATE"), c[col::Fecha], u'/');
         out.field(QLatin1StringView("TIME_ON"), c[col::UTC], u':');
-        out.field(QLatin1StringView("BAND"), c[col::Banda], u':');
+        out.field(QLatin1StringView("BAND"), bandplan::adifBandName(c[col::Banda]), u':');
         out.field(QLatin1StringView("MODE"), c[col::Modo], u':');
         out.field(QLatin1StringView("RST_SENT"), c[col::RstE], u':');
         out.field(QLatin1StringView("RST_RCVD"), c[col::RstR], u':');
@@ -267,7 +267,7 @@ QString frequencyField(const QString &band, const QString &khz)
     static const QHash<QString, QString> byName = {
         {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"}, {"9CM", "3.4G"},
         {"6CM", "5.7G"},  {"3CM", "10G"},  {"1.5CM", "24G"}, {"1.25CM", "24G"}, {"6MM", "47G"},
-        {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"}};
+        {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"}, {"SUBMM", "LIGHT"}};
     const auto named = byName.constFind(band.trimmed().toUpper());
     if (named != byName.constEnd())
         return named->rightJustified(5, u' ');
@@ -305,7 +305,8 @@ QString categoryBand(const QString &band)
     static const QHash<QString, QString> byName = {
         {"70CM", "432"},  {"1.25M", "222"}, {"33CM", "902"}, {"23CM", "1.2G"}, {"13CM", "2.3G"},
         {"9CM", "3.4G"},  {"6CM", "5.7G"},  {"3CM", "10G"},  {"1.5CM", "24G"}, {"1.25CM", "24G"},
-        {"6MM", "47G"},   {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"}};
+        {"6MM", "47G"},   {"4MM", "75G"},   {"2.5MM", "122G"}, {"2MM", "134G"}, {"1MM", "241G"},
+        {"SUBMM", "LIGHT"}};
     const auto it = byName.constFind(b);
     return it != byName.constEnd() ? *it : b;
 }

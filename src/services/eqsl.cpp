@@ -1,5 +1,6 @@
 #include "services/eqsl.h"
 
+#include "core/band_plan.h"
 #include "core/log_columns.h"
 #include "core/log_index.h"
 #include "core/logbook.h"
@@ -31,7 +32,7 @@ QString uploadRecord(const Credentials &c, const Contact &k, const QString &comm
     QString time = k.time;
     time.remove(QLatin1Char(':'));
     return QStringLiteral("upload <adIF_ver:5>2.1.9") + tag("EQSL_USER", c.user) + tag("EQSL_PSWD", c.password)
-        + QStringLiteral(" <PROGRAMID:11>ZVK Desktop") + tag("BAND", k.band) + tag("CALL", k.call)
+        + QStringLiteral(" <PROGRAMID:11>ZVK Desktop") + tag("BAND", bandplan::adifBandName(k.band)) + tag("CALL", k.call)
         + tag("MODE", k.mode) + tag("QSO_DATE", date) + tag("TIME_ON", time) + tag("RST_SENT", k.rstSent)
         + tag("QSLMSG", comment) + QStringLiteral(" <EOR>");
 }
@@ -142,7 +143,7 @@ std::vector<PanelRow> readDownload(const QByteArray &raw, int *skipped)
         row.call = value("CALL", "");
         row.dateTime = date.left(4) + QLatin1Char('/') + date.mid(4, 2) + QLatin1Char('/') + date.mid(6, 2)
             + QLatin1Char(' ') + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
-        row.band = value("BAND", "");
+        row.band = bandplan::logBandName(value("BAND", ""));
         row.mode = value("MODE", "SSB");
         row.rst = value("RST_SENT", "59") + QLatin1Char('/') + value("RST_RCVD", "59");
         row.message = value("QSLMSG", "");

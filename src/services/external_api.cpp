@@ -1,5 +1,6 @@
 #include "services/external_api.h"
 
+#include "core/band_plan.h"
 #include "core/utc_clock.h"
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
@@ -37,7 +38,7 @@ std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *erro
     if (!call)
         return fail(why);
     c.call = *call;
-    c.band = up("BAND");
+    c.band = bandplan::logBandName(up("BAND"));
     c.mode = fieldtext::loggedMode(up("MODE"), up("SUBMODE"));
     c.rstSent = up("RST_SENT");
     c.rstReceived = up("RST_RCVD");
@@ -47,9 +48,14 @@ std::optional<Contact> readExternalRecord(const QByteArray &bytes, QString *erro
         if (!freq::normalisedDecimal(f))
             return fail(QStringLiteral("Frecuencia no válida: %1").arg(f));
         c.frequency = freq::adifFreqToKhz(f, c.band);
-        // A record without its band is on the band of its frequency.
-        if (c.band.isEmpty())
+        // A record without its band is on the band of its frequency; one whose frequency
+        // lies in no band has none, and is refused rather than logged on the band the
+        // entry panel shows (the previous contact's).
+        if (c.band.isEmpty()) {
             c.band = freq::bandOfKhzText(c.frequency);
+            if (c.band.isEmpty())
+                return fail(QStringLiteral("Frecuencia fuera de banda: %1 MHz").arg(f));
+        }
     }
     // Dates and times out of range (2300/13/40, 25:61) are kept as they came, as the import
     // and the station link keep them; only parts that are not digits refuse the record.

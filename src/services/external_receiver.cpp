@@ -50,6 +50,8 @@ public:
         m_invalid.reset();
     }
     void forget() { m_once = {}; }
+    // The fields as they were before a refused record.
+    void restore(const EntryFields &f) { m_fields = f; }
     std::optional<EntryField> invalid() const { return m_invalid; }
     bool wantsSave() const { return m_save; }
     void saved() { m_save = false; }
@@ -132,12 +134,15 @@ ExternalReceiver::~ExternalReceiver()
 
 bool ExternalReceiver::add(const Contact &contact)
 {
+    const EntryFields before = m_host->entryFields();
     m_host->fill(contact);
     const AddRoad::Outcome outcome = m_road->press();
     const bool added = outcome == AddRoad::Outcome::Added;
     if (added) {
         ++m_added;
     } else {
+        // Nothing of a refused record stays for the next one (its band, its frequency).
+        m_host->restore(before);
         const std::optional<EntryField> f = m_host->invalid();
         refuse(QStringLiteral("QSO externo rechazado (%1): %2")
                    .arg(f ? fieldName(*f) : QStringLiteral("no añadido"), contact.call));

@@ -1,5 +1,6 @@
 #include "services/station_link_wire.h"
 
+#include "core/band_plan.h"
 #include "core/logbook_files.h"
 #include "core/utc_clock.h"
 #include "exchange/adif_scanner.h"
@@ -313,7 +314,7 @@ std::optional<TimedContact> readLinkRecord(const QByteArray &message, QString *e
     if (!call)
         return fail(why);
     c.call = *call;
-    c.band = up("BAND");
+    c.band = bandplan::logBandName(up("BAND"));
     c.mode = fieldtext::loggedMode(up("MODE"), up("SUBMODE"));
     c.rstSent = up("RST_SENT");
     c.rstReceived = up("RST_RCVD");

@@ -286,18 +286,27 @@ TEST_F(AddRoadTest, ValidationMarksFieldAndAddsNothing)
     }
 }
 
-// A log book with its own band list takes contacts on those bands only.
-TEST_F(AddRoadTest, BandMustBeOneOfTheLogsBands)
+// A log book with its own band list takes contacts on any band of the band plan, its list
+// or not (630M from a digital-modes program, 222 MHz in a VHF contest); a text that is no
+// band at all is refused and marked.
+TEST_F(AddRoadTest, BandIsAnyBandOfThePlanNeverAText)
 {
     book.setBands({"40M", "20M"});
-    host.fields.band = "15M";
-    EXPECT_NE(road.press(), AddRoad::Outcome::Added);
-    EXPECT_EQ(host.invalid, std::vector<EntryField>{EntryField::Band});
-    EXPECT_EQ(grid.rowCount(), 2);
-    host.invalid.clear();
-    host.fields.band = "20M";
-    EXPECT_EQ(road.press(), AddRoad::Outcome::Added);
-    EXPECT_EQ(grid.cell(logcol::Banda, 1), "20M");
+    for (const char *text : {"SSB", "OUT", "", "1.25CM"}) {
+        host.invalid.clear();
+        host.fields.band = QString::fromLatin1(text);
+        EXPECT_NE(road.press(), AddRoad::Outcome::Added) << text;
+        EXPECT_EQ(host.invalid, std::vector<EntryField>{EntryField::Band}) << text;
+        EXPECT_EQ(grid.rowCount(), 2) << text;
+    }
+    int row = 1;
+    for (const char *band : {"20M", "15M", "630M", "1.25M", "33CM", "1.5CM", "SUBMM"}) {
+        host.invalid.clear();
+        host.fields.call = QStringLiteral("EA1ABC");
+        host.fields.band = QString::fromLatin1(band);
+        EXPECT_EQ(road.press(), AddRoad::Outcome::Added) << band;
+        EXPECT_EQ(grid.cell(logcol::Banda, row++), QLatin1String(band));
+    }
 }
 
 TEST_F(AddRoadTest, RosAllowsEmptyReportsAndBlanksLeaveTheCall)

@@ -403,6 +403,26 @@ TEST(Scoring, EighthBandTakesColumnNineAndCountsInTotals)
     EXPECT_EQ(t.cell(8, 2), "9");
 }
 
+// Bands of the ADIF table that the log's list lacks take the free columns after the
+// stored ones, and beyond the columns still count in the totals.
+TEST(Scoring, BandsOutsideTheLogsListTakeFreeColumnsAndCount)
+{
+    ScoreTable t = tableWithBands({"160M", "80M", "40M", "20M", "15M", "10M"});
+    std::vector<Contact> log;
+    for (const char *b : {"40M", "630M", "1.25M", "33CM", "2190M", "1.25M"})
+        log.push_back({"DL1A", "d1", QString::fromLatin1(b), "59"});
+    const auto r = rescore(*makeLog(log), t, settings("1", "3", "1", "0"), lookup);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(t.cell(3, 1), "3");        // 40M, stored
+    EXPECT_EQ(t.cell(7, 0), "630M");     // the first free column
+    EXPECT_EQ(t.cell(9, 0), "1.25M");
+    EXPECT_EQ(t.cell(9, 1), "3");        // the repeat on 1.25M earns nothing
+    // 5 bands x 3 points, 5 multipliers, 33CM and 2190M without a column among them.
+    EXPECT_EQ(t.cell(8, 1), "15");
+    EXPECT_EQ(t.cell(8, 2), "5");
+    EXPECT_EQ(r.label, QStringLiteral("PUNTOS: 75"));
+}
+
 TEST(Scoring, CallAreaDistricts)
 {
     ScoreTable t;

@@ -216,8 +216,7 @@ TEST(EntityLookup, WholeCallsPortableCallsAndKg4)
         {"4U1UNX", "Italy", "4U"},               // a whole call, not a prefix
         {"DL1ABC/EA8", "Canary Islands", "EA8"}, {"EA8/DL1ABC", "Canary Islands", "EA8"},
         {"dl1abc/ea8", "Canary Islands", "EA8"}, {"DL1ABC/P", "Fed. Rep. of Germany", "DL"},
-        {"DL1ABC/M", "Fed. Rep. of Germany", "DL"}, {"DL1ABC/MM", "Fed. Rep. of Germany", "DL"},
-        {"DL1ABC/AM", "Fed. Rep. of Germany", "DL"}, {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
+        {"DL1ABC/M", "Fed. Rep. of Germany", "DL"}, {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
         {"DL1ABC/7", "Fed. Rep. of Germany", "DL"}, {"EA8ABC/P", "Canary Islands", "EA8"},
         {"DL1ABC/XX9", "Fed. Rep. of Germany", "DL"}, // a location in no entity: the home call's
         {"KG4ABC", "United States", "K"},        {"KG4A", "United States", "K"},
@@ -234,6 +233,51 @@ TEST(EntityLookup, WholeCallsPortableCallsAndKg4)
     }
     // A whole call's own zones.
     EXPECT_EQ(t.damedatosindi(u"KG4DFX").cq, "4");
+}
+
+// Rovers keep their home entity ("/R" after the call is no Russian location); a station at
+// sea or in the air is in no entity; a lone call-area digit places the call in that area
+// of its own country, which moves a Russian call between European and Asiatic Russia.
+TEST(EntityLookup, RoversMaritimeAndCallAreas)
+{
+    ReferenceTables t;
+    t.setPrefixLines(lines({"European Russia:16:29:EU:53.65:-41.37:-4.0:UA:R;",
+                            "European Russia:16:29:EU:53.65:-41.37:-4.0:UA:U;",
+                            "Asiatic Russia:17:30:AS:55.88:-84.08:-7.0:UA9:UA9;",
+                            "Asiatic Russia:17:30:AS:55.88:-84.08:-7.0:UA9:UA0;",
+                            "Asiatic Russia:17:30:AS:55.88:-84.08:-7.0:UA9:R9;",
+                            "United States:5:8:NA:37.60:91.87:5.0:K:K;", "United States:5:8:NA:37.60:91.87:5.0:K:N;",
+                            "United States:5:8:NA:37.60:91.87:5.0:K:W;",
+                            "Fed. Rep. of Germany:14:28:EU:51.0:-10.0:-1.0:DL:DL;",
+                            "South Cook Islands:32:62:OC:-21.93:157.95:10.0:E5:E5;",
+                            "Thailand:26:49:AS:12.60:-99.70:-7.0:HS:E2;", kSpain, kCanary}));
+    struct Case { const char *call, *nombre; };
+    const Case cases[] = {
+        // Rovers of VHF contests.
+        {"W2ICC/R", "United States"},   {"NF2RS/R", "United States"}, {"W3ICC/R1", "United States"},
+        {"K1ABC/R12", "United States"}, {"DL1ABC/R", "Fed. Rep. of Germany"},
+        // A prefix before the call is still a location.
+        {"R9/DL1ABC", "Asiatic Russia"},
+        // At sea, in the air: no entity.
+        {"DL1ABC/MM", ""},              {"DL1ABC/AM", ""},            {"EA8/DL1ABC/MM", ""},
+        {"dl1abc/mm", ""},
+        // Call areas.
+        {"UA9ABC/6", "European Russia"}, {"UA9ABC", "Asiatic Russia"}, {"UA3ABC/9", "Asiatic Russia"},
+        {"UA3ABC/0", "Asiatic Russia"},  {"R9ABC/3", "European Russia"}, {"UA0ABC/1", "European Russia"},
+        {"W1ABC/4", "United States"},    {"DL1ABC/7", "Fed. Rep. of Germany"},
+        {"E51ABC/2", "South Cook Islands"}, // the area digit is the 1, not the 5 of E5
+        {"EA8ABC/1", "Spain"},           {"EA1ABC/8", "Canary Islands"},
+        {"UA9ABC/6/P", "European Russia"}, {"UA9ABC/P/6", "European Russia"},
+    };
+    for (const Case &c : cases) {
+        const QString call = QString::fromLatin1(c.call);
+        EXPECT_EQ(t.damedatosindi(call).nombre, QLatin1String(c.nombre)) << c.call;
+        EXPECT_EQ(t.damedatosindiRaw(call).nombre, QLatin1String(c.nombre)) << c.call;
+        EXPECT_EQ(t.damedatosindiCluster(call).nombre, QLatin1String(c.nombre)) << c.call;
+    }
+    // No entity is the look-up's empty answer, every field.
+    const datosindi &none = t.damedatosindi(u"DL1ABC/MM");
+    EXPECT_TRUE(none.prefijo.isEmpty() && none.dxcc.isEmpty() && none.conti.isEmpty() && none.locator.isEmpty());
 }
 
 // --- CB divisions ---------------------------------------------------------------

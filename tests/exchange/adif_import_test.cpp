@@ -78,6 +78,9 @@ TEST(AdifImport, RefusedRecordsNameTheirField)
         {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <TIME_ON:2>09 <BAND:3>20M", "TIME_ON"},
         {"<CALL:0> <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M", "CALL"},          // empty call
         {"<CALL:4:S>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>20M <NAME:x>A", "NAME"}, // broken length
+        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>SSB", "BAND"},      // no band at all
+        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:3>OUT", "BAND"},
+        {"<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:0>", "BAND"},
     };
     for (const Case &c : cases) {
         const QByteArray file = QByteArray(kGood) + "<EOR>\n" + c.record + " <EOR>\n" + kGood + "<EOR>\n";
@@ -212,7 +215,8 @@ TEST(AdifImport, FrequencyAgainstBand)
     const Case cases[] = {
         {"40M", "7.0425", "7042.5"}, {"40M", "7042", "7042"},   {"2M", "144.300", "144300"},
         {"2M", "144300", "144300"},  {"6M", "50.313", "50313"}, {"6M", "50", "50000"},
-        {"11M", "27.205", "27205"},  {"XX", "7042", "7042000"}, // no agreeing band: MHz
+        {"11M", "27.205", "27205"},  {"20M", "7042", "7042000"}, // no agreeing reading: MHz
+        {"630M", "0.475", "475"},    {"1.25cm", "24048.1", "24048100"},
     };
     for (const Case &c : cases) {
         const QByteArray rec = QByteArray("<CALL:4>K1AB <MODE:3>SSB <QSO_DATE:8>20240115 <BAND:") +
@@ -221,6 +225,26 @@ TEST(AdifImport, FrequencyAgainstBand)
         const auto r = adifimport::read(rec);
         ASSERT_EQ(r.accepted(), 1) << rec.constData();
         EXPECT_EQ(cell(r, 1, 21), c.want) << rec.constData();
+    }
+}
+
+// Every band of the ADIF table is read, under the log's own name: ADIF's "1.25cm" is the
+// log's "1.5CM".
+TEST(AdifImport, EveryAdifBandIsReadUnderTheLogsName)
+{
+    struct Case { const char *band, *logged; };
+    const Case cases[] = {
+        {"2190m", "2190M"}, {"630m", "630M"},   {"560m", "560M"},   {"60m", "60M"},   {"8m", "8M"},
+        {"5m", "5M"},       {"1.25m", "1.25M"}, {"33cm", "33CM"},   {"9cm", "9CM"},   {"1.25cm", "1.5CM"},
+        {"1.5CM", "1.5CM"}, {"4mm", "4MM"},     {"2.5mm", "2.5MM"}, {"1mm", "1MM"},   {"submm", "SUBMM"},
+        {"11m", "11M"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray rec = QByteArray("<CALL:4>K1AB <MODE:2>CW <QSO_DATE:8>20240115 <BAND:") +
+                               QByteArray::number(qsizetype(strlen(c.band))) + ">" + c.band + " <EOR>";
+        const auto r = adifimport::read(rec);
+        ASSERT_EQ(r.accepted(), 1) << c.band;
+        EXPECT_EQ(cell(r, 1, 4), c.logged) << c.band;
     }
 }
 

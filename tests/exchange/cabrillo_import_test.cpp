@@ -10,6 +10,7 @@
 #include "support/source_paths.h"
 
 #include <QFile>
+#include <map>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -205,20 +206,44 @@ TEST(CabrilloImport, MalformedLinesAreReportedAndSkipped)
     EXPECT_EQ(r.preview.cells.back(), std::vector<QString>(cabrilloimport::kPreviewCols));
 }
 
-// A frequency in no band of the log is reported and skipped like any line that cannot be
-// logged: its kHz never become a band.
+// A frequency in no band is reported and skipped like any line that cannot be logged: its
+// kHz never become a band. Every band designator of Cabrillo 3.0 is a band.
 TEST(CabrilloImport, FrequencyInNoBandIsReported)
 {
     const QByteArray file = "QSO:  9999 PH 2024-03-09 0905 EA1ABC 59 001 DL1XYZ 59 002\r\n"
                             "QSO:   222 FM 2024-03-09 0906 EA1ABC 59 001 DL2XYZ 59 002\r\n"
-                            "QSO:  7250 PH 2024-03-09 0907 EA1ABC 59 001 DL3XYZ 59 002\r\n";
+                            "QSO:  7250 PH 2024-03-09 0907 EA1ABC 59 001 DL3XYZ 59 002\r\n"
+                            "QSO:   SSB PH 2024-03-09 0908 EA1ABC 59 001 DL4XYZ 59 002\r\n";
     const auto r = cabrilloimport::read(file);
-    EXPECT_EQ(r.qsoLines, 3);
-    ASSERT_EQ(r.accepted(), 1);
-    EXPECT_EQ(row(r, 1).mid(1, 5), (QStringList{"DL3XYZ", "2024/03/09", "09:07", "40M", "SSB"}));
+    EXPECT_EQ(r.qsoLines, 4);
+    ASSERT_EQ(r.accepted(), 2);
+    EXPECT_EQ(row(r, 1).mid(1, 5), (QStringList{"DL2XYZ", "2024/03/09", "09:06", "1.25M", "FM"}));
+    EXPECT_EQ(row(r, 2).mid(1, 5), (QStringList{"DL3XYZ", "2024/03/09", "09:07", "40M", "SSB"}));
     ASSERT_EQ(r.rejected.size(), 2u);
     EXPECT_EQ(r.rejected[0].line, 1);
-    EXPECT_EQ(r.rejected[1].line, 2);
+    EXPECT_EQ(r.rejected[1].line, 4);
+}
+
+// The New York QSO Party sponsor's own sample log: 44 lines on HF and on 50, 144, 222, 432,
+// 902 MHz, 1.2 and 10 GHz, every one imported on its band (the 222 and 902 MHz lines were
+// refused before).
+TEST(CabrilloImport, SponsorsSampleWithVhfAndMicrowaveLinesImportsWhole)
+{
+    const auto r = cabrilloimport::read(fixture(QStringLiteral("nyqp_sample.log")));
+    EXPECT_EQ(r.qsoLines, 44);
+    EXPECT_TRUE(r.rejected.empty());
+    ASSERT_EQ(r.accepted(), 44);
+    std::map<QString, int> perBand;
+    for (int i = 1; i <= r.accepted(); ++i)
+        ++perBand[row(r, i).value(4)];
+    const std::map<QString, int> expected = {{"20M", 16}, {"40M", 10}, {"80M", 7}, {"6M", 1},
+                                             {"2M", 1},   {"1.25M", 1}, {"70CM", 2}, {"33CM", 1},
+                                             {"23CM", 2}, {"3CM", 3}};
+    EXPECT_EQ(perBand, expected);
+    // The 222 MHz line, whole; a designator is no frequency, so none is stored.
+    EXPECT_EQ(row(r, 32).mid(1, 5), (QStringList{"W1RM", "2022/09/05", "21:23", "1.25M", "CW"}));
+    EXPECT_EQ(row(r, 32).value(8), "N2ZN");
+    EXPECT_EQ(row(r, 32).value(9), "");
 }
 
 TEST(CabrilloImport, BlankCallIsNoCall)
@@ -251,8 +276,13 @@ TEST(CabrilloImport, Tables)
         {"1800", "160M"}, {"1838", "160M"}, {"3500", "80M"},  {"5000", "60M"}, {"7000", "40M"},
         {"10120", "30M"}, {"18100", "17M"}, {"24915", "12M"}, {"27205", "11M"}, {"28500", "10M"},
         {"50", "6M"},     {"432", "70CM"},  {"14025", "20M"}, {"7282", "40M"}, {"3850", "80M"},
-        // No band of the log: no band at all, never the text itself.
-        {"9999", ""},     {"222", ""},      {"ABC", ""},      {"LIGHT", ""}};
+        // Cabrillo 3.0's designators from 50 MHz up, and the kHz of the ADIF bands.
+        {"222", "1.25M"}, {"902", "33CM"},  {"3.4G", "9CM"},  {"5.7G", "6CM"}, {"24G", "1.5CM"},
+        {"47G", "6MM"},   {"75G", "4MM"},   {"122G", "2.5MM"}, {"134G", "2MM"}, {"241G", "1MM"},
+        {"LIGHT", "SUBMM"}, {"1.2G", "23CM"}, {"2.3G", "13CM"}, {"10G", "3CM"}, {"70", "4M"},
+        {"144", "2M"},    {"475", "630M"},  {"137", "2190M"}, {"222100", "1.25M"}, {"40680", "8M"},
+        // No band: no band at all, never the text itself.
+        {"9999", ""},     {"ABC", ""},      {"SSB", ""},      {"46000", ""}};
     for (const auto &[f, b] : bands)
         EXPECT_EQ(cabrilloimport::bandOf(f), b) << f;
 }

@@ -165,8 +165,18 @@ TEST(LogExport, AdifRoundTripKeepsEveryContactAndColumn)
     log.setCell(col::Comentarios, 11, "<EOR>");
     log.setCell(col::Nombre, 12, "<JOSE>");
     log.setCell(col::Pais, 13, "SPAIN <EU");
+    // Bands beyond the log's default list; the log's "1.5CM" goes out as ADIF's "1.25cm".
+    const std::pair<const char *, const char *> bands[] = {
+        {"1.5CM", "24048000"}, {"630M", "475"}, {"1.25M", "222100"}, {"2.5MM", "122250000"}, {"2190M", "136.5"}};
+    int bandRow = 14;
+    for (const auto &[band, khz] : bands) {
+        log.setCell(col::Banda, bandRow, QString::fromLatin1(band));
+        log.setCell(col::Frecuencia, bandRow++, QString::fromLatin1(khz));
+    }
     const QStringList lines = logexport::adifLines(log, whole(log), {"", "EA1LOG", "EA1LOG", QDateTime::currentDateTime()});
     const QByteArray file = cp1252::encode(lines.join("\r\n"));
+    EXPECT_TRUE(file.contains("<BAND:6>1.25cm"));
+    EXPECT_FALSE(file.contains("1.5CM"));
 
     StringGrid empty;
     empty.setColCount(col::kCount);
@@ -280,7 +290,7 @@ TEST(LogExport, CabrilloHeaderOfContestAndPlainLogs)
     const std::pair<const char *, const char *> categories[] = {
         {"70CM", "432"}, {"20M", "20M"}, {"160M", "160M"}, {"2M", "2M"},   {"23CM", "1.2G"},
         {"13CM", "2.3G"}, {"6CM", "5.7G"}, {"3CM", "10G"}, {"1.5CM", "24G"}, {"6MM", "47G"},
-        {"33CM", "902"}, {"light", "LIGHT"}, {"11M", "11M"}};
+        {"33CM", "902"}, {"light", "LIGHT"}, {"11M", "11M"}, {"SUBMM", "LIGHT"}, {"1.25M", "222"}};
     for (const auto &[band, value] : categories) {
         h.band = QString::fromLatin1(band);
         EXPECT_TRUE(logexport::cabrilloLines(log, whole(log), h)

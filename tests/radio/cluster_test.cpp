@@ -219,9 +219,11 @@ TEST(ClusterBands, BandOfASpotAndTheBandFilter)
     // band has none (never "40M").
     const BandCase bands[] = {
         {1810, "160M"}, {2000, "160M"}, {2500, ""},     {3850, "80M"},   {5300, "60M"},
-        {10100, "30M"}, {10050, "30M"}, {24915, "12M"}, {24950, "12M"},  {27555, "11M"},
+        {10100, "30M"}, {10050, ""},    {24915, "12M"}, {24950, "12M"},  {27555, "11M"},
         {26100, "11M"}, {7250, "40M"},  {70175, "4M"},  {432100, "70CM"}, {2320000, "13CM"},
         {10368100, "3CM"}, {100, ""},   {7300.5, ""},
+        // Bands of the ADIF table beyond the log's default list.
+        {475, "630M"},  {136.5, "2190M"}, {222100, "1.25M"}, {903100, "33CM"}, {3400100, "9CM"},
     };
     for (const BandCase &k : bands)
         EXPECT_EQ(clusterbands::bandafrecuencia(k.khz), QString::fromLatin1(k.band)) << k.khz;
@@ -234,7 +236,7 @@ TEST(ClusterBands, BandOfASpotAndTheBandFilter)
     };
     const FilterCase filters[] = {
         {"TODAS", 10368100, true}, {"40M", 14025, false}, {"20M", 14025, true},
-        {"160M", 2500, false},     {"30M", 10050, true},  {"12M", 24950, true},
+        {"160M", 2500, false},     {"30M", 10050, false},  {"12M", 24950, true},
         {"60M", 5300, true},       {"60M", 5360, true},   {"2M", 144300, true},
         {"80M", 3850, true},       {"40M", 7250, true},   {"TODAS", 2500, true},
         {"70CM", 1296200, false},  {"XX", 14025, false},

@@ -59,18 +59,20 @@ TEST(CatBands, PolledFrequencyGivesBandRangeAndTexts)
     const Case cases[] = {
         // The log's band plan: every band of its list, with its widest allocation.
         {7074000, "40M", "7000", "7300", true},
-        {5357000, "60M", "5200", "5500", true},
+        {5357000, "60M", "5060", "5450", true},
         {27999999, "11M", "26000", "27999", true},
         {26100000, "11M", "26000", "27999", true},
         {3850000, "80M", "3500", "4000", true},
         {1800000, "160M", "1800", "2000", true},
         {2000001, "OUT", "1900", "2100", false},
         {50313000, "6M", "50", "54", true},
-        {70200000, "4M", "69.9", "70.5", true},
+        {70200000, "4M", "70", "71", true},
         {432100000, "70CM", "420", "450", true},
         {1296200000, "23CM", "1240", "1300", true},
         {10368100000, "3CM", "10000", "10500", true},
-        {223500000, "OUT", "223400", "223600", false},
+        {223500000, "1.25M", "222", "225", true},
+        {475000, "630M", "472", "479", true},
+        {46000000, "OUT", "45900", "46100", false},
     };
     for (const Case &k : cases) {
         const catbands::BarRange r = catbands::pollRange(k.hz);

@@ -59,10 +59,10 @@ TEST(ExternalRecord, CasesOfOtherPrograms)
         {"<call:5>ea4zz <freq:10>14,074.150 <band:3>20m <eor>", "freq", "14074.15"},
         {"<call:5>ea4zz <gridsquare:6>in80dk <EoR>", "locator", "IN80DK"},
         {"<call:5>ea4zz <comment:4>Peña <eor>", "comment", "PEÑA"},
-        // A record without its band is on its frequency's band; one with a band keeps it.
+        // A record without its band is on its frequency's band (one in no band is refused,
+        // below); one with a band keeps it.
         {"<call:5>ea4zz <freq:6>7.2505 <eor>", "band", "40M"},
         {"<call:5>ea4zz <freq:5>3.850 <eor>", "band", "80M"},
-        {"<call:5>ea4zz <freq:5>8.000 <eor>", "band", ""},
         {"<call:5>ea4zz <freq:6>14.074 <band:3>20m <eor>", "band", "20M"},
     };
     for (const Case &k : cases) {
@@ -89,6 +89,7 @@ TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
         "<call:5>ea4zz <time_on:4>25a1 <eor>",        // a time that is not digits
         "<call:5>ea4zz <time_on:3>101 <eor>",
         "<call:5>ea4zz <freq:3>abc <eor>",            // no frequency
+        "<call:5>ea4zz <freq:6>46.000 <eor>",         // a frequency in no band, and no band
         "<call:x>ea4zz <eor>",                        // broken length
         "no adif at all",
         "",
@@ -98,6 +99,25 @@ TEST(ExternalRecord, MalformedRecordsAreRefusedWithAReason)
         QString why;
         EXPECT_FALSE(readExternalRecord(QByteArray(b), &why));
         EXPECT_FALSE(why.isEmpty());
+    }
+    QString why;
+    EXPECT_FALSE(readExternalRecord("<call:5>ea4zz <freq:6>46.000 <mode:2>CW <eor>", &why));
+    EXPECT_EQ(why, "Frecuencia fuera de banda: 46.000 MHz");
+    // A band of the ADIF table comes in under the log's name; its frequency decides none.
+    struct Case { const char *record, *band, *khz; };
+    const Case bands[] = {
+        {"<call:5>ea4zz <freq:6>40.680 <eor>", "8M", "40680"},
+        {"<call:5>ea4zz <band:4>630m <freq:5>0.475 <eor>", "630M", "475"},
+        {"<call:5>ea4zz <band:6>1.25cm <freq:9>24048.100 <eor>", "1.5CM", "24048100"},
+        {"<call:5>ea4zz <freq:7>222.100 <eor>", "1.25M", "222100"},
+        {"<call:5>ea4zz <band:3>20m <freq:6>46.000 <eor>", "20M", "46000"}, // its own band stands
+        {"<call:5>ea4zz <mode:2>CW <eor>", "", ""},
+    };
+    for (const Case &c : bands) {
+        const auto k = readExternalRecord(QByteArray(c.record), &why);
+        ASSERT_TRUE(k) << c.record << " " << why.toStdString();
+        EXPECT_EQ(k->band, QLatin1String(c.band)) << c.record;
+        EXPECT_EQ(k->frequency, QLatin1String(c.khz)) << c.record;
     }
 }
 

@@ -111,10 +111,10 @@ TEST_F(Receiving, ARecordBecomesAContactInTheLogsForms)
     EXPECT_EQ(cell(logcol::Comentarios, lastRow()), QString::fromUtf8("PEÑA"));
 }
 
-// Refusals: the reader's (an empty call) and the add road's (a report shorter than two
-// characters) are both counted as refused, not added; a refused record leaves nothing of
-// its own (date, time, locator, comment) for the next contact, which takes the moment of
-// its receipt.
+// Refusals: the reader's (an empty call, a frequency in no band) and the add road's (a
+// report shorter than two characters) are all counted as refused, not added; a refused
+// record leaves nothing of its own (date, time, locator, comment, band, frequency) for the
+// next contact, which takes the moment of its receipt.
 TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
 {
     sendUdp("<call:0> <mode:3>FT8 <eor>");
@@ -129,9 +129,15 @@ TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
     EXPECT_EQ(receiver.refused(), 2);
     EXPECT_TRUE(receiver.lastRefusal().contains("EA4ZZ")) << receiver.lastRefusal().toStdString();
 
+    sendUdp("<call:5>ea4zy <freq:6>40.680 <rst_sent:2>59 <rst_rcvd:1>5 <eor>"); // 8M, a report of one character
+    sendUdp("<call:5>ea4zx <freq:6>46.000 <rst_sent:2>59 <rst_rcvd:2>59 <eor>");
+    ASSERT_TRUE(waitUntil([&] { return total() == 4; }));
+    EXPECT_EQ(receiver.refused(), 4);
+    EXPECT_EQ(receiver.lastRefusal(), "Frecuencia fuera de banda: 46.000 MHz");
+
     const QDateTime before = QDateTime::currentDateTimeUtc();
     sendUdp("<call:5>dl1ab <rst_sent:2>59 <rst_rcvd:2>57 <eor>");
-    ASSERT_TRUE(waitUntil([&] { return total() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return total() == 5; }));
     ASSERT_EQ(receiver.added(), 1) << receiver.lastRefusal().toStdString();
     const QDateTime after = QDateTime::currentDateTimeUtc();
     const int r = lastRow();
@@ -139,8 +145,9 @@ TEST_F(Receiving, RefusedRecordsAreCountedAndLeaveNothingPending)
     EXPECT_TRUE(cell(logcol::Fecha, r) == before.toString("yyyy/MM/dd") || cell(logcol::Fecha, r) == after.toString("yyyy/MM/dd"));
     EXPECT_EQ(cell(logcol::Locator, r), "");
     EXPECT_EQ(cell(logcol::Comentarios, r), "");
-    // The frequency, like band and mode, is an entry field: it stays until another comes.
-    EXPECT_EQ(cell(logcol::Frecuencia, r), "7074");
+    // The refused records' bands and frequencies did not stay in the fields.
+    EXPECT_EQ(cell(logcol::Frecuencia, r), "");
+    EXPECT_EQ(cell(logcol::Banda, r), "40M");
 }
 
 // TCP: records split on <EOR> from a stream written in pieces of every size; a half

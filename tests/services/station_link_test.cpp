@@ -123,6 +123,15 @@ TEST(LinkMessages, RecordsAreReadUpperCasedWithTheirExchangeAndFrequency)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->call, "EA1AA");
     EXPECT_EQ(d->comment, QString::fromUtf8("PEÑA"));
+    // Bands of the ADIF table under the log's names; the log's own "1.5CM" reads back as it went.
+    for (const auto &[sent, read] : {std::pair{"630m", "630M"}, {"1.25cm", "1.5CM"}, {"1.5CM", "1.5CM"},
+                                     {"1.25m", "1.25M"}}) {
+        TimedContact b = example();
+        b.band = QString::fromLatin1(sent);
+        const std::optional<TimedContact> e = readLinkRecord(linkRecord(b));
+        ASSERT_TRUE(e) << sent;
+        EXPECT_EQ(e->band, QLatin1String(read)) << sent;
+    }
 }
 
 // A contact read from one station and sent on to the next reads back the same: its fields

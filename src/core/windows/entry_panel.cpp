@@ -309,6 +309,17 @@ void TForm1::conectaEntrada()
         const int size = a->objectName().mid(6).toInt();
         connect(a, &QAction::triggered, this, [this, size] { guarded([&] { FuenteClick(size); }); });
     }
+    // Band and frequency agree however the band is set (the list, typing, a log opened or
+    // created, which set the list without its handlers, a received contact): a frequency
+    // outside the new band gives way to the band's own, unless the rig's poll owns both.
+    connect(&app().entryPanel(), &zvk::EntryPanel::textChanged, this,
+            [this](zvk::EntryPanel::Field field, const QString &band) {
+                if (field != zvk::EntryPanel::Field::Band || m_log.rigConnected())
+                    return;
+                const QString f = zvk::bandplan::agreeingFrequency(band, Edit4->text());
+                if (f != Edit4->text())
+                    Edit4->setText(f);
+            });
     // The rig's frequency selects its band.
     auto followRig = [this](zvk::RigLink *rig) {
         if (rig)

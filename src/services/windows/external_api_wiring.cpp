@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <deque>
+#include <iterator>
 #include <optional>
 
 namespace zvk::services {
@@ -36,6 +37,16 @@ void recibe(EntryPanel &panel, const Contact &c, bool overTcp)
 {
     using F = EntryPanel::Field;
     const OneShotFields before = panel.oneShot();
+    // The fields the record writes, as they were: a refused record leaves none of them.
+    constexpr F kWritten[] = {F::Call, F::Band, F::Frequency, F::Mode, F::RstSent, F::RstReceived};
+    QString shown[std::size(kWritten)];
+    for (size_t i = 0; i < std::size(kWritten); ++i)
+        shown[i] = panel.text(kWritten[i]);
+    auto restore = [&] {
+        for (size_t i = 0; i < std::size(kWritten); ++i)
+            panel.setText(kWritten[i], shown[i]);
+        panel.setOneShot(before);
+    };
     OneShotFields once = before;
     once.comment.clear();
     panel.setOneShot(once);
@@ -71,7 +82,7 @@ void recibe(EntryPanel &panel, const Contact &c, bool overTcp)
     panel.setOneShot(once);
     AddRoad *road = panel.addRoad();
     if (!road) {
-        panel.setOneShot(before);
+        restore();
         return;
     }
     // The add button's road; a contact it refuses (marked in its field) is told, and one
@@ -81,9 +92,10 @@ void recibe(EntryPanel &panel, const Contact &c, bool overTcp)
     const AddRoad::Outcome o = road->press();
     panel.setWithoutExchange(false);
     if (o == AddRoad::Outcome::Invalid || o == AddRoad::Outcome::BadMoment || o == AddRoad::Outcome::Repeated) {
-        // A refused record leaves none of its hidden values (date, time, frequency, locator,
-        // comment) for the next contact, typed or received.
-        panel.setOneShot(before);
+        // A refused record leaves neither its fields nor its hidden values (date, time,
+        // frequency, locator, comment) for the next contact, typed or received: the next
+        // record without a frequency is not logged with the refused one's.
+        restore();
         avisa(QStringLiteral("QSO externo rechazado: ") + c.call);
     }
 }

@@ -483,13 +483,17 @@ TEST_F(EntryPanelTest, FrequencyBandAndEnterPaths)
     // Letters are dropped by the frequency field.
     zvktest::typeInto(w->Edit4, "a1");
     EXPECT_EQ(w->Edit4->text(), "21001");
-    // Choosing a band without a rig link proposes its frequency; 6CM has none.
+    // Choosing a band without a rig link proposes its frequency; 6CM has no default, and
+    // takes a frequency of its own band (its lower edge) rather than keep 2M's.
     w->ComboBox1->setCurrentText("2M");
     w->ComboBox1Change();
     EXPECT_EQ(w->Edit4->text(), "145500");
     w->ComboBox1->setCurrentText("6CM");
     w->ComboBox1Change();
-    EXPECT_EQ(w->Edit4->text(), "145500");
+    EXPECT_EQ(w->Edit4->text(), "5650000");
+    w->Edit4->setText("5760100");
+    w->ComboBox1Change(); // 6CM chosen again: a frequency of the band stays
+    EXPECT_EQ(w->Edit4->text(), "5760100");
     // A frequency typed in MHz chooses its band and is logged as kHz.
     w->Edit4->clear();
     zvktest::typeInto(w->Edit4, "14.250");

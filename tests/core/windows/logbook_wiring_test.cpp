@@ -9,9 +9,11 @@
 #include "core/windows/expedition_window.h"
 #include "core/windows/logbook_browser.h"
 #include "core/windows/main_window.h"
+#include "support/typing.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,4 +103,56 @@ TEST_F(LogBookWiring, CreatingAndOpeningAContestLogSetTheMainWindow)
     zvktest::setField(w->logBook(), zvk::logcol::Banda, 4, "40M");
     w->RecalcularPuntos1->trigger();
     EXPECT_EQ(w->Label67->text(), "PUNTOS: 12");
+}
+
+// Band and frequency agree however the band is set: 11M chosen before a new log is
+// created, the new log shows 40M with 40M's frequency, and its first contact is logged
+// on 40M with a 40M frequency (it was 40M with 11M's 27165). A band chosen from a list
+// that has no default frequency gives a frequency of the band too.
+TEST_F(LogBookWiring, ANewLogsBandAndFrequencyAgree)
+{
+    w->show();
+    w->Panel3->setEnabled(true);
+    QLineEdit *band = w->ComboBox1->lineEdit();
+    ASSERT_TRUE(band);
+    band->selectAll();
+    zvktest::typeInto(band, "11M");
+    ASSERT_EQ(w->ComboBox1->currentText(), "11M");
+    ASSERT_EQ(w->Edit4->text(), "27165");
+
+    TForm4 *f4 = ctx.forms.Form4;
+    zvktest::typeLogBook(f4, "DIARIO", false);
+    f4->SpeedButton1Click();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(w->ComboBox1->currentText(), "40M");
+    EXPECT_EQ(w->Edit4->text(), "7042");
+
+    w->CheckBox1->setChecked(false);
+    w->MaskEdit1->setText("14:07");
+    w->MaskEdit2->setText("2024/03/05");
+    zvktest::typeInto(w->Edit1, "EA4ABC");
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->cell(zvk::logcol::Banda, 1), "40M");
+    EXPECT_EQ(w->StringGrid1->cell(zvk::logcol::Frecuencia, 1), "7042");
+
+    // 6CM has no default frequency: the field takes the band's lower edge, not 40M's.
+    band->selectAll();
+    zvktest::typeInto(band, "6CM");
+    EXPECT_EQ(w->Edit4->text(), "5650000");
+    // 630M, a band of the plan the log's list lacks, typed and logged.
+    band->selectAll();
+    zvktest::typeInto(band, "630M");
+    EXPECT_EQ(w->Edit4->text(), "472");
+    w->Edit4->clear();
+    zvktest::typeInto(w->Edit4, "475.5");
+    zvktest::typeInto(w->Edit1, "EA4XYZ");
+    zvktest::pressEnter(w->Edit1);
+    zvktest::pressEnter(w->Edit2);
+    zvktest::pressEnter(w->Edit3);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(w->StringGrid1->cell(zvk::logcol::Banda, 2), "630M");
+    EXPECT_EQ(w->StringGrid1->cell(zvk::logcol::Frecuencia, 2), "475.5");
 }

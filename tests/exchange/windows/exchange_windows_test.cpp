@@ -346,9 +346,8 @@ TEST_F(ExchangeWindows, CabrilloImport)
 }
 
 // A Field Day log as a contest logger writes it: 40M and 80M phone in the American
-// segments, 60M digital, VHF by band designator. Every contact goes in on its band, and
-// the one on a band the log has no band for (222 MHz) is reported, never logged with its
-// frequency as the band.
+// segments, 60M digital, VHF by band designator. Every contact goes in on its band, the
+// one on 222 MHz too, though the log's band list has no 1.25M.
 TEST_F(ExchangeWindows, FieldDayCabrilloLogImportsOnRealBands)
 {
     createLog(false);
@@ -356,23 +355,19 @@ TEST_F(ExchangeWindows, FieldDayCabrilloLogImportsOnRealBands)
     w->ImportarCabrillo2->trigger();
     TForm10 *pv = ctx.forms.Form10;
     ASSERT_TRUE(waitFor([&] { return pv->isVisible(); }));
-    const QStringList errors = prompter.messages.filter("Hay un error");
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("QSO:   222 FM")) << errors[0].toStdString();
-    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 46 QSOs.");
+    EXPECT_TRUE(prompter.messages.filter("Hay un error").isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(pv->Label2->text(), "Se han encontrado 47 QSOs.");
     QTest::mouseClick(pv->SpeedButton2, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !pv->isVisible() && !ctx.forms.Form40->isVisible(); }));
-    ASSERT_EQ(w->StringGrid1->rowCount(), 48);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 49);
     QMap<QString, int> perBand;
-    for (int r = 1; r <= 46; ++r) {
-        const QString band = w->StringGrid1->cell(col::Banda, r);
-        EXPECT_TRUE(zvk::defaultBands().contains(band)) << band.toStdString();
-        ++perBand[band];
-    }
+    for (int r = 1; r <= 47; ++r)
+        ++perBand[w->StringGrid1->cell(col::Banda, r)];
     EXPECT_EQ(perBand, (QMap<QString, int>{{"160M", 4}, {"80M", 6}, {"60M", 2}, {"40M", 10}, {"20M", 6},
-                                           {"15M", 4}, {"10M", 4}, {"6M", 4}, {"2M", 4}, {"70CM", 2}}));
+                                           {"15M", 4}, {"10M", 4}, {"6M", 4}, {"2M", 4}, {"70CM", 2},
+                                           {"1.25M", 1}}));
     const auto rowOf = [&](const QString &call) {
-        for (int r = 1; r <= 46; ++r)
+        for (int r = 1; r <= 47; ++r)
             if (w->StringGrid1->cell(col::Distintivo, r) == call)
                 return r;
         return -1;
@@ -391,6 +386,7 @@ TEST_F(ExchangeWindows, FieldDayCabrilloLogImportsOnRealBands)
     EXPECT_EQ(adif.count("<BAND:3>40M"), 10);
     EXPECT_FALSE(adif.contains("<BAND:4>7282"));
     EXPECT_TRUE(adif.contains("<FREQ:5>7.282"));
+    EXPECT_EQ(adif.count("<BAND:5>1.25M"), 1);
 }
 
 TEST_F(ExchangeWindows, ExportWindowGeneratesAndSaves)

@@ -645,6 +645,70 @@ TEST_F(Program, RefusedExternalRecordsAreToldAndAddNothing)
     main->PermitirQSOExterno1->trigger();
 }
 
+// Another program's contacts on any band of the ADIF table are logged, whether the log's
+// band list has the band or not (630M from WSJT-X, 2190M, 902 MHz, ADIF's "1.25cm" as the
+// log's "1.5CM"). A frequency in no band, without a band, is refused with its frequency
+// named, never logged on the band the panel shows. A refused record leaves nothing behind:
+// the next record without a frequency is not logged with the refused one's.
+TEST_F(Program, EveryAdifBandIsLoggedAndAFrequencyInNoBandIsRefused)
+{
+    const auto ports = startListening();
+    ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
+    ASSERT_FALSE(main->logBook().bands().contains("630M"));
+    int rows = main->StringGrid1->rowCount();
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, ports.tcp);
+    ASSERT_TRUE(tcp.waitForConnected(10000));
+    auto send = [&](const QByteArray &fields) {
+        main->Label39->hide();
+        tcp.write(fields + " <qso_date:8>20250819 <time_on:6>101500 <eor>");
+        zvktest::waitFor([&] { return !main->Label39->isHidden(); }, 30000);
+        EXPECT_FALSE(main->Label39->isHidden()) << fields.constData();
+    };
+    struct Case { const char *fields, *band, *frequency; };
+    const Case added[] = {
+        {"<call:6>ea4zzz <band:4>630m <freq:8>0.475000 <mode:3>FT8 <rst_sent:3>-05 <rst_rcvd:3>-09", "630M", "475"},
+        {"<call:5>dl1ab <band:5>2190m <freq:6>0.1365 <mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599", "2190M", "136.5"},
+        {"<call:5>w1aw <freq:7>902.100 <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>59", "33CM", "902100"},
+        {"<call:5>ok1ab <band:6>1.25cm <freq:9>24048.100 <mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599", "1.5CM",
+         "24048100"},
+        {"<call:5>k1abc <band:5>1.25m <freq:7>222.100 <mode:2>FM <rst_sent:2>59 <rst_rcvd:2>59", "1.25M", "222100"},
+        // 40.680 MHz lies in ADIF's 8 m band.
+        {"<call:5>ea4aa <freq:6>40.680 <mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599", "8M", "40680"},
+        {"<call:5>ea4bb <band:3>15m <freq:6>21.074 <mode:3>FT8 <rst_sent:3>-01 <rst_rcvd:3>-02", "15M", "21074"},
+    };
+    for (const Case &c : added) {
+        send(c.fields);
+        ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1) << c.fields << " " << main->Label39->text().toStdString();
+        EXPECT_EQ(main->StringGrid1->cell(logcol::Banda, rows - 1), QLatin1String(c.band)) << c.fields;
+        EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, rows - 1), QLatin1String(c.frequency)) << c.fields;
+        ++rows;
+    }
+
+    // Right after the 15M contact: 46 MHz, in no band, without a band.
+    send("<call:5>ea4cc <freq:6>46.000 <mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599");
+    EXPECT_EQ(main->Label39->text(), "Registro externo rechazado: Frecuencia fuera de banda: 46.000 MHz");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+    // A record the add road refuses (a report of one character) on 630M.
+    send("<call:5>ea4dd <band:4>630m <freq:5>0.475 <mode:2>CW <rst_sent:3>599 <rst_rcvd:1>5");
+    EXPECT_EQ(main->Label39->text(), "QSO externo rechazado: EA4DD");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+    EXPECT_EQ(main->ComboBox1->currentText(), "15M");
+    EXPECT_EQ(main->Edit4->text(), "21074");
+    // A text that is no band is refused too.
+    send("<call:5>ea4ee <band:3>SSB <mode:2>CW <rst_sent:3>599 <rst_rcvd:3>599");
+    EXPECT_EQ(main->Label39->text(), "QSO externo rechazado: EA4EE");
+    EXPECT_EQ(main->StringGrid1->rowCount(), rows);
+    EXPECT_EQ(main->ComboBox1->currentText(), "15M");
+    // The next record without a frequency has the 15M contact's band and frequency.
+    send("<call:5>ea4ff <mode:3>FT8 <rst_sent:3>-03 <rst_rcvd:3>-04");
+    ASSERT_EQ(main->StringGrid1->rowCount(), rows + 1);
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Banda, rows - 1), "15M");
+    EXPECT_EQ(main->StringGrid1->cell(logcol::Frecuencia, rows - 1), "21074");
+    main->PermitirQSOExterno1->trigger();
+}
+
 // Another program's contact with a date and time out of range is logged with them as they
 // came, for the operator to correct, as the import and the station link keep them.
 TEST_F(Program, EdgeDatesFromAnotherProgramAreKept)
