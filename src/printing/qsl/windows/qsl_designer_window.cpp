@@ -1,6 +1,7 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
 #include "printing/qsl/windows/qsl_fields_note_window.h"
 
+#include "platform/first_place.h"
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/messages.h"
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace zvk::qsl;
 using zvk::say;
@@ -347,6 +349,9 @@ void TForm44::FormShow()
             say(r.problem(path));
     }
     ajustaAPantalla();
+    // No place stored: the first one keeps the main window's controls in sight where it can.
+    if (!testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(this))
+        zvk::firstplace::place(this, Qt::TopLeftCorner);
     muestraLienzo();
 }
 
@@ -357,7 +362,17 @@ void TForm44::muestraLienzo()
     if (lienzo->isVisible()) {
         lienzo->aplica(true);
     } else {
-        // The preview beside the designer: shown without taking the designer's focus.
+        // The preview beside the designer: shown without taking the designer's focus. The
+        // first time it stands where the designer leaves its card in sight.
+        if (!lienzo->testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(lienzo)) {
+            lienzo->aplica(true); // (its size is the card's)
+            zvk::firstplace::place(lienzo, Qt::TopRightCorner, {this});
+        }
+        // It belongs to the designer for the window manager: a click in the designer on a
+        // small screen, where the two overlap, never puts the designer over the card.
+        lienzo->winId();
+        if (QWindow *own = lienzo->windowHandle(); own && windowHandle() && own->transientParent() != windowHandle())
+            own->setTransientParent(windowHandle());
         lienzo->show();
     }
     lienzo->raise();
