@@ -115,8 +115,9 @@ TEST_F(Backups, AFailedBackupSaysWhyInSpanish)
         const auto r = backup::createArchive(logs(), c.archive);
         EXPECT_FALSE(r.ok) << c.archive.toStdString();
         EXPECT_FALSE(r.errorText.isEmpty()) << c.archive.toStdString();
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(r.errorText, c.text);
+        }
         EXPECT_TRUE(zvktest::englishWords(r.errorText).isEmpty()) << r.errorText.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.file("falta")));

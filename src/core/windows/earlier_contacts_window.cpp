@@ -82,7 +82,7 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
     for (int c = 0; c < 5; ++c) {
         int need = widths[c];
         for (int r = 0; r + 1 < StringGrid1->rowCount(); ++r)
-            need = std::max(need, StringGrid1View->sizeHintForIndex(StringGrid1->index(r, c)).width());
+            need = std::max(need, StringGrid1View->sizeHintForIndex(StringGrid1->index(r, c)).width() + 1); // (+ the grid line)
         StringGrid1->setColWidth(c, need);
     }
     int wanted = StringGrid1View->frameWidth() * 2 + StringGrid1View->verticalScrollBar()->sizeHint().width();

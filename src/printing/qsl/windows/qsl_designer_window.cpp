@@ -30,7 +30,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 
 using namespace zvk::qsl;
 using zvk::say;
@@ -92,8 +91,30 @@ QCheckBox *TForm44::addCheck(int n, const QString &text)
     return c;
 }
 
+namespace {
+
+// On a small screen the designer and its preview overlap: the preview is raised each time
+// the designer comes forward, so the designer never hides the card.
+class PreviewAbove : public QObject
+{
+public:
+    explicit PreviewAbove(TForm44 *designer) : QObject(designer), m_designer(designer) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_designer && e->type() == QEvent::WindowActivate && m_designer->lienzo && m_designer->lienzo->isVisible())
+            m_designer->lienzo->raise();
+        return false;
+    }
+
+private:
+    TForm44 *m_designer;
+};
+
+} // namespace
+
 TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    installEventFilter(new PreviewAbove(this));
     setObjectName(QStringLiteral("Form44"));
     setWindowTitle(QStringLiteral("Configuración PrintQSL"));
     setMouseTracking(true);
@@ -368,11 +389,6 @@ void TForm44::muestraLienzo()
             lienzo->aplica(true); // (its size is the card's)
             zvk::firstplace::place(lienzo, Qt::TopRightCorner, {this});
         }
-        // It belongs to the designer for the window manager: a click in the designer on a
-        // small screen, where the two overlap, never puts the designer over the card.
-        lienzo->winId();
-        if (QWindow *own = lienzo->windowHandle(); own && windowHandle() && own->transientParent() != windowHandle())
-            own->setTransientParent(windowHandle());
         lienzo->show();
     }
     lienzo->raise();
