@@ -386,8 +386,9 @@ void TForm44::muestraLienzo()
         // The preview beside the designer: shown without taking the designer's focus. The
         // first time it stands where the designer leaves its card in sight.
         if (!lienzo->testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(lienzo)) {
-            lienzo->aplica(true); // (its size is the card's)
-            zvk::firstplace::place(lienzo, Qt::TopRightCorner, {this});
+            lienzo->aplica(true); // (its size is the card's, and its stored place is taken)
+            if (!lienzo->testAttribute(Qt::WA_Moved))
+                zvk::firstplace::place(lienzo, Qt::TopRightCorner, {this});
         }
         lienzo->show();
     }
