@@ -1,8 +1,8 @@
 #pragma once
-// What went wrong, in the operator's words: the system's, Qt's, and libcurl's error
+// What went wrong, in the operator's words: the system's, Qt's file and libcurl's error
 // codes turned into Spanish texts. Their own messages are English (the C library's
-// strerror, curl's error buffer) and never reach a window; a
-// message box says what failed in the program's words and these texts say why.
+// strerror, curl's error buffer) and never reach a window: a message says what failed in
+// the program's words and these texts say why.
 #include <QString>
 
 class QFileDevice;
