@@ -1,11 +1,13 @@
 // The acceptance walk: the real program under a window manager (Xvfb with openbox), driven
 // through the X server with xdotool as an operator would. The program starts with the
-// grid's font size 18 stored, and its log grid's title row must be drawn in it. The walk
-// opens a log book through the browser, shows the stay-on-top windows (digital modes,
-// cluster, the CAT panel against a rigctld it starts), then presses every entry of the
+// grid's font size 18 stored, which its log grid's title row must be drawn in, and no
+// window's place stored: the first places are seen, and leave the main window's controls
+// in sight. The walk opens a log book through the browser, shows the stay-on-top windows
+// (digital modes, cluster, the CAT panel against a rigctld it starts), then presses every entry of the
 // table below and checks that what the entry opens has its title, is on the screen, is the
 // top of the window manager's stacking order and has the focus; then closes it. Then, in a
-// contest log, it checks that what the operator needs is in sight (scrolled into sight on
+// contest log (opened after the first log was scrolled sideways and searched: nothing of it
+// stays), it checks that what the operator needs is in sight (scrolled into sight on
 // the smaller screen) and texts are whole, and opens the QSL designer a few times. It runs
 // on a 1280x1024 screen and on a 1024x768 one.
 //
