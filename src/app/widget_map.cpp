@@ -56,6 +56,7 @@ QRect visibleRect(const QWidget *w, const QWidget *top)
 
 // What a scroll area or an item view shows of its content: "scrolls" where some of it is
 // out of sight (a scroll bar has a range, shown or not), "hbar"/"vbar" for the bars shown,
+// "left=N" for content scrolled sideways by N,
 // "cut" where a shown item's text is wider than its cell, "rows=N" for a view's rows. A
 // table with its title row shown tells how it draws it: "header=H" (the title row's height
 // in pixels), "headerfont=P" and "font=P" (the point sizes of the titles' and the cells'
@@ -72,6 +73,8 @@ QString viewFlags(const QWidget *w)
         f << QStringLiteral("hbar");
     if (area->verticalScrollBar()->isVisible())
         f << QStringLiteral("vbar");
+    if (const int left = area->horizontalScrollBar()->value(); left > 0)
+        f << QStringLiteral("left=%1").arg(left);
     if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()) {
         const QAbstractItemModel *m = view->model();
         const auto *table = qobject_cast<const QTableView *>(w);

@@ -1,6 +1,7 @@
 #include "exchange/backup_archive.h"
 
 #include "core/logbook.h"
+#include "platform/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,29 @@ QString openError(int code)
     const QString text = QString::fromUtf8(zip_error_strerror(&e));
     zip_error_fini(&e);
     return text;
+}
+
+// Why libzip could not write an archive, as the operator reads it (its own text is
+// English): what failed, with the system's reason where libzip kept one.
+QString writeErrorText(zip_t *za)
+{
+    zip_error_t *e = za ? zip_get_error(za) : nullptr;
+    const int code = e ? zip_error_code_zip(e) : ZIP_ER_INTERNAL;
+    const int system = e && zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
+    QString what;
+    switch (code) {
+    case ZIP_ER_TMPOPEN: what = QStringLiteral("no se puede crear el fichero de la copia"); break;
+    case ZIP_ER_WRITE: what = QStringLiteral("error al escribir la copia"); break;
+    case ZIP_ER_CLOSE: what = QStringLiteral("error al cerrar la copia"); break;
+    case ZIP_ER_RENAME: what = QStringLiteral("no se puede poner la copia en su sitio"); break;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_NOENT:
+    case ZIP_ER_READ: what = QStringLiteral("no se puede leer un libro de guardia"); break;
+    case ZIP_ER_MEMORY: what = QStringLiteral("no hay memoria suficiente"); break;
+    case ZIP_ER_CHANGED: what = QStringLiteral("un libro de guardia ha cambiado mientras se copiaba"); break;
+    default: what = QStringLiteral("error al crear la copia (código %1)").arg(code); break;
+    }
+    return system ? what + QStringLiteral(" (") + systemErrorText(system) + u')' : what;
 }
 
 // Why an archive could not be opened, as the operator reads it.
@@ -188,43 +212,47 @@ bool isLogBookFileName(const QString &name)
 CreateResult createArchive(const QString &logsDir, const QString &archivePath)
 {
     CreateResult result;
-    const QDir logs(logsDir);
-    if (!logs.exists()) {
-        result.error = QStringLiteral("no logs folder %1").arg(logsDir);
+    const auto fail = [&result](const QString &error, const QString &text) {
+        result.error = error;
+        result.errorText = text;
         return result;
-    }
+    };
+    const QDir logs(logsDir);
+    if (!logs.exists())
+        return fail(QStringLiteral("no logs folder %1").arg(logsDir),
+                    QStringLiteral("no existe la carpeta de logs %1").arg(QDir::toNativeSeparators(logsDir)));
+    // A folder that is not there is said as such (libzip would only find it at the end).
+    const QFileInfo target(archivePath);
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return fail(QStringLiteral("no folder %1").arg(target.absolutePath()),
+                    QStringLiteral("no existe la carpeta %1").arg(QDir::toNativeSeparators(target.absolutePath())));
     QStringList names = logs.entryList(kLogFilters, QDir::Files | QDir::Hidden, QDir::Name);
     // The archive is written beside its final place and renamed over it once complete.
     const QString partial = archivePath + QStringLiteral(".part");
     QFile::remove(partial);
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za) {
-        result.error = openError(code);
-        return result;
-    }
+    if (!za)
+        return fail(openError(code), openErrorText(code));
     std::unique_ptr<zip_t, ZipCloser> guard(za);
     for (const QString &name : names) {
         if (!isLogBookFileName(name))
             continue;
         const QByteArray path = QFile::encodeName(logs.filePath(name));
         zip_source_t *src = zip_source_file(za, path.constData(), 0, -1);
-        if (!src) {
-            result.error = zipError(za);
-            return result;
-        }
+        if (!src)
+            return fail(zipError(za), writeErrorText(za));
         const zip_int64_t idx = zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(src);
-            result.error = zipError(za);
-            return result;
+            return fail(zipError(za), writeErrorText(za));
         }
         zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0);
         zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644) << 16);
         result.added.append(name);
     }
     if (zip_close(za) != 0) {
-        result.error = zipError(za);
+        fail(zipError(za), writeErrorText(za));
         QFile::remove(partial);
         return result;
     }
@@ -233,16 +261,14 @@ CreateResult createArchive(const QString &logsDir, const QString &archivePath)
         // libzip writes no file for an archive without entries: write an empty ZIP.
         QFile f(partial);
         if (!f.open(QIODevice::WriteOnly)
-            || f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22) {
-            result.error = QStringLiteral("cannot write %1").arg(partial);
-            return result;
-        }
+            || f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22)
+            return fail(QStringLiteral("cannot write %1").arg(partial), fileErrorText(f));
     }
     QFile::remove(archivePath);
     if (!QFile::rename(partial, archivePath)) {
         QFile::remove(partial);
-        result.error = QStringLiteral("cannot write %1").arg(archivePath);
-        return result;
+        return fail(QStringLiteral("cannot write %1").arg(archivePath),
+                    QStringLiteral("no se puede poner la copia en %1").arg(QDir::toNativeSeparators(archivePath)));
     }
     result.ok = true;
     return result;

@@ -33,6 +33,7 @@ struct CreateResult
 {
     bool ok = false;
     QString error;         // why not, when !ok
+    QString errorText;     // the same in Spanish, for the operator
     QStringList added;     // bare names, sorted
 };
 

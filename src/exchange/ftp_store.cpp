@@ -1,6 +1,7 @@
 #include "exchange/ftp_store.h"
 
 #include "exchange/backup_archive.h"
+#include "platform/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ void curlInit()
 }
 
 // A handle set up for the account: passive, binary, TLS when offered, time-outs.
-CurlPtr handle(const Account &a, const QByteArray &url, char *errorBuffer)
+CurlPtr handle(const Account &a, const QByteArray &url)
 {
     curlInit();
     CurlPtr c(curl_easy_init());
@@ -74,19 +75,20 @@ CurlPtr handle(const Account &a, const QByteArray &url, char *errorBuffer)
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, a.timeoutSeconds);
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp,ftps");
     return c;
 }
 
-Result perform(CURL *c, const char *errorBuffer)
+Result perform(CURL *c)
 {
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OK)
         return {true, {}};
-    // libcurl's texts name the server and the command, never the password.
-    const QString detail = QString::fromUtf8(errorBuffer);
-    return {false, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail};
+    // Said in the program's words (curl's own texts are English), with the server's reply.
+    long reply = 0, osError = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError);
+    return {false, curlErrorText(code, reply, osError)};
 }
 
 QByteArray quoted(const QString &command, const QString &path)
@@ -152,15 +154,14 @@ Result Store::list(const QString &member, QStringList *names) const
 {
     if (memberFolder(member).isEmpty())
         return {false, QStringLiteral("sin indicativo de miembro")};
-    char error[CURL_ERROR_SIZE] = {};
     QByteArray listing;
-    CurlPtr c = handle(m_account, folderUrl(member).toUtf8(), error);
+    CurlPtr c = handle(m_account, folderUrl(member).toUtf8());
     if (!c)
-        return {false, QStringLiteral("libcurl")};
+        return {false, curlErrorText(CURLE_FAILED_INIT)};
     curl_easy_setopt(c.get(), CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, toBytes);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &listing);
-    const Result r = perform(c.get(), error);
+    const Result r = perform(c.get());
     if (!r.ok)
         return r;
     QStringList out;
@@ -194,10 +195,9 @@ Result Store::upload(const QString &member, const QString &zvdPath, const QStrin
         // Sent under a temporary name and renamed once whole: a cut transfer never
         // replaces a stored file.
         const QString partial = name + QStringLiteral(".part");
-        char error[CURL_ERROR_SIZE] = {};
-        CurlPtr c = handle(m_account, (folderUrl(member) + QString::fromLatin1(QUrl::toPercentEncoding(partial))).toUtf8(), error);
+        CurlPtr c = handle(m_account, (folderUrl(member) + QString::fromLatin1(QUrl::toPercentEncoding(partial))).toUtf8());
         if (!c)
-            return {false, QStringLiteral("libcurl")};
+            return {false, curlErrorText(CURLE_FAILED_INIT)};
         ListPtr post;
         post.reset(curl_slist_append(post.release(), quoted(QStringLiteral("RNFR"), absolute(member, partial)).constData()));
         post.reset(curl_slist_append(post.release(), quoted(QStringLiteral("RNTO"), absolute(member, name)).constData()));
@@ -206,7 +206,7 @@ Result Store::upload(const QString &member, const QString &zvdPath, const QStrin
         curl_easy_setopt(c.get(), CURLOPT_READDATA, &src);
         curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(src.bytes.size()));
         curl_easy_setopt(c.get(), CURLOPT_POSTQUOTE, post.get());
-        const Result r = perform(c.get(), error);
+        const Result r = perform(c.get());
         if (!r.ok)
             return r;
     }
@@ -232,15 +232,14 @@ Result Store::download(const QString &member, const QString &remoteZde, const QS
         QFile out(staging.filePath(local));
         if (!out.open(QIODevice::WriteOnly))
             return {false, QStringLiteral("no se puede escribir en %1").arg(logsDir)};
-        char error[CURL_ERROR_SIZE] = {};
-        CurlPtr c = handle(m_account, (folderUrl(member) + QString::fromLatin1(QUrl::toPercentEncoding(remote))).toUtf8(), error);
+        CurlPtr c = handle(m_account, (folderUrl(member) + QString::fromLatin1(QUrl::toPercentEncoding(remote))).toUtf8());
         if (!c)
-            return {false, QStringLiteral("libcurl")};
+            return {false, curlErrorText(CURLE_FAILED_INIT)};
         curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
         curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_account.maxFileBytes));
         curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, toFile);
         curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &out);
-        const Result r = perform(c.get(), error);
+        const Result r = perform(c.get());
         if (!r.ok)
             return r; // the staging folder goes with everything fetched so far
         if (!out.flush())
@@ -270,10 +269,9 @@ Result Store::remove(const QString &member, const QString &remoteZde) const
     if (memberFolder(member).isEmpty())
         return {false, QStringLiteral("sin indicativo de miembro")};
     const QString remoteZvd = remoteZde.left(remoteZde.size() - 3) + QStringLiteral("zvd");
-    char error[CURL_ERROR_SIZE] = {};
-    CurlPtr c = handle(m_account, folderUrl(member).toUtf8(), error);
+    CurlPtr c = handle(m_account, folderUrl(member).toUtf8());
     if (!c)
-        return {false, QStringLiteral("libcurl")};
+        return {false, curlErrorText(CURLE_FAILED_INIT)};
     ListPtr cmds;
     cmds.reset(curl_slist_append(cmds.release(), quoted(QStringLiteral("DELE"), absolute(member, remoteZde)).constData()));
     // A pair whose grid file is already gone still loses its configuration file.
@@ -281,7 +279,7 @@ Result Store::remove(const QString &member, const QString &remoteZde) const
     curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
     curl_easy_setopt(c.get(), CURLOPT_QUOTE, cmds.get());
-    return perform(c.get(), error);
+    return perform(c.get());
 }
 
 } // namespace zvk::ftpstore

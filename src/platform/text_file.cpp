@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/codepage.h"
+#include "platform/error_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +26,13 @@ std::optional<QByteArray> readBytes(const QString &path, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = fileErrorText(f);
         return std::nullopt;
     }
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
-            *error = f.errorString();
+            *error = fileErrorText(f);
         return std::nullopt;
     }
     return data;
@@ -136,7 +137,7 @@ namespace {
 
 QString systemError(const QString &what, int err)
 {
-    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(what), systemErrorText(err));
 }
 
 bool writeAll(int fd, const char *p, qint64 n)

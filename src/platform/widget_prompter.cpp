@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -27,11 +28,30 @@ QMessageBox *box(QWidget *parent, QMessageBox::Icon icon, const QString &text)
     b->setAttribute(Qt::WA_DeleteOnClose, false);
     return b;
 }
+// The kinds of the file dialog's entries. Qt names them in English whatever translator is
+// loaded ("Folder", "Drive", and the MIME database's comments in the system's language):
+// here they are said in Spanish, a file by its extension.
+class SpanishFileKinds : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Unidad");
+        if (info.isDir())
+            return QStringLiteral("Carpeta");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Fichero") : QStringLiteral("Fichero %1").arg(suffix.toUpper());
+    }
+};
+
 // The open or save dialog, shown by the program's rule for dialogs.
 std::optional<QString> chooseFile(QWidget *parent, const QString &title, const QString &filter,
                                   const QString &dir, QFileDialog::AcceptMode mode)
 {
+    SpanishFileKinds kinds;
     QFileDialog d(parent, title, dir, toQtFilter(filter));
+    d.setIconProvider(&kinds);
     d.setAcceptMode(mode);
     d.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (front::exec(&d) != QDialog::Accepted || d.selectedFiles().isEmpty() || d.selectedFiles().first().isEmpty())

@@ -1,5 +1,7 @@
 #include "printing/page_document.h"
 
+#include "platform/error_texts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -236,7 +238,7 @@ bool PageDocument::writePdf(const QString &path, const QString &title, QString *
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorText(file);
         return false;
     }
     {
@@ -253,7 +255,7 @@ bool PageDocument::writePdf(const QString &path, const QString &title, QString *
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = fileErrorText(file);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "radio/tx_keying.h"
 
+#include "platform/error_texts.h"
 #include "radio/rig_modes.h"
 
 #include <QEventLoop>
@@ -42,8 +43,9 @@ QString serialError(const QSerialPort &port)
         why = QStringLiteral("error del puerto");
         break;
     }
-    const QString detail = port.errorString();
-    return detail.isEmpty() ? why : why + QStringLiteral(" (") + detail + QLatin1Char(')');
+    // The system's reason in the program's words (the port's own text is English).
+    const int e = errnoFromText(port.errorString());
+    return e ? why + QStringLiteral(" (") + systemErrorText(e) + QLatin1Char(')') : why;
 }
 
 } // namespace

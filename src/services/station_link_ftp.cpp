@@ -3,6 +3,7 @@
 #include "core/grid_file.h"
 #include "core/log_columns.h"
 #include "core/logbook_files.h"
+#include "platform/error_texts.h"
 #include "platform/string_grid.h"
 
 #include <QDir>
@@ -59,7 +60,6 @@ ftpstore::Result get(const MasterFtpAccount &a, const QString &fileName, QFile &
     url.setPath(QLatin1Char('/') + fileName);
     const QByteArray u = url.toEncoded();
     const QByteArray user = a.user.toUtf8(), password = a.password.toUtf8();
-    char error[CURL_ERROR_SIZE] = {};
     Sink sink{&out, 0, a.maxFileBytes};
     curl_easy_setopt(c.get(), CURLOPT_URL, u.constData());
     curl_easy_setopt(c.get(), CURLOPT_USERNAME, user.constData());
@@ -69,7 +69,6 @@ ftpstore::Result get(const MasterFtpAccount &a, const QString &fileName, QFile &
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, a.timeoutSeconds);
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(a.maxFileBytes));
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, toFile);
@@ -77,10 +76,11 @@ ftpstore::Result get(const MasterFtpAccount &a, const QString &fileName, QFile &
     const CURLcode code = curl_easy_perform(c.get());
     if (code == CURLE_OK)
         return {true, {}};
-    // libcurl's texts name the server and the command, never the password.
-    const QString detail = QString::fromUtf8(error);
-    return {false, fileName + QStringLiteral(": ")
-                       + (detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)};
+    // Said in the program's words (curl's own texts are English), with the server's reply.
+    long reply = 0, osError = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &reply);
+    curl_easy_getinfo(c.get(), CURLINFO_OS_ERRNO, &osError);
+    return {false, fileName + QStringLiteral(": ") + curlErrorText(code, reply, osError)};
 }
 
 } // namespace

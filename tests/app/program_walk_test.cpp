@@ -1,11 +1,13 @@
 // The acceptance walk: the real program under a window manager (Xvfb with openbox), driven
 // through the X server with xdotool as an operator would. The program starts with the
-// grid's font size 18 stored, and its log grid's title row must be drawn in it. The walk
-// opens a log book through the browser, shows the stay-on-top windows (digital modes,
-// cluster, the CAT panel against a rigctld it starts), then presses every entry of the
+// grid's font size 18 stored, which its log grid's title row must be drawn in, and no
+// window's place stored: the first places are seen, and leave the main window's controls
+// in sight. The walk opens a log book through the browser, shows the stay-on-top windows
+// (digital modes, cluster, the CAT panel against a rigctld it starts), then presses every entry of the
 // table below and checks that what the entry opens has its title, is on the screen, is the
 // top of the window manager's stacking order and has the focus; then closes it. Then, in a
-// contest log, it checks that what the operator needs is in sight (scrolled into sight on
+// contest log (opened after the first log was scrolled sideways and searched: nothing of it
+// stays), it checks that what the operator needs is in sight (scrolled into sight on
 // the smaller screen) and texts are whole, and opens the QSL designer a few times. It runs
 // on a 1280x1024 screen and on a 1024x768 one.
 //
@@ -236,16 +238,22 @@ void xdo(const QStringList &args)
 // The pointer moves only through clickAt: a move to where it already is would make
 // xdotool's --sync wait for a motion that never comes, so a second click on the same spot
 // (a row picked, then the right button) clicks where the pointer stands.
-void clickAt(const QPoint &p, int button = 1)
+std::optional<QPoint> &pointerAt()
 {
     static std::optional<QPoint> pointer;
-    if (pointer == p) {
-        xdo({QStringLiteral("click"), QString::number(button)});
+    return pointer;
+}
+
+void clickAt(const QPoint &p, int button = 1, int times = 1)
+{
+    const QStringList click{QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                            QStringLiteral("--delay"), QStringLiteral("60"), QString::number(button)};
+    if (pointerAt() == p) {
+        xdo(click);
         return;
     }
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-         QStringLiteral("click"), QString::number(button)});
-    pointer = p;
+    xdo(QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())} + click);
+    pointerAt() = p;
 }
 
 // One key or a sequence of them separated by blanks ("alt+p a": the menu, then its entry).
@@ -282,7 +290,9 @@ public:
     // "button:Window/Widget", "popup:Window/Button>Entry" (a button that opens a menu),
     // "context:Window/Grid>Entry" (a contact row picked, then the right button),
     // "right:Window/Widget>Entry..." (the right button alone; no entry when it opens a
-    // window itself), "key:Window/keys". Empty when pressed; otherwise what was missing.
+    // window itself), "key:Window/keys", "double:Window/List" (its first item double-clicked),
+    // "sideways:Window/View" (the horizontal wheel turned over it until it scrolls). Empty
+    // when pressed; otherwise what was missing.
     QString press(const QString &how) const
     {
         if (how.isEmpty()) // a row that only checks what is shown
@@ -385,6 +395,18 @@ public:
         if (kind == u"right") {
             clickAt(r.center(), 3);
             return clickEntries(parts.mid(1), false);
+        }
+        if (kind == u"double") { // a list's first item, double-clicked
+            clickAt(r.topLeft() + QPoint(30, 8), 1, 2);
+            return {};
+        }
+        if (kind == u"sideways") { // the horizontal wheel turned over a view until it scrolls
+            for (int turn = 0; turn < 20; ++turn) {
+                clickAt(contactRow, 7);
+                if (waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && i->viewValue(u"left") > 0; }, 3000))
+                    return {};
+            }
+            return QStringLiteral("%1 of %2 does not scroll sideways: %3").arg(widget, window, describeItem(map().widget(window, widget)));
         }
         return QStringLiteral("unknown kind %1").arg(kind);
     }
@@ -584,7 +606,9 @@ const Row kRows[] = {
     {"Procesar Log > Importar Cabrillo", "menu:&Procesar Log>ImportarCabrillo2", "Importar cabrillo", "", "escape"},
     {"Procesar Log > Exportar Log", "menu:&Procesar Log>ExportarLog1", "Exportar Log", "", "escape"},
     {"Procesar Log > Imprimir Log", "menu:&Procesar Log>ImprimirLog1", "Imprimir Log", "", "escape"},
-    {"Modos Digitales > Mostrar", "menu:&Modos Digitales>Mostrar1", "Modos digitales", "", ""},
+    // First shown (no place stored): whole on the screen, its key strip and F12 in sight.
+    {"Modos Digitales > Mostrar", "menu:&Modos Digitales>Mostrar1", "Modos digitales", "", "", "",
+     "sight:Form11/CeldaZVK ; sight:Form11/CeldaF12"},
     {"Modos Digitales > Macros", "menu:&Modos Digitales>Macros1", "Configuración de Macros", "Form14", "alt+F4"},
     {"Modos Digitales > Configuración", "menu:&Modos Digitales>Configuracion1", "Transceptor", "Form12", "escape"},
     {"Herramientas > Confirmar/PrintQSL (its box over it)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "", "escape"},
@@ -599,15 +623,16 @@ const Row kRows[] = {
      "Panel de Control de Promoción de la Radio", "", "alt+F4"},
     {"Herramientas > Zorevevir Urori > Pantalla", "menu:&Herramientas>Zorevevir Urori>Pantalla1",
      "Pantalla de Promoción de la Radio", "", "alt+F4"},
+    // First shown: the main window's controls and the log's first columns stay in sight.
     {"Herramientas > Etiquetas > Abrir Etiquetado", "menu:&Herramientas>Etiquetas1>AbrirEtiquetado1",
-     "Cola de Impresión de Etiquetas", "", "alt+F4"},
+     "Cola de Impresión de Etiquetas", "", "alt+F4", "", "clear:Form28"},
     {"toolbar Cola Impresión de etiquetas > Abrir Cola", "popup:Form1/SpeedButton9>AbrirColadeImpresin1",
      "Cola de Impresión de Etiquetas", "", "alt+F4"},
-    {"Herramientas > DX Spider CLúster", "menu:&Herramientas>DXSpiderCluster1", "DX Clúster", "", ""},
+    {"Herramientas > DX Spider CLúster", "menu:&Herramientas>DXSpiderCluster1", "DX Clúster", "", "", "", "clear:Form33"},
     {"Herramientas > Locator Calculator", "menu:&Herramientas>LocatorCalculator1", "Locator Calculator 1.0", "", "escape"},
     {"Ayuda > Acerca de...", "menu:Ayuda>Acercade1", "ZVK Desktop", "Form16", "escape"},
     {"toolbar Modos Digitales", "button:Form1/SpeedButton5", "Modos digitales", "", ""},
-    {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", ""},
+    {"toolbar Control del Transceptor", "button:Form1/SpeedButton6", "Transceptor", "Form13", "", "", "clear:Form13"},
     {"toolbar DX Spider Clúster", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
     {"toolbar eQSL", "button:Form1/SpeedButton2", "Panel de eQSL", "", "escape"},
     {"cluster window shown again by its toolbar button", "button:Form1/SpeedButton11", "DX Clúster", "", ""},
@@ -679,14 +704,23 @@ const Row kRows[] = {
      "Return", "7 0 7 0", "Form11/Button4=7070"},
 };
 
+// The log book open before the contest log, scrolled sideways and searched.
+const Row kBeforeContestRows[] = {
+    {"the first log scrolled sideways and searched", "sideways:Form1/StringGrid1View ; type:Form1/Edit6=EA", "", "", ""},
+};
+
 // In a contest log (seven bands, long calls first), what the operator needs is in sight.
 const Row kContestRows[] = {
+    {"contest log opened: nothing of the last log is shown, its first columns are in sight", "", "", "", "", "",
+     "unscrolled:Form1/StringGrid1View ; empty:Form1/ListBox1 ; Form1/StatusPanel5="},
     {"contest log: Modo, Inter., Añadir QSO and the whole score table in sight", "", "", "", "", "",
      "sight:Form1/ComboBox2 ; sight:Form1/Edit5 ; sight:Form1/SpeedButton1 ; sight:Form1/StringGrid2View ; "
      "whole:Form1/StringGrid2View"},
     {"contest log: the search list shows a long call whole (a short one listed after it)", "type:Form1/Edit6=EA", "", "", "", "", "uncut:Form1/ListBox1"},
     {"contest log: the label queue shows a long call whole", "context:Form1/StringGrid1View>EnviaraColadeImpresion1",
      "Cola de Impresión de Etiquetas", "", "alt+F4", "", "uncut:Form28/StringGrid1 ; uncut:Form28/StringGrid3"},
+    {"contest log: the earlier contacts of a long call show it whole and close on Escape",
+     "type:Form1/Edit6=EA8 ; double:Form1/ListBox1", "", "Form17", "escape", "", "uncut:Form17/StringGrid1View"},
 };
 
 // The QSL designer closed and opened again twice: it comes back where it stood,
@@ -698,7 +732,7 @@ const Row kContestRows[] = {
     "sight:Form44/Button5 ; sight:Form44/Button6"
 const Row kDesignerRows[] = {
     {"Herramientas > Confirmar/PrintQSL: the designer", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "", "escape", "",
-     "placed:Form44 ; " ZVK_DESIGNER_BUTTONS},
+     "placed:Form44 ; uncovered:Form45/Card ; " ZVK_DESIGNER_BUTTONS},
     {"the designer opened again stands where it stood (2nd)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
      "escape", "", "again:Form44 ; " ZVK_DESIGNER_BUTTONS},
     {"the designer opened again stands where it stood (3rd)", "menu:&Herramientas>ConfirmarPrintQSL1", "ZVK Desktop", "",
@@ -723,7 +757,10 @@ std::optional<QPoint> lastPlace(const QString &window)
 // "sight:Window/Widget": the widget whole in sight, without scrolling on a screen of
 // 1280x1024 or more, brought into sight by the wheel on a smaller one;
 // "whole:Window/View": the view shows all its rows and columns, no text cut and no scroll
-// bar; "uncut:Window/View": no text it shows is cut. Empty when so; otherwise what was seen.
+// bar; "uncut:Window/View": no text it shows is cut; "clear:Window": the window's place on
+// the screen covers none of the main window's controls; "uncovered:Window/Widget": no
+// window above it lies over the widget; "unscrolled:Window/View": the view shows its first
+// columns; "empty:Window/View": it lists nothing. Empty when so; otherwise what was seen.
 QString checkShown(const Walk &walk, const QString &check, QSize screen)
 {
     const QString kind = check.section(u':', 0, 0), target = check.section(u':', 1);
@@ -750,6 +787,80 @@ QString checkShown(const Walk &walk, const QString &check, QSize screen)
             .arg(w ? QStringLiteral("%1,%2 (the X server: %3,%4)").arg(w->client.x()).arg(w->client.y()).arg(placedAt(w->id).x()).arg(placedAt(w->id).y())
                    : QStringLiteral("(not shown)"));
     }
+    if (kind == u"clear") {
+        // The window's first place: whole on the screen and over none of what the operator
+        // works with in the main window (its title bar and buttons, the sort pickers and the
+        // clock, the entry panel and the search field, the log's first columns).
+        QString seen;
+        const auto m = walk.waitFor([&](const Map &m) {
+            const Win *w = m.windowNamed(target);
+            const Win *main = m.windowNamed(QStringLiteral("Form1"));
+            if (!w || !main || !mapTellsPlace(*w)) {
+                seen = QStringLiteral("%1 not placed yet").arg(target);
+                return false;
+            }
+            // (openbox's border may run a few pixels past the edges)
+            if (!QRect(QPoint(-2, 0), screen + QSize(4, 6)).contains(w->frame)) {
+                seen = QStringLiteral("%1 runs off the screen: %2").arg(target, m.describe(true));
+                return false;
+            }
+            QList<std::pair<QString, QRect>> kept{
+                {QStringLiteral("the main window's title bar"),
+                 QRect(main->frame.topLeft(), QPoint(main->frame.right(), main->client.top() - 1))}};
+            for (const char *name : {"SpeedButton3", "SpeedButton4", "SpeedButton5", "SpeedButton6", "SpeedButton2",
+                                     "SpeedButton8", "SpeedButton9", "SpeedButton11", "ComboBox4", "ComboBox5", "Label33",
+                                     "Panel3", "Edit6"})
+                if (const Item *i = m.widget(QStringLiteral("Form1"), QString::fromLatin1(name)))
+                    kept << std::pair{QString::fromLatin1(name), i->visible};
+            if (const Item *grid = m.widget(QStringLiteral("Form1"), QStringLiteral("StringGrid1View")))
+                kept << std::pair{QStringLiteral("the log's first columns"),
+                                  QRect(grid->visible.topLeft(), QSize(std::min(160, grid->visible.width()), grid->visible.height()))};
+            for (const auto &[what, r] : kept)
+                if (w->frame.intersects(r)) {
+                    seen = QStringLiteral("%1 (frame at %2,%3 %4x%5) covers %6").arg(target).arg(w->frame.x()).arg(w->frame.y())
+                               .arg(w->frame.width()).arg(w->frame.height()).arg(what);
+                    return false;
+                }
+            return true;
+        });
+        return m ? QString() : seen;
+    }
+    if (kind == u"uncovered") {
+        // No window of the program above the widget's window (in the window manager's
+        // stacking order) lies over the widget.
+        QString seen;
+        const auto m = walk.waitFor([&](const Map &m) {
+            const Item *i = m.widget(window, widget);
+            if (!i) {
+                seen = QStringLiteral("%1 of %2 not on screen").arg(widget, window);
+                return false;
+            }
+            const QList<qulonglong> stacking = rootIds("_NET_CLIENT_LIST_STACKING");
+            const qsizetype own = stacking.indexOf(i->window);
+            if (own < 0) {
+                seen = QStringLiteral("%1 not in the stacking order").arg(window);
+                return false;
+            }
+            for (qsizetype above = own + 1; above < stacking.size(); ++above)
+                if (const Win *w = m.window(stacking[above]); w && w->frame.intersects(i->visible)) {
+                    seen = QStringLiteral("%1 of %2 (%3) is covered by %4 \"%5\" at %6,%7 %8x%9")
+                               .arg(widget, window, describeItem(i), w->name, w->title)
+                               .arg(w->frame.x()).arg(w->frame.y()).arg(w->frame.width()).arg(w->frame.height());
+                    return false;
+                }
+            return true;
+        });
+        return m ? QString() : seen;
+    }
+    if (kind == u"unscrolled" || kind == u"empty") {
+        const auto holds = [&](const Item &i) {
+            return kind == u"empty" ? i.viewValue(u"rows") == 0 : i.viewValue(u"left") <= 0;
+        };
+        if (walk.waitFor([&](const Map &m) { const Item *i = m.widget(window, widget); return i && holds(*i); }))
+            return {};
+        return QStringLiteral("%1 %2: %3").arg(widget, kind == u"empty" ? QStringLiteral("is not empty") : QStringLiteral("is scrolled sideways"),
+                                                describeItem(walk.map().widget(window, widget)));
+    }
     if (kind == u"sight") {
         if (screen.width() < 1280 || screen.height() < 1024)
             if (const QString r = walk.reveal(window, widget); !r.isEmpty())
@@ -771,8 +882,10 @@ QString checkShown(const Walk &walk, const QString &check, QSize screen)
 
 bool isShownCheck(const QString &check)
 {
-    return check.startsWith(u"sight:") || check.startsWith(u"whole:") || check.startsWith(u"uncut:")
-           || check.startsWith(u"again:") || check.startsWith(u"placed:");
+    for (const char *kind : {"sight:", "whole:", "uncut:", "again:", "placed:", "clear:", "uncovered:", "unscrolled:", "empty:"})
+        if (check.startsWith(QLatin1String(kind)))
+            return true;
+    return false;
 }
 
 // The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
@@ -805,11 +918,9 @@ void walkInside(QSize screen)
         zvk::IniFile ini(home.file("config.ini"));
         for (const auto &[k, v] : {std::pair{"Callsign", "EA1ABC"}, {"Name", "Ana"}, {"Locator", "IN73aa"},
                                    {"Latitud", "43.021"}, {"Longitud", "-5.958"}, {"Transceiver", "2"},
-                                   {"RigctldHost", "127.0.0.1"}, {"DigiTop", "330"}, {"DigiLeft", "300"},
-                                   {"DigiWidth", "700"}, {"DigiHeight", "420"}, {"SpotTop", "360"},
-                                   {"SpotLeft", "120"}, {"CatTop", "400"},
-                                   {"TamanoGrid", "18"}, {"AltoGrid", "25"}, // (the grid's font size 18 chosen before)
-                                   {"CatLeft", "1700"}}) // (the CAT panel's place stored on a wider screen)
+                                   {"RigctldHost", "127.0.0.1"},
+                                   {"TamanoGrid", "18"}, {"AltoGrid", "25"}}) // (the grid's font size 18 chosen before)
+            // (no window's place is stored: the first places are what the walk sees)
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
     }
@@ -1051,7 +1162,9 @@ void walkInside(QSize screen)
         ADD_FAILURE() << where.toStdString() << "the cluster window is not shown at the end of the walk";
     }
 
-    // A contest log: what the operator needs of it is in sight.
+    // A contest log: nothing of the log before it is shown, what the operator needs of it
+    // is in sight.
+    walkRows(kBeforeContestRows);
     openLogBook(QStringLiteral("TORNEO.zde"));
     if (!::testing::Test::HasFatalFailure())
         walkRows(kContestRows);

@@ -9,6 +9,7 @@
 #include "support/python_peer.h"
 #include "support/qt_printers.h"
 #include "support/run_tool.h"
+#include "support/spanish_text.h"
 #include "support/temp_folder.h"
 #include "support/source_paths.h"
 
@@ -90,6 +91,37 @@ TEST_F(Backups, ArchiveHoldsEveryLogBookFileUnderItsBareNameDeflated)
     EXPECT_EQ(listing(dir.file("out.csz")),
               "DIA.zde 8 13\nDIA.zvd 8 5000\nOTRO.zde 8 6\nOTRO.zvd 8 4\n"); // 8: deflate
     EXPECT_FALSE(QFile::exists(dir.file("out.csz.part")));
+}
+
+// A backup that cannot be written says why in Spanish (libzip's own text, "Failure to
+// create temporary file: No such file or directory", stays out), and leaves nothing behind.
+TEST_F(Backups, AFailedBackupSaysWhyInSpanish)
+{
+    dir.write("logs/DIA.zde", "DIA\r\n");
+    dir.write("logs/DIA.zvd", "grid");
+    QDir(dir.path()).mkpath("ocupado.csz.part"); // where the archive is written first
+    QDir(dir.path()).mkpath("carpeta.csz");      // a folder where the archive should go
+    const struct
+    {
+        QString archive;
+        QString text; // the whole text, or empty where only its language is checked
+    } cases[] = {
+        {dir.file("falta/copia.csz"),
+         QStringLiteral("no existe la carpeta %1").arg(QDir::toNativeSeparators(dir.file("falta")))},
+        {dir.file("ocupado.csz"), {}},
+        {dir.file("carpeta.csz"), {}},
+    };
+    for (const auto &c : cases) {
+        const auto r = backup::createArchive(logs(), c.archive);
+        EXPECT_FALSE(r.ok) << c.archive.toStdString();
+        EXPECT_FALSE(r.errorText.isEmpty()) << c.archive.toStdString();
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(r.errorText, c.text);
+        }
+        EXPECT_TRUE(zvktest::englishWords(r.errorText).isEmpty()) << r.errorText.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.file("falta")));
+    EXPECT_FALSE(QFileInfo(dir.file("carpeta.csz.part")).exists());
 }
 
 TEST_F(Backups, RoundTripRestoresTheFilesAndLeavesOthersAlone)

@@ -3,12 +3,14 @@
 #include "exchange/ftp_peer.h"
 #include "exchange/ftp_store.h"
 #include "support/qt_printers.h"
+#include "support/spanish_text.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -99,6 +101,23 @@ TEST_F(Store, WrongAccountFailsAndChangesNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.contains("wrong"));
     EXPECT_FALSE(QDir(peer.root.file("web/logs/EA4ABC")).exists());
+    // Said in Spanish, with the server's reply (curl's English stays out).
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("el servidor ha rechazado el usuario o la contraseña (respuesta del servidor 530)")))
+        << r.error.toStdString();
+    EXPECT_TRUE(zvktest::englishWords(r.error).isEmpty()) << r.error.toStdString();
+}
+
+TEST_F(Store, AServerThatIsNotThereIsSaidInSpanish)
+{
+    auto a = peer.account();
+    QTcpServer probe; // a port nothing listens on once it is closed
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    a.host = QStringLiteral("ftp://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QStringList names;
+    const auto r = ftpstore::Store(a).list("EA4ABC", &names);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("no se puede conectar con el servidor (conexión rehusada)"));
 }
 
 TEST_F(Store, MemberCallNamesOnlyItsOwnFolder)

@@ -8,7 +8,12 @@
 #include "core/windows/forms.h"
 #include "platform/numbers.h"
 
+#include <QKeySequence>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TForm17::TForm17(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -29,6 +34,10 @@ TForm17::TForm17(QWidget *parent) : FormWindow(parent, Qt::Tool | Qt::WindowStay
     connect(StringGrid1View, &zvk::StringGridView::cellDoubleClicked, this,
             [this](int, int row) { StringGrid1DblClick(row); });
     resize(380, 180);
+    // Escape closes it, as it does the program's other small windows.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     // Another log book opened: the list of the last one goes, and the window with it.
     connect(&zvk::app().logBook().events(), &zvk::LogEvents::logOpened, this, [this] {
         for (int c = 0; c <= 4; ++c)
@@ -67,6 +76,22 @@ void TForm17::muestraContactos(const QString &call, const zvk::StringGrid &log,
         StringGrid1->setCell(5, last, QString::number(i));
         StringGrid1->setRowCount(last + 2);
     }
+    // A long call ("EA8/DL1ABCDEF/P") shows whole: the columns grow to their texts (the
+    // row-number column stays 1 pixel wide), the window to its columns, within the screen.
+    const int widths[] = {93, 79, 64, 64, 60};
+    for (int c = 0; c < 5; ++c) {
+        int need = widths[c];
+        for (int r = 0; r + 1 < StringGrid1->rowCount(); ++r)
+            need = std::max(need, StringGrid1View->sizeHintForIndex(StringGrid1->index(r, c)).width() + 1); // (+ the grid line)
+        StringGrid1->setColWidth(c, need);
+    }
+    int wanted = StringGrid1View->frameWidth() * 2 + StringGrid1View->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < StringGrid1->colCount(); ++c)
+        wanted += StringGrid1View->columnWidth(c);
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - 20);
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void TForm17::StringGrid1DblClick(int row)

@@ -11,6 +11,7 @@
 #include "core/windows/forms.h"
 #include "core/windows/messages.h"
 #include "core/windows/program_logo.h"
+#include "platform/first_place.h"
 #include "platform/data_folder.h"
 #include "platform/guarded_application.h"
 #include "platform/numbers.h"
@@ -37,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -76,14 +79,48 @@ TForm1::TForm1(QWidget *parent)
             items << c->itemText(i);
         return items;
     };
+    // What the windows opened beside this one leave in sight when they are first placed:
+    // the title bar with the buttons and pickers below it, the entry band with the search
+    // list and the status bar, and the log's first columns (number, call, time) with its
+    // title row.
+    zvk::firstplace::setWorkAreas(this, [this] {
+        const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        const QRect frame = frameGeometry();
+        const QRect bar = global(Panel1);
+        QList<QRect> areas{QRect(frame.topLeft(), QPoint(frame.right(), bar.bottom())),
+                           global(Panel2).united(global(StatusBar1))};
+        const QHeaderView *titles = StringGrid1View->horizontalHeader();
+        int firstColumns = StringGrid1View->verticalHeader()->isVisible() ? StringGrid1View->verticalHeader()->width() : 0;
+        for (int c = 0; c <= zvk::logcol::UTC; ++c)
+            if (!StringGrid1View->isColumnHidden(c))
+                firstColumns += titles->sectionSize(c);
+        const QRect grid = global(StringGrid1View);
+        // (at most half the grid: wide columns leave room for the windows beside)
+        areas << QRect(grid.topLeft(), QSize(std::min(grid.width() / 2, firstColumns + 2 * StringGrid1View->frameWidth()), grid.height()));
+        return areas;
+    });
     m_log.setBands(itemsOf(ComboBox1));
     m_log.setModes(itemsOf(ComboBox2));
     // A log book opened is in its own order: the sort pickers do not keep the last one's.
+    // Nothing of the last one stays in sight: its grid's sideways scroll (the call, time,
+    // date and band columns first), the calls its search listed and the contact the status
+    // bar told was added.
     connect(&m_log.events(), &zvk::LogEvents::logOpened, this, [this] {
         for (QComboBox *p : {ComboBox4, ComboBox5}) {
             const QSignalBlocker quiet(p);
             p->setCurrentIndex(0);
         }
+        // (again once the open is done: the row it selects is brought into sight then)
+        StringGrid1View->horizontalScrollBar()->setValue(0);
+        QMetaObject::invokeMethod(
+            StringGrid1View, [v = StringGrid1View] { v->horizontalScrollBar()->setValue(0); }, Qt::QueuedConnection);
+        {
+            const QSignalBlocker quiet(Edit6);
+            Edit6->clear();
+        }
+        m_listaLlamadas->clear();
+        StatusBar1->setPanelText(5, QString());
+        Label39->hide();
     });
 
     Timer1 = new zvk::Timer(300, this);

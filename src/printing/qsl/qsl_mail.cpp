@@ -1,5 +1,6 @@
 #include "printing/qsl/qsl_mail.h"
 
+#include "platform/error_texts.h"
 #include "platform/numbers.h"
 
 #include <QDateTime>
@@ -269,28 +270,6 @@ bool plainHost(const QString &host)
     return re.match(host).hasMatch();
 }
 
-QString reason(CURLcode code, const char *detail)
-{
-    QString why;
-    switch (code) {
-    case CURLE_LOGIN_DENIED: why = QStringLiteral("el servidor ha rechazado el usuario o la contraseña"); break;
-    case CURLE_USE_SSL_FAILED: why = QStringLiteral("el servidor no ofrece una conexión cifrada (STARTTLS)"); break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        why = QStringLiteral("el certificado del servidor no es válido");
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST: why = QStringLiteral("no se encuentra el servidor"); break;
-    case CURLE_COULDNT_CONNECT: why = QStringLiteral("no se puede conectar con el servidor"); break;
-    case CURLE_OPERATION_TIMEDOUT: why = QStringLiteral("el servidor no responde (tiempo agotado)"); break;
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: why = QStringLiteral("se ha perdido la conexión con el servidor"); break;
-    case CURLE_SEND_ERROR: why = QStringLiteral("se ha perdido la conexión con el servidor"); break;
-    default: why = QString::fromUtf8(curl_easy_strerror(code));
-    }
-    if (detail && *detail)
-        why += QStringLiteral(" (") + QString::fromUtf8(detail).trimmed() + u')';
-    return why;
-}
-
 } // namespace
 
 bool tlsAvailable()
@@ -322,7 +301,6 @@ SendResult sendMail(const SmtpTarget &t, const Envelope &e)
         r.error = QStringLiteral("no se puede iniciar el cliente de correo");
         return r;
     }
-    char errbuf[CURL_ERROR_SIZE] = {};
     const QByteArray url = (t.security == Security::ImplicitTls ? QByteArray("smtps://") : QByteArray("smtp://")) +
                            t.host.toLatin1() + ':' + QByteArray::number(t.port);
     const QByteArray from = '<' + e.from.toLatin1() + '>';
@@ -334,7 +312,6 @@ SendResult sendMail(const SmtpTarget &t, const Envelope &e)
         rcpt = curl_slist_append(rcpt, ('<' + a.toLatin1() + '>').constData());
     Upload upload{&message};
 
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -357,10 +334,16 @@ SendResult sendMail(const SmtpTarget &t, const Envelope &e)
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
 
     const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK)
+    if (code == CURLE_OK) {
         r.ok = true;
-    else
-        r.error = reason(code, errbuf);
+    } else {
+        // In the program's words: what failed, the system's reason and the server's reply
+        // (curl's own text is English).
+        long reply = 0, osError = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+        r.error = curlErrorText(code, reply, osError);
+    }
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
     return r;

@@ -3,6 +3,8 @@
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "platform/data_folder.h"
+#include "platform/first_place.h"
+#include "platform/error_texts.h"
 #include "platform/prompter.h"
 #include "platform/string_grid_view.h"
 #include "platform/widget_helpers.h"
@@ -112,11 +114,16 @@ TForm28::TForm28(QWidget *parent)
     ig->addWidget(RadioButton1);
     ig->addWidget(RadioButton2);
 
-    auto *top = new QHBoxLayout;
+    // The top panel in two rows (the buttons and the texts; the sheet, the logo and what to
+    // print), so the window is narrow enough to stand beside the log's first columns.
+    auto *first = new QHBoxLayout;
     for (QWidget *w : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
-        top->addWidget(w);
-    top->addWidget(captioned(u8("Distintivo \"DE\""), Edit2));
-    top->addWidget(captioned(u8("Comentario:"), Edit1), 1);
+        first->addWidget(w);
+    first->addWidget(captioned(u8("Distintivo \"DE\""), Edit2));
+    first->addWidget(captioned(u8("Comentario:"), Edit1), 1);
+    auto *top = new QHBoxLayout;
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(26);
     auto *modelBox = new QVBoxLayout;
     modelBox->addWidget(captioned(u8("Modelo de Etiqueta"), ComboBox1));
     modelBox->addWidget(CheckBox1);
@@ -129,6 +136,7 @@ TForm28::TForm28(QWidget *parent)
     top->addLayout(logoBox);
     top->addWidget(imprimir);
     top->addWidget(ComboBox2);
+    top->addStretch(1);
 
     StringGrid1 = new StringGridView(m_queue.get());
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -171,9 +179,10 @@ TForm28::TForm28(QWidget *parent)
     below->addLayout(left, 3);
     below->addLayout(right, 1);
     auto *v = new QVBoxLayout(this);
+    v->addLayout(first);
     v->addLayout(top);
     v->addLayout(below, 1);
-    resize(1000, 520);
+    resize(minimumSizeHint().width(), 440);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm28::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm28::SpeedButton2Click);
@@ -252,6 +261,9 @@ void TForm28::FormShow()
     if (logo.load(logos.filePath(QStringLiteral("personal.bmp"))) || logo.load(logos.filePath(QStringLiteral("_ZVK.bmp"))))
         Image1->setPixmap(QPixmap::fromImage(logo));
     rebuildPerCallList();
+    // The first time: beside the log's first columns, the main window's controls in sight.
+    if (!testAttribute(Qt::WA_Moved))
+        zvk::firstplace::place(this, Qt::BottomRightCorner);
 }
 
 void TForm28::loadLogo(const QString &file)
@@ -375,7 +387,7 @@ void TForm28::Button1Click()
     QDir().mkpath(logosFolder());
     QSaveFile out(QDir(logosFolder()).filePath(QStringLiteral("personal.bmp")));
     if (!out.open(QIODevice::WriteOnly) || !logo.save(&out, "BMP") || !out.commit()) {
-        p->message(u8("No se puede guardar el logotipo: %1").arg(out.errorString()));
+        p->message(u8("No se puede guardar el logotipo: %1").arg(fileErrorText(out)));
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(logo));

@@ -1,5 +1,6 @@
 #include "radio/modem/modem_offline.h"
 
+#include "platform/error_texts.h"
 #include "radio/modem/dsp_blocks.h"
 #include "radio/modem/dsp_modem.h"
 
@@ -157,7 +158,7 @@ bool writeWav(const QString &path, const QVector<float> &samples, int rate, QStr
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         if (error)
-            *error = f.errorString();
+            *error = fileErrorText(f);
         return false;
     }
     return true;
@@ -243,7 +244,7 @@ std::optional<Audio> readWav(const QString &path, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = fileErrorText(f);
         return std::nullopt;
     }
     return parseWav(f.readAll(), error);

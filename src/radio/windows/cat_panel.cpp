@@ -5,6 +5,7 @@
 #include "radio/cat_rig_link.h"
 #include "core/entry_panel_model.h"
 #include "core/windows/main_window.h"
+#include "platform/first_place.h"
 #include "platform/numbers.h"
 #include "platform/prompter.h"
 #include "platform/timer.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace cb = zvk::catbands;
 
@@ -97,13 +99,15 @@ TForm13::TForm13(QWidget *parent, std::unique_ptr<zvk::RigControl> rig)
     connect(Shape4, &zvk::TuningMarker::pressed, this, &TForm13::markerPressed);
     connect(Shape4, &zvk::TuningMarker::moved, this, &TForm13::markerMoved);
     connect(Shape4, &zvk::TuningMarker::released, this, &TForm13::markerReleased);
-    auto *barRow = new QHBoxLayout;
+    // The range's limits under the bar's ends: the panel is as wide as its bar.
     Label9 = zvk::plainLabel(QStringLiteral("MIN"), "Label9");
     Label10 = zvk::plainLabel(QStringLiteral("MAX"), "Label10");
-    barRow->addWidget(Label9);
-    barRow->addWidget(bar);
-    barRow->addWidget(Label10);
-    top->addLayout(barRow);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(Label9);
+    limits->addStretch(1);
+    limits->addWidget(Label10);
+    top->addWidget(bar, 0, Qt::AlignHCenter);
+    top->addLayout(limits);
 
     const auto buttonRow = [this, top](const QStringList &texts, const char *prefix,
                                        void (TForm13::*handler)(const QString &)) {
@@ -116,16 +120,20 @@ TForm13::TForm13(QWidget *parent, std::unique_ptr<zvk::RigControl> rig)
             name.replace(QLatin1Char('<'), QLatin1Char('L')).replace(QLatin1Char('>'), QLatin1Char('R'));
             b->setObjectName(name);
             b->setAutoDefault(false);
-            b->setMinimumWidth(28);
+            // As wide as its text (the style would make every button at least 80 wide).
+            b->setFixedWidth(std::max(28, b->fontMetrics().horizontalAdvance(t) + 16));
             connect(b, &QPushButton::clicked, this, [this, handler, t] { (this->*handler)(t); });
             row->addWidget(b);
         }
         top->addLayout(row);
     };
+    // The fourteen band buttons in two rows: the panel stays about as wide as its bar.
     QStringList bands;
     for (const auto &b : cb::bandButtons())
         bands << QString::fromLatin1(b.name);
-    buttonRow(bands, "Banda", &TForm13::bandClick);
+    const qsizetype half = (bands.size() + 1) / 2;
+    buttonRow(bands.mid(0, half), "Banda", &TForm13::bandClick);
+    buttonRow(bands.mid(half), "Banda", &TForm13::bandClick);
     buttonRow({"<<", "<", ">", ">>"}, "Paso", &TForm13::stepClick);
     buttonRow({"AM", "FM", "USB", "LSB", "DIG/U", "DIG/L", "CW"}, "Modo", &TForm13::modeClick);
     LabelEstado = zvk::plainLabel(QStringLiteral("Desconectado"), "LabelEstado");
@@ -144,8 +152,6 @@ TForm13::TForm13(QWidget *parent, std::unique_ptr<zvk::RigControl> rig)
         m_remembered[i] = cb::bandButtons()[i].defaultHz;
     setCaption(QStringLiteral("Conectar"), kLightYellow);
     adjustSize();
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().right() - width() - 10, 92);
 }
 
 TForm13::~TForm13()
@@ -381,8 +387,12 @@ void TForm13::showEvent(QShowEvent *e)
     if (e->spontaneous() || !cfg || !cfg->isOpen())
         return;
     const auto t = zvk::toWholeNumber(cfg->leekey(key("CatTop")));
-    if (!t)
+    if (!t) {
+        // No place stored: the first one leaves the main window's controls in sight.
+        if (!testAttribute(Qt::WA_Moved))
+            zvk::firstplace::place(this, Qt::TopRightCorner);
         return;
+    }
     zvk::radio::placeAt(this, std::nullopt, int(*t));
     const auto l = zvk::toWholeNumber(cfg->leekey(key("CatLeft")));
     if (!l)

@@ -6,6 +6,7 @@
 #include "core/windows/forms.h"
 #include "core/entry_panel_model.h"
 #include "core/logbook.h"
+#include "platform/first_place.h"
 #include "platform/front_window.h"
 #include "platform/numbers.h"
 #include "platform/string_grid.h"
@@ -493,6 +494,9 @@ void TForm33::showEvent(QShowEvent *e)
             zvk::radio::placeAt(this, int(*l), std::nullopt);
             zvk::radio::keepOnScreen(this);
         }
+        // No place stored: the first one leaves the main window's controls in sight.
+        if (!t && !testAttribute(Qt::WA_Moved))
+            zvk::firstplace::place(this, Qt::BottomRightCorner);
     }
     cargalistadx();
 }

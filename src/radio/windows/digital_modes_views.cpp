@@ -13,6 +13,7 @@
 #include "radio/windows/modem_views.h"
 #include "radio/windows/radio_entry.h"
 #include "radio/windows/transmit_notices.h"
+#include "platform/first_place.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -216,6 +217,9 @@ void TForm11::muestraVistas()
     if (const auto g = cfg ? digiview::storedGeometry(*cfg) : std::nullopt) {
         radio::placeAt(this, g->left(), g->top());
         resize(g->width(), g->height());
+    } else if (!testAttribute(Qt::WA_Moved)) {
+        // No place stored: the first one keeps as much of the main window in sight as it can.
+        firstplace::place(this, Qt::TopLeftCorner);
     }
     // The whole window on the screen, title bar in sight (its designed size is wider
     // than a small screen).

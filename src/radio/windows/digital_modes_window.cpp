@@ -234,7 +234,6 @@ TForm11::TForm11(std::unique_ptr<modem::ModemEngine> engine, QWidget *parent)
     CBModeChange();
     connect(CBMode, &QComboBox::currentIndexChanged, this, &TForm11::CBModeChange);
     connect(CBSpeed, &QComboBox::activated, this, &TForm11::CBSpeedChange);
-    move(10, 92);
     construyeMacros();
 }
 

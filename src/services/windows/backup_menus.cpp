@@ -57,7 +57,7 @@ void creaCopiaDisco()
         path += QStringLiteral(".csz");
     const auto r = backup::createArchive(logsDir(), path);
     if (!r.ok) {
-        p->message(QStringLiteral("No se ha podido crear la Copia de Seguridad: ") + r.error);
+        p->message(QStringLiteral("No se ha podido crear la Copia de Seguridad: ") + r.errorText);
         return;
     }
     p->message(QStringLiteral("Creada Copia de Seguridad de todos los libros de guardia"));

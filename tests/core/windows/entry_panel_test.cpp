@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 #include <QTest>
 #include <QToolButton>
@@ -427,6 +428,67 @@ TEST_F(EntryPanelTest, AnotherLogBookOpenedForgetsTheEarlierContactsAndTheSortOr
     EXPECT_EQ(w->ComboBox5->currentIndex(), 0);
     EXPECT_EQ(earlier->StringGrid1->rowCount(), 1);
     EXPECT_TRUE(earlier->StringGrid1->cell(0, 0).isEmpty());
+    EXPECT_FALSE(earlier->isVisible());
+}
+
+// Another log book opened shows nothing of the last one: its grid opens scrolled to its
+// first columns, the search list and the added contact's status are empty.
+TEST_F(EntryPanelTest, AnotherLogBookOpenedShowsNothingOfTheLastOne)
+{
+    w->resize(700, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    for (const char *c : {"W1AW", "EA4ABC"})
+        addContact(c);
+    zvktest::typeInto(w->Edit6, "W1");
+    ASSERT_GE(w->ListBox1->model()->rowCount(), 1);
+    EXPECT_TRUE(w->StatusBar1->panelText(5).contains(QStringLiteral("EA4ABC")));
+    QScrollBar *sideways = w->StringGrid1View->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0) << "the grid is wider than its window";
+    sideways->setValue(sideways->maximum());
+
+    for (const bool created : {false, true}) {
+        if (created) {
+            const zvk::ExpeditionSettings settings = zvktest::contestSettings(QStringLiteral("NUEVO"));
+            zvk::LogBookConfig config;
+            config.create(settings, {QStringLiteral("20M")}, {QStringLiteral("CW")}, 0);
+            config.setPath(temp.file("logs/NUEVO.zde"));
+            w->logBook().create(config, settings, {QStringLiteral("20M")}, {QStringLiteral("CW")});
+        } else {
+            ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/OTRO.zde"), {QStringLiteral("F5AB")}));
+            ASSERT_TRUE(w->logBook().open(temp.file("logs/OTRO.zde")).error.isEmpty());
+        }
+        // (what the open brings into sight afterwards is settled too)
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sideways->value(), 0) << created;
+        EXPECT_EQ(w->ListBox1->model()->rowCount(), 0) << created;
+        EXPECT_TRUE(w->Edit6->text().isEmpty()) << created;
+        EXPECT_TRUE(w->StatusBar1->panelText(5).isEmpty()) << created;
+        sideways->setValue(sideways->maximum());
+        zvktest::typeInto(w->Edit6, "F5");
+    }
+}
+
+// The earlier contacts of a long call show it whole, and Escape closes the window.
+TEST_F(EntryPanelTest, EarlierContactsShowALongCallWholeAndCloseOnEscape)
+{
+    for (const char *c : {"EA8/DL1ABCDEF/P", "EA8/DL1ABCDEF/P"})
+        addContact(c);
+    w->show();
+    zvktest::typeInto(w->Edit6, "EA8");
+    w->ListBox1->setCurrentIndex(w->ListBox1->model()->index(0, 0));
+    w->ListBox1DblClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(earlier.get()));
+    const zvk::StringGridView *v = earlier->StringGrid1View;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const QModelIndex i = earlier->StringGrid1->index(r, c);
+            EXPECT_GE(v->visualRect(i).width(), v->sizeHintForIndex(i).width()) << r << "," << c << " " << i.data().toString().toStdString();
+        }
+    EXPECT_EQ(v->columnWidth(5), 1);
+    EXPECT_GE(v->viewport()->width(), v->horizontalHeader()->length()) << "the window is as wide as its columns";
+    earlier->activateWindow();
+    QTest::keyClick(earlier.get(), Qt::Key_Escape);
     EXPECT_FALSE(earlier->isVisible());
 }
 

@@ -2,10 +2,16 @@
 // Qt's standard buttons in Spanish, and are answered by clicking those buttons.
 #include "platform/qt_translations.h"
 #include "platform/widget_prompter.h"
+#include "support/spanish_text.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -149,4 +155,60 @@ TEST_F(Prompter, QuestionsOpenOverTheWindowInUse)
     });
     p.message(QStringLiteral("Hecho"));
     EXPECT_EQ(parentSeen, &tool);
+}
+
+// The open and save dialogs speak Spanish: their labels, buttons and column titles, and the
+// kinds of the entries they list (Qt's "Folder" among them).
+TEST_F(Prompter, FileDialogsAreInSpanish)
+{
+    QWidget main;
+    main.show();
+    zvk::WidgetPrompter p(&main);
+    zvktest::TempFolder dir;
+    QDir(dir.path()).mkdir(QStringLiteral("copias"));
+    dir.write(QStringLiteral("uno.csz"), "PK");
+    for (const bool save : {false, true}) {
+        QStringList english;
+        QStringList kinds;
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            d->setViewMode(QFileDialog::Detail);
+            auto *model = d->findChild<QFileSystemModel *>();
+            if (!model)
+                return;
+            const QModelIndex folder = model->index(dir.file(QStringLiteral("copias")), 2);
+            const QModelIndex file = model->index(dir.file(QStringLiteral("uno.csz")), 2);
+            // (the model lists the folder on a thread of its own)
+            if (!folder.isValid() || !file.isValid() || model->data(folder).toString().isEmpty()
+                || model->data(file).toString().isEmpty())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            kinds << model->data(folder).toString() << model->data(file).toString();
+            QStringList texts = kinds;
+            for (int c = 0; c < model->columnCount(); ++c)
+                texts << model->headerData(c, Qt::Horizontal).toString();
+            for (QLabel *l : d->findChildren<QLabel *>())
+                if (l->isVisible())
+                    texts << l->text();
+            for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << b->text() << b->toolTip();
+            for (const QString &t : texts)
+                for (const QString &w : zvktest::englishWords(QString(t).remove(u'&')))
+                    english << QStringLiteral("%1 (in \"%2\")").arg(w, t);
+            d->reject();
+        });
+        poll->start();
+        if (save)
+            p.saveFileName(QStringLiteral("Guardar Copia de Seguridad"), QStringLiteral("Copia (*.csz)|*.csz"), dir.file("x.csz"));
+        else
+            p.openFileName(QStringLiteral("Abrir Copia"), QStringLiteral("Copia (*.csz)|*.csz"), dir.path());
+        EXPECT_EQ(kinds, QStringList({QStringLiteral("Carpeta"), QStringLiteral("Fichero CSZ")}));
+        EXPECT_TRUE(english.isEmpty()) << (save ? "save: " : "open: ") << english.join(QStringLiteral(", ")).toStdString();
+    }
 }

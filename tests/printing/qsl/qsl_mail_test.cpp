@@ -5,6 +5,7 @@
 #include "core/logbook.h"
 #include "printing/qsl/qsl_log.h"
 #include "support/logbook_fixtures.h"
+#include "support/spanish_text.h"
 #include "support/temp_folder.h"
 
 #include "smtp_peer.h"
@@ -277,6 +278,35 @@ TEST(SmtpSend, FailuresSayWhyAndNeverShowThePassword)
     EXPECT_TRUE(r.error.contains(QStringLiteral("STARTTLS"))) << r.error.toStdString();
     EXPECT_TRUE(plain.authLog().isEmpty());
     EXPECT_FALSE(plain.received(1));
+}
+
+// The failures an operator meets are said in Spanish, the reason in the program's words
+// (curl's own text, "Failed to connect to 127.0.0.1 port ... Couldn't connect to server",
+// never reaches the message).
+TEST(SmtpSend, FailuresAreSaidInSpanish)
+{
+    QTcpServer probe; // a port nothing listens on once it is closed
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    SmtpTarget closed;
+    closed.host = "127.0.0.1";
+    closed.port = probe.serverPort();
+    closed.user = "user@example.org";
+    closed.password = "pw";
+    closed.timeoutSeconds = 30;
+    probe.close();
+    SendResult r = sendMail(closed, envelopeFor());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("no se puede conectar con el servidor (conexión rehusada)"));
+
+    zvktest::SmtpPeer starttls("starttls");
+    ASSERT_GT(starttls.port(), 0);
+    SmtpTarget wrong = targetOn(starttls, Security::StartTls);
+    wrong.password = "wrong-pass-123";
+    r = sendMail(wrong, envelopeFor());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("el servidor ha rechazado el usuario o la contraseña (respuesta del servidor 5")))
+        << r.error.toStdString();
+    EXPECT_TRUE(zvktest::englishWords(r.error).isEmpty()) << r.error.toStdString();
 }
 
 TEST(SmtpSend, DroppedAndSilentServersFail)

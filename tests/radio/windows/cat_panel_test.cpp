@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QSignalSpy>
 
@@ -304,6 +305,20 @@ TEST_F(CatPanelTest, ClosingThePanelStoresItsPlaceAndDisconnects)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->geometry(), client);
     EXPECT_EQ(panel->frameGeometry(), frame);
+}
+
+// A place stored on a wider screen brings the panel back whole onto this one; the panel is
+// about as wide as its bar (the band buttons in two rows).
+TEST_F(CatPanelTest, APlaceFromAWiderScreenKeepsThePanelOnThisOne)
+{
+    panel->hide();
+    ctx.config->grabakey("CatLeft", "1700");
+    ctx.config->grabakey("CatTop", "400");
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const QRect screen = panel->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(panel->geometry())) << panel->geometry().x() << "," << panel->geometry().y();
+    EXPECT_LT(panel->width(), 520);
 }
 
 TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)

@@ -1,6 +1,7 @@
 #include "printing/qsl/windows/qsl_designer_window.h"
 #include "printing/qsl/windows/qsl_fields_note_window.h"
 
+#include "platform/first_place.h"
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
 #include "core/windows/messages.h"
@@ -90,8 +91,30 @@ QCheckBox *TForm44::addCheck(int n, const QString &text)
     return c;
 }
 
+namespace {
+
+// On a small screen the designer and its preview overlap: the preview is raised each time
+// the designer comes forward, so the designer never hides the card.
+class PreviewAbove : public QObject
+{
+public:
+    explicit PreviewAbove(TForm44 *designer) : QObject(designer), m_designer(designer) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_designer && e->type() == QEvent::WindowActivate && m_designer->lienzo && m_designer->lienzo->isVisible())
+            m_designer->lienzo->raise();
+        return false;
+    }
+
+private:
+    TForm44 *m_designer;
+};
+
+} // namespace
+
 TForm44::TForm44(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    installEventFilter(new PreviewAbove(this));
     setObjectName(QStringLiteral("Form44"));
     setWindowTitle(QStringLiteral("Configuración PrintQSL"));
     setMouseTracking(true);
@@ -347,6 +370,9 @@ void TForm44::FormShow()
             say(r.problem(path));
     }
     ajustaAPantalla();
+    // No place stored: the first one keeps the main window's controls in sight where it can.
+    if (!testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(this))
+        zvk::firstplace::place(this, Qt::TopLeftCorner);
     muestraLienzo();
 }
 
@@ -357,7 +383,13 @@ void TForm44::muestraLienzo()
     if (lienzo->isVisible()) {
         lienzo->aplica(true);
     } else {
-        // The preview beside the designer: shown without taking the designer's focus.
+        // The preview beside the designer: shown without taking the designer's focus. The
+        // first time it stands where the designer leaves its card in sight.
+        if (!lienzo->testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(lienzo)) {
+            lienzo->aplica(true); // (its size is the card's, and its stored place is taken)
+            if (!lienzo->testAttribute(Qt::WA_Moved))
+                zvk::firstplace::place(lienzo, Qt::TopRightCorner, {this});
+        }
         lienzo->show();
     }
     lienzo->raise();

@@ -1,0 +1,29 @@
+#pragma once
+// What went wrong, in the operator's words: the system's, Qt's file and libcurl's error
+// codes turned into Spanish texts. Their own messages are English (the C library's
+// strerror, curl's error buffer) and never reach a window: a message says what failed in
+// the program's words and these texts say why.
+#include <QString>
+
+class QFileDevice;
+
+namespace zvk {
+
+// An errno value ("no existe el fichero o la carpeta" for ENOENT); an unknown one as
+// "error del sistema N".
+QString systemErrorText(int errnoValue);
+
+// The errno whose strerror text `text` ends with (Qt's file and socket errors end with
+// it), or 0.
+int errnoFromText(const QString &text);
+
+// Why a file could not be opened, read or written (a QFile or QSaveFile that failed):
+// from its error and the errno Qt's message carries.
+QString fileErrorText(const QFileDevice &file);
+
+// A libcurl result (CURLcode) with what the transfer told besides: the server's last reply
+// code (CURLINFO_RESPONSE_CODE, 0 for none) and the system's error (CURLINFO_OS_ERRNO).
+// "no se puede conectar con el servidor (conexión rehusada)".
+QString curlErrorText(int curlCode, long serverReply = 0, long osErrno = 0);
+
+} // namespace zvk
