@@ -493,11 +493,17 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
 
         constexpr int kBurst = 300;
         QUdpSocket program;
+        // The long burst comes in three parts, each once the one before is in: contacts are
+        // added faster than a burst of datagrams takes to come, so a burst sent at once can
+        // go in within one slice, and be saved once whatever the hold's clock says.
+        const int parts = c.step == 0 ? 1 : 3;
         for (int i = 0; i < kBurst; ++i) {
             const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(burstNo * kBurst + i).toLatin1();
             program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
                                       + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>",
                                   QHostAddress::LocalHost, udpPort);
+            if ((i + 1) % (kBurst / parts) == 0 && i + 1 < kBurst)
+                zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + i + 1; }, 60000);
         }
         ++burstNo;
         // The burst has ended once every contact is in and the hold let its last save go.
