@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -652,11 +654,54 @@ void queueSave(const StringGrid *grid, const QString &path, Tguardando::ErrorHan
         Qt::QueuedConnection);
 }
 
+QTimer *boundTimer();
+
 void releaseHeld()
 {
+    if (QTimer *bound = boundTimer())
+        bound->stop();
     for (HeldSave &h : std::exchange(g_held, {}))
         if (h.grid)
             queueSave(h.grid, h.path, std::move(h.onError));
+}
+
+// The hold's bound is kept by a timer, not only by the next save asked for: a burst whose
+// adds stop for a while (its adder waiting for another road) is still written on time.
+// The timer looks at the hold's clock when it fires, and waits again while the clock says
+// the first kept save has not waited the bound yet.
+void armBound(qint64 now)
+{
+    QTimer *bound = boundTimer();
+    if (!bound)
+        return;
+    const qint64 left = GridSaveHold::kMaxHoldMs - (now - g_heldSince);
+    bound->start(int(std::clamp<qint64>(left, 1, GridSaveHold::kMaxHoldMs)));
+}
+
+void boundReached()
+{
+    if (g_held.empty())
+        return;
+    const qint64 now = holdClock();
+    if (now - g_heldSince >= GridSaveHold::kMaxHoldMs)
+        releaseHeld();
+    else
+        armBound(now);
+}
+
+QTimer *boundTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread())
+            return nullptr;
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, &boundReached);
+    }
+    return timer;
 }
 } // namespace
 
@@ -689,8 +734,10 @@ void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler
         return;
     }
     const qint64 now = holdClock();
-    if (g_held.empty())
+    if (g_held.empty()) {
         g_heldSince = now;
+        armBound(now);
+    }
     const bool kept = std::any_of(g_held.begin(), g_held.end(),
                                   [&](const HeldSave &h) { return h.grid == grid && h.path == path; });
     if (!kept)

@@ -2,9 +2,10 @@
 // Holding the save worker's saves (Tguardando, core/grid_file.h) during a burst of
 // contacts: while a hold lives, saves asked for are kept (folded by grid and path) and are
 // handed to the event queue when the last hold ends, so a short burst is saved once. A
-// long burst is not held without end: a save asked for once the first kept one has waited
-// kMaxHoldMs hands the kept saves to the event queue at once, so the file on disk is never
-// more than a few seconds behind the log shown.
+// long burst is not held without end: once the first kept save has waited kMaxHoldMs the
+// kept saves go to the event queue (a timer keeps that bound when no further save is asked
+// for: a burst whose adds wait for another road), so the file on disk is never more than a
+// few seconds behind the log shown.
 #include <QtGlobal>
 #include <functional>
 
@@ -21,7 +22,8 @@ public:
     GridSaveHold &operator=(const GridSaveHold &) = delete;
 
     // The clock the hold measures its waits with (milliseconds, never going back); an
-    // empty function restores the steady clock. For tests.
+    // empty function restores the steady clock. For tests: the bound's timer, when it
+    // fires, lets the saves go only once this clock says the bound has passed.
     static void setClock(std::function<qint64()> clock);
 };
 

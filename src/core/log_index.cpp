@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace zvk {
@@ -168,6 +169,7 @@ void LogIndex::rebuild() const
 {
     m_rows.clear();
     m_calls.clear();
+    m_recentCalls.clear();
     for (auto &h : m_statCounts)
         h.clear();
     m_markCounts.fill(0);
@@ -236,26 +238,61 @@ void LogIndex::refreshRow(int r)
     count(old, -1);
     count(now, +1);
     if (old.call != now.call) {
-        if (!old.call.isEmpty()) {
-            const CallEntry key{old.call, r, {}, {}};
-            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-            if (it != m_calls.end() && it->row == r && it->call == old.call)
-                m_calls.erase(it);
-        }
-        if (!now.call.isEmpty()) {
-            CallEntry key{now.call, r, now.band, now.mode};
-            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-            m_calls.insert(it, std::move(key));
-        }
+        if (!old.call.isEmpty())
+            eraseCall(old.call, r);
+        if (!now.call.isEmpty())
+            addCall({now.call, r, now.band, now.mode});
     } else if (!now.call.isEmpty() && (old.band != now.band || old.mode != now.mode)) {
-        const CallEntry key{now.call, r, {}, {}};
-        auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-        if (it != m_calls.end() && it->row == r && it->call == now.call) {
-            it->band = now.band;
-            it->mode = now.mode;
+        if (CallEntry *e = findCall(now.call, r)) {
+            e->band = now.band;
+            e->mode = now.mode;
         }
     }
     old = std::move(now);
+}
+
+void LogIndex::addCall(CallEntry e)
+{
+    m_recentCalls.insert(std::lower_bound(m_recentCalls.begin(), m_recentCalls.end(), e, lessEntry<CallEntry>),
+                         std::move(e));
+    if (m_recentCalls.size() > kRecentCallsMost)
+        mergeRecentCalls();
+}
+
+LogIndex::CallEntry *LogIndex::findCall(const QString &call, int row)
+{
+    const CallEntry key{call, row, {}, {}};
+    for (std::vector<CallEntry> *list : {&m_calls, &m_recentCalls}) {
+        auto it = std::lower_bound(list->begin(), list->end(), key, lessEntry<CallEntry>);
+        if (it != list->end() && it->row == row && it->call == call)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void LogIndex::eraseCall(const QString &call, int row)
+{
+    const CallEntry key{call, row, {}, {}};
+    for (std::vector<CallEntry> *list : {&m_calls, &m_recentCalls}) {
+        auto it = std::lower_bound(list->begin(), list->end(), key, lessEntry<CallEntry>);
+        if (it != list->end() && it->row == row && it->call == call) {
+            list->erase(it);
+            return;
+        }
+    }
+}
+
+void LogIndex::mergeRecentCalls() const
+{
+    if (m_recentCalls.empty())
+        return;
+    std::vector<CallEntry> merged;
+    merged.reserve(m_calls.size() + m_recentCalls.size());
+    std::merge(std::make_move_iterator(m_calls.begin()), std::make_move_iterator(m_calls.end()),
+               std::make_move_iterator(m_recentCalls.begin()), std::make_move_iterator(m_recentCalls.end()),
+               std::back_inserter(merged), lessEntry<CallEntry>);
+    m_calls = std::move(merged);
+    m_recentCalls.clear();
 }
 
 void LogIndex::onDataChanged(const QModelIndex &tl, const QModelIndex &br)
@@ -288,11 +325,8 @@ void LogIndex::onRowsInserted(const QModelIndex &, int first, int last)
     for (int r = std::max(1, first); r <= last; ++r) {
         m_rows[size_t(r)] = readRow(r);
         count(m_rows[size_t(r)], +1);
-        if (!m_rows[size_t(r)].call.isEmpty()) {
-            CallEntry key{m_rows[size_t(r)].call, r, m_rows[size_t(r)].band, m_rows[size_t(r)].mode};
-            m_calls.insert(std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>),
-                           std::move(key));
-        }
+        if (!m_rows[size_t(r)].call.isEmpty())
+            addCall({m_rows[size_t(r)].call, r, m_rows[size_t(r)].band, m_rows[size_t(r)].mode});
     }
 }
 
@@ -309,6 +343,7 @@ void LogIndex::onRowsRemoved(const QModelIndex &, int first, int last)
     const int removed = last - first + 1;
     for (int r = std::max(1, first); r <= last; ++r)
         count(m_rows[size_t(r)], -1);
+    mergeRecentCalls();
     // Drop the removed rows' calls and shift the rows below them up.
     std::erase_if(m_calls, [first, last](const CallEntry &e) {
         return e.row >= first && e.row <= last;
@@ -329,6 +364,7 @@ void LogIndex::onRowsPermuted(int first, const std::vector<int> &order)
         || size_t(first) + n > m_rows.size())
         return;
     permuteInPlace(m_rows.begin() + first, order);
+    mergeRecentCalls();
     // Each call entry follows its row; the counts do not change with the order.
     std::vector<int> now(n);
     for (size_t i = 0; i < n; ++i)
@@ -373,19 +409,21 @@ LogIndex::PrefixMatches LogIndex::callPrefixMatches(QStringView prefix, const QS
 {
     ensure();
     PrefixMatches m;
-    // The matching calls are one run of the sorted list: both ends by binary search, so
-    // only the ends' texts are read; the run itself is walked for band and mode.
+    // The matching calls are one run of each sorted list: both ends by binary search, so
+    // only the ends' texts are read; the runs themselves are walked for band and mode.
     const CallEntry key{prefix.toString(), -1, {}, {}};
-    const auto first = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-    const auto last = std::partition_point(first, m_calls.end(), [prefix](const CallEntry &e) {
-        return QStringView(e.call).startsWith(prefix);
-    });
     std::vector<std::pair<int, char>> found;
-    found.reserve(size_t(last - first));
-    for (auto it = first; it != last; ++it) {
-        found.emplace_back(it->row, 0);
-        if (!m.sameBandAndMode && it->band == band && it->mode == mode)
-            m.sameBandAndMode = true;
+    for (const std::vector<CallEntry> *list : {&m_calls, &m_recentCalls}) {
+        const auto first = std::lower_bound(list->begin(), list->end(), key, lessEntry<CallEntry>);
+        const auto last = std::partition_point(first, list->end(), [prefix](const CallEntry &e) {
+            return QStringView(e.call).startsWith(prefix);
+        });
+        found.reserve(found.size() + size_t(last - first));
+        for (auto it = first; it != last; ++it) {
+            found.emplace_back(it->row, 0);
+            if (!m.sameBandAndMode && it->band == band && it->mode == mode)
+                m.sameBandAndMode = true;
+        }
     }
     sortByRow(found);
     m.rows.reserve(found.size());
@@ -399,9 +437,15 @@ std::vector<int> LogIndex::rowsWithCall(QStringView call) const
     ensure();
     std::vector<int> rows;
     const CallEntry key{call.toString(), -1, {}, {}};
-    for (auto it = std::lower_bound(m_calls.begin(), m_calls.end(), key, lessEntry<CallEntry>);
-         it != m_calls.end() && QStringView(it->call) == call; ++it)
-        rows.push_back(it->row); // equal calls are kept in row order
+    size_t fromBulk = 0;
+    for (const std::vector<CallEntry> *list : {&m_calls, &m_recentCalls}) {
+        for (auto it = std::lower_bound(list->begin(), list->end(), key, lessEntry<CallEntry>);
+             it != list->end() && QStringView(it->call) == call; ++it)
+            rows.push_back(it->row); // equal calls are kept in row order in each list
+        if (list == &m_calls)
+            fromBulk = rows.size();
+    }
+    std::inplace_merge(rows.begin(), rows.begin() + qsizetype(fromBulk), rows.end());
     return rows;
 }
 

@@ -116,7 +116,16 @@ private:
     bool m_rebuildQueued = false;
     bool m_permutationApplied = false; // the next layoutChanged is the one already followed
     mutable std::vector<RowCache> m_rows;          // index = grid row
-    mutable std::vector<CallEntry> m_calls;        // sorted by (call, row); non-empty calls
+    // The non-empty calls, sorted by (call, row): the bulk, and the entries made since the
+    // bulk was last merged with them (also sorted), so that adding a contact to a large log
+    // does not move every entry after its call.
+    mutable std::vector<CallEntry> m_calls;
+    mutable std::vector<CallEntry> m_recentCalls;
+    static constexpr size_t kRecentCallsMost = 4096;
+    void addCall(CallEntry e);
+    void eraseCall(const QString &call, int row);
+    CallEntry *findCall(const QString &call, int row);
+    void mergeRecentCalls() const;
     mutable std::array<QHash<QString, int>, kStatCols> m_statCounts;
     mutable std::array<int, kMarkCols> m_markCounts{};
     mutable std::map<qint64, int> m_numbers;

@@ -158,6 +158,9 @@ public:
     // (-1 hides it; the width goes with the grid file). Not changes of the contacts.
     void selectRow(int row);
     void setColumnWidth(int col, int width);
+    // A run of contacts added together (a received burst): while the hold lives, the grid
+    // widget is told the selected row once, when the last hold ends, not once per contact.
+    [[nodiscard]] StringGrid::SelectionHold holdSelection() { return StringGrid::SelectionHold(*m_grid); }
 
     // Adds a contact: its cells go into the entry row (the last row), a new entry row
     // (">>") opens below and the contact is selected; `followOn(row)` then runs (the add

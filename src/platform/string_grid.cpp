@@ -180,7 +180,24 @@ void StringGrid::setRow(int r)
     if (m_row == r)
         return;
     m_row = r;
+    if (m_selectionHolds > 0) {
+        m_selectionHeld = true;
+        return;
+    }
     emit rowSelected(r);
+}
+
+StringGrid::SelectionHold::SelectionHold(StringGrid &grid) : m_grid(grid)
+{
+    ++m_grid.m_selectionHolds;
+}
+
+StringGrid::SelectionHold::~SelectionHold()
+{
+    if (--m_grid.m_selectionHolds > 0 || !m_grid.m_selectionHeld)
+        return;
+    m_grid.m_selectionHeld = false;
+    emit m_grid.rowSelected(m_grid.m_row);
 }
 
 GridData StringGrid::snapshot() const

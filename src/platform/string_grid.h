@@ -61,6 +61,20 @@ public:
     // Selected row (the grid's current row).
     int row() const { return m_row; }
     void setRow(int r);
+    // While a selection hold lives, rows selected are told (rowSelected) once, when the
+    // last hold ends, with the row selected then: a run of rows added one after another
+    // moves the views' selection once. row() always gives the row selected.
+    class SelectionHold
+    {
+    public:
+        explicit SelectionHold(StringGrid &grid);
+        ~SelectionHold();
+        SelectionHold(const SelectionHold &) = delete;
+        SelectionHold &operator=(const SelectionHold &) = delete;
+
+    private:
+        StringGrid &m_grid;
+    };
 
     // Whole-grid operations.
     GridData snapshot() const;
@@ -110,6 +124,8 @@ private:
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     int m_row = 1;
+    int m_selectionHolds = 0;
+    bool m_selectionHeld = false; // a row was selected while held
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
     std::vector<int> m_widths;

@@ -132,10 +132,14 @@ void LinkContactAdder::drain()
     m_draining = true;
     QElapsedTimer slice;
     slice.start();
-    while (!m_waiting.empty() && slice.elapsed() < kSliceMs) {
-        const TimedContact c = m_waiting.front();
-        m_waiting.pop_front();
-        addOne(c);
+    {
+        // The grid widget selects the last contact of the slice, once.
+        const auto shownOnce = m_book.holdSelection();
+        while (!m_waiting.empty() && slice.elapsed() < kSliceMs) {
+            const TimedContact c = m_waiting.front();
+            m_waiting.pop_front();
+            addOne(c);
+        }
     }
     m_draining = false;
     if (!m_waiting.empty())

@@ -18,7 +18,9 @@
 #include "support/logbook_fixtures.h"
 #include "support/temp_folder.h"
 
+#include "core/grid_file.h"
 #include "platform/ini_file.h"
+#include "platform/string_grid.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
 #include <functional>
@@ -908,6 +911,9 @@ void walkInside(QSize screen)
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 rigPort = probe.serverPort();
     probe.close();
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 apiPort = probe.serverPort(); // the interface to other programs
+    probe.close();
     QProcess rig;
     zvktest::dieWithTest(rig);
     rig.start(QStringLiteral("rigctld"), {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
@@ -923,6 +929,9 @@ void walkInside(QSize screen)
             // (no window's place is stored: the first places are what the walk sees)
             ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), QString::fromLatin1(v));
         ini.write(QStringLiteral("section 1"), QStringLiteral("RigctldPort"), QString::number(rigPort));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APISoloLocal"), QStringLiteral("TRUE"));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoTCP"), QString::number(apiPort));
+        ini.write(QStringLiteral("section 1"), QStringLiteral("APIPuertoUDP"), QString::number(apiPort));
     }
 
     QProcess wm;
@@ -1170,6 +1179,46 @@ void walkInside(QSize screen)
         walkRows(kContestRows);
     // The QSL designer opened a few times.
     walkRows(kDesignerRows);
+
+    // A burst from another program: the interface switched on from its menu entry, a sender
+    // on this machine writes 3,000 records at once. Every contact reaches the log grid the
+    // operator sees and the log file, and the window goes on answering (its map is written
+    // again while the contacts go in); the program killed then leaves the file whole.
+    openLogBook(QStringLiteral("PASEO.zde"));
+    if (!::testing::Test::HasFatalFailure()) {
+        EXPECT_EQ(walk.press(QStringLiteral("menu:&General>&Conexiones>PermitirQSOExterno1")), QString());
+        const auto gridRows = [](const Map &m) {
+            const Item *g = m.widget(QStringLiteral("Form1"), QStringLiteral("StringGrid1View"));
+            return g ? int(g->viewValue(u"rows")) : -1;
+        };
+        const int rowsBefore = gridRows(walk.map());
+        constexpr int kBurst = 3000;
+        QByteArray stream;
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray call = "EA" + QByteArray::number(i % 10) + "WLK" + QByteArray::number(i);
+            stream += "<call:" + QByteArray::number(call.size()) + ">" + call
+                      + " <band:3>20m <mode:3>FT8 <rst_sent:3>-05 <rst_rcvd:3>-09 <eor>";
+        }
+        QTcpSocket sender;
+        sender.connectToHost(QHostAddress::LocalHost, apiPort);
+        ASSERT_TRUE(sender.waitForConnected(30000)) << where.toStdString() << "the interface does not listen";
+        sender.write(stream);
+        while (sender.bytesToWrite() > 0 && sender.waitForBytesWritten(30000)) {
+        }
+        EXPECT_TRUE(walk.waitFor([&](const Map &m) { return gridRows(m) == rowsBefore + kBurst; }, 120000))
+            << where.toStdString() << "the log grid shows " << gridRows(walk.map()) << " rows, not " << rowsBefore + kBurst;
+        const auto rowsOnDisk = [&] {
+            zvk::StringGrid g;
+            return zvk::gridfile::load(g, home.file("logs/PASEO.zvd")).ok() ? g.rowCount() : -1;
+        };
+        QElapsedTimer saved;
+        saved.start();
+        while (rowsOnDisk() != rowsBefore + kBurst && saved.elapsed() < 60000)
+            QThread::msleep(200);
+        program.kill();
+        program.waitForFinished();
+        EXPECT_EQ(rowsOnDisk(), rowsBefore + kBurst) << where.toStdString() << "the log file lacks received contacts";
+    }
 
     program.kill();
     program.waitForFinished();

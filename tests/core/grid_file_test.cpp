@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -513,5 +514,35 @@ TEST(GridFile, AHoldSavesALongBurstEveryFewSeconds)
     QCoreApplication::processEvents();
     EXPECT_TRUE(t.read("long.zvd").contains("CALL11\r\n")); // and the rest when it ends
     EXPECT_EQ(gridSavesRun(), before + 3);
+    GridSaveHold::setClock({});
+}
+
+// The bound holds without a further save asked for: a burst whose adds stop (its adder
+// waiting for another road) is written once the first kept save has waited the bound, by
+// the hold's clock, while the hold still lives.
+TEST(GridFile, AHeldSaveIsWrittenAtTheBoundWithoutAnotherSaveAskedFor)
+{
+    zvktest::TempFolder t;
+    StringGrid g;
+    emptyLog(g);
+    const QString path = t.file("quiet.zvd");
+    for (const bool realClock : {true, false}) {
+        SCOPED_TRACE(realClock ? "steady clock" : "the test's clock");
+        QFile::remove(path);
+        qint64 now = 0;
+        if (!realClock)
+            GridSaveHold::setClock([&] { return now; });
+        const int before = gridSavesRun();
+        GridSaveHold burst;
+        g.setCell(1, 1, realClock ? QStringLiteral("QUIET1") : QStringLiteral("QUIET2"));
+        Tguardando::start(&g, path, {});
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(path));
+        if (!realClock)
+            now += GridSaveHold::kMaxHoldMs; // the bound passed: the timer lets the save go
+        ASSERT_TRUE(zvktest::waitUntil([&] { return QFile::exists(path); }, 60000)) << "the kept save waits without end";
+        EXPECT_TRUE(t.read("quiet.zvd").contains(realClock ? "QUIET1\r\n" : "QUIET2\r\n"));
+        EXPECT_EQ(gridSavesRun(), before + 1);
+    }
     GridSaveHold::setClock({});
 }

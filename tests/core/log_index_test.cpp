@@ -117,6 +117,63 @@ TEST(LogIndex, FollowsEveryKindOfGridChange)
         EXPECT_GT(done[op], 50) << op;
 }
 
+// A large log grown one contact at a time, as a received burst grows it, with old contacts
+// edited and their bands changed on the way, then sorted and cut: the calls' answers stay
+// those of a scan of the grid all along (the newest calls are kept apart from the bulk
+// and merged into it from time to time).
+TEST(LogIndex, ALogGrownContactByContactAnswersAsAScan)
+{
+    StringGrid g(logcol::kCount, 2);
+    g.setCell(0, 1, ">>");
+    LogIndex index(&g);
+    QRandomGenerator rng(7);
+    const auto rowsOfCall = [&](const QString &call) {
+        std::vector<int> rows;
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (g.cell(1, r) == call)
+                rows.push_back(r);
+        return rows;
+    };
+    const auto check = [&](int step) {
+        for (const QString p : {"EA", "EA1", "EA12", "DL", "EA4ZZ"})
+            ASSERT_EQ(index.rowsWithCallPrefix(p), Scan::prefix(g, p)) << "step " << step << " " << p.toStdString();
+        for (const QString c : {"EA1", "EA12", "DL7", "EA4ZZ"})
+            ASSERT_EQ(index.rowsWithCall(c), rowsOfCall(c)) << "step " << step << " " << c.toStdString();
+        bool same = false;
+        for (const int r : Scan::prefix(g, "EA12"))
+            same = same || (g.cell(4, r) == "40M" && g.cell(5, r) == "CW");
+        EXPECT_EQ(index.callPrefixMatches(u"EA12", "40M", "CW").sameBandAndMode, same) << "step " << step;
+    };
+    constexpr int kAdds = 9000;
+    for (int i = 0; i < kAdds; ++i) {
+        const int entry = g.rowCount() - 1;
+        std::vector<QString> cells(logcol::kCount);
+        cells[0] = formatContactNumber(i + 1);
+        // Calls that repeat (so equal calls sit in both parts) and calls of their own.
+        cells[1] = i % 3 == 0 ? QStringLiteral("EA%1").arg(i % 40) : QStringLiteral("DL%1").arg(i);
+        cells[4] = i % 2 ? "40M" : "20M";
+        cells[5] = "SSB";
+        g.setRowCells(entry, std::move(cells));
+        g.setRowCount(entry + 2);
+        g.setCell(0, entry + 1, ">>");
+        if (i % 97 == 0 && entry > 1) { // an older contact edited: its call, or its band and mode
+            const int r = 1 + int(rng.bounded(entry - 1));
+            if (rng.bounded(2))
+                g.setCell(1, r, QStringLiteral("EA4ZZ"));
+            else {
+                g.setCell(4, r, "40M");
+                g.setCell(5, r, "CW");
+            }
+        }
+        if (i % 500 == 0 || i == kAdds - 1)
+            check(i);
+    }
+    logsort::sortLog(g, 2, true);
+    check(kAdds);
+    g.deleteRow(5);
+    check(kAdds + 1);
+}
+
 // A whole log read at once (as when a log is opened): texts sharing buffers, the same text
 // in other letter cases and in buffers of its own, repeated calls and contact numbers, and
 // cells that are not numbers give the same answers as a scan of the grid.

@@ -72,6 +72,34 @@ TEST(StringGrid, HoldsAHundredThousandContactsCompactly)
     EXPECT_EQ(g.rowCount(), 100'002);
 }
 
+// Rows selected while a hold lives are told once, when the last hold ends, with the row
+// selected then; the grid's row is always the one selected. Nothing selected, nothing told.
+TEST(StringGrid, SelectionsUnderAHoldAreToldOnceAtItsEnd)
+{
+    StringGrid g(3, 10);
+    QList<int> told;
+    QObject::connect(&g, &StringGrid::rowSelected, [&](int r) { told << r; });
+    {
+        StringGrid::SelectionHold outer(g);
+        {
+            StringGrid::SelectionHold inner(g);
+            for (int r = 2; r < 8; ++r) {
+                g.setRow(r);
+                EXPECT_EQ(g.row(), r);
+            }
+        }
+        EXPECT_TRUE(told.isEmpty()) << "told before the outer hold ended";
+    }
+    EXPECT_EQ(told, QList<int>{7});
+    {
+        StringGrid::SelectionHold quiet(g);
+        g.setRow(7); // the row already selected
+    }
+    EXPECT_EQ(told, QList<int>{7});
+    g.setRow(3); // no hold: told at once
+    EXPECT_EQ(told, (QList<int>{7, 3}));
+}
+
 TEST(Timer, ASecondStartDoesNotRestartTheCount)
 {
     // Told by the order of events, not by a clock: halfway through the count the timer is

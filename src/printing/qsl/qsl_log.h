@@ -50,11 +50,20 @@ struct MailedCard
 // own log book is open again and is marked then. A contact is found by its number and
 // its call together, so a sort, or a renumbering that gave the number to another
 // station, never marks the wrong contact.
+//
+// The waiting cards are kept in a small file (keepIn), rewritten whole (temporary file and
+// rename) at every change and gone when none waits, so a program closed before their log
+// book opened again finds them at its next start. A card marked in the open log stays in
+// the file until that log has been saved: a program that ends before the save marks it
+// again at the next opening.
 class MailedCardMarks : public QObject
 {
     Q_OBJECT
 public:
     explicit MailedCardMarks(LogBook &book, QObject *parent = nullptr);
+
+    // The file of the waiting cards in the program's folder.
+    static constexpr const char *kWaitingFile = "qslpendientes.json";
 
     enum class Result {
         Marked,   // marked in the open log book
@@ -63,6 +72,22 @@ public:
     };
     Result mark(const MailedCard &card);
     const QList<MailedCard> &waiting() const { return m_waiting; }
+
+    // Keeps the waiting cards in `path`: the cards it holds (left by an earlier run) join
+    // those waiting, and those of the log book open now are marked at once. Entries that do
+    // not read as a card are left out.
+    void keepIn(const QString &path);
+    // Why the waiting cards could not be written last (empty when they were).
+    const QString &keepError() const { return m_keepError; }
+
+    // The program is ending: from now on a card is not marked in the open log (whose last
+    // save has run) but kept waiting for its next opening.
+    void programEnding() { m_ending = true; }
+    bool ending() const { return m_ending; }
+
+    // The cards as the file holds them, and back (entries that are no card left out).
+    static QByteArray toFileText(const QList<MailedCard> &cards);
+    static QList<MailedCard> fromFileText(const QByteArray &text);
 
 signals:
     // The log book of waiting cards opened: those whose contacts were marked, and those
@@ -73,8 +98,14 @@ private:
     void logOpened();
     bool isOpenLog(const QString &logPath) const;
     bool markOpen(const MailedCard &card);
+    void logSaved(const QString &zvdPath);
+    void store();
     LogBook &m_book;
     QList<MailedCard> m_waiting;
+    QList<MailedCard> m_unsaved; // marked in the open log, not yet saved with it
+    QString m_file;
+    QString m_keepError;
+    bool m_ending = false;
 };
 
 } // namespace zvk::qsl

@@ -137,10 +137,14 @@ private:
     {
         QElapsedTimer slice;
         slice.start();
-        while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
-            const auto [c, overTcp] = std::move(m_pending.front());
-            m_pending.pop_front();
-            recibe(m_panel, c, overTcp);
+        {
+            // The grid widget selects the last contact of the slice, once.
+            const auto shownOnce = app().logBook().holdSelection();
+            while (!m_pending.empty() && (slice.elapsed() < kSliceMs)) {
+                const auto [c, overTcp] = std::move(m_pending.front());
+                m_pending.pop_front();
+                recibe(m_panel, c, overTcp);
+            }
         }
         if (!m_pending.empty())
             m_next.start();

@@ -394,3 +394,76 @@ TEST(MailedCards, MarkTheContactInItsOwnLogBookOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Waiting marks outlive the program: a second keeper on the same file (the next start)
+// finds them, and marks the contact when its log book opens; the file holds a mark until
+// the log that carries it has been saved, and is gone once nothing waits.
+TEST(MailedCards, WaitingMarksAreKeptInTheirFileUntilTheirLogIsSaved)
+{
+    using zvk::qsl::MailedCard;
+    using zvk::qsl::MailedCardMarks;
+    zvktest::TempFolder t;
+    ASSERT_TRUE(zvktest::writeLogBook(t.file("A.zde"), {"EA4XYZ", "F5AAA"}));
+    ASSERT_TRUE(zvktest::writeLogBook(t.file("B.zde"), {"DL1ABC", "G4BBB"}));
+    const QString kept = t.file(MailedCardMarks::kWaitingFile);
+    const MailedCard toA{t.file("A.zvd"), "00002", "F5AAA"};
+    const auto onDisk = [&] { return MailedCardMarks::fromFileText(t.read(MailedCardMarks::kWaitingFile)); };
+    {
+        zvk::LogBook book;
+        MailedCardMarks marks(book);
+        marks.keepIn(kept);
+        ASSERT_TRUE(book.open(t.file("B.zde")).log);
+        EXPECT_EQ(marks.mark(toA), MailedCardMarks::Result::Waiting);
+        EXPECT_TRUE(marks.keepError().isEmpty()) << marks.keepError().toStdString();
+        EXPECT_EQ(onDisk(), QList<MailedCard>{toA});
+    } // the program ends with the mark waiting
+
+    // The next start: B open first, A later.
+    zvk::LogBook book;
+    ASSERT_TRUE(book.open(t.file("B.zde")).log);
+    MailedCardMarks marks(book);
+    marks.keepIn(kept);
+    EXPECT_EQ(marks.waiting(), QList<MailedCard>{toA});
+    EXPECT_TRUE(book.grid().cell(zvk::logcol::QslEnv, 2).isEmpty());
+    ASSERT_TRUE(book.open(t.file("A.zde")).log);
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslEnv, 2), "Y");
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslVia, 2), "Email");
+    EXPECT_TRUE(marks.waiting().isEmpty());
+    // Marked in the grid but not yet in A's file: still kept, and made again when A opens
+    // without having been saved.
+    EXPECT_EQ(onDisk(), QList<MailedCard>{toA});
+    ASSERT_TRUE(book.open(t.file("A.zde")).log);
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslEnv, 2), "Y");
+    ASSERT_TRUE(book.save());
+    EXPECT_FALSE(QFile::exists(kept));
+
+    // A mark made in the open log is kept until that log is saved too.
+    const MailedCard first{t.file("A.zvd"), "00001", "EA4XYZ"};
+    EXPECT_EQ(marks.mark(first), MailedCardMarks::Result::Marked);
+    EXPECT_EQ(onDisk(), QList<MailedCard>{first});
+    ASSERT_TRUE(book.save());
+    EXPECT_FALSE(QFile::exists(kept));
+    // When the program ends, a card is kept for the next opening even for the open log.
+    marks.programEnding();
+    EXPECT_EQ(marks.mark(first), MailedCardMarks::Result::Waiting);
+    EXPECT_EQ(onDisk(), QList<MailedCard>{first});
+}
+
+// The file read back: entries that are no card are left out, a file that is no list gives
+// none.
+TEST(MailedCards, KeptFileReadsOnlyWholeCards)
+{
+    using zvk::qsl::MailedCard;
+    using zvk::qsl::MailedCardMarks;
+    const QList<MailedCard> cards{{"/l/A.zvd", "00001", "EA4XYZ"}, {"/l/Ñandú \"x\".zvd", "7", "DL1ABC"}};
+    EXPECT_EQ(MailedCardMarks::fromFileText(MailedCardMarks::toFileText(cards)), cards);
+    EXPECT_EQ(MailedCardMarks::fromFileText(R"([{"log":"/l/A.zvd","number":"1","call":"X"},{"log":7},"x",)"
+                                            R"({"log":"","number":"1","call":"Y"},{"number":"2","call":"Z"}])"),
+              (QList<MailedCard>{{"/l/A.zvd", "1", "X"}}));
+    for (const char *bad : {"", "{", "{\"log\":\"a\"}", "not json"})
+        EXPECT_TRUE(MailedCardMarks::fromFileText(bad).isEmpty()) << bad;
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "exchange/backup_archive.h"
 #include "exchange/ftp_peer.h"
 #include "platform/ini_file.h"
+#include "platform/string_grid_view.h"
 #include "services/http_get.h"
 #include "services/http_peer.h"
 #include "services/windows/callbook_link.h"
@@ -34,6 +35,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -49,6 +51,7 @@
 #include "support/program_fixture.h"
 #include "support/source_paths.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zvk;
@@ -533,11 +536,17 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
 
         constexpr int kBurst = 300;
         QUdpSocket program;
+        // The long burst comes in three parts, each once the one before is in: contacts are
+        // added faster than a burst of datagrams takes to come, so a burst sent at once can
+        // go in within one slice, and be saved once whatever the hold's clock says.
+        const int parts = c.step == 0 ? 1 : 3;
         for (int i = 0; i < kBurst; ++i) {
             const QByteArray call = QStringLiteral("EA%1ZZ%2").arg(i % 10).arg(burstNo * kBurst + i).toLatin1();
             program.writeDatagram("<call:" + QByteArray::number(call.size()) + ">" + call
                                       + " <band:3>20m <mode:3>FT8 <qso_date:8>20250819 <time_on:6>101500 <eor>",
                                   QHostAddress::LocalHost, udpPort);
+            if ((i + 1) % (kBurst / parts) == 0 && i + 1 < kBurst)
+                zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + i + 1; }, 60000);
         }
         ++burstNo;
         // The burst has ended once every contact is in and the hold let its last save go.
@@ -596,6 +605,81 @@ TEST_F(Program, AShortBurstThatArrivesWholeIsSavedOnce)
     ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
     EXPECT_EQ(zvk::gridSavesRun(), savesBefore + 1);
     EXPECT_EQ(rowsOnDisk(temp.file("logs/DIA.zvd")), rows + kBurst);
+    main->PermitirQSOExterno1->trigger();
+}
+
+// A burst received from another program or from a station of the link moves the log
+// grid's selection once per slice of contacts added, not once per contact, and ends on its
+// last contact; every contact is in the grid and in the file. Both senders are TCP peers
+// on this machine that write their whole burst at once.
+TEST_F(Program, AReceivedBurstMovesTheGridsSelectionOncePerSlice)
+{
+    const quint16 linkPort = freeTcpPort();
+    const quint16 apiPort = startListening({{"EnlaceSoloLocal", "TRUE"}, {"EnlacePuerto", QString::number(linkPort)}}).tcp;
+    ASSERT_NE(main, nullptr);
+    main->CheckBox1->setChecked(false);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    zvk::StringGridView *view = main->StringGrid1View;
+    constexpr int kBurst = 2000;
+    const auto field = [](const char *name, const QByteArray &v) {
+        return "<" + QByteArray(name) + ":" + QByteArray::number(v.size()) + ">" + v + " ";
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<quint16()> open;
+        std::function<QByteArray(const QByteArray &call)> record;
+    };
+    const Case cases[] = {
+        {"external program", [&] { return apiPort; },
+         [&](const QByteArray &call) {
+             return field("call", call) + field("band", "20m") + field("mode", "FT8") + field("rst_sent", "-05")
+                    + field("rst_rcvd", "-09") + "<eor>";
+         }},
+        {"station link", [&] {
+             main->Master1->trigger();
+             return linkPort;
+         },
+         [&](const QByteArray &call) {
+             const QByteArray inner = field("BAND", "40M") + field("CALL", call) + field("FREQ", "7074") + field("MODE", "FT8")
+                                      + field("QSO_DATE", "2025/08/19") + field("TIME_ON", "10:05") + field("RST_SENT", "59")
+                                      + field("RST_RCVD", "57") + field("OPERATOR", "") + "<EOR>";
+             return "<COMMAND:3>Log " + field("parameters", inner);
+         }},
+    };
+    int burstNo = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint16 port = c.open();
+        const int rows = main->StringGrid1->rowCount();
+        QByteArray stream;
+        QByteArray lastCall;
+        for (int i = 0; i < kBurst; ++i) {
+            lastCall = "EA" + QByteArray::number(i % 10) + "B" + QByteArray::number(burstNo) + "X" + QByteArray::number(i);
+            stream += c.record(lastCall);
+        }
+        ++burstNo;
+        int moves = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            view->selectionModel(), &QItemSelectionModel::currentRowChanged, [&] { ++moves; });
+        QTcpSocket sender;
+        sender.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(sender.waitForConnected(30000));
+        sender.write(stream);
+        zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + kBurst; }, 120000);
+        QObject::disconnect(counting);
+        ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
+        const int last = rows + kBurst - 2;
+        EXPECT_EQ(main->StringGrid1->cell(zvk::logcol::Distintivo, last), QString::fromLatin1(lastCall));
+        zvktest::waitFor([&] { return view->currentIndex().row() == last; }, 30000);
+        EXPECT_EQ(view->currentIndex().row(), last);
+        EXPECT_GE(moves, 1);
+        EXPECT_LE(moves, kBurst / 20) << "the selection moved for nearly every contact";
+        zvktest::waitFor([&] { return rowsOnDisk(temp.file("logs/DIA.zvd")) == rows + kBurst; }, 60000);
+        EXPECT_EQ(rowsOnDisk(temp.file("logs/DIA.zvd")), rows + kBurst);
+    }
+    main->Desactivado1->trigger();
     main->PermitirQSOExterno1->trigger();
 }
 

@@ -88,8 +88,13 @@ TForm45::TForm45(QWidget *parent) : FormWindow(parent, Qt::Window | Qt::WindowSt
 
 TForm45::~TForm45()
 {
-    if (m_worker)
-        m_worker->wait();
+    if (!m_worker)
+        return;
+    // A mail still going out when the program closes: its answer is waited for, and a card
+    // that went out is told (its mark then waits for the next opening of its log book).
+    m_worker->wait();
+    if (m_answer && m_answer->result.ok)
+        emit correoEnviado(m_answer->card);
 }
 
 void TForm45::showEvent(QShowEvent *e)
@@ -233,8 +238,12 @@ void TForm45::SpeedButton2Click()
     // The contact is named by its log book, number and call: the reply marks it there.
     const MailedCard mailed{libroAbierto ? libroAbierto() : QString(), c.number, c.call};
     QPointer<TForm45> self(this);
-    m_worker.reset(QThread::create([self, envelope, t, mailed] {
+    auto answer = std::make_shared<Answer>();
+    answer->card = mailed;
+    m_answer = answer;
+    m_worker.reset(QThread::create([self, envelope, t, mailed, answer] {
         const SendResult r = sendMail(t, envelope);
+        answer->result = r; // read by the window once the thread has ended
         QMetaObject::invokeMethod(
             qApp, [self, r, mailed] {
                 if (self)
@@ -251,6 +260,7 @@ void TForm45::terminaEnvio(const SendResult &r, const MailedCard &card)
         m_worker->wait();
         m_worker.reset();
     }
+    m_answer.reset();
     m_sending = false;
     SpeedButton2->setEnabled(true);
     SpeedButton2->unsetCursor();

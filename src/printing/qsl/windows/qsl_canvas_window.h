@@ -104,4 +104,11 @@ private:
     std::optional<QPoint> m_place;
     bool m_sending = false;
     std::unique_ptr<QThread> m_worker;
+    // The answer of the mail going out, for a window that goes before it is told.
+    struct Answer
+    {
+        zvk::qsl::MailedCard card;
+        zvk::qsl::SendResult result;
+    };
+    std::shared_ptr<Answer> m_answer;
 };

@@ -6,6 +6,8 @@
 #include "core/entry_panel_model.h"
 #include "core/grid_file.h"
 #include "core/logbook.h"
+#include "core/program_events.h"
+#include "platform/data_folder.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
 #include "core/windows/messages.h"
@@ -44,11 +46,20 @@ void linkCanvasToDesigner(TForm44 *designer, TForm45 *canvas)
     canvas->ajustes = [d = QPointer<TForm44>(designer)] { return d ? d->ajustes() : QslSettings(); };
 }
 
-void saveOpenLog()
+// The log that holds new QSL marks is saved through its log book once the event loop runs
+// again (the marks' keeper follows that save); a log closed meanwhile was saved with them.
+void saveMarkedLog(QObject *context)
 {
-    LogBook &book = app().logBook();
-    if (book.isOpen())
-        Tguardando::start(&book.grid(), book.rutazvd, sayLogNotSaved);
+    const QString path = app().logBook().rutazvd;
+    QMetaObject::invokeMethod(
+        context,
+        [path] {
+            LogBook &book = app().logBook();
+            QString error;
+            if (book.isOpen() && book.rutazvd == path && !book.save(&error))
+                sayLogNotSaved(path, error);
+        },
+        Qt::QueuedConnection);
 }
 
 QString logName(const QString &logPath)
@@ -65,19 +76,32 @@ QString notFound(const MailedCard &card)
 
 // A card went out by mail: its contact is marked in the log book it was sent from (found
 // by number and call: the grid may have been sorted meanwhile), and that log is saved; a
-// log book closed meanwhile is marked when it opens again.
+// log book closed meanwhile is marked when it opens again, also after the program was
+// closed and started again (the waiting marks are kept in the program's folder). A mail
+// answered while the program ends waits for the next opening of its log book too.
 void followMailedCards(TForm45 *canvas)
 {
     auto *marks = new MailedCardMarks(app().logBook(), canvas);
+    if (app().folder)
+        marks->keepIn(app().folder->file(QString::fromLatin1(MailedCardMarks::kWaitingFile)));
+    QObject::connect(&app().program(), &ProgramEvents::stoppingServices, marks, [marks] { marks->programEnding(); });
     QObject::connect(canvas, &TForm45::correoEnviado, marks, [marks](const MailedCard &card) {
         switch (marks->mark(card)) {
         case MailedCardMarks::Result::Marked:
-            saveOpenLog();
+            saveMarkedLog(marks);
             break;
         case MailedCardMarks::Result::Waiting:
-            say(QStringLiteral("El libro de guardia %1 se cerró antes de la respuesta del servidor: el contacto %2 (%3) "
-                               "se marcará como QSL enviada por Email al abrirlo de nuevo.")
-                    .arg(logName(card.logPath), card.number, card.call));
+            if (marks->ending())
+                break; // the program is closing: nothing more is shown
+            if (!marks->keepError().isEmpty())
+                say(QStringLiteral("El libro de guardia %1 se cerró antes de la respuesta del servidor: el contacto %2 (%3) "
+                                   "se marcará como QSL enviada por Email al abrirlo de nuevo mientras el programa siga "
+                                   "abierto (no se ha podido guardar la marca pendiente: %4).")
+                        .arg(logName(card.logPath), card.number, card.call, marks->keepError()));
+            else
+                say(QStringLiteral("El libro de guardia %1 se cerró antes de la respuesta del servidor: el contacto %2 (%3) "
+                                   "se marcará como QSL enviada por Email al abrirlo de nuevo.")
+                        .arg(logName(card.logPath), card.number, card.call));
             break;
         case MailedCardMarks::Result::NotFound:
             say(notFound(card));
@@ -85,9 +109,9 @@ void followMailedCards(TForm45 *canvas)
         }
     });
     QObject::connect(marks, &MailedCardMarks::waitingApplied, marks,
-                     [](const QList<MailedCard> &marked, const QList<MailedCard> &missing) {
+                     [marks](const QList<MailedCard> &marked, const QList<MailedCard> &missing) {
                          if (!marked.isEmpty())
-                             saveOpenLog();
+                             saveMarkedLog(marks);
                          for (const MailedCard &card : missing)
                              say(notFound(card));
                      });

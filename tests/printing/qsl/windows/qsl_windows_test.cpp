@@ -5,6 +5,7 @@
 #include "core/config_store.h"
 #include "core/grid_file.h"
 #include "core/log_columns.h"
+#include "core/program_events.h"
 #include "core/windows/main_window.h"
 #include "app/startup_sequence.h"
 #include "platform/text_file.h"
@@ -718,6 +719,79 @@ TEST_F(MailWindows, SlowReplyMarksTheContactInItsOwnLogBookNotInTheOneOpenedMean
     };
     EXPECT_TRUE(QTest::qWaitFor(markedOnDisk, 30000));
     EXPECT_EQ(temp.read("B.zvd"), bOnDisk);
+}
+
+// The program closed ("Salir") before the waiting mark's log book opened again, or while
+// the mail was still going out: the next start (a canvas made again over the same program
+// folder) marks the contact when that log book opens, and saves it.
+TEST_F(MailWindows, WaitingMarkOutlivesTheProgramAndIsMadeAtTheNextOpening)
+{
+    zvktest::SmtpPeer peer("starttls", zvktest::SmtpPeer::Held);
+    ASSERT_GT(peer.port(), 0);
+    useAccountOn(peer);
+    ASSERT_TRUE(zvktest::writeLogBook(temp.file("A.zde"), {"EA4XYZ", "F5AAA"}));
+    ASSERT_TRUE(zvktest::writeLogBook(temp.file("B.zde"), {"DL1ABC", "G4BBB"}));
+    zvk::LogBook &book = main->logBook();
+    const auto prepareA = [&](int row) {
+        ASSERT_TRUE(book.open(temp.file("A.zde")).log);
+        ASSERT_TRUE(zvktest::setField(book, zvk::logcol::Operador, row, "Pepe"));
+        ASSERT_TRUE(zvktest::setField(book, zvk::logcol::Email, row, "dx@example.org"));
+        ASSERT_TRUE(book.save());
+        book.selectRow(row);
+    };
+    const auto end = [&] {
+        emit ctx.program().stoppingServices();
+        delete canvas; // waits for a mail still going out
+        canvas = nullptr;
+    };
+    const auto start = [&] {
+        zvk::qsl::creaForm45(ctx.forms);
+        canvas = ctx.forms.Form45;
+        canvas->ajustes = [this] { return cardSettings; };
+        canvas->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas));
+    };
+    const auto sentOnDisk = [&](int row) {
+        zvk::StringGrid g;
+        return zvk::gridfile::load(g, temp.file("A.zvd")).ok() ? g.cell(zvk::logcol::QslEnv, row) + "/" + g.cell(zvk::logcol::QslVia, row)
+                                                                 : QStringLiteral("(unreadable)");
+    };
+    const QString kept = temp.file(MailedCardMarks::kWaitingFile);
+
+    // The answer comes while B is open; the operator leaves and starts the program again.
+    prepareA(1);
+    QSignalSpy done(canvas, &TForm45::envioTerminado);
+    click(canvas->SpeedButton2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.received(1); }, 60000));
+    ASSERT_TRUE(book.open(temp.file("B.zde")).log);
+    ASSERT_TRUE(peer.release());
+    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(done.first().first().toBool());
+    EXPECT_TRUE(prompter.messages.join('\n').contains("al abrirlo de nuevo")) << prompter.messages.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(kept));
+    end();
+    start();
+    EXPECT_EQ(sentOnDisk(1), "/");
+    ASSERT_TRUE(book.open(temp.file("A.zde")).log);
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslEnv, 1), "Y");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sentOnDisk(1) == "Y/Email"; }, 30000)) << sentOnDisk(1).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(kept); }, 30000)) << "the applied mark is still kept";
+
+    // The program closes while the mail goes out (the server holds its answer): the mark
+    // waits for the next opening of A, though A was the log open at the close.
+    prepareA(2);
+    click(canvas->SpeedButton2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.received(2); }, 60000));
+    ASSERT_TRUE(peer.release());
+    end();
+    ASSERT_TRUE(book.open(temp.file("B.zde")).log); // another log book open at the next start
+    start();
+    EXPECT_EQ(sentOnDisk(2), "/");
+    EXPECT_TRUE(QFile::exists(kept));
+    ASSERT_TRUE(book.open(temp.file("A.zde")).log);
+    EXPECT_EQ(book.grid().cell(zvk::logcol::QslEnv, 2), "Y");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sentOnDisk(2) == "Y/Email"; }, 30000)) << sentOnDisk(2).toStdString();
+    EXPECT_EQ(sentOnDisk(1), "Y/Email");
 }
 
 } // namespace
