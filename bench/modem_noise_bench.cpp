@@ -4,7 +4,9 @@
 // character error rate over all its copies. `zvk-tool modem noise` writes the same copies
 // as files; bench/fldigi_noise.py has fldigi decode them for its figures beside these.
 //
-//   modem_noise_bench [--verbose]    (--verbose: every copy's text on stderr)
+//   modem_noise_bench [--verbose] [--seeds N] [--only NAME]
+//       --verbose: every copy's text on stderr; --seeds: copies a level (10);
+//       --only: one mode (bpsk31, rtty45, mfsk16)
 #include "bench_util.h"
 
 #include "radio/modem/modem_offline.h"
@@ -14,7 +16,7 @@
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
+#include <algorithm>
 
 using namespace zvk::modem;
 
@@ -60,9 +62,22 @@ bool recordingOf(const QString &folder, const QString &file, Recording &r)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool verbose = argc > 1 && std::strcmp(argv[1], "--verbose") == 0;
+    bool verbose = false;
+    int seeds = kSeeds;
+    QString only;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--verbose"))
+            verbose = true;
+        else if (args[i] == QLatin1String("--seeds") && i + 1 < args.size())
+            seeds = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only = args[++i];
+    }
     const QString folder = zvktest::testsPath("/radio/modem/fldigi/");
     for (const Level &level : kLevels) {
+        if (!only.isEmpty() && only != QLatin1String(level.name))
+            continue;
         Recording r;
         QString error;
         const auto audio = offline::readWav(folder + QLatin1String(level.file), &error);
@@ -71,7 +86,7 @@ int main(int argc, char **argv)
             return 1;
         }
         long errors = 0, sent = 0;
-        for (quint32 seed = 1; seed <= kSeeds; ++seed) {
+        for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
             // Through the 16-bit file the tool writes, so fldigi hears exactly these samples.
             const auto noisy = offline::parseWav(
                 offline::encodeWav(offline::withBandNoise(audio->samples, audio->rate, level.snrDb, seed), audio->rate));

@@ -82,8 +82,10 @@ private:
     std::vector<float> m_matched;
     std::vector<dsp::cfloat> m_matchedBuf;
     size_t m_matchedPos = 0;
-    dsp::SymbolClock m_clock{16};
+    dsp::SymbolClock m_clock{16, 0.03f};
     dsp::cfloat m_last = 0;
+    double m_refPhase = 0, m_refStep = 0;   // BPSK's phase reference: phase and turn a symbol
+    int m_refSign = 1;                      // sign of the last symbol against it
     float m_power = 0;
     varicode::Decoder m_varicode;
     ViterbiDecoder m_viterbi;
