@@ -166,6 +166,8 @@ void PskDemodulator::reset()
     m_last = 0;
     m_refPhase = m_refStep = 0;
     m_refSign = 1;
+    m_refHold = 0;
+    m_turn = 0;
     m_power = 0;
     m_varicode.reset();
     m_viterbi.reset();
@@ -223,13 +225,23 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
         // Against a phase reference kept over many symbols (a decision-directed phase and
         // frequency loop) rather than against the last symbol alone, which is as noisy as
         // this one: a bit is 1 when the symbol keeps the sign of the one before.
+        // Until the loop holds the phase (a carrier still well off, a signal just come
+        // up) the bit is read against the last symbol, and the loop starts again from the
+        // turn a symbol that the symbols show.
         const double predicted = m_refPhase + m_refStep;
         const dsp::cfloat u = y * std::polar(1.f, float(-predicted));
         const int sign = u.real() >= 0 ? 1 : -1;
         const double e = std::arg(u * float(sign));
         m_refPhase = std::remainder(predicted + 0.2 * e, dsp::kTwoPi);
         m_refStep = std::remainder(m_refStep + 0.01 * e, dsp::kTwoPi);
-        bit = sign == m_refSign ? 1 : 0;
+        m_refHold += 0.1f * (float(std::cos(2 * e)) - m_refHold);
+        m_turn = 0.8f * m_turn + 0.2f * d * d;
+        if (m_refHold > 0.5f) {
+            bit = sign == m_refSign ? 1 : 0;
+        } else {
+            bit = d.real() > 0 ? 1 : 0;
+            m_refStep = std::arg(m_turn) / 2;
+        }
         m_refSign = sign;
         error = std::arg(d * d) / 2;
     } else {

@@ -86,6 +86,8 @@ private:
     dsp::cfloat m_last = 0;
     double m_refPhase = 0, m_refStep = 0;   // BPSK's phase reference: phase and turn a symbol
     int m_refSign = 1;                      // sign of the last symbol against it
+    float m_refHold = 0;                    // how well it holds the phase, 0..1
+    dsp::cfloat m_turn = 0;                 // recent symbol-to-symbol turn (doubled)
     float m_power = 0;
     varicode::Decoder m_varicode;
     ViterbiDecoder m_viterbi;
