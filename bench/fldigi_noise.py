@@ -10,7 +10,9 @@ error rate over all copies (the edit distance between the sent text and the stre
 received text that matches it best, over the sent text's length):
 
   fldigi_noise_MODE_snr_mN_cer: 6.2 %    (fldigi)
-  zvk_noise_MODE_snr_mN_cer: 2.1 %       (ours, as modem_noise_bench prints it)
+  zvk_noise_MODE_snr_mN_cer: 2.1 %       (ours, through zvk-tool; modem_noise_bench's figure
+                                          may differ slightly, as the tool prints no
+                                          carriage returns)
 
   bench/fldigi_noise.py [--tool PATH] [--seeds N] [--only NAME,...] [--verbose]
 
