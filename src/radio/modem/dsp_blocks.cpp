@@ -66,7 +66,7 @@ bool SymbolClock::push(float measure)
     }
     const int n = int(m_slots.size());
     float &slot = m_slots[size_t(m_clock)];
-    slot = 0.9f * slot + 0.1f * measure;
+    slot += m_share * (measure - slot);
     if (++m_clock < n)
         return false;
     m_clock = 0;

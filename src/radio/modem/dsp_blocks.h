@@ -90,18 +90,23 @@ private:
 };
 
 // Symbol timing: a measure that peaks at a symbol's centre (amplitude, strongest tone) is
-// averaged per sample position within the symbol; the symbol's sample is the last
-// position, and the clock moves one sample a symbol towards the peak.
+// averaged per sample position within the symbol (each symbol adds `share` of its measure);
+// the symbol's sample is the last position, and the clock moves one sample a symbol
+// towards the peak. A small share holds the clock steady in noise.
 class SymbolClock
 {
 public:
-    explicit SymbolClock(int samplesPerSymbol) : m_slots(size_t(samplesPerSymbol), 0.f) {}
+    explicit SymbolClock(int samplesPerSymbol, float share = 0.1f)
+        : m_slots(size_t(samplesPerSymbol), 0.f), m_share(share)
+    {
+    }
     // Feeds one sample's measure; true when this sample is the symbol's.
     bool push(float measure);
     void reset();
 
 private:
     std::vector<float> m_slots;
+    float m_share = 0.1f;
     int m_clock = 0;   // -1: one extra sample to wait (the symbol made one longer)
 };
 

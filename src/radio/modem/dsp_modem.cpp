@@ -65,6 +65,7 @@ void DspModem::setupMode()
     m_charset = mbcs::Charset(m_settings.charset);
     m_mbcsDecoder.reset();
     setCarrier(m_settings.rxFreq);
+    m_afcAcquired = false;
 }
 
 bool DspModem::fskFamily() const
@@ -85,6 +86,7 @@ void DspModem::receiveMbcsBit(int bit)
 
 void DspModem::setCarrier(double hz)
 {
+    m_afcPending.reset();
     m_pskRx.setCarrier(hz);
     m_rttyRx.setCarrier(hz);
     m_mfskRx.setCarrier(hz);
@@ -435,18 +437,22 @@ double DspModem::searchCentre(double around) const
     return m_spectrum.centroid(best - w, best + w);
 }
 
+double DspModem::snrAt(double hz) const
+{
+    const double bw = signalBandwidth(m_settings.mode, m_settings.speed);
+    const double noise = m_spectrum.noisePerBin(200, 3600);
+    const double bins = std::max(1.0, bw / m_spectrum.binHz());
+    const double total = m_spectrum.bandPower(hz - bw / 2, hz + bw / 2);
+    const double signal = total - noise * bins;
+    const double db = noise <= 0 ? (total > 0 ? 99.0 : -30.0) : 10 * std::log10(std::max(signal, 1e-30) / (noise * bins));
+    return std::clamp(db, -30.0, 99.0);
+}
+
 void DspModem::frame(float peak)
 {
     const bool rtty = family() == Family::Rtty;
-    const double carrier = this->carrier();
-    const double bw = signalBandwidth(m_settings.mode, m_settings.speed);
     const double binHz = m_spectrum.binHz();
-    const double noise = m_spectrum.noisePerBin(200, 3600);
-    const double bins = std::max(1.0, bw / binHz);
-    const double total = m_spectrum.bandPower(carrier - bw / 2, carrier + bw / 2);
-    const double signal = total - noise * bins;
-    m_snrDb = noise <= 0 ? (total > 0 ? 99.0 : -30.0) : 10 * std::log10(std::max(signal, 1e-30) / (noise * bins));
-    m_snrDb = std::clamp(m_snrDb, -30.0, 99.0);
+    m_snrDb = snrAt(this->carrier());
     const int sn = int(std::clamp(std::lround(m_snrDb), -26L, 11L)) + 26;
     m_squelchOpen = m_settings.squelch <= 0 || m_snrDb * 100 >= m_settings.squelch;
     m_sink->signalToNoise(sn);
@@ -454,12 +460,32 @@ void DspModem::frame(float peak)
 
     if (runnable() && m_phase == TxPhase::Receive) {
         // MFSK and the FSK modes follow the signal in their demodulators.
-        if (m_settings.afc && m_snrDb > 3 && family() != Family::Mfsk && !fskFamily()) {
-            const double centre = std::clamp(searchCentre(m_settings.rxFreq), m_settings.rxFreq - kAfcRange,
-                                             m_settings.rxFreq + kAfcRange);
-            const double jump = rtty ? 3.0 : 0.15 * m_settings.speed;
-            if (std::abs(centre - carrier) > jump)
+        const bool coarse = m_settings.afc && family() != Family::Mfsk && !fskFamily();
+        const double carrier = this->carrier();
+        const double centre = coarse ? std::clamp(searchCentre(m_settings.rxFreq), m_settings.rxFreq - kAfcRange,
+                                                  m_settings.rxFreq + kAfcRange)
+                                     : carrier;
+        // A signal is judged where it shows, not where the carrier now sits.
+        const double found = coarse ? snrAt(centre) : -30.0;
+        if (found > 3) {
+            // A correction the fine tracking cannot make: the first one for a clear signal
+            // after the operator has picked the frequency at once, others only when seen in
+            // two frames running (in deep noise a single frame's centre wanders, and every
+            // jump of the carrier costs the demodulator some symbols).
+            const double jump = rtty ? 3.0 : 0.25 * m_settings.speed;
+            const double agree = rtty ? 4.5 : 0.1 * m_settings.speed;
+            if (std::abs(centre - carrier) <= jump) {
+                m_afcPending.reset();
+                m_afcAcquired = true;
+            } else if (!m_afcAcquired && found > 6) {
                 setCarrier(centre);
+                m_afcAcquired = true;
+            } else if (m_afcPending && std::abs(centre - *m_afcPending) < agree) {
+                setCarrier((centre + *m_afcPending) / 2);
+                m_afcPending.reset();
+            } else {
+                m_afcPending = centre;
+            }
         }
         const int hz = int(std::lround(this->carrier()));
         if (m_squelchOpen && m_snrDb > 3 && hz != m_reportedCarrier) {

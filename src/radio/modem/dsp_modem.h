@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <mutex>
+#include <optional>
 
 namespace zvk::modem {
 
@@ -63,6 +64,8 @@ private:
     void beginData();
     void frame(float peak);
     double searchCentre(double around) const;
+    // Signal to noise (dB) of a signal of this mode with its marker at hz.
+    double snrAt(double hz) const;
     int render(float *y, int n, double hz, float amplitude);
     bool fskFamily() const;
     void receiveMbcsBit(int bit);
@@ -99,6 +102,8 @@ private:
     double m_snrDb = -30;
     bool m_squelchOpen = false;
     int m_reportedCarrier = 0;
+    std::optional<double> m_afcPending;   // a coarse AFC correction seen once, Hz
+    bool m_afcAcquired = false;           // the AFC has made its first correction
 };
 
 } // namespace zvk::modem

@@ -291,7 +291,7 @@ void MfskDemodulator::configure(double speed, bool lsb)
     m_previous.assign(size_t(m_window), 0);
     m_bins.assign(size_t(m_window), 0);
     m_energy.assign(size_t(m_window), 0.f);
-    m_clock = dsp::SymbolClock(m_window);
+    m_clock = dsp::SymbolClock(m_window, 0.03f);
     m_deinterleaver = MfskInterleaver(m_profile.bits, m_profile.depth, false);
     // Filtered and decimated to at least 4 times the window's rate, then brought to exactly
     // m_window samples a symbol (any baud, 11025-based ones included).

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace zvk::modem::offline {
 namespace {
@@ -126,7 +128,7 @@ QVector<float> resample(const QVector<float> &samples, int fromRate, int toRate)
     return QVector<float>(out.begin(), out.end());
 }
 
-bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error)
+QByteArray encodeWav(const QVector<float> &samples, int rate)
 {
     QByteArray data;
     data.reserve(44 + samples.size() * 2);
@@ -155,6 +157,12 @@ bool writeWav(const QString &path, const QVector<float> &samples, int rate, QStr
     u32(bytes);
     for (float v : samples)
         u16(quint16(qint16(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f))));
+    return data;
+}
+
+bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error)
+{
+    const QByteArray data = encodeWav(samples, rate);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         if (error)
@@ -248,6 +256,123 @@ std::optional<Audio> readWav(const QString &path, QString *error)
         return std::nullopt;
     }
     return parseWav(f.readAll(), error);
+}
+
+namespace {
+
+// Standard normal deviates by the Box-Muller transform on the twister's raw output (the
+// standard library's distributions differ between implementations).
+class Gaussian
+{
+public:
+    explicit Gaussian(quint32 seed) : m_rng(seed) {}
+    double next()
+    {
+        if (m_haveSpare) {
+            m_haveSpare = false;
+            return m_spare;
+        }
+        const double u1 = (double(m_rng()) + 0.5) / 4294967296.0;
+        const double u2 = (double(m_rng()) + 0.5) / 4294967296.0;
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        m_spare = r * std::sin(dsp::kTwoPi * u2);
+        m_haveSpare = true;
+        return r * std::cos(dsp::kTwoPi * u2);
+    }
+
+private:
+    std::mt19937 m_rng;
+    double m_spare = 0;
+    bool m_haveSpare = false;
+};
+
+// Windowed-sinc (Blackman) band-pass taps from lo to hi Hz.
+std::vector<double> bandPass(double lo, double hi, int rate)
+{
+    const int half = std::max(32, rate / 64);
+    std::vector<double> h(size_t(2 * half + 1));
+    const double a = lo / rate, b = hi / rate;
+    for (int i = -half; i <= half; ++i) {
+        const double sinc = i == 0 ? 2 * (b - a) : (std::sin(dsp::kTwoPi * b * i) - std::sin(dsp::kTwoPi * a * i)) / (M_PI * i);
+        const double x = double(i + half) / (2 * half);
+        const double window = 0.42 - 0.5 * std::cos(dsp::kTwoPi * x) + 0.08 * std::cos(2 * dsp::kTwoPi * x);
+        h[size_t(i + half)] = sinc * window;
+    }
+    return h;
+}
+
+} // namespace
+
+int bestStretchErrors(const QString &sent, const QString &received)
+{
+    QString text;
+    for (QChar c : received)
+        text += c.unicode() < 0x20 ? QChar(' ') : c;
+    text = text.simplified();
+    // Edit distance with the received text's start and end free.
+    std::vector<int> prev(size_t(text.size()) + 1, 0), cur(prev.size());
+    for (qsizetype i = 1; i <= sent.size(); ++i) {
+        cur[0] = int(i);
+        for (qsizetype j = 1; j <= text.size(); ++j)
+            cur[size_t(j)] = std::min({prev[size_t(j)] + 1, cur[size_t(j) - 1] + 1,
+                                       prev[size_t(j) - 1] + (sent[i - 1] == text[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return *std::min_element(prev.begin(), prev.end());
+}
+
+QVector<float> withBandNoise(const QVector<float> &samples, int rate, double snrDb, quint32 seed, double leadSeconds)
+{
+    if (samples.isEmpty() || rate <= 0)
+        return {};
+    double peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, double(std::abs(v)));
+    if (!(peak > 0))
+        return {};
+    qsizetype first = 0, last = samples.size();
+    while (std::abs(samples[first]) <= 0.01 * peak)
+        ++first;
+    while (std::abs(samples[last - 1]) <= 0.01 * peak)
+        --last;
+    double signalPower = 0;
+    for (qsizetype i = first; i < last; ++i)
+        signalPower += double(samples[i]) * samples[i];
+    signalPower /= double(last - first);
+
+    const qsizetype lead = qsizetype(std::max(0.0, leadSeconds) * rate);
+    const qsizetype total = samples.size() + 2 * lead;
+    const std::vector<double> taps = bandPass(300, std::min(3300.0, 0.45 * rate), rate);
+    const qsizetype span = qsizetype(taps.size());
+    Gaussian gauss(seed);
+    std::vector<double> white(size_t(total + span));
+    for (double &v : white)
+        v = gauss.next();
+    std::vector<double> noise(static_cast<size_t>(total));
+    double noisePower = 0;
+    for (qsizetype i = 0; i < total; ++i) {
+        double acc = 0;
+        for (qsizetype k = 0; k < span; ++k)
+            acc += taps[size_t(k)] * white[size_t(i + k)];
+        noise[size_t(i)] = acc;
+        noisePower += acc * acc;
+    }
+    noisePower /= double(total);
+    const double noiseScale = std::sqrt(signalPower / std::pow(10.0, snrDb / 10) / noisePower);
+
+    QVector<float> out(total);
+    double outPower = 0;
+    std::vector<double> mixed(static_cast<size_t>(total));
+    for (qsizetype i = 0; i < total; ++i) {
+        const qsizetype at = i - lead;
+        const double s = at >= 0 && at < samples.size() ? double(samples[at]) : 0.0;
+        mixed[size_t(i)] = s + noiseScale * noise[size_t(i)];
+        outPower += mixed[size_t(i)] * mixed[size_t(i)];
+    }
+    const double level = 0.125 / std::sqrt(outPower / double(total));
+    for (qsizetype i = 0; i < total; ++i)
+        out[i] = float(std::clamp(mixed[size_t(i)] * level, -1.0, 1.0));
+    return out;
 }
 
 } // namespace zvk::modem::offline

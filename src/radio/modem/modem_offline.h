@@ -43,6 +43,8 @@ struct Audio
 };
 // 16-bit mono PCM; false (and `error`) when the file cannot be written.
 bool writeWav(const QString &path, const QVector<float> &samples, int rate, QString *error = nullptr);
+// The bytes writeWav() writes.
+QByteArray encodeWav(const QVector<float> &samples, int rate);
 // What the reader accepts: rates the modem resamples from, and a sane number of channels.
 inline constexpr int kMinWavRate = 1000;
 inline constexpr int kMaxWavRate = 384000;
@@ -51,5 +53,20 @@ inline constexpr int kMaxWavChannels = 8;
 // a non-finite sample reads as silence. Anything else is refused with the reason in `error`.
 std::optional<Audio> readWav(const QString &path, QString *error = nullptr);
 std::optional<Audio> parseWav(const QByteArray &bytes, QString *error = nullptr);
+
+// Character errors of a received text against the sent one, as an operator reads it: control
+// characters count as blanks and runs of blanks as one, and what came before and after the
+// stretch that matches the sent text best is left out (a receiver prints noise before a
+// signal starts and after it ends). The edit distance to that stretch.
+int bestStretchErrors(const QString &sent, const QString &received);
+
+// A copy of a recording through band noise, the same for the same seed on every machine:
+// Gaussian noise (a Mersenne twister seeded with `seed`) through a 300 to 3,300 Hz band-pass,
+// its power in those 3 kHz `snrDb` below the signal's (the mean power from the first to the
+// last sample above 1 % of the peak), with `leadSeconds` of noise alone before the signal
+// and after it; the whole scaled to -18 dB of full scale in RMS, so the noise never clips a
+// 16-bit sample. Empty for an empty or silent recording.
+QVector<float> withBandNoise(const QVector<float> &samples, int rate, double snrDb, quint32 seed,
+                             double leadSeconds = 1.0);
 
 } // namespace zvk::modem::offline

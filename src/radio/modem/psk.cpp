@@ -145,10 +145,14 @@ void PskDemodulator::configure(double baud, bool qpsk, bool lsb)
     m_decimator = dsp::Decimator(dsp::lowPass(length, cutoff, kModemRate), factor);
     m_decimatedRate = double(kModemRate) / factor;
     m_rateChanger.setRatio(kSamplesPerSymbol * baud / m_decimatedRate);
-    // Matched to the raised-cosine pulse of two symbols.
-    m_matched.resize(2 * kSamplesPerSymbol + 1);
+    // A raised cosine a symbol and a half long. The pulse's own matched filter (two
+    // symbols) lets a sixth of each neighbour into a symbol, which costs most between the
+    // reversals of idle and of every character gap; this one lets in less and still keeps
+    // most of the noise out.
+    const int span = kSamplesPerSymbol * 3 / 2;
+    m_matched.resize(size_t(span) + 1);
     for (size_t i = 0; i < m_matched.size(); ++i)
-        m_matched[i] = float(0.5 - 0.5 * std::cos(dsp::kTwoPi * double(i) / (2 * kSamplesPerSymbol)));
+        m_matched[i] = float(0.5 - 0.5 * std::cos(dsp::kTwoPi * double(i) / span));
     reset();
 }
 
@@ -160,6 +164,10 @@ void PskDemodulator::reset()
     m_matchedPos = 0;
     m_clock.reset();
     m_last = 0;
+    m_refPhase = m_refStep = 0;
+    m_refSign = 1;
+    m_refHold = 0;
+    m_turn = 0;
     m_power = 0;
     m_varicode.reset();
     m_viterbi.reset();
@@ -168,6 +176,9 @@ void PskDemodulator::reset()
 
 void PskDemodulator::setCarrier(double hz)
 {
+    // A new carrier is where the signal is (the operator's pick or a coarse correction):
+    // the phase reference starts again from no turn a symbol.
+    m_refStep = 0;
     m_carrier = hz;
     m_osc.setFrequency(hz, kModemRate);
 }
@@ -211,7 +222,27 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
     int bit = -1;
     double error;
     if (!m_qpsk) {
-        bit = d.real() > 0 ? 1 : 0;
+        // Against a phase reference kept over many symbols (a decision-directed phase and
+        // frequency loop) rather than against the last symbol alone, which is as noisy as
+        // this one: a bit is 1 when the symbol keeps the sign of the one before.
+        // Until the loop holds the phase (a carrier still well off, a signal just come
+        // up) the bit is read against the last symbol, and the loop starts again from the
+        // turn a symbol that the symbols show.
+        const double predicted = m_refPhase + m_refStep;
+        const dsp::cfloat u = y * std::polar(1.f, float(-predicted));
+        const int sign = u.real() >= 0 ? 1 : -1;
+        const double e = std::arg(u * float(sign));
+        m_refPhase = std::remainder(predicted + 0.2 * e, dsp::kTwoPi);
+        m_refStep = std::remainder(m_refStep + 0.01 * e, dsp::kTwoPi);
+        m_refHold += 0.1f * (float(std::cos(2 * e)) - m_refHold);
+        m_turn = 0.8f * m_turn + 0.2f * d * d;
+        if (m_refHold > 0.5f) {
+            bit = sign == m_refSign ? 1 : 0;
+        } else {
+            bit = d.real() > 0 ? 1 : 0;
+            m_refStep = std::arg(m_turn) / 2;
+        }
+        m_refSign = sign;
         error = std::arg(d * d) / 2;
     } else {
         std::array<float, 4> cost;

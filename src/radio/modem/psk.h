@@ -82,8 +82,12 @@ private:
     std::vector<float> m_matched;
     std::vector<dsp::cfloat> m_matchedBuf;
     size_t m_matchedPos = 0;
-    dsp::SymbolClock m_clock{16};
+    dsp::SymbolClock m_clock{16, 0.03f};
     dsp::cfloat m_last = 0;
+    double m_refPhase = 0, m_refStep = 0;   // BPSK's phase reference: phase and turn a symbol
+    int m_refSign = 1;                      // sign of the last symbol against it
+    float m_refHold = 0;                    // how well it holds the phase, 0..1
+    dsp::cfloat m_turn = 0;                 // recent symbol-to-symbol turn (doubled)
     float m_power = 0;
     varicode::Decoder m_varicode;
     ViterbiDecoder m_viterbi;

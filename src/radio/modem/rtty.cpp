@@ -74,6 +74,10 @@ int RttyModulator::render(float *out, int n, double hz, float amplitude, const s
 
 // --- receive ---
 
+namespace {
+constexpr size_t kHistory = 2048;   // soft bits kept: over 40 bits at 45.45 baud
+}
+
 void RttyDemodulator::configure(double baud, bool lsb)
 {
     m_baud = baud;
@@ -97,10 +101,10 @@ void RttyDemodulator::reset()
     std::fill(m_spaceHist.begin(), m_spaceHist.end(), dsp::cfloat(0));
     m_markSum = m_spaceSum = 0;
     m_histPos = 0;
-    m_inChar = false;
-    m_prev = 0;
     m_level = 0;
+    m_soft.assign(kHistory, 0.f);
     m_time = 0;
+    m_scan = 1;
     m_baudot.reset();
     m_osc.setFrequency(m_carrier, kModemRate);
 }
@@ -126,46 +130,73 @@ void RttyDemodulator::process(const float *x, int n, const CharFn &onChar)
         m_histPos = (m_histPos + 1) % m_markHist.size();
         const float a = std::abs(m_markSum), b = std::abs(m_spaceSum);
         // Far below the recent level is no signal (the filters' last traces after a
-        // transmission has faded out): no decision, so no start edge.
+        // transmission has faded out): no soft bit, so no start.
         m_level = std::max(a + b, 0.999f * m_level);
-        decide(a + b > 0.01f * m_level ? (a - b) / (a + b) : 0.f, onChar);
+        // The soft bit: the envelopes' difference against the recent level, so a bit the
+        // noise has nearly cancelled weighs little in the character's fit.
+        m_soft[size_t(m_time) % kHistory] = a + b > 0.01f * m_level ? (a - b) / m_level : 0.f;
+        ++m_time;
+        frame(onChar);
     }
 }
 
-void RttyDemodulator::decide(float d, const CharFn &onChar)
+float RttyDemodulator::soft(double t) const
 {
-    const long t = m_time++;
-    if (!m_inChar) {
-        if (m_prev > 0 && d < 0) {
-            // Start edge: the integrated level crosses zero half a bit after it.
-            m_inChar = true;
-            m_start = double(t - 1) + m_prev / (m_prev - d);
-            m_next = 0;
-            m_code = 0;
+    const long i = long(std::floor(t));
+    const float f = float(t - double(i));
+    const float u = m_soft[size_t(i) % kHistory], v = m_soft[size_t(i + 1) % kHistory];
+    return u + (v - u) * f;
+}
+
+void RttyDemodulator::frame(const CharFn &onChar)
+{
+    const double T = m_bitLength;
+    const double slack = 0.4 * T;   // how far the fit may move the start
+    // A character is judged once its stop bit (and the fit's slack) is in.
+    const long need = long(std::ceil(6.5 * T + slack)) + 2;
+    if (m_scan < m_time - long(kHistory) + need)
+        m_scan = m_time - long(kHistory) + need;
+    while (m_scan + need < m_time) {
+        const long t = m_scan;
+        const float before = m_soft[size_t(t - 1) % kHistory], at = m_soft[size_t(t) % kHistory];
+        if (!(before > 0 && at < 0)) {
+            ++m_scan;
+            continue;
         }
-        m_prev = d;
-        return;
+        // The integrated level crosses zero half a bit after the start edge; bit k is fully
+        // integrated (k + 0.5) bits after the crossing.
+        const double crossing = double(t - 1) + before / (before - at);
+        double best = crossing, bestFit = -1e30;
+        for (double d = -slack; d <= slack; d += 1.0) {
+            const double c = crossing + d;
+            double fit = -soft(c + 0.5 * T) + soft(c + 6.5 * T);
+            for (int k = 1; k <= 5; ++k)
+                fit += std::abs(soft(c + (k + 0.5) * T));
+            if (fit > bestFit) {
+                bestFit = fit;
+                best = c;
+            }
+        }
+        const float start = soft(best + 0.5 * T), stop = soft(best + 6.5 * T);
+        if (!(start < 0 && stop > 0)) {   // no start or no stop bit: not a character
+            ++m_scan;
+            continue;
+        }
+        uint8_t code = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const float d = soft(best + (k + 0.5) * T);
+            if (d > 0)
+                code |= uint8_t(1 << (k - 1));
+        }
+        for (int k = 0; k <= 6; ++k) {
+            m_sync[m_syncPos] = soft(best + (k + 0.5) * T);
+            m_syncPos = (m_syncPos + 1) % m_sync.size();
+        }
+        if (auto c = m_baudot.push(code))
+            onChar(*c);
+        // The next start edge comes after the stop bit's first half.
+        m_scan = long(std::ceil(best + 6.5 * T));
     }
-    m_prev = d;
-    // Bit k is fully integrated half a bit after the crossing, then every bit.
-    if (double(t) < m_start + m_bitLength * (m_next + 0.5))
-        return;
-    m_sync[m_syncPos] = d;
-    m_syncPos = (m_syncPos + 1) % m_sync.size();
-    if (m_next == 0) {
-        if (d > 0)   // no start bit after all
-            m_inChar = false;
-    } else if (m_next <= 5) {
-        if (d > 0)
-            m_code |= uint8_t(1 << (m_next - 1));
-    } else {
-        m_inChar = false;
-        if (d > 0)   // stop bit present: a character
-            if (auto c = m_baudot.push(m_code))
-                onChar(*c);
-        return;
-    }
-    ++m_next;
 }
 
 } // namespace zvk::modem

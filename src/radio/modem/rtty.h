@@ -40,6 +40,12 @@ private:
     float m_envelope = 0;
 };
 
+// Received with a filter matched to one bit on each tone (the tone mixed to 0 Hz and summed
+// over a bit), the difference of the two envelopes as a soft bit. Characters are framed on
+// a history of those soft bits: a mark-to-space crossing is a candidate start, whose
+// timing is then fitted to the whole character (start, five data bits and stop); a
+// candidate that shows no start or no stop bit is dropped and the search goes on from just
+// after it, so a false start in noise costs no real character.
 class RttyDemodulator
 {
 public:
@@ -52,7 +58,8 @@ public:
     const std::vector<float> &sync() const { return m_sync; }
 
 private:
-    void decide(float d, const CharFn &onChar);
+    void frame(const CharFn &onChar);
+    float soft(double t) const;   // interpolated soft bit at time t (samples)
 
     static constexpr int kFactor = 4;   // 2000 samples a second after the filter
     double m_baud = 45.45;
@@ -65,14 +72,11 @@ private:
     dsp::cfloat m_markSum = 0, m_spaceSum = 0;
     size_t m_histPos = 0;
     double m_bitLength = 44;   // samples a bit after the filter
-    // Character framing.
-    bool m_inChar = false;
-    double m_start = 0;   // time of the start edge
-    int m_next = 0;       // next bit to read (0 start, 1..5 data, 6 stop)
-    uint8_t m_code = 0;
-    long m_time = 0;
-    float m_prev = 0;
-    float m_level = 0;   // recent peak of the two tones' sum, decaying
+    float m_level = 0;         // recent peak of the two tones' sum, decaying
+    // Soft bits by time (samples after the filter), the last kHistory of them.
+    std::vector<float> m_soft;
+    long m_time = 0;       // time of the next sample
+    long m_scan = 1;       // next time to look at for a start
     baudot::Decoder m_baudot;
     std::vector<float> m_sync = std::vector<float>(64, 0.f);
     size_t m_syncPos = 0;

@@ -1,7 +1,8 @@
 // Transmissions of another station: fldigi's own audio (its "TX generate" recordings, 8 kHz
-// 16-bit mono) in every mode both programs have, decoded by our receiver. fldigi/cases.tsv
-// names each file with its mode, speed, audio frequency and the text fldigi sent;
-// bench/fldigi_peer.py makes them again (and checks the other direction).
+// 16-bit mono) in every mode both programs have, decoded by our receiver, clean and through
+// band noise. fldigi/cases.tsv names each file with its mode, speed, audio frequency and
+// the text fldigi sent; bench/fldigi_peer.py makes them again (and checks the other
+// direction), bench/fldigi_noise.py has fldigi decode the noisy copies.
 #include "character_errors.h"
 #include "radio/modem/modem_offline.h"
 #include "support/qt_print.h"
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace zvk::modem;
@@ -68,4 +71,83 @@ TEST(FldigiRecordings, EveryModeDecodesWithAtMostAStrayCharacter)
         const double cer = 100.0 * editDistance(r.text, got) / double(r.text.size());
         EXPECT_LE(cer, 5.0) << r.file.toStdString() << " decoded as \"" << got.toStdString() << "\"";
     }
+}
+
+// Deep in the noise: ten noisy copies of a recording (seeds 1 to 10, as `zvk-tool modem
+// noise` writes them and bench/fldigi_noise.py plays them to fldigi), at a level where
+// fldigi itself loses characters. Over all ten, our receiver may lose no more than fldigi
+// did on the very same files (its best-stretch character errors, measured with fldigi
+// 4.1.23): BPSK31 at -12 dB 7 (2.9 %), RTTY 45 at -8 dB 21 (8.8 %). MFSK16 is held at
+// -15 dB to what fldigi lost at -12 dB, 22 (9.2 %; at -15 dB fldigi lost 105).
+TEST(FldigiRecordings, ThroughBandNoiseWeLoseNoMoreCharactersThanFldigi)
+{
+    struct Level
+    {
+        const char *file;
+        double snrDb;
+        int fldigiErrors;
+    };
+    const Level levels[] = {{"bpsk31.wav", -12, 7}, {"rtty45.wav", -8, 21}, {"mfsk16.wav", -15, 22}};
+    const auto cases = recordings();
+    for (const Level &level : levels) {
+        const auto r = std::find_if(cases.begin(), cases.end(), [&](const Recording &c) { return c.file == level.file; });
+        ASSERT_NE(r, cases.end()) << level.file;
+        const auto audio = offline::readWav(kFolder + r->file);
+        ASSERT_TRUE(audio.has_value()) << level.file;
+        int errors = 0;
+        QStringList texts;
+        for (quint32 seed = 1; seed <= 10; ++seed) {
+            const auto noisy = offline::parseWav(
+                offline::encodeWav(offline::withBandNoise(audio->samples, audio->rate, level.snrDb, seed), audio->rate));
+            ASSERT_TRUE(noisy.has_value());
+            const auto samples = offline::resample(noisy->samples, noisy->rate, kModemRate);
+            const QString got = offline::receive(offline::modeByName(r->mode), r->speed, r->hz, samples).text;
+            errors += offline::bestStretchErrors(r->text, got);
+            texts << printable(got);
+        }
+        EXPECT_LE(errors, level.fldigiErrors) << level.file << " at " << level.snrDb << " dB:\n"
+                                              << texts.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(FldigiRecordings, ANoisyCopyIsTheSameForASeedAtTheAskedSignalToNoise)
+{
+    // Two seconds of a steady tone: the copy has a second of noise alone before it, whose
+    // power shows the noise's against the tone's (power of both over power of noise - 1).
+    const int rate = 8000;
+    QVector<float> tone(2 * rate);
+    for (qsizetype i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * float(std::sin(2 * M_PI * 1000.0 * double(i) / rate));
+    const auto a = offline::withBandNoise(tone, rate, 0.0, 7);
+    ASSERT_EQ(a.size(), tone.size() + 2 * rate);
+    EXPECT_EQ(a, offline::withBandNoise(tone, rate, 0.0, 7));
+    EXPECT_NE(a, offline::withBandNoise(tone, rate, 0.0, 8));
+    const auto power = [&a](qsizetype from, qsizetype to) {
+        double sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            sum += double(a[i]) * a[i];
+        return sum / double(to - from);
+    };
+    const double noise = power(0, rate), both = power(rate, 3 * rate);
+    EXPECT_NEAR(10 * std::log10(both / noise - 1), 0.0, 0.5);
+    // Never near clipping at 16 bits, even far below the noise.
+    for (float v : offline::withBandNoise(tone, rate, -20.0, 7))
+        ASSERT_LT(std::abs(v), 0.9f);
+    EXPECT_TRUE(offline::withBandNoise(QVector<float>(rate, 0.f), rate, 0.0, 7).isEmpty());
+}
+
+TEST(FldigiRecordings, BestStretchErrorsLeaveOutWhatCameBeforeAndAfter)
+{
+    struct Case
+    {
+        const char *received;
+        int errors;
+    };
+    const Case table[] = {
+        {"CQ DE EA4ZVK", 0},          {"xy e CQ DE EA4ZVK tt\n", 0}, {"\x02" "CQ\r\nDE  EA4ZVK\x04", 0},
+        {"eeCQ DE EA4ZVJ e", 1},      {"CQ DE EA4K", 2},             {"", 12},
+    };
+    for (const Case &c : table)
+        EXPECT_EQ(offline::bestStretchErrors(QStringLiteral("CQ DE EA4ZVK"), QString::fromLatin1(c.received)), c.errors)
+            << c.received;
 }
