@@ -273,6 +273,7 @@ class Fldigi:
         raise RuntimeError("the file chooser did not take " + path)
 
     def set_mode(self, modem, hz):
+        self.mode = (modem, hz)
         self.rpc.modem.set_by_name(modem)
         self.rpc.modem.set_carrier(int(hz))
         self.rpc.main.set_afc(True)
@@ -293,6 +294,11 @@ class Fldigi:
 
     def receive(self, wav):
         """fldigi decodes `wav` (played in real time); returns its receive text."""
+        # A fresh receiver: another mode and back, so nothing of the file before (or of
+        # the silence after it) is still in the decoder.
+        self.rpc.modem.set_by_name("CW")
+        time.sleep(1.0)
+        self.set_mode(*self.mode)
         self.rpc.text.clear_rx()
         self._audio_menu("playback")
         self._choose_file(wav)
