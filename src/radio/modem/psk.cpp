@@ -164,7 +164,8 @@ void PskDemodulator::reset()
     m_varicode.reset();
     m_viterbi.reset();
     m_carrierOff = false;
-    m_steady = m_reversals = m_gone = 0;
+    m_steady = m_reversals = m_gone = m_back = 0;
+    m_lostLevel = 0;
     m_osc.setFrequency(m_carrier, kModemRate);
 }
 
@@ -246,19 +247,30 @@ bool PskDemodulator::carrierDetect(dsp::cfloat change, float power, float averag
     const bool some = std::abs(change) > 0;
     m_steady = some && turn < float(M_PI / 4) ? m_steady + 1 : 0;
     m_reversals = some && turn > float(3 * M_PI / 4) ? m_reversals + 1 : 0;
-    // The carrier gone: symbols 10 dB below what the signal had, a few in a row.
-    m_gone = power < 0.1f * average ? m_gone + 1 : 0;
-    if (!m_carrierOff && (m_steady >= kRun || m_gone >= kGone)) {
-        m_carrierOff = true;
-        m_varicode.reset();
-    } else if (m_carrierOff && m_reversals >= kRun) {
-        // What the decoder still holds came before the preamble.
+    if (!m_carrierOff) {
+        // The carrier gone: symbols 20 dB below what the signal had, a few in a row.
+        m_gone = power < 0.01f * average ? m_gone + 1 : 0;
+        if (m_steady >= kRun || m_gone >= kGone) {
+            m_carrierOff = true;
+            m_lostLevel = m_gone >= kGone ? average : 0.f;
+            m_gone = 0;
+            m_varicode.reset();
+        }
+        return !m_carrierOff;
+    }
+    // A preamble starts the next transmission; a carrier that only faded comes back at
+    // (near) its level, a few symbols in a row.
+    m_back = m_lostLevel > 0 && power > 0.25f * m_lostLevel ? m_back + 1 : 0;
+    if (m_reversals >= kRun || m_back >= 4) {
         m_carrierOff = false;
+        m_back = 0;
         m_varicode.reset();
-        m_viterbi.reset();
+        // What the decoder still holds came before the preamble.
+        if (m_reversals >= kRun)
+            m_viterbi.reset();
         return false;
     }
-    return !m_carrierOff;
+    return false;
 }
 
 } // namespace zvk::modem

@@ -8,8 +8,8 @@
 // 270 degrees (mirrored on the lower sideband); received with a soft Viterbi decoder.
 // Idle is a run of 0s (reversals); the end of a transmission a run of 1s (steady carrier),
 // then the carrier fades out. Received text stops with that steady carrier (16 symbols
-// without a phase change) or when the carrier drops (6 symbols 10 dB down), until the next
-// transmission's reversals (16 in a row).
+// without a phase change) or when the carrier drops (6 symbols 20 dB down), until the next
+// transmission's reversals (16 in a row) or, after a drop, the carrier's return.
 #include "radio/modem/dsp_blocks.h"
 #include "radio/modem/varicode.h"
 #include "radio/modem/viterbi.h"
@@ -96,9 +96,11 @@ private:
     BitFn m_bitSink;
     // Carrier detect: a PSK transmission ends with a steady carrier and then no carrier,
     // and what the decoders make of either (and of the noise after) is no text; a
-    // preamble's reversals start the next transmission.
+    // preamble's reversals start the next transmission, or the carrier coming back after
+    // a fade.
     bool m_carrierOff = false;
-    int m_steady = 0, m_reversals = 0, m_gone = 0;
+    int m_steady = 0, m_reversals = 0, m_gone = 0, m_back = 0;
+    float m_lostLevel = 0;   // the signal's level when it was lost (0: closed by a steady carrier)
 };
 
 } // namespace zvk::modem
