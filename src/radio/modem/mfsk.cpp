@@ -227,7 +227,7 @@ void MfskModulator::preamble()
     // its feet may garble instead of the text.
     for (int i = 0; i < 32; ++i)
         pushBit(0);
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 60; ++i)
         pushBit(i % 3 != 2);
     pushBit(0);
     pushBit(0);
