@@ -10,12 +10,19 @@ through XML-RPC).
   fldigi -> zvk: fldigi sends the text, `zvk-tool modem rx` decodes its recording.
   zvk -> fldigi: `zvk-tool modem tx` writes the text, fldigi decodes it from playback.
 
-Prints one "name: value unit" line per mode and direction (character error rate, the
-edit distance to the sent text over its length):
+Prints "name: value unit" lines per mode and direction: the character error rate (the
+edit distance to the text the mode can carry, over its length) and the characters shown
+before that text (what the receiver made of the start of the transmission):
   fldigi_MODE_rx_cer: 0.0 %     (fldigi -> zvk)
+  fldigi_MODE_rx_junk: 0 chars
   fldigi_MODE_tx_cer: 0.0 %     (zvk -> fldigi)
+  fldigi_MODE_tx_junk: 0 chars
+  fldigi_MODE_own_cer: 0.0 %    (fldigi -> fldigi: its own recording, for comparison)
+  fldigi_MODE_own_junk: 0 chars
+With --noise DB every recording is heard through band noise (DB in 3 kHz, a fixed seed, a
+second of noise before the signal).
 
-  bench/fldigi_peer.py [--tool PATH] [--only MODE,...] [--fixtures DIR]
+  bench/fldigi_peer.py [--tool PATH] [--only MODE,...] [--fixtures DIR] [--noise DB]
 
 --fixtures DIR keeps fldigi's recordings there and adds them to its cases.tsv (file, mode,
 speed, audio Hz, text: what the modem tests decode). fldigi runs in real time, so a full
@@ -36,6 +43,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 TEXT = "CQ CQ DE EA4ZVK EA4ZVK K"
 SHORT = "CQ DE EA4ZVK K"   # the slowest MFSK members: a few seconds of air time each
+PUNCT = "IT'S 5+3=8; $4 \"OK\" BELL"   # RTTY's figures: + and = are not in them
+RTTY_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -'\",!:()\"#&?./;$")
 
 # name, fldigi's modem, our mode and speed, audio Hz, fldigi's RTTY speed index, text
 MODES = [
@@ -48,6 +57,7 @@ MODES = [
     ("qpsk125", "QPSK125", "qpsk", "125", 1500, None, TEXT),
     ("qpsk250", "QPSK250", "qpsk", "250", 1500, None, TEXT),
     ("rtty45", "RTTY", "rtty", "45.45", 1500, 1, TEXT),
+    ("rtty45punct", "RTTY", "rtty", "45.45", 1500, 1, PUNCT),
     ("rtty75", "RTTY", "rtty", "75", 1500, 4, TEXT),
     ("rtty110", "RTTY", "rtty", "110", 1500, 6, TEXT),
     ("mfsk4", "MFSK4", "mfsk", "3.9063", 1500, None, SHORT),
@@ -70,11 +80,53 @@ def edit_distance(a, b):
     return row[len(b)]
 
 
-def cer(sent, received):
+def carried(mode, sent):
+    """What of the text the mode can carry (RTTY: the figures' characters only)."""
+    return "".join(c for c in sent if c in RTTY_CHARS) if mode == "rtty" else sent
+
+
+def cleaned(received):
     # Control characters frame a transmission (MFSK opens with STX and closes with EOT) and
     # are not text; line breaks and runs of blanks count as one blank.
-    text = " ".join("".join(c if c >= " " else " " for c in received).split())
-    return 100.0 * edit_distance(sent, text) / len(sent)
+    return " ".join("".join(c if c >= " " else " " for c in received).split())
+
+
+def cer(sent, received):
+    return 100.0 * edit_distance(sent, cleaned(received)) / len(sent)
+
+
+def junk(sent, received):
+    """Characters (blanks aside) before the place where the text best starts."""
+    text = cleaned(received)
+    best, start = None, 0
+    for i in range(len(text) + 1):
+        d = edit_distance(sent, text[i:i + len(sent)])
+        if best is None or d < best:
+            best, start = d, i
+    return len(text[:start].replace(" ", ""))
+
+
+def noisy(wav, out, db, seed=46):
+    """`wav` with white noise at `db` in 3 kHz added, after a second of noise alone."""
+    import random
+    import math
+    import wave
+    with wave.open(wav) as w:
+        rate, channels, n = w.getframerate(), w.getnchannels(), w.getnframes()
+        frames = struct.unpack("<%dh" % (n * channels), w.readframes(n))[::channels]
+    x = [v / 32768.0 for v in frames]
+    power = [v * v for v in x if v != 0.0]
+    p = sum(power) / max(1, len(power))
+    sigma = math.sqrt(p / 10 ** (db / 10) * (rate / 2) / 3000.0)
+    rng = random.Random(seed)
+    y = [v + rng.gauss(0, sigma) for v in [0.0] * rate + x + [0.0] * (rate // 2)]
+    scale = min(1.0, 0.9 / max(abs(v) for v in y))
+    with wave.open(out, "wb") as o:
+        o.setnchannels(1)
+        o.setsampwidth(2)
+        o.setframerate(rate)
+        o.writeframes(struct.pack("<%dh" % len(y), *[int(v * scale * 32767) for v in y]))
+    return out
 
 
 def free_port():
@@ -221,6 +273,7 @@ class Fldigi:
         raise RuntimeError("the file chooser did not take " + path)
 
     def set_mode(self, modem, hz):
+        self.mode = (modem, hz)
         self.rpc.modem.set_by_name(modem)
         self.rpc.modem.set_carrier(int(hz))
         self.rpc.main.set_afc(True)
@@ -241,6 +294,11 @@ class Fldigi:
 
     def receive(self, wav):
         """fldigi decodes `wav` (played in real time); returns its receive text."""
+        # A fresh receiver: another mode and back, so nothing of the file before (or of
+        # the silence after it) is still in the decoder.
+        self.rpc.modem.set_by_name("CW")
+        time.sleep(1.0)
+        self.set_mode(*self.mode)
         self.rpc.text.clear_rx()
         self._audio_menu("playback")
         self._choose_file(wav)
@@ -275,6 +333,7 @@ def main():
     parser.add_argument("--only", default="", help="comma-separated mode names (default: all)")
     parser.add_argument("--fixtures", default="", help="keep fldigi's recordings in this folder")
     parser.add_argument("--verbose", action="store_true", help="show the received texts on stderr")
+    parser.add_argument("--noise", type=float, default=None, help="band noise, dB S/N in 3 kHz")
     args = parser.parse_args()
     for program in ("fldigi", "Xvfb", "xdotool", "xwininfo", args.tool):
         if not shutil.which(program):
@@ -289,24 +348,35 @@ def main():
             try:
                 for name, modem, mode, baud, hz, _, text in session:
                     fl.set_mode(modem, hz)
+                    expect = carried(mode, text)
                     theirs = os.path.join(work, f"{name}.wav")
                     fl.send(text, theirs)
-                    got = subprocess.run([args.tool, "modem", "rx", mode, baud, str(hz), theirs],
+                    heard = theirs if args.noise is None else noisy(theirs, theirs + ".noisy.wav", args.noise)
+                    got = subprocess.run([args.tool, "modem", "rx", mode, baud, str(hz), heard],
                                          capture_output=True, text=True).stdout
                     if args.verbose:
                         print(f"{name} fldigi -> zvk: {got!r}", file=sys.stderr)
-                    print(f"fldigi_{name}_rx_cer: {cer(text, got):.1f} %", flush=True)
+                    print(f"fldigi_{name}_rx_cer: {cer(expect, got):.1f} %", flush=True)
+                    print(f"fldigi_{name}_rx_junk: {junk(expect, got)} chars", flush=True)
+                    got = fl.receive(heard)
+                    if args.verbose:
+                        print(f"{name} fldigi -> fldigi: {got!r}", file=sys.stderr)
+                    print(f"fldigi_{name}_own_cer: {cer(expect, got):.1f} %", flush=True)
+                    print(f"fldigi_{name}_own_junk: {junk(expect, got)} chars", flush=True)
                     ours = os.path.join(work, f"{name}-ours.wav")
                     subprocess.run([args.tool, "modem", "tx", mode, baud, str(hz), text, ours], check=True)
+                    if args.noise is not None:
+                        ours = noisy(ours, ours + ".noisy.wav", args.noise)
                     got = fl.receive(ours)
                     if args.verbose:
                         print(f"{name} zvk -> fldigi: {got!r}", file=sys.stderr)
-                    print(f"fldigi_{name}_tx_cer: {cer(text, got):.1f} %", flush=True)
+                    print(f"fldigi_{name}_tx_cer: {cer(expect, got):.1f} %", flush=True)
+                    print(f"fldigi_{name}_tx_junk: {junk(expect, got)} chars", flush=True)
                     if args.fixtures:
                         os.makedirs(args.fixtures, exist_ok=True)
                         shutil.copy(theirs, os.path.join(args.fixtures, f"{name}.wav"))
                         with open(os.path.join(args.fixtures, "cases.tsv"), "a") as f:
-                            f.write(f"{name}.wav\t{mode}\t{baud}\t{hz}\t{text}\n")
+                            f.write(f"{name}.wav\t{mode}\t{baud}\t{hz}\t{expect}\n")
             finally:
                 fl.close()
     finally:

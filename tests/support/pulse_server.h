@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 
 #include <QDeadlineTimer>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -84,10 +85,38 @@ public:
         return int(std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains("protocol-native"); }));
     }
 
-    // Plays a file into the null sink (returns when it has been played).
-    bool play(const QString &wav) const
+    // The sources the clients' capture streams read from, by name.
+    static QStringList captureSources()
     {
-        return QProcess::execute(QStringLiteral("paplay"), {"--device=zvk_air", wav}) == 0;
+        QMap<QString, QString> names;   // index -> name
+        for (const QString &l : pactl({"list", "short", "sources"}).split(QLatin1Char('\n'))) {
+            const QStringList f = l.split(QLatin1Char('\t'));
+            if (f.size() > 1)
+                names.insert(f[0], f[1]);
+        }
+        QStringList out;
+        for (const QString &l : pactl({"list", "short", "source-outputs"}).split(QLatin1Char('\n'))) {
+            const QStringList f = l.split(QLatin1Char('\t'));
+            if (f.size() > 3 && f[3].contains("protocol-native"))
+                out << names.value(f[1]);
+        }
+        return out;
+    }
+
+    // Adds a card as one plugged in while the program runs: a null sink `name` whose monitor
+    // is the source `name`_in, made the system's default source.
+    static bool plugIn(const QString &name)
+    {
+        return !pactl({"load-module", "module-null-sink", "sink_name=" + name, "rate=48000", "channels=1"}).isEmpty() &&
+               !pactl({"load-module", "module-remap-source", "source_name=" + name + "_in",
+                       "master=" + name + ".monitor"}).isEmpty() &&
+               !pactl({"set-default-source", name + "_in"}).isEmpty();
+    }
+
+    // Plays a file into a null sink (returns when it has been played).
+    bool play(const QString &wav, const QString &sink = QStringLiteral("zvk_air")) const
+    {
+        return QProcess::execute(QStringLiteral("paplay"), {"--device=" + sink, wav}) == 0;
     }
 
     QString file(const QString &name) const { return m_folder.file(name); }

@@ -4,12 +4,14 @@ namespace zvk::modem::baudot {
 namespace {
 
 // Index: the 5-bit code, first bit sent in bit 0. 0 = nothing printable in that case.
+// The figures are the US teletype's, as amateur RTTY stations use them: $ at 9, ' at 11,
+// " at 17, ; at 30, and the bell at 5 (not printed here); ITA2's + and = have no place.
 const char kLetterCase[32] = {0,   'E', '\n', 'A', ' ', 'S', 'I', 'U', '\r', 'D', 'R',
                               'J', 'N', 'F',  'C', 'K', 'T', 'Z', 'L', 'W',  'H', 'Y',
                               'P', 'Q', 'O',  'B', 'G', 0,   'M', 'X', 'V',  0};
-const char kFigureCase[32] = {0,   '3', '\n', '-', ' ', '\'', '8', '7', '\r', 0,   '4',
-                              0,   ',', '!',  ':', '(', '5',  '+', ')', '2',  '#', '6',
-                              '0', '1', '9',  '?', '&', 0,    '.', '/', '=',  0};
+const char kFigureCase[32] = {0,   '3', '\n', '-', ' ', 0,   '8', '7', '\r', '$', '4',
+                              '\'', ',', '!',  ':', '(', '5', '"', ')', '2',  '#', '6',
+                              '0', '1', '9',  '?', '&', 0,   '.', '/', ';',  0};
 
 struct Place
 {

@@ -1,5 +1,6 @@
 #pragma once
-// ITA2 (Baudot) with letters and figures shifts, for RTTY.
+// Baudot with letters and figures shifts, for RTTY: ITA2's letters and the US teletype's
+// figures, the code amateur RTTY stations send.
 //
 // Encoding: lower case goes out as upper case; a shift code is sent whenever the case
 // changes, and figures are announced again after every space, so a receiver that falls

@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zvk::modem {
 namespace {
 constexpr double kAfcRange = 50.0;
+
+// Received characters that go to the receive text: control codes other than line breaks,
+// the tab and the backspace frame a transmission (MFSK's STX and EOT) or mean nothing here.
+bool isText(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u != 0x7F) || u == '\r' || u == '\n' || u == '\t' || u == 0x08;
 }
+} // namespace
 
 DspModem::DspModem(ModemEngineSink *sink) : m_sink(sink)
 {
@@ -64,6 +73,7 @@ void DspModem::setupMode()
         m_pskRx.setBitSink({});
     m_charset = mbcs::Charset(m_settings.charset);
     m_mbcsDecoder.reset();
+    m_held.clear();
     setCarrier(m_settings.rxFreq);
     m_afcAcquired = false;
 }
@@ -80,8 +90,48 @@ void DspModem::receiveMbcsBit(int bit)
     if (!index || !m_squelchOpen)
         return;
     for (QChar c : m_charset.textOf(*index))
-        if (c != QChar(0))
-            m_sink->rxChar(c);
+        if (isText(c))
+            show(c);
+}
+
+void DspModem::show(QChar c)
+{
+    m_sink->rxChar(c);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        m_lineEmpty = true;
+    else if (c != QChar(8))
+        m_lineEmpty = false;
+}
+
+void DspModem::flushHeld()
+{
+    for (QChar c : std::exchange(m_held, QString()))
+        if (isText(c))
+            show(c);
+}
+
+void DspModem::receiveMfsk(QChar c)
+{
+    const bool framing = c == QChar(kStx) || c == QChar(kEot);
+    if (c == QLatin1Char('\r')) {
+        if (m_held.size() == 2) {   // CR STX CR or CR EOT CR
+            const bool opens = m_held.at(1) == QChar(kStx);
+            m_held.clear();
+            if (opens && !m_lineEmpty)
+                show(QLatin1Char('\r'));
+            return;
+        }
+        flushHeld();
+        m_held = c;
+        return;
+    }
+    if (framing && m_held == QStringLiteral("\r")) {
+        m_held += c;
+        return;
+    }
+    flushHeld();
+    if (isText(c))
+        show(c);
 }
 
 void DspModem::setCarrier(double hz)
@@ -178,6 +228,7 @@ bool DspModem::transmitting() const
 
 void DspModem::beginData()
 {
+    flushHeld();
     m_handover.start();
     m_baudot.reset();
     if (family() == Family::Rtty) {
@@ -307,7 +358,7 @@ void DspModem::feed()
         }
         if (!sent)
             continue;
-        m_sink->rxChar(c);   // the echo of what goes out
+        show(c);   // the echo of what goes out
         if (m_handover.empty())
             requestChar();
         return;
@@ -402,13 +453,16 @@ void DspModem::processRx(const float *x, int n)
     if (!runnable() || m_phase != TxPhase::Receive)
         return;
     const auto onChar = [this](QChar c) {
-        if (m_squelchOpen)
-            m_sink->rxChar(c);
+        if (m_squelchOpen && isText(c))
+            show(c);
     };
     if (family() == Family::Rtty)
         m_rttyRx.process(m_work.data(), n, onChar);
     else if (family() == Family::Mfsk)
-        m_mfskRx.process(m_work.data(), n, onChar);
+        m_mfskRx.process(m_work.data(), n, [this](QChar c) {
+            if (m_squelchOpen)
+                receiveMfsk(c);
+        });
     else if (fskFamily())
         m_fskRx.process(m_work.data(), n, [this](int bit) { receiveMbcsBit(bit); });
     else

@@ -6,7 +6,9 @@
 // Receive: notches, a spectrum every 1024 samples (waterfall frames, the S/N figure, the
 // squelch and the coarse AFC, which looks for the signal within 50 Hz of the marker), the
 // mode's demodulator (PSK also tracks the carrier finely), characters passed on only while
-// the squelch is open, the carrier reported when it moves by a hertz.
+// the squelch is open (control codes other than line breaks, tab and backspace never),
+// the carrier reported when it moves by a hertz. MFSK's framing (CR STX CR, CR EOT CR) is
+// no text: the opening one starts a new line when the last one holds something.
 // Transmit: preamble, the queued text (asking for more with txCharRequest), idle while the
 // window has nothing, postamble once return to receive is asked for and the last request
 // found nothing, then `tail` samples of silence with the transmitter still keyed (so the
@@ -69,6 +71,9 @@ private:
     int render(float *y, int n, double hz, float amplitude);
     bool fskFamily() const;
     void receiveMbcsBit(int bit);
+    void show(QChar c);
+    void receiveMfsk(QChar c);
+    void flushHeld();
 
     ModemEngineSink *m_sink;
     mutable std::mutex m_mutex;
@@ -104,6 +109,8 @@ private:
     int m_reportedCarrier = 0;
     std::optional<double> m_afcPending;   // a coarse AFC correction seen once, Hz
     bool m_afcAcquired = false;           // the AFC has made its first correction
+    bool m_lineEmpty = true;   // the text passed on so far ends with a line break (or is none)
+    QString m_held;            // MFSK: the start of what may be framing, held back
 };
 
 } // namespace zvk::modem

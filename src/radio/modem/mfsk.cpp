@@ -220,12 +220,20 @@ void MfskModulator::pushChar(uint8_t byte)
 
 void MfskModulator::preamble()
 {
-    // "110" repeated never holds a character and keeps the tones moving for the
-    // receiver's clock; "00" then lets the first character start cleanly.
-    for (int i = 0; i < 120; ++i)
+    // As other MFSK stations start: a steady tone carrying 32 zeros, which settles the far
+    // receiver and flushes its decoder, then (for our receiver's clock and frequency
+    // tracking) "110" repeated, which never holds a character and moves between the
+    // outermost tones, then "00" and the framing CR STX CR, which a receiver still finding
+    // its feet may garble instead of the text.
+    for (int i = 0; i < 32; ++i)
+        pushBit(0);
+    for (int i = 0; i < 60; ++i)
         pushBit(i % 3 != 2);
     pushBit(0);
     pushBit(0);
+    pushChar('\r');
+    pushChar(kStx);
+    pushChar('\r');
 }
 
 void MfskModulator::idle()
@@ -235,8 +243,11 @@ void MfskModulator::idle()
 
 void MfskModulator::postamble()
 {
-    // The 1 closes the last character; the 0s push it through the interleavers and the
-    // far end's decoder.
+    // The framing CR EOT CR; the 1 closes the last character; the 0s push it through the
+    // interleavers and the far end's decoder.
+    pushChar('\r');
+    pushChar(kEot);
+    pushChar('\r');
     pushBit(1);
     for (int i = 0; i < 2 * m_profile.depth * (m_profile.bits - 1) + 60; ++i)
         pushBit(0);

@@ -21,6 +21,11 @@
 
 namespace zvk::modem {
 
+// A transmission's framing, as MFSK stations send it: CR STX CR before the text, CR EOT CR
+// after it.
+inline constexpr uint8_t kStx = 0x02;
+inline constexpr uint8_t kEot = 0x04;
+
 namespace mfskvaricode {
 struct Code
 {

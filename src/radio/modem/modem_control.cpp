@@ -222,13 +222,26 @@ void ModemControl::txState(int state)
         } else {
             m_tx = true;
         }
+        m_engineTx = state != TxReceive;
         emit OnTxState(state);
     });
 }
 
 void ModemControl::rxChar(QChar ch)
 {
-    post([this, ch] { emit OnRxChar(0, QString(ch), ch.unicode()); });
+    post([this, ch] {
+        // The engine's own transmit state, in order with its characters: an echo is what
+        // comes while it transmits.
+        if (!m_lineEmpty && m_lineEcho != m_engineTx)
+            emit OnRxChar(0, QStringLiteral("\r"), '\r');
+        const bool lineEnd = ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
+        if (lineEnd || m_lineEcho != m_engineTx)
+            m_lineEmpty = true;
+        if (!lineEnd && ch != QChar(8))
+            m_lineEmpty = false;
+        m_lineEcho = m_engineTx;
+        emit OnRxChar(0, QString(ch), ch.unicode());
+    });
 }
 
 void ModemControl::rxCarrier(int hz)

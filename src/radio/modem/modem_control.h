@@ -12,7 +12,9 @@
 //   bTX := false:              OnPTT(0), OnTxState(0) at once (no postamble)
 // OnGetTxChar asks for one character: answer it with SendText (one character); leaving it
 // unanswered means "nothing more for now" and, once bReqRX is set, ends the transmission.
-// Characters sent come back through OnRxChar while transmitting (the echo).
+// Characters sent come back through OnRxChar while transmitting (the echo). The echo starts
+// on a line of its own, and so does received text after it: a carriage return comes first
+// when the line so far holds the other's text.
 #include "radio/modem/modem_types.h"
 
 #include <QObject>
@@ -135,6 +137,9 @@ private:
     bool m_tx = false;
     bool m_reqRx = false;
     int m_sn = 0;
+    bool m_engineTx = false;   // the engine's transmit state as its events have told
+    bool m_lineEmpty = true;   // the receive text's last line, as far as OnRxChar has told
+    bool m_lineEcho = false;   // whose text the line holds
 };
 
 } // namespace zvk::modem

@@ -44,7 +44,7 @@ double defaultSpeed(int mode);
 double charactersPerSecond(int mode, double speed);
 // Whether the family sends text in the multi-byte varicode.
 bool isMultiByte(Family family);
-// Whether a character can go out in the mode (ITA2 for RTTY, the character set `charset`
+// Whether a character can go out in the mode (Baudot for RTTY, the character set `charset`
 // for the experimental modes, the code page otherwise).
 bool canSend(int mode, QChar ch, int charset = 0);
 // Occupied bandwidth (Hz) around the carrier, for S/N, AFC and the views.

@@ -171,6 +171,9 @@ void PskDemodulator::reset()
     m_power = 0;
     m_varicode.reset();
     m_viterbi.reset();
+    m_carrierOff = false;
+    m_steady = m_reversals = m_gone = m_back = 0;
+    m_lostLevel = 0;
     m_osc.setFrequency(m_carrier, kModemRate);
 }
 
@@ -214,6 +217,7 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
     const dsp::cfloat d = y * std::conj(m_last);
     m_last = y;
     const float p = std::norm(y);
+    const float average = m_power;
     m_power = 0.95f * m_power + 0.05f * p;
     const float dn = std::abs(d);
     m_sync[m_syncPos] = dn > 0 ? d.real() / dn : 0.f;
@@ -258,11 +262,46 @@ void PskDemodulator::symbol(dsp::cfloat y, const CharFn &onChar)
         m_carrier = std::clamp(m_carrier + 0.05 * error * m_baud / dsp::kTwoPi, m_tracking.lo, m_tracking.hi);
         m_osc.setFrequency(m_carrier, kModemRate);
     }
-    if (bit >= 0 && m_bitSink)
+    if (!carrierDetect(d, p, average) || bit < 0)
+        return;
+    if (m_bitSink)
         m_bitSink(bit);
-    else if (bit >= 0)
-        if (auto c = m_varicode.push(bit))
-            onChar(*c);
+    else if (auto c = m_varicode.push(bit))
+        onChar(*c);
+}
+
+bool PskDemodulator::carrierDetect(dsp::cfloat change, float power, float average)
+{
+    constexpr int kRun = 16;
+    constexpr int kGone = 6;
+    const float turn = std::abs(std::arg(change));   // 0 .. pi
+    const bool some = std::abs(change) > 0;
+    m_steady = some && turn < float(M_PI / 4) ? m_steady + 1 : 0;
+    m_reversals = some && turn > float(3 * M_PI / 4) ? m_reversals + 1 : 0;
+    if (!m_carrierOff) {
+        // The carrier gone: symbols 20 dB below what the signal had, a few in a row.
+        m_gone = power < 0.01f * average ? m_gone + 1 : 0;
+        if (m_steady >= kRun || m_gone >= kGone) {
+            m_carrierOff = true;
+            m_lostLevel = m_gone >= kGone ? average : 0.f;
+            m_gone = 0;
+            m_varicode.reset();
+        }
+        return !m_carrierOff;
+    }
+    // A preamble starts the next transmission; a carrier that only faded comes back at
+    // (near) its level, a few symbols in a row.
+    m_back = m_lostLevel > 0 && power > 0.25f * m_lostLevel ? m_back + 1 : 0;
+    if (m_reversals >= kRun || m_back >= 4) {
+        m_carrierOff = false;
+        m_back = 0;
+        m_varicode.reset();
+        // What the decoder still holds came before the preamble.
+        if (m_reversals >= kRun)
+            m_viterbi.reset();
+        return false;
+    }
+    return false;
 }
 
 } // namespace zvk::modem

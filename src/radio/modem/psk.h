@@ -7,7 +7,9 @@
 // 0x17 on the inverted register) whose 2-bit output picks a phase change of 0, 90, 180 or
 // 270 degrees (mirrored on the lower sideband); received with a soft Viterbi decoder.
 // Idle is a run of 0s (reversals); the end of a transmission a run of 1s (steady carrier),
-// then the carrier fades out.
+// then the carrier fades out. Received text stops with that steady carrier (16 symbols
+// without a phase change) or when the carrier drops (6 symbols 20 dB down), until the next
+// transmission's reversals (16 in a row) or, after a drop, the carrier's return.
 #include "radio/modem/dsp_blocks.h"
 #include "radio/modem/varicode.h"
 #include "radio/modem/viterbi.h"
@@ -69,6 +71,7 @@ public:
 private:
     void sample(dsp::cfloat y);
     void symbol(dsp::cfloat y, const CharFn &onChar);
+    bool carrierDetect(dsp::cfloat change, float power, float average);
 
     double m_baud = 31.25;
     bool m_qpsk = false;
@@ -95,6 +98,13 @@ private:
     size_t m_syncPos = 0;
     const CharFn *m_onChar = nullptr;
     BitFn m_bitSink;
+    // Carrier detect: a PSK transmission ends with a steady carrier and then no carrier,
+    // and what the decoders make of either (and of the noise after) is no text; a
+    // preamble's reversals start the next transmission, or the carrier coming back after
+    // a fade.
+    bool m_carrierOff = false;
+    int m_steady = 0, m_reversals = 0, m_gone = 0, m_back = 0;
+    float m_lostLevel = 0;   // the signal's level when it was lost (0: closed by a steady carrier)
 };
 
 } // namespace zvk::modem

@@ -1,7 +1,8 @@
 #pragma once
-// RTTY: ITA2 at 45.45, 75 or 110 baud, 170 Hz shift, one start bit, five data bits (first
-// bit sent = bit 0 of the code), 1.5 stop bits. The marker is the centre between the two
-// tones; on the upper sideband the mark is the higher audio tone, on the lower the lower.
+// RTTY: Baudot (US figures) at 45.45, 75 or 110 baud, 170 Hz shift, one start bit, five
+// data bits (first bit sent = bit 0 of the code), 1.5 stop bits. The marker is the centre
+// between the two tones; on the upper sideband the mark is the higher audio tone, on the
+// lower the lower.
 // Transmit is phase-continuous; idle is the letters shift, so receivers stay in step.
 #include "radio/modem/baudot.h"
 #include "radio/modem/dsp_blocks.h"

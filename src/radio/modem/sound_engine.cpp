@@ -7,6 +7,8 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstring>
 
@@ -16,11 +18,39 @@ namespace {
 
 constexpr int kBlock = kModemRate / 50;   // 20 ms
 
-QAudioDevice findDevice(const QList<QAudioDevice> &devices, const QAudioDevice &fallback, const QString &name)
+// The sound server's default capture or playback device as it stands now. Qt 6.4 reads
+// the server's defaults once, when the process first asks, and never again, so a source
+// plugged in (or chosen as the default) later would only be used after a restart; the
+// server is asked each time the modem starts, and Qt's list (which it keeps up to date)
+// gives the device of that name. Without pactl, or when the default is something Qt does
+// not list (a monitor), Qt's own default stands.
+QAudioDevice serverDefault(bool input)
+{
+    const QAudioDevice qtDefault = input ? QMediaDevices::defaultAudioInput() : QMediaDevices::defaultAudioOutput();
+    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        return qtDefault;
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {input ? QStringLiteral("get-default-source") : QStringLiteral("get-default-sink")});
+    if (!pactl.waitForFinished(2000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+        pactl.kill();
+        pactl.waitForFinished(1000);
+        return qtDefault;
+    }
+    const QByteArray name = pactl.readAllStandardOutput().trimmed();
+    for (const QAudioDevice &d : input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs())
+        if (d.id() == name)
+            return d;
+    return qtDefault;
+}
+
+// A device by description or id; the default for an empty name (the server's, asked anew,
+// with askServer; Qt's otherwise, for the frequent checks that must not wait on a process).
+QAudioDevice findDevice(bool input, const QString &name, bool askServer = true)
 {
     if (name.isEmpty())
-        return fallback;
-    for (const QAudioDevice &d : devices)
+        return askServer ? serverDefault(input)
+                         : input ? QMediaDevices::defaultAudioInput() : QMediaDevices::defaultAudioOutput();
+    for (const QAudioDevice &d : input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs())
         if (d.description() == name || QString::fromUtf8(d.id()) == name)
             return d;
     return {};
@@ -139,8 +169,8 @@ public:
     void start(const QString &input, const QString &output, int rate)
     {
         stop();
-        startCapture(findDevice(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(), input), rate);
-        startPlayback(findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(), output), rate);
+        startCapture(findDevice(true, input), rate);
+        startPlayback(findDevice(false, output), rate);
     }
 
     void stop()
@@ -335,7 +365,7 @@ bool SoundEngine::canPlay() const
 {
     if (m_playbackFailed)
         return false;
-    return !findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(), m_output).isNull();
+    return !findDevice(false, m_output, false).isNull();
 }
 
 void SoundEngine::txCharRequest() { if (m_sink) m_sink->txCharRequest(); }

@@ -1,4 +1,4 @@
-// The character codes of the modes: PSK varicode, MFSK varicode, ITA2.
+// The character codes of the modes: PSK varicode, MFSK varicode, Baudot with the US figures.
 #include "radio/modem/baudot.h"
 #include "radio/modem/mfsk.h"
 #include "radio/modem/varicode.h"
@@ -118,12 +118,39 @@ TEST(MfskInterleaver, ReverseAfterForwardGivesTheBitsBackAfterItsDelay)
         EXPECT_EQ(got[size_t(n)], sent[size_t(n - delay)]) << n;
 }
 
+// The figures case amateur RTTY programs use (the US teletype's), both ways.
+TEST(Baudot, FiguresAreTheUsTeletypes)
+{
+    struct Case
+    {
+        char16_t ch;
+        uint8_t code;   // in the figures case
+    };
+    const Case cases[] = {{u'\'', 11}, {u'"', 17}, {u';', 30}, {u'$', 9},  {u'!', 13}, {u'#', 20},
+                          {u'&', 26},  {u'-', 3},  {u'?', 25}, {u':', 14}, {u'(', 15}, {u')', 18},
+                          {u'.', 28},  {u',', 12}, {u'/', 29}, {u'3', 1},  {u'5', 16}, {u'0', 22}};
+    for (const Case &c : cases) {
+        baudot::Encoder enc;
+        EXPECT_EQ(enc.encode(QChar(c.ch)), (QVector<uint8_t>{baudot::kFigures, c.code})) << char(c.ch);
+        baudot::Decoder dec;
+        dec.push(baudot::kFigures);
+        EXPECT_EQ(dec.push(c.code), std::optional<QChar>(QChar(c.ch))) << char(c.ch);
+    }
+    // ITA2's + and = have no place; the bell (figures 5) prints nothing.
+    EXPECT_FALSE(baudot::canSend(QChar(u'+')));
+    EXPECT_FALSE(baudot::canSend(QChar(u'=')));
+    baudot::Decoder dec;
+    dec.push(baudot::kFigures);
+    EXPECT_EQ(dec.push(5), std::nullopt);
+    EXPECT_EQ(dec.push(9), std::optional<QChar>(u'$'));
+}
+
 TEST(Baudot, ShiftsAndUnshiftOnSpace)
 {
     baudot::Encoder enc;
     baudot::Decoder dec;
     QString out;
-    const QString text = "rst 599 599 40.4N-3.7W? (OK)\r\n";
+    const QString text = "rst 599 599 40.4N-3.7W? (OK) it's \"$5\"; ok\r\n";
     int codes = 0;
     for (QChar c : text)
         for (uint8_t code : enc.encode(c)) {

@@ -43,8 +43,8 @@ std::vector<Recording> recordings()
     return out;
 }
 
-// The printable text: fldigi frames an MFSK transmission with STX and EOT, and line breaks
-// and blanks at either end are no part of what was sent.
+// The text with line breaks as blanks: blanks and line breaks at either end are no part of
+// what was sent.
 QString printable(const QString &received)
 {
     QString text;
@@ -55,21 +55,24 @@ QString printable(const QString &received)
 
 } // namespace
 
-TEST(FldigiRecordings, EveryModeDecodesWithAtMostAStrayCharacter)
+// Every recording reads as the text fldigi sent, with nothing before or after it: no
+// framing codes (MFSK's STX and EOT), nothing made of the closing carrier or of the end of
+// the signal (QPSK250 used to add an "e"), RTTY's punctuation in the US figures.
+TEST(FldigiRecordings, EveryModeDecodesToTheTextAlone)
 {
     const auto cases = recordings();
-    ASSERT_GE(cases.size(), 19u) << "fldigi/cases.tsv is missing recordings";
+    ASSERT_GE(cases.size(), 20u) << "fldigi/cases.tsv is missing recordings";
     for (const Recording &r : cases) {
         QString error;
         const auto audio = offline::readWav(kFolder + r.file, &error);
         ASSERT_TRUE(audio.has_value()) << r.file.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(audio->rate, 8000) << r.file.toStdString();
         const auto samples = offline::resample(audio->samples, audio->rate, kModemRate);
-        const QString got = printable(offline::receive(offline::modeByName(r.mode), r.speed, r.hz, samples).text);
-        // At most one stray character: QPSK250 may add one as fldigi's closing carrier
-        // starts (a wrong tone order, by contrast, loses most of the text).
-        const double cer = 100.0 * editDistance(r.text, got) / double(r.text.size());
-        EXPECT_LE(cer, 5.0) << r.file.toStdString() << " decoded as \"" << got.toStdString() << "\"";
+        const QString raw = offline::receive(offline::modeByName(r.mode), r.speed, r.hz, samples).text;
+        for (QChar c : raw)
+            EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                << r.file.toStdString() << ": control code " << int(c.unicode());
+        EXPECT_EQ(printable(raw), r.text) << r.file.toStdString();
     }
 }
 
@@ -150,4 +153,18 @@ TEST(FldigiRecordings, BestStretchErrorsLeaveOutWhatCameBeforeAndAfter)
     for (const Case &c : table)
         EXPECT_EQ(offline::bestStretchErrors(QStringLiteral("CQ DE EA4ZVK"), QString::fromLatin1(c.received)), c.errors)
             << c.received;
+}
+
+// Two of fldigi's MFSK transmissions one after the other: its framing (CR STX CR before,
+// CR EOT CR after) is no text, and the second starts on a line of its own.
+TEST(FldigiRecordings, MfskFramingGivesEachTransmissionItsLine)
+{
+    QString error;
+    const auto audio = offline::readWav(kFolder + QStringLiteral("mfsk16.wav"), &error);
+    ASSERT_TRUE(audio.has_value()) << error.toStdString();
+    auto samples = offline::resample(audio->samples, audio->rate, kModemRate);
+    samples += QVector<float>(kModemRate, 0.f);
+    samples += samples;
+    const QString text = offline::receive(ModeMfskUsb, 15.625, 1500, samples).text;
+    EXPECT_EQ(text, QString("CQ CQ DE EA4ZVK EA4ZVK K\rCQ CQ DE EA4ZVK EA4ZVK K"));
 }

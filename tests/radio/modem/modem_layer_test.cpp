@@ -272,3 +272,46 @@ TEST_F(LoopbackModem, SpectrumFramesAlwaysWaveFramesOnlyWhenCollected)
     EXPECT_GT(f.db[int(1000 / f.binHz)], f.db[int(2000 / f.binHz)] + 30);
     EXPECT_EQ(modem.wSN(), 37);
 }
+
+namespace {
+// An engine the test speaks for: the characters it says were received or echoed, and its
+// transmit state, reach the modem layer as an engine's events do.
+struct VoiceEngine : ModemEngine
+{
+    ModemEngineSink *sink = nullptr;
+    void setSink(ModemEngineSink *s) override { sink = s; }
+    void configure(const ModemSettings &) override {}
+    void startTx() override {}
+    void requestRx() override {}
+    void abortTx() override {}
+    void sendTone() override {}
+    void queueText(const QString &) override {}
+    void txCharAnswered() override {}
+    bool canSend(QChar) const override { return true; }
+    void say(const QString &text)
+    {
+        for (QChar c : text)
+            sink->rxChar(c);
+    }
+};
+} // namespace
+
+// The echo of a transmission starts on a line of its own, and so does what is received
+// after it; a line that already ended gets no empty one.
+TEST(ReceiveText, TheEchoAndTheReplyEachStartOnALineOfTheirOwn)
+{
+    auto owned = std::make_unique<VoiceEngine>();
+    VoiceEngine *engine = owned.get();
+    ModemControl modem(std::move(owned));
+    Recorder rec(modem);
+    modem.setBActive(true);
+    engine->say("Fin.");
+    engine->sink->txState(TxTransmit);
+    engine->say("CQ CQ");
+    engine->sink->txState(TxReceive);
+    engine->say("EA4ZVK DE EA1AA\r\n");
+    engine->sink->txState(TxTransmit);
+    engine->say("R R");
+    ASSERT_TRUE(rec.waitForPosted());
+    EXPECT_EQ(rec.received, QString("Fin.\rCQ CQ\rEA4ZVK DE EA1AA\r\nR R"));
+}

@@ -58,6 +58,41 @@ struct Member
 
 // Each member's tones measured symbol by symbol on its audio: the published count, one
 // baud apart, centred on the carrier, so the bandwidth is (tones - 1) x baud plus a baud.
+// A transmission starts as other MFSK stations start theirs: a steady lowest tone (the
+// highest on the lower sideband) for the 32 zeros that settle the far receiver, then the
+// framing CR STX CR; it ends with CR EOT CR.
+TEST(MfskMembers, StartWithASteadyToneAndFrameTheText)
+{
+    for (int mode : {int(ModeMfskUsb), int(ModeMfskLsb)}) {
+        for (double speed : {15.625, 10.767, 3.9063}) {
+            const auto profile = mfskProfile(speed);
+            const double carrier = 1500;
+            const QVector<float> x = offline::transmit(mode, speed, carrier, "CQ");
+            const double length = kModemRate / profile.baud;
+            const double half = (profile.tones / 2.0 + 1) * profile.baud;
+            // 32 zeros are 64 coded bits: whole symbols of them, the first one aside (the
+            // fade-in).
+            const int steady = 64 / profile.bits;
+            const double lowest = carrier - (profile.tones - 1) / 2.0 * profile.baud;
+            const double expected = mode == ModeMfskUsb ? lowest : 2 * carrier - lowest;
+            for (int s = 1; s < steady; ++s) {
+                const auto from = qsizetype(double(s) * length + 0.1 * length);
+                const auto to = qsizetype(double(s + 1) * length - 0.1 * length);
+                EXPECT_NEAR(strongest(x, from, to, carrier - half, carrier + half, profile.baud / 4), expected,
+                            profile.baud / 2)
+                    << mode << " " << speed << " at symbol " << s;
+            }
+            // What the far decoder reads, framing codes included.
+            MfskDemodulator rx;
+            rx.configure(speed, mode == ModeMfskLsb);
+            rx.setCarrier(carrier);
+            QString raw;
+            rx.process(x.constData(), int(x.size()), [&](QChar c) { raw += c; });
+            EXPECT_EQ(raw, QString("\r\x02\rCQ\r\x04\r")) << mode << " " << speed;
+        }
+    }
+}
+
 TEST(MfskMembers, ToneCountSpacingAndBandwidthAsPublished)
 {
     const Member members[] = {{3.9063, 3.90625, 32}, {7.8125, 7.8125, 32},      {10.767, 11025.0 / 1024, 16},

@@ -240,3 +240,20 @@ TEST(Squelch, NoiseAloneGivesNoTextWhileTheSquelchIsSet)
     const auto clean = offline::transmit(ModeBpsk, 31.25, 1500, kText);
     EXPECT_EQ(offline::receive(ModeBpsk, 31.25, 1500, withNoise(clean, 10.0, 2, powerOf(clean)), set).text, kText);
 }
+
+// PSK text stops where the carrier stops, and a carrier that only faded (a deep fade of a
+// few symbols in the middle of a transmission) is read again once it is back.
+TEST(CarrierDetect, TextAfterADeepFadeStillReads)
+{
+    for (const ModeSpeed c : {ModeSpeed{ModeBpsk, 31.25}, ModeSpeed{ModeQpskUsb, 31.25}}) {
+        const QString text = QStringLiteral("CQ CQ DE EA4ZVK EA4ZVK EA4ZVK PSE K");
+        QVector<float> x = offline::transmit(c.mode, c.speed, 1500, text);
+        // Half a second 34 dB down, a little after the text has started.
+        const qsizetype from = kModemRate * 3, to = from + kModemRate / 2;
+        ASSERT_GT(x.size(), to);
+        for (qsizetype i = from; i < to; ++i)
+            x[i] *= 0.02f;
+        const QString got = offline::receive(c.mode, c.speed, 1500, x).text;
+        EXPECT_TRUE(got.endsWith(QStringLiteral("EA4ZVK PSE K"))) << nameOf(c) << " " << got.toStdString();
+    }
+}

@@ -13,7 +13,8 @@ using namespace zvk::modem;
 using zvktest::PulseServer;
 
 // After every transmission the modem receives again on the same card: a PSK31 call played
-// into the sound server after one (and after switching the modem off and on) is decoded.
+// into the sound server after one (and after switching the modem off and on) is decoded;
+// a card plugged in meanwhile is listened to once receive is turned on again.
 TEST(SoundCard, ReceivesAgainAfterEveryTransmission)
 {
     PulseServer pulse;
@@ -58,5 +59,17 @@ TEST(SoundCard, ReceivesAgainAfterEveryTransmission)
     modem.setBActive(true);
     ASSERT_TRUE(QTest::qWaitFor([] { return PulseServer::captureStreams() == 1; }, 30000));
     hears("after switching the modem off and on");
+
+    // A card plugged in while the modem runs, made the system's default source: taken the
+    // next time receive is turned on (Qt alone would keep the default it first saw).
+    ASSERT_TRUE(PulseServer::plugIn(QStringLiteral("zvk_late")));
+    modem.setBActive(false);
+    modem.setBActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PulseServer::captureSources() == QStringList{"zvk_late_in"}; }, 30000))
+        << PulseServer::captureSources().join(' ').toStdString();
+    rec.received.clear();
+    EXPECT_TRUE(pulse.play(call, QStringLiteral("zvk_late")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec.received.contains("CQ DE EA4ZVK"); }, 30000))
+        << "from the new card: received " << rec.received.toStdString();
     EXPECT_EQ(rec.errors, QList<int>());
 }
