@@ -92,7 +92,7 @@ int importFile(const QStringList &a, const char *usage, int previewCols, const z
     if (!log)
         return 1;
     QString why;
-    const auto bytes = zvk::textfile::readBytes(a[1], &why);
+    const auto bytes = zvk::textfile::readRegularFile(a[1], zvk::gridfile::kMaxFileBytes, &why);
     if (!bytes) {
         err(QStringLiteral("cannot read %1: %2").arg(a[1], why));
         return 1;

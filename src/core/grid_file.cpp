@@ -474,12 +474,22 @@ GridLoadResult parseUnits(const Unit *text, qsizetype textSize, GridData &out, b
         lineTotal += k;
     if (textSize > cellsFrom && isLineEnd(textSize - 1))
         --lineTotal; // the last line end begins no line
-    // Nothing follows the last cell: lines left over mean counts smaller than the cells
-    // written, and loading them would shift cells between rows and columns.
-    if (lineTotal > cellCount)
-        return failed(QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
-                          .arg(C)
-                          .arg(R));
+    // Reading stops after the declared cells. Empty lines after them (a line end an editor
+    // or another program added) are no part of the grid; any other text there means counts
+    // smaller than the cells written, and loading it would shift cells between rows and
+    // columns.
+    if (lineTotal > cellCount) {
+        qsizetype cut = cellsFrom;
+        for (qint64 seen = 0; seen < cellCount && cut < textSize; ++cut)
+            seen += isLineEnd(cut) ? 1 : 0;
+        for (qsizetype i = cut; i < textSize; ++i)
+            if (text[i] != '\r' && text[i] != '\n')
+                return failed(
+                    QStringLiteral("el fichero contiene más líneas de las que declaran sus %1 columnas y %2 filas")
+                        .arg(C)
+                        .arg(R));
+        return parseUnits(text, cut, out, contactNumbers);
+    }
     // Every slot is written by the scan below, so the starts are not zeroed first: a large
     // log's starts are fresh memory, and touching it once, by the scanning threads side by
     // side, costs a page fault per page instead of two passes.
@@ -584,7 +594,7 @@ GridLoadResult load(StringGrid &grid, const QString &path)
     GridLoadResult r;
     {
         QString err;
-        auto bytes = textfile::readBytes(path, &err);
+        auto bytes = textfile::readRegularFile(path, kMaxFileBytes, &err);
         if (!bytes)
             return failed(err);
         r = parse(*bytes, data);

@@ -11,10 +11,11 @@
 //
 // A cell cannot hold a line break: a break is written as the two characters "\n".
 // Reading: a number skips blank lines before it; at the end of the file numbers read 0
-// and cells read empty, so a file that ends early loads with empty cells. A number line
-// that is not a whole number, counts the file cannot hold or more than kMaxCells cells, or
-// lines left over after the last cell (counts smaller than the cells written) refuse the
-// file; the grid is built aside and replaces the shown one only when the whole file was read.
+// and cells read empty, so a file that ends early loads with empty cells. Reading stops
+// after the declared cells: empty lines after them are ignored. A number line that is not
+// a whole number, counts the file cannot hold or more than kMaxCells cells, or other text
+// after the last cell (counts smaller than the cells written) refuse the file; the grid is
+// built aside and replaces the shown one only when the whole file was read.
 #include "platform/string_grid.h"
 
 #include <QByteArray>
@@ -41,6 +42,10 @@ namespace gridfile {
 // The most cells (columns x rows, and rows alone) a file may declare: 30 columns of about
 // 1.6 million contacts. A file declaring more is refused before anything is allocated.
 inline constexpr qint64 kMaxCells = 50'000'000;
+// The largest grid file read (open, restore, downloads, the tools): far above any real log
+// (a million contacts take some 150 MB). Only a regular file is read, links followed; its
+// kind and size are checked before a byte of it is.
+inline constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
 
 // The message shown when a file holds fewer than 2 columns or rows.
 inline constexpr const char *kErrorsMessage = "Este log contiene errores...";

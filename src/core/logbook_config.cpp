@@ -102,7 +102,10 @@ bool LogBookConfig::save(QString *error) const
 
 std::optional<QStringList> LogBookConfig::read(const QString &path, QString *error)
 {
-    return textfile::readLines(path, error);
+    const auto bytes = textfile::readRegularFile(path, zde::kMaxFileBytes, error);
+    if (!bytes)
+        return std::nullopt;
+    return textfile::splitLines(cp1252::decodeAuto(*bytes));
 }
 
 void LogBookConfig::create(const ExpeditionSettings &s, const QStringList &bands,

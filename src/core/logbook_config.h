@@ -44,6 +44,8 @@ enum Line : int {
 inline constexpr int kMaxOperators = 10;
 inline constexpr int kMaxBands = 21;
 inline constexpr int kMaxModes = 10;
+// The largest configuration file read (open, restore, downloads): some 101 short lines.
+inline constexpr qint64 kMaxFileBytes = 4LL * 1024 * 1024;
 } // namespace zde
 
 // What the expedition window holds when "C&rear" is pressed (texts exactly as typed).

@@ -123,12 +123,12 @@ LoadResult load(const QString &zdePath)
 {
     LoadResult res;
     QString err;
-    const auto zde = textfile::readBytes(zdePath, &err);
+    const auto zde = textfile::readRegularFile(zdePath, zvk::zde::kMaxFileBytes, &err);
     if (!zde) {
         res.error = QStringLiteral("no se puede leer el archivo de configuración (%1)").arg(err);
         return res;
     }
-    const auto zvd = textfile::readBytes(gridPathOf(zdePath), &err);
+    const auto zvd = textfile::readRegularFile(gridPathOf(zdePath), gridfile::kMaxFileBytes, &err);
     if (!zvd) {
         LoadedLogBook log;
         const auto configFault = readConfig(log, zdePath, *zde);

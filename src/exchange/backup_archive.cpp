@@ -2,6 +2,7 @@
 
 #include "core/logbook.h"
 #include "platform/error_texts.h"
+#include "platform/text_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -134,7 +137,8 @@ EntryKind entryKind(zip_t *za, zip_uint64_t i)
 
 // Reads one entry into `file`, at most `limit` bytes; false (and why) when it does not
 // read back whole, is larger than it claimed, or cannot be written.
-bool extract(zip_t *za, zip_uint64_t i, zip_uint64_t declared, qint64 limit, const QString &path, QString *why)
+bool extract(zip_t *za, zip_uint64_t i, zip_uint64_t declared, qint64 limit, const QString &path, QString *why,
+             const std::function<void(qint64)> &progress)
 {
     std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(za, i, 0));
     if (!in) {
@@ -165,6 +169,8 @@ bool extract(zip_t *za, zip_uint64_t i, zip_uint64_t declared, qint64 limit, con
             *why = QStringLiteral("cannot-write");
             return false;
         }
+        if (total % (1 << 20) < n)
+            progress(total);
     }
     if (total != qint64(declared)) {
         *why = QStringLiteral("damaged");
@@ -345,12 +351,35 @@ QString Refusal::text() const
 
 RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir, const Limits &limits)
 {
-    RestoreResult result;
-    auto fail = [&result](const QString &error, const QString &text) {
-        result.error = error;
-        result.errorText = text;
-        return result;
+    return finishRestore(stageArchive(archivePath, logsDir, limits), logsDir);
+}
+
+StagedRestore stageArchive(const QString &archivePath, const QString &logsDir, const Limits &limits,
+                           RestoreProgress *progress)
+{
+    StagedRestore staged;
+    RestoreResult &result = staged.result;
+    auto fail = [&staged](const QString &error, const QString &text) {
+        staged.result.error = error;
+        staged.result.errorText = text;
+        staged.staging.reset();
+        staged.toMove.clear();
+        return std::move(staged);
     };
+    auto tell = [progress](RestoreProgress::Stage stage, qint64 done, qint64 total) {
+        if (!progress)
+            return;
+        progress->total = total;
+        progress->done = done;
+        progress->stage = stage;
+    };
+    // libzip would wait for ever on a named pipe, and read a device without end.
+    if (const std::optional<QString> problem =
+            textfile::regularFileProblem(archivePath, std::numeric_limits<qint64>::max())) {
+        if (!QFileInfo::exists(archivePath))
+            return fail(openError(ZIP_ER_NOENT), openErrorText(ZIP_ER_NOENT));
+        return fail(QStringLiteral("not a regular file: %1").arg(*problem), *problem);
+    }
     int code = 0;
     const QByteArray path = QFile::encodeName(archivePath);
     zip_t *za = zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -383,6 +412,8 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
     QSet<QString> refusedBases; // log books one of whose files was refused
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (i % 256 == 0)
+            tell(RestoreProgress::Checking, i, count);
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
@@ -441,16 +472,22 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
                     QStringLiteral("no hay espacio en el disco de %1 (hacen falta %2 bytes)").arg(logsDir).arg(total));
 
     // Extract into a folder inside logs (same file system, so the moves are renames).
-    QTemporaryDir staging(QDir(logsDir).filePath(QStringLiteral(".restore-XXXXXX")));
+    staged.staging = std::make_shared<QTemporaryDir>(QDir(logsDir).filePath(QStringLiteral(".restore-XXXXXX")));
+    const QTemporaryDir &staging = *staged.staging;
     if (!staging.isValid()) {
         result.folderFailed = true;
         return fail(QStringLiteral("cannot create a temporary folder in %1").arg(logsDir),
                     QStringLiteral("no se puede escribir en la carpeta %1").arg(logsDir));
     }
     QStringList extracted;
+    qint64 written = 0;
+    tell(RestoreProgress::Writing, 0, total);
     for (const Entry &e : accepted) {
         QString why;
-        if (!extract(za, e.index, e.size, qint64(e.size), staging.filePath(e.name), &why)) {
+        const bool whole = extract(za, e.index, e.size, qint64(e.size), staging.filePath(e.name), &why,
+                                   [&](qint64 bytes) { tell(RestoreProgress::Writing, written + bytes, total); });
+        written += qint64(e.size);
+        if (!whole) {
             QFile::remove(staging.filePath(e.name));
             result.refused.append({e.name, why});
             refusedBases.insert(baseOf(e.name));
@@ -459,18 +496,59 @@ RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir,
         extracted.append(e.name);
     }
     // A log book whose other file was refused is not restored by halves.
-    QStringList toMove;
     for (const QString &n : extracted) {
         if (refusedBases.contains(baseOf(n)))
             result.refused.append({n, QStringLiteral("pair-refused")});
         else
-            toMove.append(n);
+            staged.toMove.append(n);
     }
+    tell(RestoreProgress::Writing, total, total);
+    return staged;
+}
+
+RestoreResult finishRestore(StagedRestore staged, const QString &logsDir)
+{
+    RestoreResult result = std::move(staged.result);
+    if (!result.error.isEmpty() || !staged.staging)
+        return result;
     QStringList failed;
-    result.restored = moveLogBookFiles(staging.path(), toMove, logsDir, &failed);
+    result.restored = moveLogBookFiles(staged.staging->path(), staged.toMove, logsDir, &failed);
     for (const QString &n : failed)
         result.refused.append({n, QStringLiteral("cannot-move")});
     return result;
+}
+
+namespace {
+
+// A name of the report: a long one cut in the middle, so no name widens the box.
+QString shortName(const QString &name)
+{
+    constexpr int kLongest = 60;
+    if (name.size() <= kLongest)
+        return name;
+    return name.left(kLongest / 2 - 1) + QStringLiteral("…") + name.right(kLongest / 2 - 1);
+}
+
+} // namespace
+
+QString restoreReport(const RestoreResult &result)
+{
+    if (result.refused.isEmpty())
+        return QStringLiteral("Recuperados todos los libros de guardia de la Copia de Seguridad");
+    QStringList shown;
+    for (qsizetype i = 0; i < result.refused.size() && i < kShownRefusals; ++i)
+        shown << shortName(result.refused.at(i).name) + QStringLiteral(" (") + result.refused.at(i).text()
+                + QLatin1Char(')');
+    if (result.refused.size() <= kShownRefusals)
+        return QStringLiteral("Recuperados %1 ficheros; no se han recuperado: %2")
+            .arg(result.restored.size())
+            .arg(shown.join(QStringLiteral(", ")));
+    return QStringLiteral("Recuperados %1 ficheros; no se han recuperado %2 entradas de la copia. Las %3 primeras:\n%4\ny %5 más.")
+        .arg(result.restored.size())
+        .arg(result.refused.size())
+        .arg(shown.size())
+        .arg(shown.join(QLatin1Char('\n')))
+        .arg(result.refused.size() - shown.size());
 }
 
 bool reopenIfReplaced(LogBook &book, const QString &logsDir, const QStringList &names, QString *error)

@@ -9,10 +9,16 @@
 // checked before anything is written, every entry is extracted into a temporary folder
 // first and then moved into logs/ by rename, the two files of a log book together: when
 // the second of a pair cannot be moved, the first is put back and the old pair stays.
+#include "core/grid_file.h"
+#include "core/logbook_config.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
 
 namespace zvk {
 class LogBook;
@@ -47,9 +53,9 @@ CreateResult createArchive(const QString &logsDir, const QString &archivePath);
 // anything is written, as is an archive that would not fit the logs folder's disk.
 struct Limits
 {
-    qint64 maxEntryBytes = 256LL * 1024 * 1024;  // one grid file (.zvd)
-    qint64 maxConfigBytes = 4LL * 1024 * 1024;   // one configuration file (.zde)
-    qint64 maxTotalBytes = 1024LL * 1024 * 1024; // the whole archive, unpacked
+    qint64 maxEntryBytes = gridfile::kMaxFileBytes; // one grid file (.zvd), as opening reads it
+    qint64 maxConfigBytes = zde::kMaxFileBytes;     // one configuration file (.zde)
+    qint64 maxTotalBytes = 2 * gridfile::kMaxFileBytes; // the whole archive, unpacked
     // Unpacked bytes per packed byte, for entries larger than ratioFloorBytes: real grid
     // files pack 5 to 15 times.
     qint64 maxRatio = 100;
@@ -77,6 +83,37 @@ struct RestoreResult
 
 // Restores the archive into `logsDir`; files of logs/ not in the archive stay.
 RestoreResult restoreArchive(const QString &archivePath, const QString &logsDir, const Limits &limits = {});
+
+// How far a restore has gone, for a window to show while it runs on another thread: the
+// entries checked, then the bytes written into the staging folder.
+struct RestoreProgress
+{
+    enum Stage { Checking, Writing };
+    std::atomic<int> stage{Checking};
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+};
+
+// A restore in two halves. The first checks the archive and writes the log books it takes
+// into a staging folder inside `logsDir`, touching nothing else there: the slow half, run
+// beside the window. The second moves the staged log books into logs/ by rename: quick,
+// and run where the open log book is saved (the window's thread), so that no save of the
+// open log book comes between the restore's moves.
+struct StagedRestore
+{
+    RestoreResult result;
+    std::shared_ptr<QTemporaryDir> staging; // removed with what is left in it
+    QStringList toMove;                     // bare names extracted whole, pairs complete
+};
+StagedRestore stageArchive(const QString &archivePath, const QString &logsDir, const Limits &limits = {},
+                           RestoreProgress *progress = nullptr);
+RestoreResult finishRestore(StagedRestore staged, const QString &logsDir);
+
+// What the operator is told after a restore: how many files came back and, when entries
+// were refused, how many, with the first few (kShownRefusals) by name (long names cut in
+// the middle), so the box stays small whatever the archive holds.
+inline constexpr int kShownRefusals = 5;
+QString restoreReport(const RestoreResult &result);
 
 // Moves files from a staging folder into `logsDir` by rename, the files of one log book
 // (same base name) together: each target already there is first set aside, and when a

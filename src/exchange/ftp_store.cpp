@@ -2,6 +2,7 @@
 
 #include "exchange/backup_archive.h"
 #include "platform/error_texts.h"
+#include "platform/text_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,12 +187,11 @@ Result Store::upload(const QString &member, const QString &zvdPath, const QStrin
     const QString zdePath = zvdPath.left(zvdPath.size() - 3) + QStringLiteral("zde");
     for (const QString &local : {zvdPath, zdePath}) {
         const QString name = prefix + QFileInfo(local).fileName();
-        QFile f(local);
-        if (!f.open(QIODevice::ReadOnly))
-            return {false, QStringLiteral("no se puede leer %1").arg(QFileInfo(local).fileName())};
-        if (f.size() > m_account.maxFileBytes)
-            return {false, QStringLiteral("%1 es demasiado grande").arg(QFileInfo(local).fileName())};
-        Source src{f.readAll()};
+        QString why;
+        auto bytes = textfile::readRegularFile(local, m_account.maxFileBytes, &why);
+        if (!bytes)
+            return {false, QStringLiteral("no se puede leer %1: %2").arg(QFileInfo(local).fileName(), why)};
+        Source src{std::move(*bytes)};
         // Sent under a temporary name and renamed once whole: a cut transfer never
         // replaces a stored file.
         const QString partial = name + QStringLiteral(".part");

@@ -8,6 +8,8 @@
 // transfer is whole or nothing: an upload goes to a temporary remote name and is renamed
 // when complete; a download goes into a temporary folder inside logs/, is checked (size,
 // name) and only then moved into logs/ by rename, the two files of a log book together.
+#include "core/grid_file.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ struct Account
     QString password = QString::fromLatin1(kDefaultPass);
     bool requireTls = false;     // true: refuse a server that offers no TLS
     long timeoutSeconds = 60;    // whole-operation limit
-    qint64 maxFileBytes = 256LL * 1024 * 1024;
+    qint64 maxFileBytes = gridfile::kMaxFileBytes; // the larger of a log book's two files
 };
 
 // yyyymmdd_hhnn_ of a local date and time.

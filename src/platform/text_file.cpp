@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <initializer_list>
 #include <QRandomGenerator>
 
@@ -35,6 +36,96 @@ std::optional<QByteArray> readBytes(const QString &path, QString *error)
             *error = fileErrorText(f);
         return std::nullopt;
     }
+    return data;
+}
+
+namespace {
+
+// What a file that is not a regular one is, as the operator reads it.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("es una carpeta");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("es una tubería con nombre");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("es un dispositivo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("es un socket");
+    return QStringLiteral("no es un fichero normal");
+}
+
+QString tooLarge(qint64 size, qint64 maxBytes)
+{
+    return QStringLiteral("ocupa %1 bytes, más de los %2 que se leen como máximo").arg(size).arg(maxBytes);
+}
+
+} // namespace
+
+std::optional<QString> regularFileProblem(const QString &path, qint64 maxBytes)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return kindOf(st.st_mode);
+    if (st.st_size > maxBytes)
+        return tooLarge(st.st_size, maxBytes);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // The kind is known before the file is opened: opening a device can do something
+    // (a serial line's control lines), opening a pipe can wait.
+    if (const std::optional<QString> problem = regularFileProblem(path, maxBytes))
+        return fail(*problem);
+    const QByteArray native = QFile::encodeName(path);
+    // Opened without waiting, and checked again: the name may have been pointed elsewhere
+    // in between.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(opened.st_mode))
+        return fail(kindOf(opened.st_mode));
+    if (opened.st_size > maxBytes)
+        return fail(tooLarge(opened.st_size, maxBytes));
+    // Read straight into the result, one byte of room beyond the size told, to see a file
+    // that grew meanwhile.
+    QByteArray data(qsizetype(opened.st_size) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        if (got == qint64(data.size())) {
+            if (got > maxBytes)
+                return fail(tooLarge(got, maxBytes));
+            data.resize(qsizetype(std::min<qint64>(maxBytes + 1, got + std::max<qint64>(got, 65536))));
+        }
+        const ssize_t n = ::read(fd, data.data() + got, size_t(qint64(data.size()) - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes)
+        return fail(tooLarge(got, maxBytes));
+    data.resize(qsizetype(got));
     return data;
 }
 

@@ -11,6 +11,16 @@ namespace zvk::textfile {
 // Reads the whole file. On failure returns nullopt and, when given, a readable reason.
 std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr);
 
+// Reads the whole of a regular file (links followed) of at most `maxBytes`. Anything else
+// is refused before a byte of it is read: a folder, a device (/dev/zero never ends), a
+// named pipe (reading would wait for a writer for ever), a socket, and a file larger than
+// `maxBytes` (a sparse file of gigabytes). A file that grows past `maxBytes` while it is
+// read is refused too.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *error = nullptr);
+// Why `path` is not a regular file (links followed) of at most `maxBytes`, as the operator
+// reads it; nullopt when it is one. For files read by others (an archive through libzip).
+std::optional<QString> regularFileProblem(const QString &path, qint64 maxBytes);
+
 // Reads and decodes the whole file (byte-order mark or Windows-1252).
 std::optional<QString> readText(const QString &path, QString *error = nullptr);
 

@@ -10,6 +10,7 @@
 // Also the place where the master's FTP server plugs in: the link starts it when the
 // operator chooses "Master" and stops it on "Desactivado" or when the station becomes a
 // slave (LinkFtpServer).
+#include "core/grid_file.h"
 #include "exchange/ftp_store.h"
 #include "services/station_ftp_settings.h"
 
@@ -27,7 +28,7 @@ struct MasterFtpAccount
     QString user = StationFtpSettings::defaults().user;
     QString password = StationFtpSettings::defaults().password;
     long timeoutSeconds = 120;     // whole-transfer limit per file
-    qint64 maxFileBytes = 256LL * 1024 * 1024;
+    qint64 maxFileBytes = gridfile::kMaxFileBytes; // the larger of a log book's two files
 };
 
 // Fetches log book `name` (a bare log-book name) into `logsDir`. `localNames` receives the

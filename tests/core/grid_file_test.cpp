@@ -314,8 +314,9 @@ TEST(GridFile, CountsSmallerThanTheCellsAreRefused)
         {"as written", full, GridLoadResult::Ok},
         {"one row fewer", withHeader("30", "2"), GridLoadResult::Failed},
         {"one column fewer", withHeader("29", "3"), GridLoadResult::Failed},
-        {"one line more", full + "\r\n", GridLoadResult::Failed},
         {"a stray cell after the last", full + "EA1ZZZ", GridLoadResult::Failed},
+        {"a stray cell after a blank line", full + "\r\nEA1ZZZ\r\n", GridLoadResult::Failed},
+        {"a blank after the last cell", full + " \r\n", GridLoadResult::Failed},
     };
     for (const Case &c : cases) {
         GridData out;
@@ -332,6 +333,29 @@ TEST(GridFile, CountsSmallerThanTheCellsAreRefused)
     const QByteArray before = gridfile::serialize(shown);
     EXPECT_EQ(gridfile::load(shown, t.file("short.zvd")).status, GridLoadResult::Failed);
     EXPECT_EQ(gridfile::serialize(shown), before);
+}
+
+// Reading stops after the declared cells: empty lines after them (an editor's or another
+// program's last line end) leave the grid as written, whatever their line ends, also when
+// the last cell is itself empty.
+TEST(GridFile, EmptyLinesAfterTheLastCellAreIgnored)
+{
+    StringGrid withEntryRow, emptyLastCell;
+    oneContact(withEntryRow);
+    oneContact(emptyLastCell);
+    emptyLastCell.setCell(29, 2, QString());
+    for (const StringGrid *g : {&withEntryRow, &emptyLastCell}) {
+        const QByteArray full = gridfile::serialize(*g);
+        for (const QByteArray &tail : {QByteArray("\r\n"), QByteArray("\r\n\r\n\r\n"), QByteArray("\n"),
+                                      QByteArray("\r"), QByteArray("\n\r\n\r")}) {
+            GridData d;
+            const GridLoadResult r = gridfile::parse(full + tail, d);
+            ASSERT_EQ(r.status, GridLoadResult::Ok) << qPrintable(r.error) << " " << tail.toHex().constData();
+            StringGrid back;
+            back.replaceAll(std::move(d));
+            EXPECT_EQ(gridfile::serialize(back), full) << tail.toHex().constData();
+        }
+    }
 }
 
 // Counts are checked before anything is built: a grid cannot hold more than INT_MAX rows,

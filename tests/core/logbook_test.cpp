@@ -13,6 +13,11 @@
 #include "support/temp_folder.h"
 #include "support/source_paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -115,6 +120,93 @@ TEST_F(LogBookTest, AFailedOpenLeavesTheOpenLogAsItWas)
     EXPECT_EQ(log.config.path(), dir.file("BUENO.zde"));
     EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC");
     EXPECT_EQ(log.progresivo, 2);
+}
+
+// A contact file that an editor or another program left with empty lines after its last
+// cell opens with every contact, and the next save writes it as the program does; text
+// after the last cell still refuses it.
+TEST_F(LogBookTest, EmptyLinesAfterTheLastCellDoNotKeepTheLogShut)
+{
+    writeLog("EDITADO", {"EA1ABC", "DL1XYZ"}, golden("contest.zde"));
+    const QByteArray written = dir.read("EDITADO.zvd");
+    dir.write("EDITADO.zvd", written + "\r\n\r\n");
+    const auto r = log.open(dir.file("EDITADO.zde"));
+    ASSERT_TRUE(r.log) << r.error.toStdString();
+    EXPECT_EQ(log.grid().rowCount(), 4);
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 2), "DL1XYZ");
+    EXPECT_EQ(log.progresivo, 3);
+    ASSERT_TRUE(log.save());
+    EXPECT_EQ(dir.read("EDITADO.zvd"), written);
+
+    dir.write("EDITADO.zvd", written + "\r\nEA9ZZZ\r\n");
+    const auto refused = log.open(dir.file("EDITADO.zde"));
+    EXPECT_FALSE(refused.log);
+    EXPECT_TRUE(refused.error.contains(QString::fromUtf8("dañado"))) << refused.error.toStdString();
+}
+
+// A log book's files are read only when they are regular files (links followed) of a size
+// a log can have, told before a byte is read: a named pipe would wait for a writer for
+// ever, a link to /dev/zero would grow without end, a sparse file of gigabytes would be
+// read whole. The open log stays; a link to a sound file opens.
+TEST_F(LogBookTest, FilesThatAreNoRegularFilesOfALogsSizeAreRefusedUnread)
+{
+    writeLog("BUENO", {"EA1ABC"}, golden("contest.zde"));
+    ASSERT_TRUE(log.open(dir.file("BUENO.zde")).log);
+    writeLog("RARO", {"DL1XYZ"}, golden("contest.zde"));
+    const QString zvd = dir.file("RARO.zvd"), zde = dir.file("RARO.zde");
+    const QByteArray soundGrid = dir.read("RARO.zvd"), soundConfig = dir.read("RARO.zde");
+    auto reset = [&] {
+        QFile::remove(zvd);
+        QFile::remove(zde);
+        QDir(zvd).removeRecursively();
+        dir.write("RARO.zvd", soundGrid);
+        dir.write("RARO.zde", soundConfig);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> make;
+        const char *why;
+    };
+    const std::vector<Case> cases = {
+        {"grid file a named pipe", [&] { return QFile::remove(zvd) && ::mkfifo(QFile::encodeName(zvd), 0600) == 0; },
+         "tubería"},
+        {"configuration a named pipe",
+         [&] { return QFile::remove(zde) && ::mkfifo(QFile::encodeName(zde), 0600) == 0; }, "tubería"},
+        {"grid file a link to /dev/zero", [&] { return QFile::remove(zvd) && QFile::link("/dev/zero", zvd); },
+         "dispositivo"},
+        {"grid file a folder", [&] { return QFile::remove(zvd) && QDir().mkdir(zvd); }, "carpeta"},
+        {"grid file sparse, beyond the bound",
+         [&] {
+             QFile f(zvd);
+             return f.open(QIODevice::ReadWrite) && f.resize(gridfile::kMaxFileBytes + 1);
+         },
+         "ocupa"},
+        {"configuration beyond its bound",
+         [&] {
+             QFile f(zde);
+             return f.open(QIODevice::ReadWrite) && f.resize(zde::kMaxFileBytes + 1);
+         },
+         "ocupa"},
+    };
+    for (const Case &c : cases) {
+        reset();
+        ASSERT_TRUE(c.make()) << c.what;
+        EventLog events(log.events());
+        const auto r = log.open(zde);
+        EXPECT_FALSE(r.log) << c.what;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.why))) << c.what << ": " << r.error.toStdString();
+        EXPECT_TRUE(events.seen.isEmpty()) << c.what;
+        EXPECT_EQ(log.rutazvd, dir.file("BUENO.zvd")) << c.what;
+        EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "EA1ABC") << c.what;
+    }
+
+    // Links are followed to what they name.
+    reset();
+    ASSERT_TRUE(QFile::rename(zvd, dir.file("real.zvd")));
+    ASSERT_TRUE(QFile::link(dir.file("real.zvd"), zvd));
+    ASSERT_TRUE(log.open(zde).log);
+    EXPECT_EQ(log.grid().cell(logcol::Distintivo, 1), "DL1XYZ");
 }
 
 TEST_F(LogBookTest, CreatingStartsAnEmptyLogWithTheSettingsContestState)

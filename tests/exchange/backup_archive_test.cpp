@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zvk;
@@ -403,6 +404,68 @@ TEST(BackupNames, DefaultArchiveName)
 {
     EXPECT_EQ(backup::defaultArchiveName(QDateTime(QDate(2025, 1, 2), QTime(9, 30, 5))),
               "CopiaSeguridad_02012025_093005.csz");
+}
+
+// A restore in two halves: the first checks and writes aside, leaving logs/ as it was
+// (what runs beside the window), and tells how far it has gone; the second moves the log
+// books into place.
+TEST_F(Backups, StagingLeavesTheLogsFolderAloneUntilTheMoves)
+{
+    dir.write("logs/DIA.zde", "viejo");
+    makeZip(dir.file("two.csz"), {"DIA.zde=nuevo", "DIA.zvd=grid", "nota.txt=x"});
+    backup::RestoreProgress progress;
+    backup::StagedRestore staged = backup::stageArchive(dir.file("two.csz"), logs(), {}, &progress);
+    ASSERT_TRUE(staged.result.error.isEmpty()) << staged.result.error.toStdString();
+    EXPECT_EQ(staged.toMove, QStringList({"DIA.zde", "DIA.zvd"}));
+    EXPECT_EQ(progress.stage, backup::RestoreProgress::Writing);
+    EXPECT_EQ(progress.done, progress.total);
+    EXPECT_EQ(progress.total, 9);
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "viejo");
+    EXPECT_FALSE(QFile::exists(logs("DIA.zvd")));
+    const backup::RestoreResult r = backup::finishRestore(std::move(staged), logs());
+    EXPECT_EQ(r.restored, QStringList({"DIA.zde", "DIA.zvd"}));
+    EXPECT_EQ(dir.read("logs/DIA.zde"), "nuevo");
+    EXPECT_EQ(logsFiles(), QStringList({"DIA.zde", "DIA.zvd"})); // no staging folder left
+}
+
+// An archive that is a named pipe (libzip would wait for a writer for ever) or a device
+// is refused before it is opened.
+TEST_F(Backups, AnArchiveThatIsNoRegularFileIsRefusedUnopened)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.csz")), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.file("zero.csz")));
+    for (const char *name : {"pipe.csz", "zero.csz"}) {
+        const auto r = backup::restoreArchive(dir.file(name), logs());
+        EXPECT_FALSE(r.errorText.isEmpty()) << name;
+        EXPECT_TRUE(r.errorText.contains(QString::fromUtf8(name[0] == 'p' ? "tubería" : "dispositivo")))
+            << r.errorText.toStdString();
+    }
+    EXPECT_TRUE(logsFiles().isEmpty());
+}
+
+// What the operator is told: a few refusals by name; many as a count with the first few,
+// long names cut in the middle, so the box stays small whatever the archive holds.
+TEST(BackupReport, RefusalsAreCountedWithTheFirstFewByName)
+{
+    backup::RestoreResult r;
+    EXPECT_EQ(backup::restoreReport(r), "Recuperados todos los libros de guardia de la Copia de Seguridad");
+    r.restored = {"DIA.zde", "DIA.zvd"};
+    r.refused = {{"a.txt", "not-a-log-book-file"}, {"enlace.zvd", "link"}};
+    EXPECT_EQ(backup::restoreReport(r), "Recuperados 2 ficheros; no se han recuperado: a.txt (no es un fichero de libro "
+                                        "de guardia), enlace.zvd (es un enlace)");
+    r.refused.clear();
+    for (int i = 0; i < 20000; ++i)
+        r.refused.append({QStringLiteral("nota_%1.txt").arg(i, 5, 10, QLatin1Char('0')), "not-a-log-book-file"});
+    r.refused[1].name = QString(300, QLatin1Char('x')) + QStringLiteral(".zvd");
+    const QString told = backup::restoreReport(r);
+    const QStringList lines = told.split(u'\n');
+    ASSERT_EQ(lines.size(), 2 + backup::kShownRefusals) << told.toStdString();
+    EXPECT_EQ(lines.front(), "Recuperados 2 ficheros; no se han recuperado 20000 entradas de la copia. Las 5 primeras:");
+    EXPECT_EQ(lines[1], "nota_00000.txt (no es un fichero de libro de guardia)");
+    EXPECT_EQ(lines[2], QString(29, 'x') + QString::fromUtf8("…") + QString(25, 'x') + ".zvd (no es un fichero de libro de guardia)");
+    EXPECT_EQ(lines.back(), QString::fromUtf8("y 19995 más."));
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), 120) << line.toStdString();
 }
 
 TEST_F(Backups, ToolBackupAndRestore)

@@ -1,6 +1,7 @@
 // The grid file reader (NAME.zvd, label queues): any bytes either load or are refused with
 // a reason; a grid that loads saves to a file that loads to the same grid (characters the
-// code page cannot hold coming back as '?'), and saving that again gives the same bytes.
+// code page cannot hold coming back as '?'), and saving that again gives the same bytes;
+// empty lines after the last cell change nothing, other text there is refused.
 #include "core/grid_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -59,5 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StringGrid again;
     again.replaceAll(std::move(second));
     FUZZ_CHECK(gridfile::serialize(again) == saved);
+
+    // Reading stops after the declared cells: empty lines after them change nothing, any
+    // other text there is refused.
+    GridData blankTail;
+    const GridLoadResult r3 = gridfile::parse(saved + "\r\n\n\r", blankTail);
+    FUZZ_CHECK_MSG(r3.status == r.status, r3.error);
+    StringGrid third;
+    third.replaceAll(std::move(blankTail));
+    FUZZ_CHECK(gridfile::serialize(third) == saved);
+    GridData textTail;
+    FUZZ_CHECK(!gridfile::parse(saved + "\r\nx", textTail).ok());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/windows/column_chooser_window.h"
 #include "platform/front_window.h"
 #include "core/windows/forms.h"
+#include "core/grid_file.h"
 #include "core/logbook.h"
 #include "core/logbook_files.h"
 #include "core/main_view.h"
@@ -168,7 +169,9 @@ void PreviewWindow::start(const QString &ficheroimporta)
 void PreviewWindow::readNow(const QString &path)
 {
     QString why;
-    const auto bytes = textfile::readBytes(path, &why);
+    // A regular file only, of no more than a log book holds: a named pipe chosen in the
+    // dialog would hold the window for ever, a device would be read without end.
+    const auto bytes = textfile::readRegularFile(path, gridfile::kMaxFileBytes, &why);
     if (!bytes) {
         m_progress->hide();
         tell(QStringLiteral("No se puede leer el fichero ") + path + QStringLiteral(": ") + why);

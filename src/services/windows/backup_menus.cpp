@@ -8,10 +8,17 @@
 #include "core/windows/messages.h"
 #include "exchange/backup_archive.h"
 #include "platform/prompter.h"
+#include "core/windows/handler_guard.h"
+#include "platform/front_window.h"
+#include "services/windows/restore_progress_box.h"
 #include "services/windows/services_hub.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPointer>
+#include <QThread>
+#include <memory>
 
 namespace zvk::services {
 
@@ -63,11 +70,44 @@ void creaCopiaDisco()
     p->message(QStringLiteral("Creada Copia de Seguridad de todos los libros de guardia"));
 }
 
+namespace {
+
+bool g_restoring = false; // a restore is running beside the window
+
+// What the operator is told once a restore is done, and what follows from it.
+void restoreDone(const backup::RestoreResult &r, const QString &logs)
+{
+    Prompter *p = app().prompter;
+    if (r.folderFailed) {
+        say(QStringLiteral("No se puede escribir en la carpeta %1, no se ha recuperado nada.")
+                .arg(QDir::toNativeSeparators(QDir(logs).absolutePath())));
+        return;
+    }
+    if (!r.error.isEmpty()) {
+        say(QStringLiteral("No se ha podido leer la Copia de Seguridad: ") + r.errorText);
+        return;
+    }
+    arrived(r.restored);
+    app().mainView().setLinkMasterEnabled(true);
+    if (p)
+        p->message(backup::restoreReport(r));
+}
+
+} // namespace
+
+// The archive is checked and its log books written aside on a thread of its own, with a
+// box telling how far it has gone, so the window goes on answering whatever the archive
+// holds; the log books are then moved into logs/ on the window's thread, where the open
+// log book is saved, and the result is told.
 void recuperaCopiaDisco()
 {
     Prompter *p = app().prompter;
     if (!p)
         return;
+    if (g_restoring) {
+        p->message(QStringLiteral("Ya se está recuperando una Copia de Seguridad..."));
+        return;
+    }
     const auto file = p->openFileName(QStringLiteral("Abrir Copia de Seguridad Guardada en Disco"),
                                       QStringLiteral("Copia de Seguridad ZVK Desktop (*.csz)|*.csz"), QString());
     if (!file || file->isEmpty())
@@ -75,28 +115,31 @@ void recuperaCopiaDisco()
     if (!p->askYesNo(QStringLiteral("¿Estas seguro de PISAR todos los datos actuales con los que se encuentran en la copia de seguridad?")))
         return;
     const QString logs = logsDir();
-    const auto r = backup::restoreArchive(*file, logs);
-    if (r.folderFailed) {
-        p->message(QStringLiteral("No se puede escribir en la carpeta %1, no se ha recuperado nada.")
-                       .arg(QDir::toNativeSeparators(QDir(logs).absolutePath())));
-        return;
-    }
-    if (!r.error.isEmpty()) {
-        p->message(QStringLiteral("No se ha podido leer la Copia de Seguridad: ") + r.errorText);
-        return;
-    }
-    arrived(r.restored);
-    app().mainView().setLinkMasterEnabled(true);
-    if (r.refused.isEmpty()) {
-        p->message(QStringLiteral("Recuperados todos los libros de guardia de la Copia de Seguridad"));
-        return;
-    }
-    QStringList refused;
-    for (const auto &f : r.refused)
-        refused << f.name + QStringLiteral(" (") + f.text() + QLatin1Char(')');
-    p->message(QStringLiteral("Recuperados %1 ficheros; no se han recuperado: %2")
-                   .arg(r.restored.size())
-                   .arg(refused.join(QStringLiteral(", "))));
+    const QString archive = *file;
+    auto progress = std::make_shared<backup::RestoreProgress>();
+    auto staged = std::make_shared<backup::StagedRestore>();
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QPointer<RestoreProgressBox> box = new RestoreProgressBox(progress, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    front::show(box);
+    g_restoring = true;
+    QThread *worker = QThread::create([archive, logs, progress, staged] {
+        try {
+            *staged = backup::stageArchive(archive, logs, {}, progress.get());
+        } catch (...) {
+            staged->result.error = QStringLiteral("restore failed");
+            staged->result.errorText = QStringLiteral("error inesperado");
+        }
+    });
+    QObject::connect(worker, &QThread::finished, qApp, [worker, staged, logs, box] {
+        worker->deleteLater();
+        g_restoring = false;
+        if (box)
+            box->finish();
+        guarded([&] { restoreDone(backup::finishRestore(std::move(*staged), logs), logs); });
+    });
+    worker->start();
 }
 
 void guardaCopiaServidor()

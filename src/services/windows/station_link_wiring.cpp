@@ -48,30 +48,11 @@ QString tmpDir() { return app().folder ? app().folder->tmpDir() : QStringLiteral
 // socket's handler has returned (the link's work never waits for the operator), and the
 // notices that come while it is open are folded into one box after it, with the latest
 // text. Peers that come and go quickly never stack boxes.
-struct LinkBoxes
-{
-    bool busy = false; // a box is open or about to open
-    QString next;      // the latest notice that came meanwhile
-};
-LinkBoxes g_boxes;
+NoticeBoxes g_boxes;
 
 void avisa(const QString &text)
 {
-    if (g_boxes.busy) {
-        g_boxes.next = text;
-        return;
-    }
-    g_boxes.busy = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [text] {
-        QString shown = text;
-        for (;;) {
-            say(shown);
-            if (g_boxes.next.isEmpty())
-                break;
-            shown = std::exchange(g_boxes.next, QString());
-        }
-        g_boxes.busy = false;
-    });
+    g_boxes.post(text);
 }
 
 void tick(QAction *a, bool on)

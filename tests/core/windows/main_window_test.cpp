@@ -2,12 +2,14 @@
 #include "core/service_status.h"
 #include "core/config_store.h"
 #include "core/grid_file.h"
+#include "core/grid_save_hold.h"
 #include "core/main_view.h"
 #include "core/windows/main_window.h"
 #include "core/windows/splash_window.h"
 #include "platform/guarded_application.h"
 #include "platform/ini_file.h"
 #include "platform/widgets.h"
+#include "support/box_prompter.h"
 #include "support/file_size_limit.h"
 #include "support/qt_print.h"
 #include "support/logbook_setup.h"
@@ -23,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -423,6 +427,69 @@ TEST_F(MainWindowTest, ACloseWithTheLogNotSavedAsksWithNoAsTheDefault)
     zvk::StringGrid back;
     ASSERT_TRUE(zvk::gridfile::load(back, zvd).ok());
     EXPECT_EQ(back.cell(1, 4998), QStringLiteral("EA4A4998"));
+}
+
+// Saves that keep failing (a full disk; here a folder that is not there) while the
+// operator has not yet closed the box of the first: one box at a time, the later failures
+// folded into one box after it that says how many came; once that is closed no box is left.
+TEST_F(MainWindowTest, FailedSavesWhileTheBoxIsOpenFoldIntoOneBoxAfterIt)
+{
+    TForm1 w;
+    w.show();
+    QApplication::processEvents();
+    zvktest::BoxPrompter boxes;
+    ctx.prompter = &boxes;
+    const auto scriptedAgain = qScopeGuard([&] { ctx.prompter = &prompter; });
+    const QString zvd = temp.file("no/such/folder/lleno.zvd");
+    w.rutazvd = zvd;
+    zvktest::rewriteLog(w.logBook(), [](zvk::StringGrid &g) {
+        g.setRowCount(3);
+        g.setCell(1, 1, QStringLiteral("EA4A"));
+        g.setCell(0, 2, ">>");
+    });
+    constexpr int kLater = 6;
+    int mostShown = 0;
+    int phase = 0; // 0 first box awaited, 1 saving meanwhile, 2 folded box awaited, 3 done
+    int savesSeen = zvk::gridSavesRun();
+    int laterSaves = 0;
+    QMessageBox *first = nullptr;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const QList<QMessageBox *> shown = zvktest::shownBoxes();
+        mostShown = std::max(mostShown, int(shown.size()));
+        if (phase == 0 && shown.size() == 1) {
+            first = shown.front();
+            savesSeen = zvk::gridSavesRun();
+            phase = 1;
+            zvk::app().mainView().saveLog();
+        } else if (phase == 1 && zvk::gridSavesRun() > savesSeen) {
+            // One save asked for at a time: the worker folds saves asked for before it ran.
+            savesSeen = zvk::gridSavesRun();
+            if (++laterSaves < kLater) {
+                zvk::app().mainView().saveLog();
+            } else {
+                phase = 2;
+                zvktest::clickThroughWindowSystem(first->button(QMessageBox::Ok));
+            }
+        } else if (phase == 2 && shown.size() == 1 && shown.front() != first) {
+            phase = 3;
+            zvktest::clickThroughWindowSystem(shown.front()->button(QMessageBox::Ok));
+        }
+    });
+    driver.start();
+    zvk::app().mainView().saveLog();
+    zvktest::waitFor([&] { return phase == 3 && zvktest::shownBoxes().isEmpty(); }, 60000);
+    driver.stop();
+    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(mostShown, 1);
+    EXPECT_TRUE(zvktest::shownBoxes().isEmpty());
+    ASSERT_EQ(boxes.messages.size(), 2) << qPrintable(boxes.messages.join("\n---\n"));
+    const QString told = QString::fromUtf8("No se ha podido guardar el log en ") + zvd;
+    EXPECT_TRUE(boxes.messages[0].startsWith(told));
+    EXPECT_TRUE(boxes.messages[1].startsWith(told));
+    EXPECT_TRUE(boxes.messages[1].contains(QString::fromUtf8("otros %1 guardados tampoco se han podido hacer").arg(kLater)))
+        << qPrintable(boxes.messages[1]);
 }
 
 TEST_F(MainWindowTest, ConfigWriteFailureAtCloseIsReportedAndTheCloseGoesOn)

@@ -24,7 +24,9 @@
 #include "radio/windows/digital_modes_window.h"
 #include "radio/windows/psk_reporter_box.h"
 #include "support/logbook_fixtures.h"
+#include "support/box_prompter.h"
 #include "support/posted_events.h"
+#include "support/python_peer.h"
 #include "support/qt_printers.h"
 #include "support/typing.h"
 #include "support/window_fixture.h"
@@ -44,6 +46,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -74,6 +78,18 @@ protected:
         ASSERT_NE(main, nullptr);
     }
     void writeLog(const QStringList &calls) { ASSERT_TRUE(zvktest::writeLogBook(temp.file("logs/DIA.zde"), calls)); }
+
+    // Runs a restore from the menu with `archive` answered Yes; the restore runs beside the
+    // window, so this waits for its result (after the dialog's title and the question).
+    void restoreFromMenu(const QString &archive)
+    {
+        prompter.files = {archive};
+        prompter.yesNoAnswers = {true};
+        const qsizetype told = prompter.messages.size();
+        action("RecuperarCopiadeSeguridad1")->trigger();
+        zvktest::waitFor([&] { return prompter.messages.size() >= told + 3; }, 120000);
+        ASSERT_EQ(prompter.messages.size(), told + 3) << "no result told";
+    }
 
     // The interface to other programs on free ports of this machine.
     struct ApiPorts
@@ -137,9 +153,7 @@ TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
     TForm19 *browser = ctx.forms.Form19;
     ASSERT_NE(browser, nullptr);
     browser->ListBox1->clear();
-    prompter.files = {temp.file("copia.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("copia.csz"));
     EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
     EXPECT_EQ(main->logBook().grid().rowCount(), 4);
     EXPECT_TRUE(main->Master1->isEnabled());
@@ -155,7 +169,9 @@ TEST_F(Program, DiskBackupMenusCreateAndRestoreOverTheOpenLog)
     EXPECT_EQ(g.rowCount(), 3);
     prompter.files = {temp.file("copia.csz")};
     prompter.yesNoAnswers = {true};
+    const qsizetype told = prompter.messages.size();
     QTest::mouseClick(browser->Button3, Qt::LeftButton);
+    zvktest::waitFor([&] { return prompter.messages.size() >= told + 3; }, 120000);
     ASSERT_TRUE(gridfile::load(g, temp.file("logs/DIA.zvd")).ok());
     EXPECT_EQ(g.rowCount(), 4);
 }
@@ -167,9 +183,7 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
     maker.start("/usr/bin/python3", {zvktest::testsPath("/exchange/zip_maker.py"), temp.file("mala.csz"), "../fuera.zde=x",
                                      "link:enlace.zvd=/etc/passwd"});
     ASSERT_TRUE(maker.waitForFinished(60000));
-    prompter.files = {temp.file("mala.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("mala.csz"));
     EXPECT_EQ(prompter.messages.last(), "Recuperados 0 ficheros; no se han recuperado: ../fuera.zde (no es un fichero "
                                         "de libro de guardia), enlace.zvd (es un enlace)");
     EXPECT_FALSE(QFile::exists(temp.file("fuera.zde")));
@@ -183,9 +197,7 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
                                      "esc:MAL\\x01.zde=x"});
     ASSERT_TRUE(maker.waitForFinished(60000));
     ASSERT_EQ(maker.exitCode(), 0);
-    prompter.files = {temp.file("bomba.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("bomba.csz"));
     EXPECT_EQ(prompter.messages.last(),
               "Recuperados 1 ficheros; no se han recuperado: BOMBA.zvd (comprimido mucho más que cualquier libro de "
               "guardia (posible bomba ZIP)), DIA.zde (nombre repetido en la copia; se ha recuperado el primero), "
@@ -195,9 +207,7 @@ TEST_F(Program, UnsafeArchiveIsToldAndWritesNothing)
 
     // What is no archive at all is told in words too.
     temp.write("nada.csz", "esto no es un zip");
-    prompter.files = {temp.file("nada.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("nada.csz"));
     EXPECT_EQ(prompter.messages.last(),
               "No se ha podido leer la Copia de Seguridad: no es una copia de seguridad (no es un fichero ZIP)");
 }
@@ -210,9 +220,7 @@ TEST_F(Program, ArchiveFromPythonIsRestoredAndAnUnwritableFolderIsNamed)
                                      "writestr:DIA.zde=cfg", "writestr:DIA.zvd=grid"});
     ASSERT_TRUE(maker.waitForFinished(60000));
     ASSERT_EQ(maker.exitCode(), 0);
-    prompter.files = {temp.file("python.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("python.csz"));
     EXPECT_EQ(prompter.messages.last(), "Recuperados todos los libros de guardia de la Copia de Seguridad");
     EXPECT_EQ(temp.read("logs/DIA.zvd"), "grid");
 
@@ -220,12 +228,87 @@ TEST_F(Program, ArchiveFromPythonIsRestoredAndAnUnwritableFolderIsNamed)
     // names the folder, not the archive, and the archive is left as it was.
     ASSERT_TRUE(QDir(temp.file("logs")).removeRecursively());
     temp.write("logs", "a file where the folder was");
-    prompter.files = {temp.file("python.csz")};
-    prompter.yesNoAnswers = {true};
-    action("RecuperarCopiadeSeguridad1")->trigger();
+    restoreFromMenu(temp.file("python.csz"));
     EXPECT_EQ(prompter.messages.last(), "No se puede escribir en la carpeta " + QDir(temp.file("logs")).absolutePath()
                                             + ", no se ha recuperado nada.");
     EXPECT_EQ(temp.read("logs"), "a file where the folder was");
+}
+
+// An archive of 20,000 entries, all but one log book's two files not log books: the menu
+// returns at once with a box telling the progress (the window goes on answering), the log
+// book comes back, and the refusals are told as a count with the first few names in a box
+// that fits the screen and stays until the operator closes it.
+TEST_F(Program, ARestoreRunsBesideTheWindowAndTellsManyRefusalsInABoxThatFits)
+{
+    const QString archive = temp.file("notas.csz");
+    QProcess maker;
+    maker.start(zvktest::kPython, {"-c",
+                                   "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                   "    z.writestr('DIA.zde', 'cfg')\n"
+                                   "    z.writestr('DIA.zvd', 'grid')\n"
+                                   "    for i in range(19998):\n"
+                                   "        z.writestr('carpeta/nota_%05d.txt' % i, 'x')\n",
+                                   archive});
+    ASSERT_TRUE(maker.waitForFinished(120000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    start();
+    main->show();
+    QApplication::processEvents();
+    zvktest::BoxPrompter boxes;
+    ctx.prompter = &boxes;
+    const auto scriptedAgain = qScopeGuard([&] { ctx.prompter = &prompter; });
+    boxes.files = {archive};
+    boxes.yesNoAnswers = {true};
+    action("RecuperarCopiadeSeguridad1")->trigger();
+    // Back from the menu before the restore is done: its result comes through the event
+    // loop, and meanwhile a box says how far it has gone.
+    EXPECT_EQ(boxes.messages.size(), 2); // the dialog's title and the question
+    auto progressShown = [] {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        return std::count_if(tops.begin(), tops.end(),
+                             [](QWidget *w) { return w->objectName() == "RestoreProgressBox" && w->isVisible(); });
+    };
+    EXPECT_EQ(progressShown(), 1);
+
+    QRect shownAt, screenArea;
+    bool stayed = false, closed = false;
+    QTimer later;
+    later.setSingleShot(true);
+    later.setInterval(1000);
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QList<QMessageBox *> shown = zvktest::shownBoxes();
+        if (shown.size() != 1 || closed)
+            return;
+        if (shownAt.isNull()) {
+            shownAt = shown.front()->frameGeometry();
+            screenArea = shown.front()->screen()->availableGeometry();
+            later.start();
+        }
+    });
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        const QList<QMessageBox *> shown = zvktest::shownBoxes();
+        stayed = shown.size() == 1 && shown.front()->frameGeometry() == shownAt;
+        closed = true;
+        if (!shown.isEmpty())
+            zvktest::clickThroughWindowSystem(shown.front()->button(QMessageBox::Ok));
+    });
+    watch.start();
+    zvktest::waitFor([&] { return closed && zvktest::shownBoxes().isEmpty(); }, 120000);
+    watch.stop();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(screenArea.contains(shownAt)) << shownAt.width() << "x" << shownAt.height() << " on "
+                                              << screenArea.width() << "x" << screenArea.height();
+    ASSERT_EQ(boxes.messages.size(), 3);
+    const QStringList told = boxes.messages.last().split(u'\n');
+    EXPECT_EQ(told.front(), "Recuperados 2 ficheros; no se han recuperado 19998 entradas de la copia. Las 5 primeras:");
+    EXPECT_EQ(told.value(1), "carpeta/nota_00000.txt (no es un fichero de libro de guardia)");
+    EXPECT_EQ(told.back(), QString::fromUtf8("y 19993 más."));
+    EXPECT_EQ(temp.read("logs/DIA.zvd"), "grid");
+    EXPECT_EQ(progressShown(), 0);
 }
 
 TEST_F(Program, OpenLogBookGoesToTheMembersStore)
