@@ -75,44 +75,6 @@ bool isOneOf(const QString &s, std::initializer_list<const char *> list)
     return false;
 }
 
-// Hertz of a plain decimal text ("7023.5", "14", ".5") read in units of 10^`scale` Hz:
-// digits with at most one '.', at most 12 digits before it; digits beyond the hertz are
-// dropped. Nullopt for anything else.
-std::optional<qint64> hzOfDecimal(QStringView t, int scale)
-{
-    qint64 whole = 0;
-    qint64 frac = 0;
-    int wholeDigits = 0, fracDigits = 0;
-    bool point = false;
-    for (QChar c : t) {
-        if (c == u'.') {
-            if (point)
-                return std::nullopt;
-            point = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int d = c.unicode() - u'0';
-        if (!point) {
-            if (++wholeDigits > 12)
-                return std::nullopt;
-            whole = whole * 10 + d;
-        } else if (fracDigits < scale) {
-            frac = frac * 10 + d;
-            ++fracDigits;
-        }
-    }
-    if (wholeDigits + fracDigits == 0)
-        return std::nullopt;
-    qint64 unit = 1;
-    for (int i = 0; i < scale; ++i)
-        unit *= 10;
-    for (int i = fracDigits; i < scale; ++i)
-        frac *= 10;
-    return whole * unit + frac;
-}
-
 // kHz in the shortest exact form: 7023500 -> "7023.5", 14250000 -> "14250".
 QString khzText(qint64 hz)
 {
@@ -149,6 +111,46 @@ QString cutToColumn(QString t)
 }
 
 } // namespace
+
+std::optional<qint64> hzOfDecimal(QStringView t, int scale, bool roundHalfUp)
+{
+    qint64 whole = 0;
+    qint64 frac = 0;
+    int wholeDigits = 0, fracDigits = 0;
+    bool point = false, beyond = false, roundUp = false;
+    for (QChar c : t) {
+        if (c == u'.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int d = c.unicode() - u'0';
+        if (!point) {
+            if (++wholeDigits > 12)
+                return std::nullopt;
+            whole = whole * 10 + d;
+        } else if (fracDigits < scale) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        } else if (!beyond) {
+            // The first digit beyond the hertz.
+            roundUp = roundHalfUp && d >= 5;
+            beyond = true;
+        }
+    }
+    if (wholeDigits + fracDigits == 0)
+        return std::nullopt;
+    qint64 unit = 1;
+    for (int i = 0; i < scale; ++i)
+        unit *= 10;
+    for (int i = fracDigits; i < scale; ++i)
+        frac *= 10;
+    return whole * unit + frac + (roundUp ? 1 : 0);
+}
+
 
 std::span<const BandRange> bandRanges() { return kRanges; }
 

@@ -27,6 +27,11 @@ std::span<const BandRange> bandRanges();
 // The range of a band of the plan, or nullptr.
 const BandRange *rangeOf(const QString &band);
 
+// Hertz of a plain decimal text ("7023.5", "14", ".5") read in units of 10^`scale` Hz (3:
+// kHz, 6: MHz): digits with at most one '.', at most 12 digits before it. Digits beyond the
+// hertz are dropped, or round it half up with `roundHalfUp`. Nullopt for anything else.
+std::optional<qint64> hzOfDecimal(QStringView t, int scale, bool roundHalfUp = false);
+
 // The band whose range holds the frequency, or the empty text.
 QString bandForHz(qint64 hz);
 QString bandForKhz(qint64 khz);

@@ -40,7 +40,9 @@ TEST(GeoTool, LookupPrintsTheTenFieldsInOrder)
 }
 
 // Calls every logger places right: the country file's whole calls, the location part of
-// a portable call (not /P, /M, /MM, /AM, /QRP or a call-area digit), KG4 of the USA.
+// a portable call (not /P, /M, /QRP, a rover's /R or a call-area digit, which only moves
+// the call within its country), KG4 of the USA; a maritime or aeronautical mobile (/MM,
+// /AM) is in no entity.
 TEST(GeoTool, LookupOfWholeCallsAndPortableCalls)
 {
     struct Case
@@ -51,9 +53,10 @@ TEST(GeoTool, LookupOfWholeCallsAndPortableCalls)
         {"4U1UN", "United Nations HQ", "4U1UN"},    {"4u1itu", "ITU HQ", "4U1ITU"},
         {"4U1GSC", "Italy", "4U"},                   {"DL1ABC/EA8", "Canary Islands", "EA8"},
         {"EA8/DL1ABC", "Canary Islands", "EA8"},     {"DL1ABC/P", "Fed. Rep. of Germany", "DL"},
-        {"EA8ABC/M", "Canary Islands", "EA8"},       {"EA8ABC/MM", "Canary Islands", "EA8"},
-        {"EA8ABC/AM", "Canary Islands", "EA8"},      {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
-        {"W1AW/4", "United States of America", "W"}, {"VK2/DL1XYZ/MM", "Australia", "VK"},
+        {"EA8ABC/M", "Canary Islands", "EA8"},       {"EA8ABC/MM", "", ""},
+        {"EA8ABC/AM", "", ""},                       {"DL1ABC/QRP", "Fed. Rep. of Germany", "DL"},
+        {"W1AW/4", "United States of America", "W"}, {"VK2/DL1XYZ/MM", "", ""},
+        {"W2ICC/R", "United States of America", "W"}, {"UA9ABC/6", "European Russia", "U"},
         {"KG4ABC", "United States of America", "K"}, {"KG4A", "United States of America", "K"},
         {"KG4AB", "Guantanamo Bay", "KG4"},          {"KG4AC", "Guantanamo Bay", "KG4AC"},
         {"W1AW/KG4", "Guantanamo Bay", "W1AW/KG4"},  {"EA4ABC", "Spain", "EA"},

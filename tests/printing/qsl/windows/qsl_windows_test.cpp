@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTimer>
 
@@ -44,9 +45,17 @@ using namespace zvk::qsl;
 
 namespace {
 
+// Clicks a button where it takes clicks: a check box only on its box and text, which need
+// not reach the middle of a box laid out wider than they are.
 void click(QAbstractButton *b)
 {
-    QTest::mouseClick(b, Qt::LeftButton);
+    QPoint at = b->rect().center();
+    if (auto *box = qobject_cast<QCheckBox *>(b)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box).center();
+    }
+    QTest::mouseClick(b, Qt::LeftButton, {}, at);
 }
 
 // Replaces an edit's text as the operator does: select all, type.
