@@ -370,9 +370,6 @@ void TForm44::FormShow()
             say(r.problem(path));
     }
     ajustaAPantalla();
-    // No place stored: the first one keeps the main window's controls in sight where it can.
-    if (!testAttribute(Qt::WA_Moved) && !zvk::isOnScreen(this))
-        zvk::firstplace::place(this, Qt::TopLeftCorner);
     muestraLienzo();
 }
 
