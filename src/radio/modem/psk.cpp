@@ -296,9 +296,16 @@ bool PskDemodulator::carrierDetect(dsp::cfloat change, float power, float averag
         m_carrierOff = false;
         m_back = 0;
         m_varicode.reset();
-        // What the decoder still holds came before the preamble.
-        if (m_reversals >= kRun)
+        if (m_reversals >= kRun) {
+            // What the decoder still holds came before the preamble.
             m_viterbi.reset();
+            // BPSK's reversals are zeros: the gap before the first character, which may
+            // follow at once when the run was only made out near the preamble's end.
+            if (!m_qpsk) {
+                m_varicode.push(0);
+                m_varicode.push(0);
+            }
+        }
         return false;
     }
     return false;

@@ -257,3 +257,27 @@ TEST(CarrierDetect, TextAfterADeepFadeStillReads)
         EXPECT_TRUE(got.endsWith(QStringLiteral("EA4ZVK PSE K"))) << nameOf(c) << " " << got.toStdString();
     }
 }
+
+// A transmission whose preamble is made out only near its end (after a closing carrier and
+// a pause, the receiver counts the reversals while its clock settles) still reads from its
+// first character: the reversals are the gap before it.
+TEST(CarrierDetect, TheFirstCharacterAfterAShortPreambleReads)
+{
+    const QString text = QStringLiteral("CQ DE EA4ZVK");
+    const QVector<float> first = offline::transmit(ModeBpsk, 31.25, 1500, QStringLiteral("TEST"));
+    const QVector<float> second = offline::transmit(ModeBpsk, 31.25, 1500, text);
+    const qsizetype symbol = qsizetype(kModemRate / 31.25);
+    for (int kept : {16, 17, 18, 24}) {
+        // The second transmission's preamble cut to its last `kept` symbols or so (16 in a
+        // row are what opens the receiver again).
+        qsizetype start = 0;
+        while (start < second.size() && std::abs(second[start]) < 0.05f)
+            ++start;
+        const qsizetype cut = start + (32 - kept) * symbol;
+        QVector<float> x = first;
+        x += QVector<float>(kModemRate / 2, 0.f);
+        x += second.mid(cut);
+        const QString got = offline::receive(ModeBpsk, 31.25, 1500, x).text;
+        EXPECT_TRUE(got.endsWith(text)) << kept << " " << got.toStdString();
+    }
+}
