@@ -1,6 +1,7 @@
 // ZVK Desktop: the program's main routine.
 #include "app/startup_sequence.h"
 #include "app/widget_map.h"
+#include "core/grid_file.h"
 #include "core/logbook.h"
 #include "core/windows/forms.h"
 #include "core/windows/main_window.h"
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     prompter.setParent(mainWindow);
     const int rc = a.exec();
     delete mainWindow;
+    zvk::gridfile::settleSaves(); // the log's last writes are on disk before the program ends
     zvk::setApp(nullptr);
     return rc;
 }

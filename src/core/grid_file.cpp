@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -583,7 +587,11 @@ bool save(const StringGrid &grid, const QString &path, QString *error)
     // The bytes of the last save stay allocated for the next one: a large log is saved
     // after every contact, and fresh memory of its size costs a page fault per page.
     thread_local QByteArray room;
-    if (!serializePlain(grid, room))
+    const bool plain = serializePlain(grid, room);
+    // A save of this file the writer still has in hand was asked for earlier: it goes
+    // first, so that this one, the newer, is the one left on disk.
+    settleSaves(path);
+    if (!plain)
         return textfile::writeAtomic(path, serializeInBlocks(grid), error);
     return textfile::writeAtomic(path, room, error);
 }
@@ -639,8 +647,152 @@ qint64 holdClock()
     return steady.elapsed();
 }
 
+// The file writer: the saves handed out by the save worker are written (to a temporary,
+// synced, renamed over the file) on a thread of its own, one at a time in the order they
+// were asked for, so that a large log's write never holds the window up. The grid is
+// turned into bytes on the window's thread, as it stands when the save runs; only those
+// bytes cross. A write of a file still waiting for its turn is replaced by a newer one of
+// the same file. What came of each write goes back to the window's thread: its error to
+// its handler (while the grid it saved lives), and the count of saves run.
+class FileWriter
+{
+public:
+    struct Job
+    {
+        QPointer<const StringGrid> grid;
+        QString path;
+        QByteArray bytes;
+        Tguardando::ErrorHandler onError;
+        QString file = fileOf(path); // the file itself, however the path names it
+    };
+
+    static QString fileOf(const QString &path) { return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(); }
+
+    static FileWriter &instance()
+    {
+        static FileWriter writer;
+        return writer;
+    }
+
+    ~FileWriter() { stop(); }
+
+    // Bytes to serialize the next save into: the room of a written one, kept.
+    QByteArray takeRoom()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_room, QByteArray());
+    }
+
+    void enqueue(Job job)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_stopping) {
+            // The program is ending: the write is made here and now.
+            lock.unlock();
+            QString err;
+            if (!textfile::writeAtomic(job.path, job.bytes, &err))
+                std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(job.path, err)));
+            return;
+        }
+        const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job &j) { return j.file == job.file; });
+        if (same != m_queue.end())
+            *same = std::move(job);
+        else
+            m_queue.push_back(std::move(job));
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { run(); });
+            // The writes still in hand when the application ends are made before it is gone.
+            qAddPostRoutine([] { FileWriter::instance().stop(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // Returns once no write of `path` (of any file, for an empty path) is waiting or being
+    // made.
+    void settle(const QString &path)
+    {
+        const QString file = fileOf(path);
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] {
+            if (file.isEmpty())
+                return m_queue.empty() && m_writing.isEmpty();
+            return m_writing != file
+                   && std::none_of(m_queue.begin(), m_queue.end(), [&](const Job &j) { return j.file == file; });
+        });
+    }
+
+    // Makes the writes in hand and ends the thread; later saves are written on the spot.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_wake.notify_all();
+        }
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, nothing left
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_writing = job.file;
+            lock.unlock();
+            QString err;
+            const bool ok = textfile::writeAtomic(job.path, job.bytes, &err);
+            const bool ending = isStopping();
+            if (!ending)
+                report(std::move(job), ok ? QString() : err);
+            else if (!ok)
+                std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(job.path, err)));
+            lock.lock();
+            if (m_room.capacity() < job.bytes.capacity())
+                m_room = std::move(job.bytes);
+            m_writing.clear();
+            m_idle.notify_all();
+        }
+    }
+
+    bool isStopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopping;
+    }
+
+    static void report(Job job, const QString &error)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [grid = job.grid, path = job.path, onError = std::move(job.onError), error] {
+                ++g_savesRun;
+                if (!error.isEmpty() && grid && onError)
+                    onError(path, error);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Job> m_queue;
+    QString m_writing;
+    QByteArray m_room;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 // Hands one save to the user-interface thread's event queue; a second request for the same
-// grid and path before the first ran is folded into it.
+// grid and path before the first ran is folded into it. When it runs, the grid is turned
+// into bytes there and then, and the file writer writes them.
 void queueSave(const StringGrid *grid, const QString &path, Tguardando::ErrorHandler onError)
 {
     static QSet<QPair<const void *, QString>> pending;
@@ -652,14 +804,21 @@ void queueSave(const StringGrid *grid, const QString &path, Tguardando::ErrorHan
     QObject *context = QCoreApplication::instance();
     QMetaObject::invokeMethod(
         context,
-        [target, path, onError = std::move(onError), key] {
+        [target, path, onError = std::move(onError), key]() mutable {
             pending.remove(key);
             if (!target)
                 return;
-            ++g_savesRun;
-            QString err;
-            if (!gridfile::save(*target, path, &err) && onError)
-                onError(path, err);
+            if (path.isEmpty()) {
+                ++g_savesRun;
+                if (onError)
+                    onError(path, QStringLiteral("no hay ningún log abierto"));
+                return;
+            }
+            FileWriter &writer = FileWriter::instance();
+            QByteArray bytes = writer.takeRoom();
+            if (!gridfile::serializePlain(*target, bytes))
+                bytes = gridfile::serializeInBlocks(*target);
+            writer.enqueue({target, path, std::move(bytes), std::move(onError)});
         },
         Qt::QueuedConnection);
 }
@@ -755,6 +914,11 @@ void Tguardando::start(const StringGrid *grid, const QString &path, ErrorHandler
     // A burst that goes on is saved every few seconds, not only when it ends.
     if (now - g_heldSince >= GridSaveHold::kMaxHoldMs)
         releaseHeld();
+}
+
+void gridfile::settleSaves(const QString &path)
+{
+    FileWriter::instance().settle(path);
 }
 
 } // namespace zvk

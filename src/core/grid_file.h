@@ -64,6 +64,10 @@ GridLoadResult parseText(const QString &text, GridData &out, Shape shape = Shape
 // Writes the grid through a temporary file and a rename: a failure leaves the previous
 // file as it was. Returns false with the reason in `error`.
 bool save(const StringGrid &grid, const QString &path, QString *error = nullptr);
+// Returns once the saves the save worker (Tguardando below) has handed out for `path` (for
+// every file, when empty) are on disk or have failed. A save above waits for those of its
+// own file by itself; what moves log files in place of others waits for them all first.
+void settleSaves(const QString &path = QString());
 // Reads the file into the grid; on Failed the grid is untouched. On Ok and FixedRefused
 // the grid is replaced; on Ok its first row and column become fixed.
 GridLoadResult load(StringGrid &grid, const QString &path);
@@ -71,8 +75,10 @@ GridLoadResult load(StringGrid &grid, const QString &path);
 } // namespace gridfile
 
 // The save worker: hands one save of the grid to the user-interface thread's event
-// queue and returns at once; the grid is written as it stands when the save runs.
-// Saves asked for while one is pending are folded into that one.
+// queue and returns at once; the grid is taken as it stands when the save runs, and its
+// file is written on a thread of its own (the writes of one file in the order asked for).
+// Saves asked for while one is pending are folded into that one. A failure reaches
+// `onError` on the user-interface thread, while the grid lives.
 class Tguardando
 {
 public:

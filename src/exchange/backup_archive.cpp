@@ -1,5 +1,6 @@
 #include "exchange/backup_archive.h"
 
+#include "core/grid_file.h"
 #include "core/logbook.h"
 #include "platform/error_texts.h"
 #include "platform/text_file.h"
@@ -223,6 +224,8 @@ CreateResult createArchive(const QString &logsDir, const QString &archivePath)
         result.errorText = text;
         return result;
     };
+    // The open log's save still being written goes in as that save leaves it.
+    gridfile::settleSaves();
     const QDir logs(logsDir);
     if (!logs.exists())
         return fail(QStringLiteral("no logs folder %1").arg(logsDir),
@@ -511,6 +514,8 @@ RestoreResult finishRestore(StagedRestore staged, const QString &logsDir)
     RestoreResult result = std::move(staged.result);
     if (!result.error.isEmpty() || !staged.staging)
         return result;
+    // A save of the open log still being written goes first: the restored copy is the one left.
+    gridfile::settleSaves();
     QStringList failed;
     result.restored = moveLogBookFiles(staged.staging->path(), staged.toMove, logsDir, &failed);
     for (const QString &n : failed)

@@ -1,5 +1,6 @@
 #include "services/ftp_server.h"
 
+#include "core/grid_file.h"
 #include "services/ftp_jail.h"
 #include "services/station_ftp_settings.h"
 
@@ -578,6 +579,9 @@ void FtpSession::retrieve(const QString &arg)
         return;
     const auto p = resolveInJail(m_server->m_root, m_cwd, arg);
     const auto real = p ? servableFile(m_server->m_root, p->localPath) : std::nullopt;
+    // A log whose save is still being written is sent as that save leaves it.
+    if (real)
+        gridfile::settleSaves(*real);
     m_file.setFileName(real ? *real : QString());
     if (!real || !m_file.open(QIODevice::ReadOnly)) {
         dropData();

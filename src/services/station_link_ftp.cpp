@@ -115,6 +115,8 @@ ftpstore::Result fetchLogBook(const MasterFtpAccount &account, const QString &na
         return {false, names.at(0) + QStringLiteral(": ") + g.error};
     if (QFile(staging.filePath(names.at(1))).size() == 0)
         return {false, names.at(1) + QStringLiteral(": vacío")};
+    // A save of the open log still being written goes first: the fetched copy is the one left.
+    gridfile::settleSaves();
     return ftpstore::placeFetched(staging.path(), names, logsDir, localNames);
 }
 

@@ -457,15 +457,17 @@ TEST(GridFile, SaveWorkerRunsOnTheEventLoopAndFoldsRepeats)
     StringGrid g;
     emptyLog(g);
     const QString path = t.file("w.zvd");
+    const int before = gridSavesRun();
     int errors = 0;
     Tguardando::start(&g, path, [&](const QString &, const QString &) { ++errors; });
     Tguardando::start(&g, path, [&](const QString &, const QString &) { ++errors; });
     EXPECT_FALSE(QFile::exists(path)); // nothing written before the loop runs
     g.setCell(1, 1, "LATE");           // written as the grid stands when the save runs
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before; }));
     EXPECT_TRUE(t.read("w.zvd").contains("LATE\r\n"));
+    EXPECT_EQ(gridSavesRun(), before + 1);
     Tguardando::start(&g, t.file("no/such/dir/x.zvd"), [&](const QString &, const QString &) { ++errors; });
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before + 1; }));
     EXPECT_EQ(errors, 1);
 }
 
@@ -492,7 +494,7 @@ TEST(GridFile, HeldSavesRunOnceWhenTheLastHoldEnds)
         EXPECT_FALSE(QFile::exists(path)) << "the outer hold still keeps the save";
     }
     EXPECT_FALSE(QFile::exists(path)); // handed to the event loop, not written in the destructor
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before; }));
     EXPECT_TRUE(t.read("h.zvd").contains("CALL4\r\n"));
     EXPECT_EQ(gridSavesRun(), before + 1);
 }
@@ -514,6 +516,7 @@ TEST(GridFile, AHoldSavesALongBurstEveryFewSeconds)
         Tguardando::start(&g, path, {});
         QCoreApplication::processEvents();
     };
+    const auto savesReach = [&](int n) { return zvktest::waitUntil([&] { return gridSavesRun() >= before + n; }); };
     {
         GridSaveHold burst;
         add(0);
@@ -522,8 +525,8 @@ TEST(GridFile, AHoldSavesALongBurstEveryFewSeconds)
         EXPECT_FALSE(QFile::exists(path));
         now += 1;
         add(2); // the bound reached: the burst so far is on disk
+        ASSERT_TRUE(savesReach(1));
         EXPECT_TRUE(t.read("long.zvd").contains("CALL2\r\n"));
-        EXPECT_EQ(gridSavesRun(), before + 1);
         for (int i = 3; i < 10; ++i) {
             now += 100;
             add(i); // folded again from here on
@@ -531,14 +534,54 @@ TEST(GridFile, AHoldSavesALongBurstEveryFewSeconds)
         EXPECT_EQ(gridSavesRun(), before + 1);
         now += GridSaveHold::kMaxHoldMs;
         add(10);
+        ASSERT_TRUE(savesReach(2));
         EXPECT_TRUE(t.read("long.zvd").contains("CALL10\r\n"));
-        EXPECT_EQ(gridSavesRun(), before + 2);
         add(11);
     }
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(savesReach(3));
     EXPECT_TRUE(t.read("long.zvd").contains("CALL11\r\n")); // and the rest when it ends
     EXPECT_EQ(gridSavesRun(), before + 3);
     GridSaveHold::setClock({});
+}
+
+// The save worker's file is written beside the window's thread, and nothing overtakes it:
+// a save made on the spot waits for the worker's earlier one of the same file, so what it
+// writes, the newer, is what stays on disk (here a log emptied after a large one was
+// handed to the worker); settleSaves returns with every handed-out save written.
+TEST(GridFile, TheWorkersWritesKeepTheOrderTheSavesWereAskedIn)
+{
+    zvktest::TempFolder t;
+    StringGrid large;
+    emptyLog(large);
+    large.setRowCount(300'002); // its write takes long enough to be overtaken
+    for (int r = 1; r <= 300'000; ++r) {
+        large.setCell(0, r, QString::number(r));
+        large.setCell(1, r, QStringLiteral("EA4ABC"));
+    }
+    StringGrid emptied;
+    emptyLog(emptied);
+    const QString path = t.file("order.zvd");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int before = gridSavesRun();
+        Tguardando::start(&large, path, {});
+        QCoreApplication::processEvents(); // taken as it stands, handed to the writer
+        QString err;
+        ASSERT_TRUE(gridfile::save(emptied, path, &err)) << qPrintable(err);
+        ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before; }));
+        StringGrid onDisk;
+        ASSERT_TRUE(gridfile::load(onDisk, path).ok());
+        EXPECT_EQ(onDisk.rowCount(), 2) << "the earlier save was written over the later one";
+    }
+    large.setCell(1, 1, QStringLiteral("SETTLED"));
+    const int before = gridSavesRun();
+    Tguardando::start(&large, t.file("settled.zvd"), {});
+    QCoreApplication::processEvents();
+    gridfile::settleSaves();
+    StringGrid onDisk;
+    ASSERT_TRUE(gridfile::load(onDisk, t.file("settled.zvd")).ok());
+    EXPECT_EQ(onDisk.cell(1, 1), QStringLiteral("SETTLED"));
+    ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before; })); // counted on the loop
 }
 
 // The bound holds without a further save asked for: a burst whose adds stop (its adder
@@ -564,7 +607,7 @@ TEST(GridFile, AHeldSaveIsWrittenAtTheBoundWithoutAnotherSaveAskedFor)
         EXPECT_FALSE(QFile::exists(path));
         if (!realClock)
             now += GridSaveHold::kMaxHoldMs; // the bound passed: the timer lets the save go
-        ASSERT_TRUE(zvktest::waitUntil([&] { return QFile::exists(path); }, 60000)) << "the kept save waits without end";
+        ASSERT_TRUE(zvktest::waitUntil([&] { return gridSavesRun() > before; }, 60000)) << "the kept save waits without end";
         EXPECT_TRUE(t.read("quiet.zvd").contains(realClock ? "QUIET1\r\n" : "QUIET2\r\n"));
         EXPECT_EQ(gridSavesRun(), before + 1);
     }
