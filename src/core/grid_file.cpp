@@ -749,7 +749,7 @@ private:
             const bool ok = textfile::writeAtomic(job.path, job.bytes, &err);
             const bool ending = isStopping();
             if (!ending)
-                report(std::move(job), ok ? QString() : err);
+                report(std::move(job.grid), job.path, std::move(job.onError), ok ? QString() : err);
             else if (!ok)
                 std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(job.path, err)));
             lock.lock();
@@ -766,14 +766,15 @@ private:
         return m_stopping;
     }
 
-    static void report(Job job, const QString &error)
+    static void report(QPointer<const StringGrid> grid, const QString &path, Tguardando::ErrorHandler onError,
+                       const QString &error)
     {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
         QMetaObject::invokeMethod(
             app,
-            [grid = job.grid, path = job.path, onError = std::move(job.onError), error] {
+            [grid = std::move(grid), path, onError = std::move(onError), error] {
                 ++g_savesRun;
                 if (!error.isEmpty() && grid && onError)
                     onError(path, error);
