@@ -2,6 +2,7 @@
 // the rig, the rig's frequency reaches the main window's entry fields, and a daemon that
 // goes away leaves a usable panel.
 #include "core/log_columns.h"
+#include "radio/cat_bands.h"
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/windows/cat_panel.h"
@@ -221,9 +222,17 @@ TEST_F(CatPanelTest, BandStepAndModeButtonsTuneTheRig)
     click(buttonWithText(panel, "<"));
     EXPECT_TRUE(tunedTo(14067500));
 
+    // 60M tunes to the band's default: on the bar, and the poll reads it back as 60M, so a
+    // contact logged there has its band.
     click(buttonWithText(panel, "60M"));
-    EXPECT_GT(panel->Shape4->x(), 424); // beyond the bar's end, as its default lies
-    EXPECT_TRUE(rigAt(5868000));
+    EXPECT_GE(panel->Shape4->x(), zvk::catbands::kBarLeft);
+    EXPECT_LE(panel->Shape4->x(), zvk::catbands::kMarkerMax);
+    EXPECT_TRUE(rigAt(5357000));
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("60M"));
+    EXPECT_EQ(panel->Label7->text(), QStringLiteral("60M"));
+    EXPECT_GE(panel->Shape4->x(), zvk::catbands::kBarLeft);
+    EXPECT_LE(panel->Shape4->x(), zvk::catbands::kMarkerMax);
 
     for (const char *mode : {"AM", "FM", "USB", "LSB", "DIG/U", "DIG/L", "CW"}) {
         click(buttonWithText(panel, QString::fromLatin1(mode)));
