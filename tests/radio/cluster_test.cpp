@@ -425,6 +425,7 @@ TEST(ClusterSession, RefusedNodeFailsWithoutClosing)
     probe.close();
     session.open(QStringLiteral("127.0.0.1"), port, QStringLiteral("EA1ABC"), QString());
     ASSERT_TRUE(failed.wait(kWait));
+    EXPECT_EQ(failed.first()[0].toString(), QStringLiteral("conexión rehusada"));
     EXPECT_EQ(closed.count(), 0);
     EXPECT_FALSE(session.isOpen());
 }

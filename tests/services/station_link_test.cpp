@@ -1034,7 +1034,18 @@ TEST(StationLinkSlave, NoMasterIsTold)
     QSignalSpy unreachable(&link, &StationLink::masterUnreachable);
     link.connectToMaster("127.0.0.1", port);
     ASSERT_TRUE(waitUntil([&] { return unreachable.size() == 1; }));
+    EXPECT_EQ(unreachable.first()[0].toString(), QStringLiteral("conexión rehusada"));
     EXPECT_FALSE(link.isConnectedToMaster());
+}
+
+TEST(StationLinkMaster, APortInUseIsSaidInSpanish)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    StationLink link;
+    EXPECT_FALSE(link.listen(QHostAddress::LocalHost, other.serverPort()));
+    EXPECT_EQ(link.error(), QStringLiteral("el puerto %1 ya está en uso").arg(other.serverPort()));
+    EXPECT_FALSE(link.isListening());
 }
 
 // ---- FTP ---------------------------------------------------------------------------------

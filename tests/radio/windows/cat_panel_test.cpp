@@ -8,6 +8,8 @@
 #include "radio/windows/cat_panel.h"
 #include "support/rigctld_peer.h"
 #include "support/radio_window_support.h"
+#include "support/spanish_text.h"
+#include "support/temp_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -273,7 +275,7 @@ TEST_F(CatPanelTest, DaemonGoingAwayMarksTheLinkDownAndThePanelStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return !panel->conectado; }));
     EXPECT_FALSE(panel->conecta->isChecked());
     EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
-    EXPECT_TRUE(panel->LabelEstado->text().startsWith(QStringLiteral("Sin conexión")));
+    EXPECT_EQ(panel->LabelEstado->text(), QStringLiteral("Sin conexión con el equipo: rigctld ha cerrado la conexión"));
     EXPECT_TRUE(main->Edit4->isEnabled());
     EXPECT_TRUE(main->ComboBox1->isEnabled());
     EXPECT_TRUE(prompter.messages.isEmpty());
@@ -285,6 +287,7 @@ TEST_F(CatPanelTest, DaemonGoingAwayMarksTheLinkDownAndThePanelStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return !panel->conecta->isChecked(); }));
     EXPECT_FALSE(panel->conectado);
     EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(panel->LabelEstado->text(), QStringLiteral("Sin conexión con el equipo: conexión rehusada"));
     // And the entry panel is the operator's again.
     QTest::keyClicks(main->Edit4, "3");
     EXPECT_TRUE(main->Edit4->text().endsWith(QLatin1Char('3')));
@@ -345,6 +348,26 @@ TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
     // Refused at once, not merely unanswered: nothing listens there.
     EXPECT_FALSE(probe.waitForConnected(30000));
     EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+// A rigctld the panel cannot run says why in Spanish, and the panel stays disconnected.
+TEST_F(CatPanelTest, ARigctldThatCannotRunIsSaidInSpanish)
+{
+    ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(freeTcpPort()));
+    ctx.config->grabakey(QStringLiteral("RigctldModel"), QStringLiteral("1"));
+    // No rigctld on the path.
+    zvktest::TempFolder empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    click(panel->conecta);
+    qputenv("PATH", path);
+    ASSERT_TRUE(waitUntil([&] { return !panel->conecta->isChecked(); }));
+    EXPECT_FALSE(panel->conectado);
+    EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
+    const QString said = panel->LabelEstado->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("No se pudo iniciar rigctld: no se puede ejecutar el programa")))
+        << said.toStdString();
+    EXPECT_TRUE(zvktest::englishWords(said).isEmpty()) << said.toStdString();
 }
 
 // A rig that never answers the connection attempt.
