@@ -3,6 +3,7 @@
 #include "platform/error_texts.h"
 #include "platform/net_error_texts.h"
 #include "platform/text_file.h"
+#include "support/qt_print.h"
 #include "support/spanish_text.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"

@@ -4,6 +4,7 @@
 #include "radio/cluster_session.h"
 #include "radio/spot_parser.h"
 #include "support/client_watch.h"
+#include "support/qt_print.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

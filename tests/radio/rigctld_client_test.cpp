@@ -4,6 +4,7 @@
 #include "radio/rigctld_client.h"
 #include "radio/rigctld_launcher.h"
 #include "support/client_watch.h"
+#include "support/qt_print.h"
 #include "support/rigctld_peer.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"

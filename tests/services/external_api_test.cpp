@@ -2,6 +2,7 @@
 // programs send over TCP and UDP, and the datagram each added contact is forwarded as.
 #include "services/external_api.h"
 
+#include "support/qt_print.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "services/station_link_ftp.h"
 
 #include "support/logbook_fixtures.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 

@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/python_peer.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "support/source_paths.h"
