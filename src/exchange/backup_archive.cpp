@@ -72,7 +72,8 @@ QString openErrorText(int code)
 {
     switch (code) {
     case ZIP_ER_NOENT: return QStringLiteral("el fichero no existe");
-    case ZIP_ER_OPEN: return QStringLiteral("no se puede abrir el fichero");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_OPNOTSUPP: return QStringLiteral("no se puede abrir el fichero");
     case ZIP_ER_READ:
     case ZIP_ER_SEEK: return QStringLiteral("error de lectura del fichero");
     case ZIP_ER_NOZIP: return QStringLiteral("no es una copia de seguridad (no es un fichero ZIP)");
@@ -80,7 +81,7 @@ QString openErrorText(int code)
     case ZIP_ER_CRC: return QStringLiteral("la copia está dañada");
     case ZIP_ER_MEMORY: return QStringLiteral("no hay memoria suficiente");
     case ZIP_ER_MULTIDISK: return QStringLiteral("copias en varios volúmenes no admitidas");
-    default: return QStringLiteral("error al leer la copia (%1)").arg(openError(code));
+    default: return QStringLiteral("error al leer la copia (código %1)").arg(code);
     }
 }
 

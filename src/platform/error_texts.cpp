@@ -94,6 +94,26 @@ QString fileErrorText(const QFileDevice &file)
     return what + QStringLiteral(" (") + why + u')';
 }
 
+QString processErrorText(QProcess::ProcessError error, const QString &qtText)
+{
+    QString what;
+    switch (error) {
+    case QProcess::FailedToStart: what = QStringLiteral("no se puede ejecutar el programa"); break;
+    case QProcess::Crashed: what = QStringLiteral("el programa se ha cerrado de forma inesperada"); break;
+    case QProcess::Timedout: return QStringLiteral("el programa no responde (tiempo agotado)");
+    case QProcess::WriteError: what = QStringLiteral("no se puede escribir al programa"); break;
+    case QProcess::ReadError: what = QStringLiteral("no se puede leer lo que envía el programa"); break;
+    case QProcess::UnknownError: what = QStringLiteral("error del programa"); break;
+    }
+    const int e = errnoFromText(qtText);
+    return e ? what + QStringLiteral(" (") + systemErrorText(e) + u')' : what;
+}
+
+QString processErrorText(const QProcess &process)
+{
+    return processErrorText(process.error(), process.errorString());
+}
+
 QString curlErrorText(int code, long serverReply, long osErrno)
 {
     QString what;

@@ -1,8 +1,10 @@
 #pragma once
-// What went wrong, in the operator's words: the system's, Qt's file and libcurl's error
-// codes turned into Spanish texts. Their own messages are English (the C library's
-// strerror, curl's error buffer) and never reach a window: a message says what failed in
-// the program's words and these texts say why.
+// What went wrong, in the operator's words: the system's, Qt's file and process and
+// libcurl's error codes turned into Spanish texts (Qt's socket errors: `net_error_texts.h`).
+// Their own messages are English (the C library's strerror, Qt's errorString(), curl's
+// error buffer) and never reach a window: a message says what failed in the program's
+// words and these texts say why.
+#include <QProcess>
 #include <QString>
 
 class QFileDevice;
@@ -20,6 +22,12 @@ int errnoFromText(const QString &text);
 // Why a file could not be opened, read or written (a QFile or QSaveFile that failed):
 // from its error and the errno Qt's message carries.
 QString fileErrorText(const QFileDevice &file);
+
+// Why a program could not be run or stopped answering (a QProcess's error), with the
+// system's reason Qt's message carries: "no se puede ejecutar el programa (no existe el
+// fichero o la carpeta)".
+QString processErrorText(QProcess::ProcessError error, const QString &qtText = {});
+QString processErrorText(const QProcess &process);
 
 // A libcurl result (CURLcode) with what the transfer told besides: the server's last reply
 // code (CURLINFO_RESPONSE_CODE, 0 for none) and the system's error (CURLINFO_OS_ERRNO).

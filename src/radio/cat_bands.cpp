@@ -9,12 +9,15 @@ namespace zvk::catbands {
 
 namespace {
 
-// The 11M button ends below the poll's 11M range and the 60M default lies above its
-// range: both as the panel has always had them.
+// A button that starts on the band plan's default frequency of its band.
+constexpr qint64 kPlanDefault = 0;
+
+// The buttons' bars span the usual segment of each band, not always the whole band of the
+// plan (the poll's bar does): the 11M button ends below the poll's 11M range.
 constexpr std::array<BandButton, 14> kButtons{{
     {"160M", 1800000, 2000000, "1800", "2000", 1870000, true},
     {"80M", 3500000, 3900000, "3500", "3900", 3580000, true},
-    {"60M", 5250000, 5410000, "5250", "5410", 5868000, false},
+    {"60M", 5250000, 5410000, "5250", "5410", kPlanDefault, false},
     {"40M", 7000000, 7300000, "7000", "7300", 7042500, true},
     {"30M", 10100000, 10150000, "10100", "10150", 10140000, false},
     {"20M", 14000000, 14350000, "14000", "14350", 14070000, true},
@@ -62,11 +65,21 @@ BarRange pollRange(qint64 hz)
     return r;
 }
 
-const std::array<BandButton, 14> &bandButtons() { return kButtons; }
+const std::array<BandButton, 14> &bandButtons()
+{
+    static const std::array<BandButton, 14> buttons = [] {
+        std::array<BandButton, 14> all = kButtons;
+        for (BandButton &b : all)
+            if (b.defaultHz == kPlanDefault)
+                b.defaultHz = bandplan::hzOfDecimal(*bandplan::defaultFrequency(QLatin1String(b.name)), 3).value();
+        return all;
+    }();
+    return buttons;
+}
 
 const BandButton *bandButton(const QString &name)
 {
-    for (const BandButton &b : kButtons)
+    for (const BandButton &b : bandButtons())
         if (name == QLatin1String(b.name))
             return &b;
     return nullptr;

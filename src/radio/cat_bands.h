@@ -32,7 +32,7 @@ struct BandButton
     qint64 upper;
     const char *minText;
     const char *maxText;
-    qint64 defaultHz;        // remembered frequency at start
+    qint64 defaultHz;        // remembered frequency at start (60M: the band plan's default)
     bool rememberedOnDrag;   // a drag release on this band stores its frequency
 };
 const std::array<BandButton, 14> &bandButtons();

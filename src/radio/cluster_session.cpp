@@ -1,6 +1,7 @@
 #include "radio/cluster_session.h"
 
 #include "platform/codepage.h"
+#include "platform/net_error_texts.h"
 #include "platform/numbers.h"
 
 #include <QElapsedTimer>
@@ -171,7 +172,7 @@ void ClusterSession::onError(QAbstractSocket::SocketError)
         onDisconnected();
         return;
     }
-    const QString reason = m_socket->errorString();
+    const QString reason = socketErrorText(*m_socket);
     QTcpSocket *s = m_socket;
     m_socket = nullptr;
     s->disconnect(this);

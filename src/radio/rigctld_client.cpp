@@ -1,5 +1,6 @@
 #include "radio/rigctld_client.h"
 
+#include "platform/net_error_texts.h"
 #include "platform/numbers.h"
 #include "radio/rig_modes.h"
 
@@ -93,7 +94,11 @@ void RigctldClient::onSocketError(QAbstractSocket::SocketError error)
         m_retry.start(kRetryStepMs);
         return;
     }
-    fail(m_socket ? m_socket->errorString() : QStringLiteral("rigctld"));
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        onDisconnected();
+        return;
+    }
+    fail(m_socket ? socketErrorText(*m_socket) : QStringLiteral("rigctld"));
 }
 
 void RigctldClient::onDisconnected() { fail(QStringLiteral("rigctld ha cerrado la conexión")); }

@@ -1,5 +1,7 @@
 #include "radio/rigctld_launcher.h"
 
+#include "platform/error_texts.h"
+
 namespace zvk {
 
 namespace {
@@ -34,7 +36,7 @@ bool RigctldLauncher::start(const RigSettings &settings, QString *error)
     m_process->start(m_program, args);
     if (!m_process->waitForStarted(kStartMs)) {
         if (error)
-            *error = m_process->errorString();
+            *error = processErrorText(*m_process);
         stop();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "core/utc_clock.h"
 #include "exchange/adif_scanner.h"
 #include "exchange/frequency.h"
+#include "platform/net_error_texts.h"
 #include "services/received_fields.h"
 #include "services/udp_listener.h"
 
@@ -149,7 +150,7 @@ bool ExternalApi::open(const QHostAddress &address, quint16 tcpPort, quint16 udp
     // burst of them (the system may cap it).
     m_tcp->setListenBacklogSize(ListenBacklog);
     if (!m_tcp->listen(address, tcpPort)) {
-        m_error = m_tcp->errorString();
+        m_error = listenErrorText(*m_tcp, tcpPort);
         close();
         return false;
     }

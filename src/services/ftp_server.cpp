@@ -1,6 +1,7 @@
 #include "services/ftp_server.h"
 
 #include "core/grid_file.h"
+#include "platform/net_error_texts.h"
 #include "services/ftp_jail.h"
 #include "services/station_ftp_settings.h"
 
@@ -720,9 +721,9 @@ bool FtpServer::open(const QString &logsFolder, const QHostAddress &address, qui
     auto *data = new QTcpServer(this);
     control->setMaxPendingConnections(MaxConnections + 5);
     if (!control->listen(address, port)) {
-        m_error = control->errorString();
+        m_error = listenErrorText(*control, port);
     } else if (!data->listen(address, m_wantedDataPort)) {
-        m_error = data->errorString();
+        m_error = listenErrorText(*data, m_wantedDataPort);
     }
     if (!m_error.isEmpty()) {
         delete control;

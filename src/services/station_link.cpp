@@ -1,6 +1,7 @@
 #include "services/station_link.h"
 
 #include "core/logbook_files.h"
+#include "platform/net_error_texts.h"
 #include "services/peer_intake.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ bool StationLink::listen(const QHostAddress &address, quint16 port)
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &StationLink::acceptSlaves);
     if (!m_server->listen(address, port)) {
-        m_error = m_server->errorString();
+        m_error = listenErrorText(*m_server, port);
         delete m_server;
         m_server = nullptr;
         return false;
@@ -134,7 +135,7 @@ void StationLink::acceptSlaves()
         connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
             if (e == QAbstractSocket::RemoteHostClosedError || !m_connections.contains(s))
                 return; // told as a disconnection
-            dropPeer(s, s->errorString());
+            dropPeer(s, socketErrorText(*s));
         });
         // The newcomer gets the open log's configuration text.
         sendOpenLogFile(s, 'e');
@@ -240,7 +241,7 @@ void StationLink::connectToMaster(const QString &host, quint16 port)
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s != m_client || (m_clientUp && e == QAbstractSocket::RemoteHostClosedError))
             return; // a closed connection is told by `disconnected`
-        const QString why = s->errorString();
+        const QString why = socketErrorText(*s);
         disconnectFromMaster();
         emit masterUnreachable(why);
     });

@@ -1,5 +1,7 @@
 #include "services/udp_listener.h"
 
+#include "platform/net_error_texts.h"
+
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -27,7 +29,7 @@ public:
     {
         m_socket = new QUdpSocket(this);
         if (!m_socket->bind(address, port)) {
-            *error = m_socket->errorString();
+            *error = listenErrorText(*m_socket, port);
             delete m_socket;
             m_socket = nullptr;
             return false;

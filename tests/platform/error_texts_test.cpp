@@ -1,12 +1,19 @@
-// Failures said in Spanish: the system's, Qt's file and libcurl's error codes reach the
-// operator in the program's words, never as the libraries' English.
+// Failures said in Spanish: the system's, Qt's file, socket and process and libcurl's error
+// codes reach the operator in the program's words, never as the libraries' English.
 #include "platform/error_texts.h"
+#include "platform/net_error_texts.h"
 #include "platform/text_file.h"
+#include "support/qt_print.h"
 #include "support/spanish_text.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 #include <QFile>
+#include <QMetaEnum>
 #include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <cerrno>
 #include <cstring>
 #include <curl/curl.h>
@@ -83,6 +90,110 @@ TEST(ErrorTexts, CurlResultsAreSpanishWithTheSystemsReasonAndTheServersReply)
         const QString text = zvk::curlErrorText(code);
         EXPECT_FALSE(text.isEmpty()) << code;
         EXPECT_TRUE(zvktest::englishWords(text).isEmpty()) << code << ": " << text.toStdString();
+    }
+}
+
+// Real sockets on this machine: what Qt says for each failure, and what the operator reads.
+TEST(ErrorTexts, SocketFailuresAreSpanish)
+{
+    // A port taken, for a listener and for a datagram socket.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 taken = holder.serverPort();
+    QTcpServer second;
+    ASSERT_FALSE(second.listen(QHostAddress::LocalHost, taken));
+    EXPECT_EQ(zvk::listenErrorText(second, taken), QStringLiteral("el puerto %1 ya está en uso").arg(taken));
+    QUdpSocket udpHolder;
+    ASSERT_TRUE(udpHolder.bind(QHostAddress::LocalHost, 0));
+    QUdpSocket udpSecond;
+    ASSERT_FALSE(udpSecond.bind(QHostAddress::LocalHost, udpHolder.localPort()));
+    EXPECT_EQ(zvk::listenErrorText(udpSecond, udpHolder.localPort()),
+              QStringLiteral("el puerto %1 ya está en uso").arg(udpHolder.localPort()));
+    // An address that is not this machine's.
+    QTcpServer foreign;
+    ASSERT_FALSE(foreign.listen(QHostAddress(QStringLiteral("192.0.2.1")), 0));
+    EXPECT_EQ(zvk::listenErrorText(foreign, 0), QStringLiteral("la dirección no es de este equipo"));
+
+    // A refused connection: nothing listens on a port just released.
+    quint16 freed = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        freed = s.serverPort();
+    }
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, freed);
+    ASSERT_FALSE(refused.waitForConnected(30000));
+    EXPECT_EQ(zvk::socketErrorText(refused), QStringLiteral("conexión rehusada"));
+
+    // A peer that closes, and one that resets the connection with data unread.
+    for (const bool reset : {false, true}) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, taken);
+        ASSERT_TRUE(client.waitForConnected(30000));
+        ASSERT_TRUE(holder.waitForNewConnection(30000));
+        QTcpSocket *peer = holder.nextPendingConnection();
+        if (reset) {
+            // Left unread in the system's buffer: the close resets the connection.
+            client.write("sin leer\n");
+            ASSERT_TRUE(client.waitForBytesWritten(30000));
+        }
+        peer->abort();
+        delete peer;
+        ASSERT_TRUE(zvktest::waitUntil([&] { return client.error() != QAbstractSocket::UnknownSocketError; }));
+        const QString text = zvk::socketErrorText(client);
+        EXPECT_EQ(text, QStringLiteral("el otro extremo ha cerrado la conexión")) << reset;
+    }
+
+    // Every error Qt has is said without its English, with Qt's text beside it or not.
+    const QMetaEnum errors = QMetaEnum::fromType<QAbstractSocket::SocketError>();
+    for (int i = 0; i < errors.keyCount(); ++i) {
+        const auto e = QAbstractSocket::SocketError(errors.value(i));
+        for (const QString &qtText : {QString(), QStringLiteral("Unknown error"),
+                                      QStringLiteral("Host unreachable"), QStringLiteral("Network unreachable")}) {
+            for (const QString &text : {zvk::socketErrorText(e, qtText), zvk::listenErrorText(e, qtText, 2333)}) {
+                EXPECT_FALSE(text.isEmpty()) << errors.key(i);
+                EXPECT_TRUE(zvktest::englishWords(text).isEmpty()) << errors.key(i) << ": " << text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(zvk::socketErrorText(QAbstractSocket::NetworkError, QStringLiteral("Network unreachable")),
+              QStringLiteral("no se llega a la red"));
+    EXPECT_EQ(zvk::listenErrorText(QAbstractSocket::SocketAccessError, QStringLiteral("The address is protected"), 80),
+              QStringLiteral("no hay permiso para usar el puerto 80"));
+}
+
+// Real programs: one that is not there, one that cannot run, one that dies.
+TEST(ErrorTexts, ProgramFailuresAreSpanishWithTheSystemsReason)
+{
+    zvktest::TempFolder dir;
+    QFile plain(dir.file("rigctld"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    const struct
+    {
+        QString program;
+        QStringList args;
+        const char *text;
+    } cases[] = {
+        {dir.file("falta/rigctld"), {}, "no se puede ejecutar el programa (no existe el fichero o la carpeta)"},
+        {dir.file("rigctld"), {}, "no se puede ejecutar el programa (no hay permiso)"},
+        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -SEGV $$")},
+         "el programa se ha cerrado de forma inesperada"},
+    };
+    for (const auto &c : cases) {
+        QProcess p;
+        p.start(c.program, c.args);
+        if (p.waitForStarted(30000))
+            p.waitForFinished(30000);
+        EXPECT_EQ(zvk::processErrorText(p), QString::fromUtf8(c.text)) << p.errorString().toStdString();
+    }
+    for (const auto e : {QProcess::FailedToStart, QProcess::Crashed, QProcess::Timedout, QProcess::WriteError,
+                         QProcess::ReadError, QProcess::UnknownError}) {
+        const QString text = zvk::processErrorText(e, QStringLiteral("Process operation timed out"));
+        EXPECT_FALSE(text.isEmpty()) << e;
+        EXPECT_TRUE(zvktest::englishWords(text).isEmpty()) << e << ": " << text.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "radio/cluster_session.h"
 #include "radio/spot_parser.h"
 #include "support/client_watch.h"
+#include "support/qt_print.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -425,6 +426,7 @@ TEST(ClusterSession, RefusedNodeFailsWithoutClosing)
     probe.close();
     session.open(QStringLiteral("127.0.0.1"), port, QStringLiteral("EA1ABC"), QString());
     ASSERT_TRUE(failed.wait(kWait));
+    EXPECT_EQ(failed.first()[0].toString(), QStringLiteral("conexión rehusada"));
     EXPECT_EQ(closed.count(), 0);
     EXPECT_FALSE(session.isOpen());
 }

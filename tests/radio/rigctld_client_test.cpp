@@ -4,10 +4,13 @@
 #include "radio/rigctld_client.h"
 #include "radio/rigctld_launcher.h"
 #include "support/client_watch.h"
+#include "support/qt_print.h"
 #include "support/rigctld_peer.h"
+#include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,6 +196,42 @@ TEST(RigctldClient, OpenFailsWithoutDaemonOrWithAnUnknownVersion)
     }
 }
 
+// Why the link went down reaches the CAT panel: said in Spanish, whatever Qt reported.
+TEST(RigctldClient, LinkDownReasonsAreSpanish)
+{
+    enum class Peer { Nothing, Closes, ClosesMidRequest };
+    const struct
+    {
+        Peer peer;
+        const char *reason;
+    } cases[] = {
+        {Peer::Nothing, "conexión rehusada"},
+        {Peer::Closes, "rigctld ha cerrado la conexión"},
+        {Peer::ClosesMidRequest, "rigctld ha cerrado la conexión"},
+    };
+    for (const auto &k : cases) {
+        ScriptedRig fake;
+        RigctldClient c;
+        QSignalSpy down(&c, &RigControl::linkDown);
+        if (k.peer == Peer::Nothing) {
+            c.setEndpoint(QStringLiteral("127.0.0.1"), zvktest::freeTcpPort());
+            c.open();
+        } else {
+            ASSERT_TRUE(openLink(c, fake.port()));
+            if (k.peer == Peer::ClosesMidRequest) {
+                // The daemon goes with a request unanswered.
+                fake.answering = false;
+                const qint64 before = fake.receivedBytes;
+                c.poll();
+                ASSERT_TRUE(zvktest::waitUntil([&] { return fake.receivedBytes > before; }));
+            }
+            fake.connection()->abort();
+        }
+        ASSERT_TRUE(down.count() > 0 || down.wait(kWait)) << k.reason;
+        EXPECT_EQ(down.first()[0].toString(), QString::fromUtf8(k.reason));
+    }
+}
+
 TEST(RigctldClient, OneRequestInFlightTransmitFirstPollsNotDoubled)
 {
     ScriptedRig fake;
@@ -301,6 +340,33 @@ TEST(RigctldLauncher, StartsItsOwnDaemonAndStopsIt)
     EXPECT_FALSE(launcher.isRunning());
     c.poll();
     EXPECT_TRUE(down.count() > 0 || down.wait(kWait));
+}
+
+TEST(RigctldLauncher, AProgramThatCannotRunIsSaidInSpanish)
+{
+    zvktest::TempFolder dir;
+    QFile plain(dir.file("rigctld"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        QString program;
+        const char *error;
+    } cases[] = {
+        {dir.file("falta/rigctld"), "no se puede ejecutar el programa (no existe el fichero o la carpeta)"},
+        {dir.file("rigctld"), "no se puede ejecutar el programa (no hay permiso)"},
+    };
+    for (const auto &k : cases) {
+        RigSettings s;
+        s.model = QStringLiteral("1");
+        s.port = zvktest::freeTcpPort();
+        RigctldLauncher launcher;
+        launcher.setProgram(k.program);
+        QString error;
+        EXPECT_FALSE(launcher.start(s, &error));
+        EXPECT_EQ(error, QString::fromUtf8(k.error));
+        EXPECT_FALSE(launcher.isRunning());
+    }
 }
 
 TEST(RigctldLauncher, UnusableSettingsStartNothing)

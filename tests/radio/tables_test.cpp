@@ -1,5 +1,6 @@
 // The radio tables: mode bits, the CAT panel's bands and bar, the presets and memories,
 // the rig settings in config.ini.
+#include "core/band_plan.h"
 #include "core/config_store.h"
 #include "platform/prompter.h"
 #include "radio/cat_bands.h"
@@ -88,8 +89,9 @@ TEST(CatBands, MarkerAndFrequencyTexts)
     EXPECT_EQ(catbands::markerLeft(7074000, 7000000, 7300000), 111);
     EXPECT_EQ(catbands::markerLeft(7000000, 7000000, 7300000), 8);
     EXPECT_EQ(catbands::markerLeft(7300000, 7000000, 7300000), 424);
-    // Not clamped: the 60M default lies beyond the bar.
-    EXPECT_GT(catbands::markerLeft(5868000, 5250000, 5410000), catbands::kMarkerMax);
+    // Not clamped: a frequency beyond the bar lies beyond its end.
+    EXPECT_GT(catbands::markerLeft(5420000, 5250000, 5410000), catbands::kMarkerMax);
+    EXPECT_LT(catbands::markerLeft(5240000, 5250000, 5410000), catbands::kBarLeft);
     EXPECT_EQ(catbands::frequencyAt(8, 7000000, 7300000), 7000000);
     EXPECT_EQ(catbands::frequencyAt(424, 7000000, 7300000), 7300000);
     EXPECT_EQ(catbands::frequencyAt(111, 7000000, 7300000), 7074279);
@@ -118,7 +120,17 @@ TEST(CatBands, BandButtons)
     EXPECT_EQ(catbands::bandButtons().size(), 14u);
     const auto *b60 = catbands::bandButton(QStringLiteral("60M"));
     ASSERT_TRUE(b60);
-    EXPECT_EQ(b60->defaultHz, 5868000);
+    // The band plan's 60M default, which the poll then shows as 60M (not "OUT").
+    EXPECT_EQ(b60->defaultHz, 5357000);
+    EXPECT_EQ(catbands::entryText(b60->defaultHz), *bandplan::defaultFrequency(QStringLiteral("60M")));
+    // Every button starts on a frequency of its own band, within its own bar: the rig is
+    // never tuned where the log has no band.
+    for (const catbands::BandButton &b : catbands::bandButtons()) {
+        EXPECT_EQ(catbands::pollRange(b.defaultHz).band, QString::fromLatin1(b.name)) << b.name;
+        EXPECT_EQ(bandplan::bandForHz(b.defaultHz), QString::fromLatin1(b.name)) << b.name;
+        EXPECT_GE(b.defaultHz, b.lower) << b.name;
+        EXPECT_LE(b.defaultHz, b.upper) << b.name;
+    }
     const auto *b11 = catbands::bandButton(QStringLiteral("11M"));
     ASSERT_TRUE(b11);
     EXPECT_EQ(b11->upper, 27900000);

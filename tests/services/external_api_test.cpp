@@ -2,6 +2,7 @@
 // programs send over TCP and UDP, and the datagram each added contact is forwarded as.
 #include "services/external_api.h"
 
+#include "support/qt_print.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -424,12 +426,21 @@ TEST_F(Listeners, ClosingStopsListening)
 
 TEST(ExternalApiPorts, APortInUseIsReportedAndNothingStaysOpen)
 {
-    QUdpSocket taken;
-    ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, 0));
-    ExternalApi api;
-    EXPECT_FALSE(api.open(QHostAddress::LocalHost, 0, taken.localPort()));
-    EXPECT_FALSE(api.error().isEmpty());
-    EXPECT_FALSE(api.isOpen());
+    QTcpServer tcpTaken;
+    ASSERT_TRUE(tcpTaken.listen(QHostAddress::LocalHost, 0));
+    QUdpSocket udpTaken;
+    ASSERT_TRUE(udpTaken.bind(QHostAddress::LocalHost, 0));
+    // Either listener: the port that is taken is named.
+    const struct
+    {
+        quint16 tcp, udp, taken;
+    } cases[] = {{tcpTaken.serverPort(), 0, tcpTaken.serverPort()}, {0, udpTaken.localPort(), udpTaken.localPort()}};
+    for (const auto &k : cases) {
+        ExternalApi api;
+        EXPECT_FALSE(api.open(QHostAddress::LocalHost, k.tcp, k.udp));
+        EXPECT_EQ(api.error(), QStringLiteral("el puerto %1 ya está en uso").arg(k.taken));
+        EXPECT_FALSE(api.isOpen());
+    }
 }
 
 // Forwarding: FREQ in MHz, 7-bit text, a datagram that ends in <EOR>.

@@ -7,6 +7,7 @@
 #include "services/station_link_ftp.h"
 
 #include "support/logbook_fixtures.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
@@ -826,10 +827,11 @@ TEST_F(FtpServerTest, StatusAndBinding)
     second.setDataPort(0);
     EXPECT_FALSE(second.open(logs(), QHostAddress(QHostAddress::LocalHost), server.port()));
     EXPECT_FALSE(second.isOpen());
-    EXPECT_FALSE(second.error().isEmpty());
+    EXPECT_EQ(second.error(), QStringLiteral("el puerto %1 ya está en uso").arg(server.port()));
     second.setDataPort(server.dataPort());
     EXPECT_FALSE(second.open(logs(), QHostAddress(QHostAddress::LocalHost), 0));
     EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(second.error(), QStringLiteral("el puerto %1 ya está en uso").arg(server.dataPort()));
     EXPECT_EQ(second.statusText(), QStringLiteral("FTP Desactivado"));
     EXPECT_FALSE(second.open(t.file(QStringLiteral("missing")), QHostAddress(QHostAddress::LocalHost), 0));
     server.close();

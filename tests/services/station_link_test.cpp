@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/python_peer.h"
+#include "support/qt_print.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "support/source_paths.h"
@@ -1034,7 +1035,18 @@ TEST(StationLinkSlave, NoMasterIsTold)
     QSignalSpy unreachable(&link, &StationLink::masterUnreachable);
     link.connectToMaster("127.0.0.1", port);
     ASSERT_TRUE(waitUntil([&] { return unreachable.size() == 1; }));
+    EXPECT_EQ(unreachable.first()[0].toString(), QStringLiteral("conexión rehusada"));
     EXPECT_FALSE(link.isConnectedToMaster());
+}
+
+TEST(StationLinkMaster, APortInUseIsSaidInSpanish)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    StationLink link;
+    EXPECT_FALSE(link.listen(QHostAddress::LocalHost, other.serverPort()));
+    EXPECT_EQ(link.error(), QStringLiteral("el puerto %1 ya está en uso").arg(other.serverPort()));
+    EXPECT_FALSE(link.isListening());
 }
 
 // ---- FTP ---------------------------------------------------------------------------------

@@ -2,11 +2,14 @@
 // the rig, the rig's frequency reaches the main window's entry fields, and a daemon that
 // goes away leaves a usable panel.
 #include "core/log_columns.h"
+#include "radio/cat_bands.h"
 #include "radio/rig_modes.h"
 #include "radio/rigctld_client.h"
 #include "radio/windows/cat_panel.h"
 #include "support/rigctld_peer.h"
 #include "support/radio_window_support.h"
+#include "support/spanish_text.h"
+#include "support/temp_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,9 +224,17 @@ TEST_F(CatPanelTest, BandStepAndModeButtonsTuneTheRig)
     click(buttonWithText(panel, "<"));
     EXPECT_TRUE(tunedTo(14067500));
 
+    // 60M tunes to the band's default: on the bar, and the poll reads it back as 60M, so a
+    // contact logged there has its band.
     click(buttonWithText(panel, "60M"));
-    EXPECT_GT(panel->Shape4->x(), 424); // beyond the bar's end, as its default lies
-    EXPECT_TRUE(rigAt(5868000));
+    EXPECT_GE(panel->Shape4->x(), zvk::catbands::kBarLeft);
+    EXPECT_LE(panel->Shape4->x(), zvk::catbands::kMarkerMax);
+    EXPECT_TRUE(rigAt(5357000));
+    ASSERT_TRUE(waitUntil([&] { return main->Edit4->text() == "5357"; }));
+    EXPECT_EQ(main->ComboBox1->currentText(), QStringLiteral("60M"));
+    EXPECT_EQ(panel->Label7->text(), QStringLiteral("60M"));
+    EXPECT_GE(panel->Shape4->x(), zvk::catbands::kBarLeft);
+    EXPECT_LE(panel->Shape4->x(), zvk::catbands::kMarkerMax);
 
     for (const char *mode : {"AM", "FM", "USB", "LSB", "DIG/U", "DIG/L", "CW"}) {
         click(buttonWithText(panel, QString::fromLatin1(mode)));
@@ -264,7 +275,7 @@ TEST_F(CatPanelTest, DaemonGoingAwayMarksTheLinkDownAndThePanelStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return !panel->conectado; }));
     EXPECT_FALSE(panel->conecta->isChecked());
     EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
-    EXPECT_TRUE(panel->LabelEstado->text().startsWith(QStringLiteral("Sin conexión")));
+    EXPECT_EQ(panel->LabelEstado->text(), QStringLiteral("Sin conexión con el equipo: rigctld ha cerrado la conexión"));
     EXPECT_TRUE(main->Edit4->isEnabled());
     EXPECT_TRUE(main->ComboBox1->isEnabled());
     EXPECT_TRUE(prompter.messages.isEmpty());
@@ -276,6 +287,7 @@ TEST_F(CatPanelTest, DaemonGoingAwayMarksTheLinkDownAndThePanelStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return !panel->conecta->isChecked(); }));
     EXPECT_FALSE(panel->conectado);
     EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(panel->LabelEstado->text(), QStringLiteral("Sin conexión con el equipo: conexión rehusada"));
     // And the entry panel is the operator's again.
     QTest::keyClicks(main->Edit4, "3");
     EXPECT_TRUE(main->Edit4->text().endsWith(QLatin1Char('3')));
@@ -336,6 +348,26 @@ TEST_F(CatPanelTest, StartsItsOwnRigctldForARigModelAndStopsItOnRelease)
     // Refused at once, not merely unanswered: nothing listens there.
     EXPECT_FALSE(probe.waitForConnected(30000));
     EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+// A rigctld the panel cannot run says why in Spanish, and the panel stays disconnected.
+TEST_F(CatPanelTest, ARigctldThatCannotRunIsSaidInSpanish)
+{
+    ctx.config->grabakey(QStringLiteral("RigctldPort"), QString::number(freeTcpPort()));
+    ctx.config->grabakey(QStringLiteral("RigctldModel"), QStringLiteral("1"));
+    // No rigctld on the path.
+    zvktest::TempFolder empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    click(panel->conecta);
+    qputenv("PATH", path);
+    ASSERT_TRUE(waitUntil([&] { return !panel->conecta->isChecked(); }));
+    EXPECT_FALSE(panel->conectado);
+    EXPECT_EQ(panel->conecta->text(), QStringLiteral("Conectar"));
+    const QString said = panel->LabelEstado->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("No se pudo iniciar rigctld: no se puede ejecutar el programa")))
+        << said.toStdString();
+    EXPECT_TRUE(zvktest::englishWords(said).isEmpty()) << said.toStdString();
 }
 
 // A rig that never answers the connection attempt.

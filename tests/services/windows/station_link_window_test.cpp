@@ -233,6 +233,39 @@ TEST_F(LinkProgram, MasterSharesItsLogWithASlave)
     EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
 }
 
+// A port another program holds: the master says which, in Spanish, for the link's port and
+// for its FTP server's two.
+TEST_F(LinkProgram, APortInUseIsSaidInSpanish)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    const QString held = QString::number(other.serverPort());
+    const struct
+    {
+        const char *key;
+        const char *message;
+    } cases[] = {
+        {"EnlacePuerto", "No se puede activar el Master: el puerto %1 ya está en uso"},
+        {"EnlaceFTPPuerto", "No se puede iniciar el servidor FTP del Master: el puerto %1 ya está en uso"},
+        {"EnlaceFTPPuertoDatos", "No se puede iniciar el servidor FTP del Master: el puerto %1 ya está en uso"},
+    };
+    for (const char *k : {"EnlacePuerto", "EnlaceFTPPuerto", "EnlaceFTPPuertoDatos"})
+        key(k, QString::number(freePort()));
+    start({"EA1AAA"});
+    ASSERT_NE(app().config, nullptr);
+    for (const auto &c : cases) {
+        app().config->grabakey(QString::fromLatin1(c.key), held);
+        prompter.messages.clear();
+        choose(main->Master1);
+        const QString expected = QString::fromUtf8(c.message).arg(held);
+        waitFor([&] { return prompter.messages.contains(expected); }, 30000);
+        EXPECT_TRUE(prompter.messages.contains(expected)) << c.key << ": " << prompter.messages.join(" | ").toStdString();
+        choose(main->Desactivado1);
+        EXPECT_TRUE(main->Desactivado1->isChecked()) << c.key;
+        app().config->grabakey(QString::fromLatin1(c.key), QString::number(freePort()));
+    }
+}
+
 namespace {
 
 // A prompter whose message box stays open while `whileOpen` runs (the program goes on
