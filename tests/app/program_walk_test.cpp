@@ -1370,7 +1370,30 @@ void mailedCardInside(QSize screen)
     EXPECT_TRUE(waitUntil([&] { return rootIds("_NET_CLIENT_LIST").isEmpty(); }, 30000))
         << where.toStdString() << "windows left on the screen after \"Salir\": " << clientTitles().toStdString();
     EXPECT_FALSE(viewable(mainId));
-    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended without waiting for the server's reply";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended without waiting for the server's reply";
+
+    // Started again at once, while the first still waits: the data folder is still taken
+    // (the kept mark is not written yet), so the second start says so in a box on top and
+    // ends without touching anything.
+    {
+        QProcess second;
+        zvktest::dieWithTest(second);
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        QFile::remove(mapFile);
+        second.start(QStringLiteral(ZVK_PROGRAM), {});
+        ASSERT_TRUE(second.waitForStarted());
+        qulonglong refusal = 0;
+        EXPECT_EQ(walk.checkOnTop(QStringLiteral("ZVK Desktop"), {}, &refusal), QString())
+            << where.toStdString() << "the second start shows no box: " << clientTitles().toStdString();
+        if (refusal) {
+            walk.activate(refusal);
+            key(QStringLiteral("Return"));
+        }
+        ASSERT_TRUE(second.waitForFinished(60000)) << where.toStdString() << "the second start did not end";
+        EXPECT_EQ(second.exitCode(), 2) << second.readAll().constData();
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
     ASSERT_TRUE(peer.release());
     ASSERT_TRUE(program.waitForFinished(90000)) << where.toStdString() << "the program did not end after the reply";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
