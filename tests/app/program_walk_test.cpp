@@ -9,7 +9,9 @@
 // contest log (opened after the first log was scrolled sideways and searched: nothing of it
 // stays), it checks that what the operator needs is in sight (scrolled into sight on
 // the smaller screen) and texts are whole, and opens the QSL designer a few times. It runs
-// on a 1280x1024 screen and on a 1024x768 one.
+// on a 1280x1024 screen and on a 1024x768 one. After it, on a screen of its own, a QSL card
+// is mailed to a local SMTP server that holds its reply while the operator leaves by
+// "Salir": the mark is made when the log book opens at the next start.
 //
 // The program tells where its windows, named widgets and menu entries are, what of each
 // widget its parents let show and what its views show, through the map it writes when
