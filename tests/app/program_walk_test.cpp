@@ -9,16 +9,21 @@
 // contest log (opened after the first log was scrolled sideways and searched: nothing of it
 // stays), it checks that what the operator needs is in sight (scrolled into sight on
 // the smaller screen) and texts are whole, and opens the QSL designer a few times. It runs
-// on a 1280x1024 screen and on a 1024x768 one.
+// on a 1280x1024 screen and on a 1024x768 one. After it, on a screen of its own, a QSL card
+// is mailed to a local SMTP server that holds its reply while the operator leaves by
+// "Salir": the mark is made when the log book opens at the next start.
 //
 // The program tells where its windows, named widgets and menu entries are, what of each
 // widget its parents let show and what its views show, through the map it writes when
 // ZVK_WIDGET_MAP is set; every press goes through the X server.
+#include "printing/qsl/smtp_peer.h"
 #include "support/child_process.h"
 #include "support/logbook_fixtures.h"
 #include "support/temp_folder.h"
 
 #include "core/grid_file.h"
+#include "core/log_columns.h"
+#include "printing/qsl/qsl_log.h"
 #include "platform/ini_file.h"
 #include "platform/string_grid.h"
 
@@ -26,6 +31,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
 #include <QRect>
@@ -192,8 +200,10 @@ QList<qulonglong> rootIds(const char *property)
     const int hash = out.indexOf(u'#');
     if (hash < 0)
         return ids;
+    // (an empty list reads "window id # " with nothing after it)
     for (const QString &part : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 16);
+        if (const qulonglong id = part.trimmed().toULongLong(nullptr, 16))
+            ids << id;
     return ids;
 }
 
@@ -291,7 +301,8 @@ public:
 
     // Presses a path: "menu:A>B>C" (menu-bar entry, then entries by name or text),
     // "button:Window/Widget", "popup:Window/Button>Entry" (a button that opens a menu),
-    // "context:Window/Grid>Entry" (a contact row picked, then the right button),
+    // "row:Window/Grid" (its first contact row picked), "context:Window/Grid>Entry" (that
+    // row picked, then the right button),
     // "right:Window/Widget>Entry..." (the right button alone; no entry when it opens a
     // window itself), "key:Window/keys", "double:Window/List" (its first item double-clicked),
     // "sideways:Window/View" (the horizontal wheel turned over it until it scrolls). Empty
@@ -376,9 +387,13 @@ public:
         const QPoint contactRow(r.left() + std::min(60, r.width() / 2),
                                 titleRow >= 0 && rowHeight > 0 ? r.top() + titleRow + 2 + rowHeight / 2
                                                                : r.top() + std::min(30, r.height() / 2));
-        uncover(kind == u"context" ? contactRow : r.center(), owner);
+        uncover(kind == u"context" || kind == u"row" ? contactRow : r.center(), owner);
         if (kind == u"button") {
             clickAt(r.center());
+            return {};
+        }
+        if (kind == u"row") { // "row:Window/Grid": the first contact row picked
+            clickAt(contactRow);
             return {};
         }
         if (kind == u"type") { // "type:Window/Widget=text": clicked, then the text typed into it
@@ -891,6 +906,43 @@ bool isShownCheck(const QString &check)
     return false;
 }
 
+// Opens a log book through the browser: picks it (the first one listed, then Down to
+// the one named) and presses "&Abrir Log".
+void openLogBookThroughBrowser(const Walk &walk, const QString &where, const QString &file)
+{
+    ASSERT_EQ(walk.press(QStringLiteral("menu:&General>AbrirCrear1")), QString());
+    qulonglong browser = 0;
+    ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
+    const auto chosen = [](const Map &m) {
+        const Item *list = m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"));
+        return list ? list->text : QString();
+    };
+    // The list is filled and the window placed as it shows; a click that came before
+    // either is made again until an entry is chosen.
+    bool picked = false;
+    for (int attempt = 0; attempt < 5 && !picked; ++attempt) {
+        const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
+        ASSERT_TRUE(m);
+        const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
+        clickAt(list.topLeft() + QPoint(30, 8));
+        picked = walk.waitFor([&](const Map &m) { return !chosen(m).isEmpty(); }, 10000).has_value();
+    }
+    for (int down = 0; down < 5 && picked && chosen(walk.map()) != file; ++down) {
+        const QString was = chosen(walk.map());
+        key(QStringLiteral("Down"));
+        picked = walk.waitFor([&](const Map &m) { return chosen(m) != was; }).has_value();
+    }
+    ASSERT_TRUE(picked && chosen(walk.map()) == file)
+        << where.toStdString() << "the log book " << file.toStdString() << " could not be chosen in the browser: "
+        << walk.map().describe().toStdString();
+    ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
+    const QString name = file.section(u'.', 0, 0);
+    ASSERT_TRUE(walk.waitFor([&](const Map &m) {
+        const Win *w = m.windowNamed(QStringLiteral("Form1"));
+        return w && w->title.contains(name) && !m.windowNamed(QStringLiteral("Form19"));
+    })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
+}
+
 // The inner walk: runs inside the X server the outer test made (ZVK_WALK_SCREEN=WxH).
 void walkInside(QSize screen)
 {
@@ -986,41 +1038,7 @@ void walkInside(QSize screen)
     })) << where.toStdString() << "at first start the entry panel is cut: "
         << describeItem(walk.map().widget(QStringLiteral("Form1"), QStringLiteral("Panel3"))).toStdString();
 
-    // Opens a log book through the browser: picks it (the first one listed, then Down to
-    // the one named) and presses "&Abrir Log".
-    const auto openLogBook = [&](const QString &file) {
-        ASSERT_EQ(walk.press(QStringLiteral("menu:&General>AbrirCrear1")), QString());
-        qulonglong browser = 0;
-        ASSERT_EQ(walk.checkOnTop(QStringLiteral("Abrir Libro de Guardia"), {}, &browser), QString());
-        const auto chosen = [](const Map &m) {
-            const Item *list = m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"));
-            return list ? list->text : QString();
-        };
-        // The list is filled and the window placed as it shows; a click that came before
-        // either is made again until an entry is chosen.
-        bool picked = false;
-        for (int attempt = 0; attempt < 5 && !picked; ++attempt) {
-            const auto m = walk.waitFor([](const Map &m) { return m.widget(QStringLiteral("Form19"), QStringLiteral("ListBox1")); });
-            ASSERT_TRUE(m);
-            const QRect list = m->widget(QStringLiteral("Form19"), QStringLiteral("ListBox1"))->rect;
-            clickAt(list.topLeft() + QPoint(30, 8));
-            picked = walk.waitFor([&](const Map &m) { return !chosen(m).isEmpty(); }, 10000).has_value();
-        }
-        for (int down = 0; down < 5 && picked && chosen(walk.map()) != file; ++down) {
-            const QString was = chosen(walk.map());
-            key(QStringLiteral("Down"));
-            picked = walk.waitFor([&](const Map &m) { return chosen(m) != was; }).has_value();
-        }
-        ASSERT_TRUE(picked && chosen(walk.map()) == file)
-            << where.toStdString() << "the log book " << file.toStdString() << " could not be chosen in the browser: "
-            << walk.map().describe().toStdString();
-        ASSERT_EQ(walk.press(QStringLiteral("button:Form19/SpeedButton1")), QString());
-        const QString name = file.section(u'.', 0, 0);
-        ASSERT_TRUE(walk.waitFor([&](const Map &m) {
-            const Win *w = m.windowNamed(QStringLiteral("Form1"));
-            return w && w->title.contains(name) && !m.windowNamed(QStringLiteral("Form19"));
-        })) << where.toStdString() << "the log book did not open: " << walk.map().describe().toStdString();
-    };
+    const auto openLogBook = [&](const QString &file) { openLogBookThroughBrowser(walk, where, file); };
     openLogBook(QStringLiteral("PASEO.zde"));
     if (::testing::Test::HasFatalFailure())
         return;
@@ -1228,6 +1246,194 @@ void walkInside(QSize screen)
     wm.waitForFinished();
 }
 
+// The windows the window manager lists, by their titles (what the X server shows, where
+// the program's map may be out of date).
+QString clientTitles()
+{
+    QStringList titles;
+    for (const qulonglong id : rootIds("_NET_CLIENT_LIST")) {
+        const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_NAME")});
+        const qsizetype open = out.indexOf(u'"'), shut = out.lastIndexOf(u'"');
+        titles << (open >= 0 && shut > open ? out.mid(open, shut - open + 1) : QStringLiteral("(untitled)"))
+                      + (viewable(id) ? QString() : QStringLiteral(" (hidden)"));
+    }
+    return titles.join(QStringLiteral(", "));
+}
+
+// Waits up to `ms` for `done` (a file or a process the walk cannot see in the map).
+bool waitUntil(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// A card mailed through the windows while the mail server holds its reply, and the program
+// left by "Salir" before the reply came: the program waits for the reply as it ends (with
+// none of its windows left on the screen), keeps the mark in its folder, and at the next
+// start marks the contact (QSL sent "Y", by "Email") when its log book opens, saves the log
+// and forgets the kept mark.
+void mailedCardInside(QSize screen)
+{
+    zvktest::TempFolder home;
+    QDir(home.path()).mkpath(QStringLiteral("logs"));
+    const QString zvd = home.file("logs/CORREO.zvd");
+    ASSERT_TRUE(zvktest::writeLogBook(home.file("logs/CORREO.zde"), {QStringLiteral("EA4ABC"), QStringLiteral("DL1XYZ")}));
+    {
+        // The first contact has an operator and an address to mail its card to.
+        zvk::StringGrid g;
+        ASSERT_TRUE(zvk::gridfile::load(g, zvd).ok());
+        g.setCell(zvk::logcol::Operador, 1, QStringLiteral("EA1ABC"));
+        g.setCell(zvk::logcol::Email, 1, QStringLiteral("ea4abc@example.org"));
+        ASSERT_TRUE(zvk::gridfile::save(g, zvd));
+    }
+    const auto sentOnDisk = [&](int row) {
+        zvk::StringGrid g;
+        return zvk::gridfile::load(g, zvd).ok() ? g.cell(zvk::logcol::QslEnv, row) + u'/' + g.cell(zvk::logcol::QslVia, row)
+                                                : QStringLiteral("(unreadable)");
+    };
+    const QString kept = home.file(zvk::qsl::MailedCardMarks::kWaitingFile);
+
+    zvktest::SmtpPeer peer(QStringLiteral("starttls"), zvktest::SmtpPeer::Held);
+    ASSERT_GT(peer.port(), 0) << "the mail server did not start";
+    {
+        zvk::IniFile ini(home.file("config.ini"));
+        for (const auto &[k, v] : {std::pair{"Callsign", QStringLiteral("EA1ABC")}, {"Name", QStringLiteral("Ana")},
+                                   {"Locator", QStringLiteral("IN73aa")}, {"Latitud", QStringLiteral("43.021")},
+                                   {"Longitud", QStringLiteral("-5.958")}, {"SMTP", QStringLiteral("127.0.0.1")},
+                                   {"PuertoSMTP", QString::number(peer.port())},
+                                   {"CorreoSMTP", QStringLiteral("user@example.org")},
+                                   {"PasswordSMTP", QStringLiteral("s3cret")}, {"SMTPCertificadoCA", peer.cert()}})
+            ini.write(QStringLiteral("section 1"), QString::fromLatin1(k), v);
+    }
+
+    QProcess wm;
+    zvktest::dieWithTest(wm);
+    wm.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(wm.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return !rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 20000)) << "openbox did not start";
+
+    const QString mapFile = home.file("widgets.map");
+    Walk walk(mapFile, screen);
+    const QString where = QStringLiteral("[mail, %1x%2] ").arg(screen.width()).arg(screen.height());
+    QProcess program;
+    zvktest::dieWithTest(program);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZVK_HOME"), home.path());
+    env.insert(QStringLiteral("ZVK_WIDGET_MAP"), mapFile);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const auto start = [&] {
+        QFile::remove(mapFile); // (the map the last run left tells nothing of this one)
+        program.start(QStringLiteral(ZVK_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(walk.waitFor([](const Map &m) {
+            const Win *w = m.windowNamed(QStringLiteral("Form1"));
+            return w && viewable(w->id) && mapTellsPlace(*w);
+        }, 90000)) << where.toStdString() << "the main window did not appear: " << walk.map().describe(true).toStdString()
+                   << program.readAll().constData();
+    };
+
+    // The operator opens the log book, picks the contact and mails its card from the
+    // designer's card window.
+    start();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    openLogBookThroughBrowser(walk, where, QStringLiteral("CORREO.zde"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(walk.press(QStringLiteral("row:Form1/StringGrid1View")), QString());
+    ASSERT_EQ(walk.press(QStringLiteral("menu:&Herramientas>ConfirmarPrintQSL1")), QString());
+    qulonglong box = 0; // this home has no card picture: a box says so first
+    ASSERT_EQ(walk.checkOnTop(QStringLiteral("ZVK Desktop"), {}, &box), QString()) << where.toStdString();
+    ASSERT_EQ(walk.close(box, QStringLiteral("escape")), QString()) << where.toStdString();
+    ASSERT_EQ(walk.press(QStringLiteral("button:Form45/SpeedButton2")), QString()) << where.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return peer.received(1); })) << where.toStdString() << "no mail reached the server: "
+                                                              << walk.map().describe().toStdString();
+    EXPECT_TRUE(peer.envelope(1).value(QStringLiteral("rcpt")).toArray().contains(QStringLiteral("ea4abc@example.org")))
+        << "the card went to " << QJsonDocument(peer.envelope(1)).toJson().constData();
+
+    // While the server holds its reply the operator leaves by "Salir", answered Yes.
+    const qulonglong mainId = walk.map().windowNamed(QStringLiteral("Form1"))->id;
+    ASSERT_EQ(walk.press(QStringLiteral("menu:&General>Salir1")), QString()) << where.toStdString();
+    ASSERT_EQ(walk.checkOnTop(QStringLiteral("ZVK Desktop"), {}, &box), QString()) << where.toStdString();
+    // (The map is not written again once the program has left its windows: the X server
+    // tells what is shown from here on.)
+    walk.activate(box);
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(box); }, 30000)) << where.toStdString() << "the question stayed open";
+    // No window of the program is left on the screen while it waits for the reply.
+    EXPECT_TRUE(waitUntil([&] { return rootIds("_NET_CLIENT_LIST").isEmpty(); }, 30000))
+        << where.toStdString() << "windows left on the screen after \"Salir\": " << clientTitles().toStdString();
+    EXPECT_FALSE(viewable(mainId));
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended without waiting for the server's reply";
+
+    // Started again at once, while the first still waits: the data folder is still taken
+    // (the kept mark is not written yet), so the second start says so in a box on top and
+    // ends without touching anything.
+    {
+        QProcess second;
+        zvktest::dieWithTest(second);
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        QFile::remove(mapFile);
+        second.start(QStringLiteral(ZVK_PROGRAM), {});
+        ASSERT_TRUE(second.waitForStarted());
+        qulonglong refusal = 0;
+        EXPECT_EQ(walk.checkOnTop(QStringLiteral("ZVK Desktop"), {}, &refusal), QString())
+            << where.toStdString() << "the second start shows no box: " << clientTitles().toStdString();
+        if (refusal) {
+            walk.activate(refusal);
+            key(QStringLiteral("Return"));
+        }
+        ASSERT_TRUE(second.waitForFinished(60000)) << where.toStdString() << "the second start did not end";
+        EXPECT_EQ(second.exitCode(), 2) << second.readAll().constData();
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
+    ASSERT_TRUE(peer.release());
+    ASSERT_TRUE(program.waitForFinished(90000)) << where.toStdString() << "the program did not end after the reply";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().constData();
+    // The mark waits in the program's folder; the log on disk is not marked yet.
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << where.toStdString() << "the mark answered during the close was not kept";
+        const QList<zvk::qsl::MailedCard> waiting = zvk::qsl::MailedCardMarks::fromFileText(f.readAll());
+        ASSERT_EQ(waiting.size(), 1);
+        EXPECT_EQ(QFileInfo(waiting[0].logPath).canonicalFilePath(), QFileInfo(zvd).canonicalFilePath());
+        EXPECT_EQ(waiting[0].number, QStringLiteral("00001"));
+        EXPECT_EQ(waiting[0].call, QStringLiteral("EA4ABC"));
+    }
+    EXPECT_EQ(sentOnDisk(1), QStringLiteral("/"));
+
+    // The next start: the log book opened, its contact is marked and saved, the kept mark
+    // is gone, and the other contact is untouched.
+    start();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    openLogBookThroughBrowser(walk, where, QStringLiteral("CORREO.zde"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return sentOnDisk(1) == QStringLiteral("Y/Email"); }, 30000))
+        << where.toStdString() << "the contact's QSL sent on disk reads " << sentOnDisk(1).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(kept); }, 30000)) << where.toStdString() << "the applied mark is still kept";
+    EXPECT_EQ(sentOnDisk(2), QStringLiteral("/"));
+    // No box stands over the main window (the mark was made without a word).
+    EXPECT_TRUE(walk.waitFor([](const Map &m) { return m.windows.size() == 1 && m.windowNamed(QStringLiteral("Form1")); }))
+        << where.toStdString() << walk.map().describe().toStdString();
+
+    program.kill();
+    program.waitForFinished();
+    wm.kill();
+    wm.waitForFinished();
+}
+
 } // namespace
 
 TEST(ProgramWalkInside, EveryEntryOpensOnTopWithTheFocus)
@@ -1238,39 +1444,76 @@ TEST(ProgramWalkInside, EveryEntryOpensOnTopWithTheFocus)
     walkInside(QSize(screen.section(u'x', 0, 0).toInt(), screen.section(u'x', 1, 1).toInt()));
 }
 
-TEST(ProgramWalk, EveryEntryOnTwoScreenSizes)
+TEST(ProgramWalkInside, MailedCardMarkOutlivesSalir)
+{
+    const QString screen = qEnvironmentVariable("ZVK_WALK_SCREEN");
+    if (screen.isEmpty())
+        GTEST_SKIP() << "run by ProgramWalk inside its X server";
+    mailedCardInside(QSize(screen.section(u'x', 0, 0).toInt(), screen.section(u'x', 1, 1).toInt()));
+}
+
+namespace {
+
+bool haveTools()
 {
     for (const char *tool : {"xvfb-run", "openbox", "xdotool", "xprop", "xwininfo", "rigctld"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+            return false;
+    return true;
+}
+
+// Starts the inner test `test` (of ProgramWalkInside) in an X server of its own with a
+// screen of `screen` (WxH), and returns once it runs: the next X server is started only
+// then (xvfb-run -a takes the first free display number, so two started at once could
+// take the same one).
+std::unique_ptr<QProcess> startInside(const QString &screen, const QString &test)
+{
+    auto p = std::make_unique<QProcess>();
+    zvktest::dieWithTest(*p);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZVK_WALK_SCREEN"), screen);
+    // The inner walk is a client of its own X server, like the program it drives: the
+    // offscreen platform the other tests run under is not passed on to it.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QStringLiteral("xvfb-run"),
+             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
+              QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=ProgramWalkInside.") + test});
+    QByteArray seen;
+    while (!seen.contains("[ RUN") && p->state() != QProcess::NotRunning && p->waitForReadyRead(60000))
+        seen = p->peek(1 << 20);
+    return p;
+}
+
+void finishInside(QProcess &p, const QString &label)
+{
+    EXPECT_TRUE(p.waitForFinished(360000)) << label.toStdString() << ": the walk did not end";
+    const QString out = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << label.toStdString() << " walk:\n" << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+} // namespace
+
+TEST(ProgramWalk, EveryEntryOnTwoScreenSizes)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "xvfb-run, openbox, xdotool, xprop, xwininfo or rigctld is not installed";
     const QStringList screens = {QStringLiteral("1280x1024"), QStringLiteral("1024x768")};
     std::vector<std::unique_ptr<QProcess>> walks;
-    for (const QString &screen : screens) {
-        auto p = std::make_unique<QProcess>();
-        zvktest::dieWithTest(*p);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZVK_WALK_SCREEN"), screen);
-        // The inner walk is a client of its own X server, like the program it drives: the
-        // offscreen platform the other tests run under is not passed on to it.
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("xvfb-run"),
-                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
-                  QCoreApplication::applicationFilePath(),
-                  QStringLiteral("--gtest_filter=ProgramWalkInside.*")});
-        // The next X server is started once this one runs (xvfb-run -a takes the first free
-        // display number, so two started at once could take the same one).
-        QByteArray seen;
-        while (!seen.contains("[ RUN") && p->state() != QProcess::NotRunning && p->waitForReadyRead(60000))
-            seen = p->peek(1 << 20);
-        walks.push_back(std::move(p));
-    }
-    for (size_t i = 0; i < walks.size(); ++i) {
-        QProcess &p = *walks[i];
-        EXPECT_TRUE(p.waitForFinished(360000)) << screens[int(i)].toStdString() << ": the walk did not end";
-        const QString out = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << screens[int(i)].toStdString() << " walk:\n" << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    }
+    for (const QString &screen : screens)
+        walks.push_back(startInside(screen, QStringLiteral("EveryEntryOpensOnTopWithTheFocus")));
+    for (size_t i = 0; i < walks.size(); ++i)
+        finishInside(*walks[i], screens[int(i)]);
+}
+
+// The mail server's reply to a card comes after the operator pressed "Salir": the
+// contact is marked at the next start.
+TEST(ProgramWalk, MailedCardMarkOutlivesSalir)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "xvfb-run, openbox, xdotool, xprop, xwininfo or rigctld is not installed";
+    const auto walk = startInside(QStringLiteral("1280x1024"), QStringLiteral("MailedCardMarkOutlivesSalir"));
+    finishInside(*walk, QStringLiteral("mail"));
 }
