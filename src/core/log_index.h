@@ -96,7 +96,8 @@ private:
     };
 
     class UpperCache;
-    // The row's cache; `upper` (a whole-log pass) shares the upper-casing of repeated texts.
+    // The row's cache; `upper` (a whole-log pass) shares the upper-casing of repeated texts
+    // and counts the statistics texts.
     RowCache readRow(int r, UpperCache *upper = nullptr) const;
     void count(const RowCache &c, int sign) const;
     void countTexts(const RowCache &c, int sign) const; // all but the contact number
