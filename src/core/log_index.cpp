@@ -291,6 +291,25 @@ void LogIndex::rebuild() const
     }
     numbers.resize(numbersEnd);
     order.resize(orderEnd);
+    m_calls.reserve(room);
+    m_calls.resize(order.size());
+    const auto makeCalls = [&] {
+        runInParts(qsizetype(order.size()), partCount(qsizetype(order.size()), 16'384, threads),
+                   [&](int, qsizetype from, qsizetype to) {
+                       for (qsizetype i = from; i < to; ++i) {
+                           const auto &o = order[size_t(i)];
+                           const RowCache &c = m_rows[size_t(o.second)];
+                           m_calls[size_t(i)] = {c.call, o.second, c.band, c.mode};
+                       }
+                   });
+    };
+    // A large log's call entries are made on other threads while this one counts the
+    // numbers.
+    std::optional<std::jthread> beside;
+    if (parts > 1)
+        beside.emplace(makeCalls);
+    else
+        makeCalls();
     for (size_t i = 0; i < numbers.size();) {
         size_t j = i + 1;
         while (j < numbers.size() && numbers[j] == numbers[i])
@@ -298,16 +317,6 @@ void LogIndex::rebuild() const
         m_numbers.emplace_hint(m_numbers.end(), numbers[i], int(j - i));
         i = j;
     }
-    m_calls.reserve(room);
-    m_calls.resize(order.size());
-    runInParts(qsizetype(order.size()), partCount(qsizetype(order.size()), 16'384, threads),
-               [&](int, qsizetype from, qsizetype to) {
-                   for (qsizetype i = from; i < to; ++i) {
-                       const auto &o = order[size_t(i)];
-                       const RowCache &c = m_rows[size_t(o.second)];
-                       m_calls[size_t(i)] = {c.call, o.second, c.band, c.mode};
-                   }
-               });
 }
 
 void LogIndex::ensure() const
