@@ -4,10 +4,12 @@
 #include "core/order_prefix.h"
 #include "platform/permutation.h"
 #include "platform/numbers.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace zvk {
 
@@ -89,20 +91,36 @@ void LogIndex::markStale()
 // The upper-cased, shared form of the statistics texts last seen, by their buffer: the
 // texts of those columns mostly share buffers (the same entity, continent and zones down
 // the log), so a whole-log pass upper-cases and looks up each buffer about once. The
-// grid does not change during the pass, so a buffer keeps its text.
+// grid does not change during the pass, so a buffer keeps its text. Each text given is
+// also counted, by its slot, into `counts`: a text is hashed once per slot filled, not
+// once per row.
 class LogIndex::UpperCache
 {
 public:
+    using Counts = std::array<QHash<QString, int>, kStatCols>;
+    // `share`: the upper-cased texts share buffers through the grid's table of this thread.
+    UpperCache(bool share, Counts &counts) : m_share(share), m_counts(counts) {}
+
     const QString &of(int col, const QString &text)
     {
         Slot &s = m_slots[size_t(col)][(quintptr(text.constData()) >> 4) & (kSlots - 1)];
         if (s.data != text.constData() || s.size != text.size() || !s.filled) {
+            flush(col, s);
             s.data = text.constData();
             s.size = text.size();
             s.filled = true;
-            s.upper = StringGrid::intern(text.toUpper());
+            s.upper = m_share ? StringGrid::intern(text.toUpper()) : text.toUpper();
         }
+        ++s.uses;
         return s.upper;
+    }
+
+    // Adds the counts still kept in the slots.
+    void flush()
+    {
+        for (int col = 0; col < kStatCols; ++col)
+            for (Slot &s : m_slots[size_t(col)])
+                flush(col, s);
     }
 
 private:
@@ -112,9 +130,18 @@ private:
         const QChar *data = nullptr;
         qsizetype size = 0;
         bool filled = false;
+        int uses = 0;
         QString upper;
     };
+    void flush(int col, Slot &s)
+    {
+        if (s.uses > 0)
+            m_counts[size_t(col)][s.upper] += s.uses;
+        s.uses = 0;
+    }
     std::array<std::array<Slot, kSlots>, kStatCols> m_slots;
+    bool m_share;
+    Counts &m_counts;
 };
 
 LogIndex::RowCache LogIndex::readRow(int r, UpperCache *upper) const
@@ -182,44 +209,113 @@ void LogIndex::rebuild() const
     // moving every row's cache to a larger block.
     const size_t room = size_t(std::max(0, n)) + size_t(std::max(0, n)) / 8 + 64;
     m_rows.reserve(room);
-    if (n > 0)
-        m_rows.emplace_back(); // the title row keeps no entry
-    // One pass over the rows: each row read once, its texts counted; the contact numbers
-    // are gathered and counted in order afterwards, and the calls sorted through their
-    // rows, so that the call list is made once, in its final order.
-    auto upper = std::make_unique<UpperCache>();
-    std::vector<qint64> numbers;
-    numbers.reserve(size_t(std::max(0, n)));
-    std::vector<std::pair<quint64, int>> order; // (order prefix of the call, row)
-    order.reserve(size_t(std::max(0, n)));
-    for (int r = 1; r < n; ++r) {
-        const RowCache &c = m_rows.emplace_back(readRow(r, upper.get()));
-        countTexts(c, +1);
-        if (c.number)
-            numbers.push_back(*c.number);
-        if (!c.call.isEmpty())
-            order.emplace_back(orderPrefix(c.call), r);
+    m_rows.resize(size_t(std::max(0, n))); // the title row keeps no entry
+    if (n < 2)
+        return;
+    // One pass over the rows, a large log's in slices side by side: each row read once,
+    // its texts counted, its contact number and call gathered; each slice sorts its own
+    // numbers and calls, and the slices are merged in order afterwards, so that the call
+    // list is made once, in its final order. The grid does not change meanwhile.
+    const qsizetype contactRows = n - 1;
+    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int parts = partCount(contactRows, 16'384, threads);
+    struct Slice
+    {
+        std::array<QHash<QString, int>, kStatCols> statCounts;
+        std::array<int, kMarkCols> markCounts{};
+        size_t numbersAt = 0, numbersEnd = 0; // in `numbers`
+        size_t orderAt = 0, orderEnd = 0;     // in `order`
+    };
+    std::vector<Slice> slices(static_cast<size_t>(parts));
+    std::vector<qint64> numbers(static_cast<size_t>(contactRows));
+    std::vector<std::pair<quint64, int>> order(static_cast<size_t>(contactRows)); // (order prefix of the call, row)
+    // Sorted on each call's order prefix first, the full text and then the row where those
+    // tie.
+    const auto callBefore = [this](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int c = QStringView(m_rows[size_t(a.second)].call).compare(QStringView(m_rows[size_t(b.second)].call));
+        return c < 0 || (c == 0 && a.second < b.second);
+    };
+    runInParts(contactRows, parts, [&](int part, qsizetype from, qsizetype to) {
+        Slice &slice = slices[size_t(part)];
+        // Only the calling thread shares the upper-cased texts through the grid's table:
+        // another thread would make a table of its own for the few texts it upper-cases.
+        auto upper = std::make_unique<UpperCache>(part == 0, slice.statCounts);
+        size_t nAt = size_t(from), oAt = size_t(from);
+        slice.numbersAt = nAt;
+        slice.orderAt = oAt;
+        for (qsizetype i = from; i < to; ++i) {
+            const int r = int(i) + 1;
+            RowCache &c = m_rows[size_t(r)];
+            c = readRow(r, upper.get());
+            for (int k = 0; k < kMarkCols; ++k)
+                slice.markCounts[size_t(k)] += c.marks[size_t(k)] ? 1 : 0;
+            if (c.number)
+                numbers[nAt++] = *c.number;
+            if (!c.call.isEmpty())
+                order[oAt++] = {orderPrefix(c.call), r};
+        }
+        upper->flush();
+        slice.numbersEnd = nAt;
+        slice.orderEnd = oAt;
+        std::sort(numbers.begin() + qsizetype(slice.numbersAt), numbers.begin() + qsizetype(nAt));
+        std::sort(order.begin() + qsizetype(slice.orderAt), order.begin() + qsizetype(oAt), callBefore);
+    });
+    // The slices' runs closed up and merged one after the other.
+    size_t numbersEnd = 0, orderEnd = 0;
+    for (Slice &slice : slices) {
+        const size_t numbersFrom = numbersEnd, orderFrom = orderEnd;
+        const auto nBegin = numbers.begin();
+        const auto oBegin = order.begin();
+        numbersEnd = size_t(std::move(nBegin + qsizetype(slice.numbersAt), nBegin + qsizetype(slice.numbersEnd),
+                                      nBegin + qsizetype(numbersEnd))
+                            - nBegin);
+        orderEnd = size_t(std::move(oBegin + qsizetype(slice.orderAt), oBegin + qsizetype(slice.orderEnd),
+                                    oBegin + qsizetype(orderEnd))
+                          - oBegin);
+        std::inplace_merge(nBegin, nBegin + qsizetype(numbersFrom), nBegin + qsizetype(numbersEnd));
+        std::inplace_merge(oBegin, oBegin + qsizetype(orderFrom), oBegin + qsizetype(orderEnd), callBefore);
+        for (int k = 0; k < kStatCols; ++k) {
+            QHash<QString, int> &total = m_statCounts[size_t(k)];
+            QHash<QString, int> &counts = slice.statCounts[size_t(k)];
+            if (total.isEmpty()) {
+                total = std::move(counts);
+                continue;
+            }
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                total[it.key()] += it.value();
+        }
+        for (int k = 0; k < kMarkCols; ++k)
+            m_markCounts[size_t(k)] += slice.markCounts[size_t(k)];
     }
-    std::sort(numbers.begin(), numbers.end());
+    numbers.resize(numbersEnd);
+    order.resize(orderEnd);
+    m_calls.reserve(room);
+    m_calls.resize(order.size());
+    const auto makeCalls = [&] {
+        runInParts(qsizetype(order.size()), partCount(qsizetype(order.size()), 16'384, threads),
+                   [&](int, qsizetype from, qsizetype to) {
+                       for (qsizetype i = from; i < to; ++i) {
+                           const auto &o = order[size_t(i)];
+                           const RowCache &c = m_rows[size_t(o.second)];
+                           m_calls[size_t(i)] = {c.call, o.second, c.band, c.mode};
+                       }
+                   });
+    };
+    // A large log's call entries are made on other threads while this one counts the
+    // numbers.
+    std::optional<std::jthread> beside;
+    if (parts > 1)
+        beside.emplace(makeCalls);
+    else
+        makeCalls();
     for (size_t i = 0; i < numbers.size();) {
         size_t j = i + 1;
         while (j < numbers.size() && numbers[j] == numbers[i])
             ++j;
         m_numbers.emplace_hint(m_numbers.end(), numbers[i], int(j - i));
         i = j;
-    }
-    // Sorted on each call's order prefix first, the full text and then the row where those
-    // tie.
-    std::sort(order.begin(), order.end(), [this](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        const int c = QStringView(m_rows[size_t(a.second)].call).compare(QStringView(m_rows[size_t(b.second)].call));
-        return c < 0 || (c == 0 && a.second < b.second);
-    });
-    m_calls.reserve(room);
-    for (const auto &o : order) {
-        const RowCache &c = m_rows[size_t(o.second)];
-        m_calls.push_back({c.call, o.second, c.band, c.mode});
     }
 }
 

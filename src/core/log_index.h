@@ -7,8 +7,9 @@
 // in place, rows appended or removed at the end are added or dropped, a removed row in
 // the middle shifts it; rows put in a new order (a sort) move their entries; a reset, a
 // change of many rows or a reorder it is not told about marks it stale: it is
-// rebuilt once (one pass plus one sort of the calls) as soon as the event loop is idle,
-// or at the next question if that comes first.
+// rebuilt once (one pass plus one sort of the calls, a large log's in slices on several
+// threads, merged) as soon as the event loop is idle, or at the next question if that
+// comes first.
 //
 // Rows counted: the call search covers rows 1 to RowCount - 1 (the entry row is empty in
 // normal use); the statistics, marks and numbers cover the contact rows 1 to RowCount - 2.
@@ -96,7 +97,8 @@ private:
     };
 
     class UpperCache;
-    // The row's cache; `upper` (a whole-log pass) shares the upper-casing of repeated texts.
+    // The row's cache; `upper` (a whole-log pass) shares the upper-casing of repeated texts
+    // and counts the statistics texts.
     RowCache readRow(int r, UpperCache *upper = nullptr) const;
     void count(const RowCache &c, int sign) const;
     void countTexts(const RowCache &c, int sign) const; // all but the contact number

@@ -92,7 +92,7 @@ logbook::LoadResult LogBook::open(const QString &zdePath)
     m_grid->replaceAll(std::move(log.grid));
     m_grid->setFixedCols(1);
     m_grid->setFixedRows(1);
-    progresivo = logbook::nextContactNumber(*m_grid).value_or(1);
+    progresivo = log.progresivo; // the grid's, worked out as it was read
     m_fc = config.correctionFactor();
     emit m_events.logOpened(zdePath);
     return loaded;

@@ -4,11 +4,15 @@
 #include "core/grid_file.h"
 #include "platform/codepage.h"
 #include "platform/numbers.h"
+#include "platform/parallel.h"
 #include "platform/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace zvk::logbook {
 
@@ -60,18 +64,39 @@ QStringList listEntries(const QString &logsDir)
 
 namespace {
 
+// A large log's rows are read in slices side by side; the first row that is not a
+// number is the first of the first slice that has one.
 template <typename CellAt>
 std::optional<qint64> nextNumber(int rows, CellAt cellAt, int *badRow)
 {
+    const qsizetype contacts = std::max(0, rows - 2);
+    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int parts = partCount(contacts, 32'768, threads);
+    struct Slice
+    {
+        qint64 highest = 0;
+        int bad = 0; // the first row that is not a number, or 0
+    };
+    std::vector<Slice> slices(static_cast<size_t>(parts));
+    runInParts(contacts, parts, [&](int part, qsizetype from, qsizetype to) {
+        Slice &slice = slices[size_t(part)];
+        for (int r = int(from) + 1; r <= int(to); ++r) {
+            const auto n = toWholeNumber(cellAt(r));
+            if (!n) {
+                slice.bad = r;
+                return;
+            }
+            slice.highest = std::max(slice.highest, *n);
+        }
+    });
     qint64 highest = 0;
-    for (int r = 1; r <= rows - 2; ++r) {
-        const auto n = toWholeNumber(cellAt(r));
-        if (!n) {
+    for (const Slice &slice : slices) {
+        if (slice.bad) {
             if (badRow)
-                *badRow = r;
+                *badRow = slice.bad;
             return std::nullopt;
         }
-        highest = std::max(highest, *n);
+        highest = std::max(highest, slice.highest);
     }
     return saturatingAdd(highest, 1);
 }

@@ -34,6 +34,37 @@ public:
         return sum;
     }
 
+    // Fills the advances of the printable ASCII and Latin-1 characters, the log's usual
+    // ones, at once.
+    void fillCommon()
+    {
+        for (char16_t u = 0x20; u < 0x100; ++u)
+            if (u < 0x7F || u >= 0xA0)
+                if (m_advance[u] < 0)
+                    m_advance[u] = m_fm.horizontalAdvance(QChar(u));
+    }
+
+    // As of(), from the advances filled so far only, filling none: it may be asked from
+    // several threads at once while of() is not. nullopt as of() gives it, or with
+    // *unfilled set for a text with a character whose advance is not filled yet.
+    std::optional<qreal> filledOf(const QString &text, bool *unfilled) const
+    {
+        *unfilled = false;
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || u >= kChars)
+                return std::nullopt;
+            const qreal a = m_advance[u];
+            if (a < 0) {
+                *unfilled = true;
+                return std::nullopt;
+            }
+            sum += a;
+        }
+        return sum;
+    }
+
 private:
     static constexpr char16_t kChars = 0x300;
     QFontMetricsF m_fm;

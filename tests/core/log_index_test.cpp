@@ -179,52 +179,58 @@ TEST(LogIndex, ALogGrownContactByContactAnswersAsAScan)
 // cells that are not numbers give the same answers as a scan of the grid.
 TEST(LogIndex, LogReadWholeAnswersAsAScan)
 {
-    constexpr int kRows = 6000;
-    StringGrid g(logcol::kCount, kRows + 2);
-    QStringList shared; // one buffer per text, used by many rows
-    for (int i = 0; i < 700; ++i)
-        shared << QStringLiteral("Ent%1").arg(i);
-    shared << "EA" << "ea" << "Ea" << "" << "Entidad muy larga" << "ENTIDAD MUY LARGA" << "ñandú";
-    const QStringList calls = {"EA4ABC", "EA4AB", "DL1XX", "ea4abc", "K1AB", "", "EA4ABC/P"};
-    QRandomGenerator rng(27);
-    for (int r = 1; r <= kRows; ++r) {
-        const QString &call = calls[int(rng.bounded(calls.size()))];
-        // Calls repeat in buffers of their own as well as in shared ones.
-        putContact(g, r, rng.bounded(2) ? call : QString(call.constData(), call.size()), "20M", "SSB",
-                   1 + rng.bounded(kRows / 2));
-        for (int c = 8; c <= 11; ++c) {
-            const QString &t = shared[int(rng.bounded(shared.size()))];
-            g.setCell(c, r, rng.bounded(4) ? t : t.toLower());
+    // A large log is read in slices side by side: runs of one call, one number and one
+    // entity cross the slices' ends.
+    for (const int kRows : {6000, 70000}) {
+        SCOPED_TRACE(kRows);
+        StringGrid g(logcol::kCount, kRows + 2);
+        QStringList shared; // one buffer per text, used by many rows
+        for (int i = 0; i < 700; ++i)
+            shared << QStringLiteral("Ent%1").arg(i);
+        shared << "EA" << "ea" << "Ea" << "" << "Entidad muy larga" << "ENTIDAD MUY LARGA" << "ñandú";
+        const QStringList calls = {"EA4ABC", "EA4AB", "DL1XX", "ea4abc", "K1AB", "", "EA4ABC/P"};
+        QRandomGenerator rng(27);
+        for (int r = 1; r <= kRows; ++r) {
+            const QString &call = calls[int(rng.bounded(calls.size()))];
+            // Calls repeat in buffers of their own as well as in shared ones.
+            putContact(g, r, rng.bounded(2) ? call : QString(call.constData(), call.size()), "20M", "SSB",
+                       1 + rng.bounded(kRows / 2));
+            for (int c = 8; c <= 11; ++c) {
+                const QString &t = shared[int(rng.bounded(shared.size()))];
+                g.setCell(c, r, rng.bounded(4) ? t : t.toLower());
+            }
+            for (int c : {14, 15, 17, 18})
+                g.setCell(c, r, rng.bounded(3) == 0 ? "Y" : "N");
+            if (rng.bounded(50) == 0)
+                g.setCell(0, r, rng.bounded(2) ? "abc" : "");
         }
-        for (int c : {14, 15, 17, 18})
-            g.setCell(c, r, rng.bounded(3) == 0 ? "Y" : "N");
-        if (rng.bounded(50) == 0)
-            g.setCell(0, r, rng.bounded(2) ? "abc" : "");
+        g.setCell(0, kRows + 1, ">>");
+        LogIndex index(&g);
+        index.rebuild();
+        EXPECT_EQ(index.statistics(), Scan::stats(g));
+        EXPECT_EQ(index.confirmations(), Scan::marks(g));
+        EXPECT_EQ(index.highestNumber(), Scan::highest(g));
+        for (const QString p : {"EA", "EA4ABC", "ea", "DL1", "K", "Z"})
+            EXPECT_EQ(index.rowsWithCallPrefix(p), Scan::prefix(g, p)) << p.toStdString();
+        for (const QString &call : calls) {
+            std::vector<int> rows;
+            for (int r = 1; r < g.rowCount(); ++r)
+                if (!call.isEmpty() && g.cell(1, r) == call)
+                    rows.push_back(r);
+            EXPECT_EQ(index.rowsWithCall(call), rows) << call.toStdString();
+        }
+        EXPECT_TRUE(index.callPrefixMatches(u"K1", "20M", "SSB").sameBandAndMode);
+        EXPECT_FALSE(index.callPrefixMatches(u"K1", "40M", "SSB").sameBandAndMode);
+        // The highest number held twice stays when one of its rows goes.
+        const qint64 top = *Scan::highest(g);
+        int at = 1;
+        while (toWholeNumber(g.cell(0, at)) != top)
+            ++at;
+        putContact(g, at + 1 <= kRows ? at + 1 : at - 1, "EA4ZZ", "40M", "CW", top);
+        g.setCell(0, at, "1");
+        EXPECT_EQ(index.highestNumber(), Scan::highest(g));
+        EXPECT_EQ(index.statistics(), Scan::stats(g));
     }
-    g.setCell(0, kRows + 1, ">>");
-    LogIndex index(&g);
-    index.rebuild();
-    EXPECT_EQ(index.statistics(), Scan::stats(g));
-    EXPECT_EQ(index.confirmations(), Scan::marks(g));
-    EXPECT_EQ(index.highestNumber(), Scan::highest(g));
-    for (const QString p : {"EA", "EA4ABC", "ea", "DL1", "K", "Z"})
-        EXPECT_EQ(index.rowsWithCallPrefix(p), Scan::prefix(g, p)) << p.toStdString();
-    for (const QString &call : calls) {
-        std::vector<int> rows;
-        for (int r = 1; r < g.rowCount(); ++r)
-            if (!call.isEmpty() && g.cell(1, r) == call)
-                rows.push_back(r);
-        EXPECT_EQ(index.rowsWithCall(call), rows) << call.toStdString();
-    }
-    // The highest number held twice stays when one of its rows goes.
-    const qint64 top = *Scan::highest(g);
-    int at = 1;
-    while (toWholeNumber(g.cell(0, at)) != top)
-        ++at;
-    putContact(g, at + 1 <= kRows ? at + 1 : at - 1, "EA4ZZ", "40M", "CW", top);
-    g.setCell(0, at, "1");
-    EXPECT_EQ(index.highestNumber(), Scan::highest(g));
-    EXPECT_EQ(index.statistics(), Scan::stats(g));
 }
 
 QStringList calls(const StringGrid &g, const std::vector<int> &rows)

@@ -242,6 +242,40 @@ TEST(Numbering, NextContactNumber)
     EXPECT_EQ(row, 2);
 }
 
+// A large log is read in slices side by side: the highest number and the first row that
+// is not a number are found wherever they sit.
+TEST(Numbering, NextContactNumberOfALargeLog)
+{
+    constexpr int kContacts = 150'000;
+    QStringList numbers;
+    for (int i = 0; i < kContacts; ++i)
+        numbers << QString::number(i % 1000 + 1);
+    numbers[kContacts - 3] = "777777";
+    auto g = numberedLog(numbers);
+    EXPECT_EQ(logbook::nextContactNumber(*g), 777778);
+    struct Case
+    {
+        std::vector<int> badRows; // grid rows whose number is not one
+        int first;
+    };
+    const std::vector<Case> cases = {
+        {{kContacts}, kContacts},
+        {{kContacts, 90'000, 60'000}, 60'000},
+        {{149'000, 3}, 3},
+        {{75'000, 75'001}, 75'000},
+    };
+    for (const Case &c : cases) {
+        for (const int r : c.badRows)
+            g->setCell(0, r, "x");
+        int row = 0;
+        EXPECT_FALSE(logbook::nextContactNumber(*g, &row));
+        EXPECT_EQ(row, c.first);
+        for (const int r : c.badRows)
+            g->setCell(0, r, numbers.at(r - 1));
+    }
+    EXPECT_EQ(logbook::nextContactNumber(*g), 777778);
+}
+
 class OpenLogBook : public ::testing::Test
 {
 protected:

@@ -5,6 +5,7 @@
 #include "core/logbook.h"
 #include "core/main_view.h"
 #include "core/windows/forms.h"
+#include "platform/parallel.h"
 #include "platform/text_width_bound.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using zvk::app;
@@ -41,32 +43,15 @@ std::vector<int> fittedColWidths(const StringGrid &grid, const QFont &font, cons
     // are shaped and measured. A text left out is no wider than that one, so the widest is
     // always measured; texts as wide as the widest (numbers of the same length) are not
     // measured again, so a column of 100,000 contacts costs a few measurements. The rows
-    // are read once for all the columns together, and a second time only for the columns
-    // where a text besides the widest one could be wider, their bounds worked out again
-    // rather than kept for every cell.
+    // are read once for all the columns together, a large log's in slices side by side,
+    // and a second time only for the columns where a text besides the widest one could
+    // be wider, their bounds worked out again rather than kept for every cell.
     constexpr int kGridLineWidth = 1;
     const QFontMetrics fm(font);
     WidthBound bounds(font);
-    const qreal unbounded = std::numeric_limits<qreal>::infinity();
+    constexpr qreal unbounded = std::numeric_limits<qreal>::infinity();
     const int rows = grid.rowCount();
     const size_t n = columns.size();
-    // Shared texts (bands, modes, reports) have one buffer: a bound is worked out once per
-    // buffer seen lately in a column. The grid does not change during the call, so a
-    // buffer keeps its text.
-    struct Seen
-    {
-        const QChar *data = nullptr;
-        qsizetype size = 0;
-        qreal bound = 0;
-    };
-    constexpr size_t kSeen = 1024;
-    std::vector<Seen> seen(n * kSeen);
-    auto boundOf = [&](size_t k, const QString &t) {
-        Seen &s = seen[k * kSeen + ((quintptr(t.constData()) >> 4) & (kSeen - 1))];
-        if (s.data != t.constData() || s.size != t.size())
-            s = {t.constData(), t.size(), bounds.of(t).value_or(unbounded)};
-        return s.bound;
-    };
     // The column's text in row r, or nullptr when it is empty.
     auto textAt = [&](const std::vector<QString> &cells, size_t k) -> const QString * {
         const int c = columns[k];
@@ -74,26 +59,92 @@ std::vector<int> fittedColWidths(const StringGrid &grid, const QFont &font, cons
             return nullptr;
         return &cells[size_t(c)];
     };
+    // Shared texts (bands, modes, reports) have one buffer: a bound is worked out once per
+    // buffer seen lately in a column. The grid does not change during the call, so a
+    // buffer keeps its text. A text with a character whose advance is not filled yet is
+    // left for the calling thread (only it fills advances).
+    struct Seen
+    {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        qreal bound = 0;
+        bool unfilled = false;
+    };
+    constexpr size_t kSeen = 1024;
     // The largest bound of each column and the largest of its other rows: when that one
     // cannot round to more than the widest text, no other text needs measuring.
-    std::vector<int> first(n, -1);
-    std::vector<qreal> firstBound(n, 0);
-    std::vector<qreal> secondBound(n, -unbounded);
-    for (int r = 0; r < rows; ++r) {
-        const std::vector<QString> &cells = grid.rowCells(r);
-        for (size_t k = 0; k < n; ++k)
-            if (const QString *t = textAt(cells, k)) {
-                const qreal b = boundOf(k, *t);
-                if (first[k] < 0 || b > firstBound[k]) {
-                    if (first[k] >= 0)
-                        secondBound[k] = std::max(secondBound[k], firstBound[k]);
-                    first[k] = r;
-                    firstBound[k] = b;
-                } else {
-                    secondBound[k] = std::max(secondBound[k], b);
-                }
+    struct Widest
+    {
+        std::vector<int> first;
+        std::vector<qreal> firstBound;
+        std::vector<qreal> secondBound;
+        explicit Widest(size_t columnCount)
+            : first(columnCount, -1), firstBound(columnCount, 0), secondBound(columnCount, -unbounded)
+        {
+        }
+        void offer(size_t k, int r, qreal b)
+        {
+            if (first[k] < 0 || b > firstBound[k] || (b == firstBound[k] && r < first[k])) {
+                if (first[k] >= 0)
+                    secondBound[k] = std::max(secondBound[k], firstBound[k]);
+                first[k] = r;
+                firstBound[k] = b;
+            } else {
+                secondBound[k] = std::max(secondBound[k], b);
             }
+        }
+    };
+    struct Slice
+    {
+        Widest widest;
+        std::vector<std::pair<int, size_t>> unfilled; // (row, column)
+    };
+    const int threads = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const int parts = partCount(rows, 16'384, threads);
+    std::vector<Slice> slices(size_t(parts), Slice{Widest(n), {}});
+    // Alone, the calling thread fills the advances as it meets the characters.
+    if (parts > 1)
+        bounds.fillCommon();
+    runInParts(rows, parts, [&](int part, qsizetype from, qsizetype to) {
+        Slice &slice = slices[size_t(part)];
+        std::vector<Seen> seen(n * kSeen);
+        for (int r = int(from); r < int(to); ++r) {
+            const std::vector<QString> &cells = grid.rowCells(r);
+            for (size_t k = 0; k < n; ++k)
+                if (const QString *t = textAt(cells, k)) {
+                    Seen &s = seen[k * kSeen + ((quintptr(t->constData()) >> 4) & (kSeen - 1))];
+                    if (s.data != t->constData() || s.size != t->size()) {
+                        bool unfilled = false;
+                        const std::optional<qreal> b = parts > 1 ? bounds.filledOf(*t, &unfilled) : bounds.of(*t);
+                        s = {t->constData(), t->size(), b.value_or(unbounded), unfilled};
+                    }
+                    if (s.unfilled)
+                        slice.unfilled.emplace_back(r, k);
+                    else
+                        slice.widest.offer(k, r, s.bound);
+                }
+        }
+    });
+    Widest widest(n);
+    for (Slice &slice : slices) {
+        for (size_t k = 0; k < n; ++k)
+            if (slice.widest.first[k] >= 0) {
+                widest.offer(k, slice.widest.first[k], slice.widest.firstBound[k]);
+                widest.secondBound[k] = std::max(widest.secondBound[k], slice.widest.secondBound[k]);
+            }
+        for (const auto &[r, k] : slice.unfilled)
+            widest.offer(k, r, bounds.of(*textAt(grid.rowCells(r), k)).value_or(unbounded));
     }
+    const std::vector<int> &first = widest.first;
+    const std::vector<qreal> &secondBound = widest.secondBound;
+    // The second pass, on the calling thread (advances filled there, texts measured).
+    std::vector<Seen> seen(n * kSeen);
+    auto boundOf = [&](size_t k, const QString &t) {
+        Seen &s = seen[k * kSeen + ((quintptr(t.constData()) >> 4) & (kSeen - 1))];
+        if (s.data != t.constData() || s.size != t.size())
+            s = {t.constData(), t.size(), bounds.of(t).value_or(unbounded), false};
+        return s.bound;
+    };
     // A text that repeats down a column ("Spain", "20M") is measured once.
     QHash<QString, int> measured;
     auto width = [&](const QString &t) {
