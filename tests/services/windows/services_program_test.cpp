@@ -635,9 +635,12 @@ TEST_F(Program, BurstOfExternalContactsIsSavedOnceOrEveryFewSeconds)
         // The burst has ended once every contact is in and the hold let its last save go.
         zvktest::waitFor([&] { return main->StringGrid1->rowCount() == rows + kBurst; }, 60000);
         ASSERT_EQ(main->StringGrid1->rowCount(), rows + kBurst);
+        // A save is counted on the event loop once its file is written.
+        const int leastSaves = savesBefore + (c.step == 0 ? 1 : 2);
         zvk::StringGrid onDisk;
         zvktest::waitFor([&] {
-            return zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok() && onDisk.rowCount() == rows + kBurst;
+            return zvk::gridfile::load(onDisk, temp.file("logs/DIA.zvd")).ok() && onDisk.rowCount() == rows + kBurst
+                   && zvk::gridSavesRun() >= leastSaves;
         }, 30000);
         EXPECT_EQ(onDisk.rowCount(), rows + kBurst);
         if (c.step == 0) {
