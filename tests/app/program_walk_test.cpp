@@ -207,6 +207,29 @@ QList<qulonglong> rootIds(const char *property)
     return ids;
 }
 
+// Starts openbox on the walk's X server; true once it manages the screen.
+bool startOpenbox(QProcess &wm)
+{
+    wm.start(QStringLiteral("openbox"), {});
+    if (!wm.waitForStarted())
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty() && t.elapsed() < 20000)
+        QThread::msleep(100);
+    return !rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty();
+}
+
+// The program's environment in a walk: its own home and widget map, on the X server.
+QProcessEnvironment programEnvironment(const QString &home, const QString &mapFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZVK_HOME"), home);
+    env.insert(QStringLiteral("ZVK_WIDGET_MAP"), mapFile);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
 qulonglong topOfStacking()
 {
     const QList<qulonglong> ids = rootIds("_NET_CLIENT_LIST_STACKING");
@@ -988,21 +1011,12 @@ void walkInside(QSize screen)
 
     QProcess wm;
     zvktest::dieWithTest(wm);
-    wm.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(wm.waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty() && t.elapsed() < 20000)
-        QThread::msleep(100);
+    ASSERT_TRUE(startOpenbox(wm)) << "openbox did not start";
 
     const QString mapFile = home.file("widgets.map");
     QProcess program;
     zvktest::dieWithTest(program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZVK_HOME"), home.path());
-    env.insert(QStringLiteral("ZVK_WIDGET_MAP"), mapFile);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironment(home.path(), mapFile));
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(ZVK_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted());
@@ -1314,19 +1328,14 @@ void mailedCardInside(QSize screen)
 
     QProcess wm;
     zvktest::dieWithTest(wm);
-    wm.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(wm.waitForStarted());
-    ASSERT_TRUE(waitUntil([] { return !rootIds("_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 20000)) << "openbox did not start";
+    ASSERT_TRUE(startOpenbox(wm)) << "openbox did not start";
 
     const QString mapFile = home.file("widgets.map");
     Walk walk(mapFile, screen);
     const QString where = QStringLiteral("[mail, %1x%2] ").arg(screen.width()).arg(screen.height());
     QProcess program;
     zvktest::dieWithTest(program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZVK_HOME"), home.path());
-    env.insert(QStringLiteral("ZVK_WIDGET_MAP"), mapFile);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QProcessEnvironment env = programEnvironment(home.path(), mapFile);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     const auto start = [&] {
