@@ -1349,12 +1349,16 @@ void mailedCardInside(QSize screen)
                    << program.readAll().constData();
     };
 
+    // Started, with the mail's log book opened through the browser.
+    const auto startWithTheLogOpen = [&] {
+        start();
+        if (!::testing::Test::HasFatalFailure())
+            openLogBookThroughBrowser(walk, where, QStringLiteral("CORREO.zde"));
+    };
+
     // The operator opens the log book, picks the contact and mails its card from the
     // designer's card window.
-    start();
-    if (::testing::Test::HasFatalFailure())
-        return;
-    openLogBookThroughBrowser(walk, where, QStringLiteral("CORREO.zde"));
+    startWithTheLogOpen();
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_EQ(walk.press(QStringLiteral("row:Form1/StringGrid1View")), QString());
@@ -1423,10 +1427,7 @@ void mailedCardInside(QSize screen)
 
     // The next start: the log book opened, its contact is marked and saved, the kept mark
     // is gone, and the other contact is untouched.
-    start();
-    if (::testing::Test::HasFatalFailure())
-        return;
-    openLogBookThroughBrowser(walk, where, QStringLiteral("CORREO.zde"));
+    startWithTheLogOpen();
     if (::testing::Test::HasFatalFailure())
         return;
     EXPECT_TRUE(waitUntil([&] { return sentOnDisk(1) == QStringLiteral("Y/Email"); }, 30000))
