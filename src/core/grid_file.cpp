@@ -691,7 +691,7 @@ public:
             lock.unlock();
             QString err;
             if (!textfile::writeAtomic(job.path, job.bytes, &err))
-                std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(job.path, err)));
+                sayUnsavedAtTheEnd(job.path, err);
             return;
         }
         const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job &j) { return j.file == job.file; });
@@ -751,13 +751,19 @@ private:
             if (!ending)
                 report(std::move(job.grid), job.path, std::move(job.onError), ok ? QString() : err);
             else if (!ok)
-                std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(job.path, err)));
+                sayUnsavedAtTheEnd(job.path, err);
             lock.lock();
             if (m_room.capacity() < job.bytes.capacity())
                 m_room = std::move(job.bytes);
             m_writing.clear();
             m_idle.notify_all();
         }
+    }
+
+    // A write that fails while the program ends has no window left to say so in.
+    static void sayUnsavedAtTheEnd(const QString &path, const QString &error)
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("No se ha podido guardar el log en %1: %2").arg(path, error)));
     }
 
     bool isStopping()

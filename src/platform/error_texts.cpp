@@ -59,6 +59,15 @@ int errnoFromText(const QString &text)
     return best;
 }
 
+QString withSystemReason(const QString &what, const QString &qtText)
+{
+    const int e = errnoFromText(qtText);
+    if (!e)
+        return what;
+    const QString why = systemErrorText(e);
+    return why == what ? what : what + QStringLiteral(" (") + why + u')';
+}
+
 QString fileErrorText(const QFileDevice &file)
 {
     const int e = errnoFromText(file.errorString());
@@ -105,8 +114,7 @@ QString processErrorText(QProcess::ProcessError error, const QString &qtText)
     case QProcess::ReadError: what = QStringLiteral("no se puede leer lo que envía el programa"); break;
     case QProcess::UnknownError: what = QStringLiteral("error del programa"); break;
     }
-    const int e = errnoFromText(qtText);
-    return e ? what + QStringLiteral(" (") + systemErrorText(e) + u')' : what;
+    return withSystemReason(what, qtText);
 }
 
 QString processErrorText(const QProcess &process)

@@ -19,6 +19,10 @@ QString systemErrorText(int errnoValue);
 // it), or 0.
 int errnoFromText(const QString &text);
 
+// `what` failed, with the system's reason Qt's message `qtText` carries when it has one
+// that says more: "faltan recursos del sistema (no hay espacio libre en el dispositivo)".
+QString withSystemReason(const QString &what, const QString &qtText);
+
 // Why a file could not be opened, read or written (a QFile or QSaveFile that failed):
 // from its error and the errno Qt's message carries.
 QString fileErrorText(const QFileDevice &file);

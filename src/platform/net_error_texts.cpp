@@ -16,16 +16,6 @@ bool isQtText(const QString &text, const char *english)
            || text == QCoreApplication::translate("QNativeSocketEngine", english);
 }
 
-// The system's reason Qt's message carries, when it says more than `what`.
-QString withReason(const QString &what, const QString &qtText)
-{
-    const int e = errnoFromText(qtText);
-    if (!e)
-        return what;
-    const QString why = systemErrorText(e);
-    return why == what ? what : what + QStringLiteral(" (") + why + u')';
-}
-
 } // namespace
 
 QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtText)
@@ -36,7 +26,7 @@ QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtTex
     case S::RemoteHostClosedError: return QStringLiteral("el otro extremo ha cerrado la conexión");
     case S::HostNotFoundError: return QStringLiteral("no se encuentra el servidor");
     case S::SocketAccessError: return QStringLiteral("no hay permiso");
-    case S::SocketResourceError: return withReason(QStringLiteral("faltan recursos del sistema"), qtText);
+    case S::SocketResourceError: return withSystemReason(QStringLiteral("faltan recursos del sistema"), qtText);
     case S::SocketTimeoutError: return QStringLiteral("tiempo agotado");
     case S::DatagramTooLargeError: return QStringLiteral("el datagrama es demasiado grande");
     case S::NetworkError:
@@ -47,7 +37,7 @@ QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtTex
             return QStringLiteral("no se llega a la red");
         if (isQtText(qtText, "Network dropped connection on reset") || isQtText(qtText, "Connection reset by peer"))
             return QStringLiteral("el otro extremo ha cortado la conexión");
-        return withReason(QStringLiteral("error de red"), qtText);
+        return withSystemReason(QStringLiteral("error de red"), qtText);
     case S::AddressInUseError: return QStringLiteral("la dirección ya está en uso");
     case S::SocketAddressNotAvailableError: return QStringLiteral("la dirección no es de este equipo");
     case S::UnsupportedSocketOperationError:
@@ -68,7 +58,7 @@ QString socketErrorText(QAbstractSocket::SocketError error, const QString &qtTex
     case S::TemporaryError: return QStringLiteral("error pasajero de la red");
     case S::UnknownSocketError: break;
     }
-    return withReason(QStringLiteral("error de red"), qtText);
+    return withSystemReason(QStringLiteral("error de red"), qtText);
 }
 
 QString socketErrorText(const QAbstractSocket &socket)
